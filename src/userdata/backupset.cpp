@@ -20,26 +20,59 @@ constexpr int kNoteLength = 150;
 // The previous set waits here while the new one moves in.
 const QString kPreviousSetFolder = QStringLiteral(".previousset");
 const QString kNewSetFolder = QStringLiteral(".newset");
+// Written into the previous set's folder once every file of that set is there: from then on the set
+// files in the backup folder are the new set's.
+const QString kSetAsideMark = QStringLiteral(".setaside");
+
+std::function<void(const QString&)>& moveWatcher()
+{
+    static std::function<void(const QString&)> watcher;
+    return watcher;
+}
+
 void moveFile(const QString& from, const QString& to)
 {
     if (!QFile::rename(from, to))
         pathError(from);
+    if (moveWatcher())
+        moveWatcher()(to);
 }
 
-// Moves the named files from one folder to another; on a failure the files moved so far go back.
-void moveAll(const QStringList& names, const QDir& from, const QDir& to)
+void moveNames(const QStringList& names, const QDir& from, const QDir& to)
 {
-    QStringList moved;
-    try {
-        for (const QString& name : names) {
-            moveFile(from.filePath(name), to.filePath(name));
-            moved << name;
-        }
-    } catch (const dao::Error&) {
-        for (const QString& name : moved)
-            QFile::rename(to.filePath(name), from.filePath(name));
-        throw;
+    for (const QString& name : names)
+        moveFile(from.filePath(name), to.filePath(name));
+}
+
+void removeFile(const QString& path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        pathError(path);
+}
+
+bool hasList(const QDir& folder)
+{
+    return QFileInfo(folder.filePath(kAllSessionsFile)).isFile();
+}
+
+// The ordinary files of a folder (the mark left out).
+QStringList filesIn(const QDir& folder)
+{
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(kSetAsideMark);
+    return names;
+}
+
+// A set's files in the order they move: the list file first or last.
+QStringList inMoveOrder(QStringList names, bool listFirst)
+{
+    if (names.removeAll(kAllSessionsFile) > 0) {
+        if (listFirst)
+            names.prepend(kAllSessionsFile);
+        else
+            names.append(kAllSessionsFile);
     }
+    return names;
 }
 
 bool isFileName(const QString& name)
@@ -235,39 +268,86 @@ QStringList setFiles(const QString& folder)
     return names;
 }
 
+namespace {
+
+// A set stopped half-way through its move goes back to a complete one: the previous set when there is one
+// (or when `completeNew` is false), otherwise the new set, whose files then lie in its own folder and in the
+// backup folder. Nothing to do when the backup folder holds a list file: every file it names is there.
+// Each step leaves a state from which it can be taken up again.
+void putBack(const QDir& backup, bool completeNew)
+{
+    const QDir previous(backup.filePath(kPreviousSetFolder));
+    const QDir incoming(backup.filePath(kNewSetFolder));
+    if (!previous.exists() || hasList(backup))
+        return;
+    const bool setAside = QFileInfo::exists(previous.filePath(kSetAsideMark));
+    if (hasList(previous) || !completeNew || !hasList(incoming)) {
+        if (setAside) {
+            // The new set's files that arrived go; then the previous set's files come back, its list last.
+            QStringList arrived = setFiles(backup.path());
+            for (const QString& name : listedFiles(incoming))
+                if (isFileName(name) && QFileInfo(backup.filePath(name)).isFile() && !arrived.contains(name))
+                    arrived << name;
+            for (const QString& name : arrived)
+                removeFile(backup.filePath(name));
+            removeFile(previous.filePath(kSetAsideMark));
+        }
+        moveNames(inMoveOrder(filesIn(previous), false), previous, backup);
+        return;
+    }
+    // No previous set: what was left of none goes aside, and the new set moves in whole, its list last.
+    if (!setAside)
+        moveNames(setFiles(backup.path()), backup, previous);
+    moveNames(inMoveOrder(filesIn(incoming), false), incoming, backup);
+}
+
+void removeFolder(const QDir& folder)
+{
+    if (folder.exists() && !QDir(folder).removeRecursively())
+        pathError(folder.path());
+}
+
+}  // namespace
+
 void replaceSet(const QString& backupFolder, const QString& newFolder)
 {
     const QDir backup(backupFolder);
     const QDir incoming(newFolder);
     const QDir previous(backup.filePath(kPreviousSetFolder));
-    if (previous.exists() && !QDir(previous).removeRecursively())
-        pathError(previous.path());
     if (!backup.mkdir(kPreviousSetFolder))
         pathError(previous.path());
-    const QStringList old = setFiles(backupFolder);
-    moveAll(old, backup, previous);
     try {
-        moveAll(incoming.entryList(QDir::Files | QDir::Hidden | QDir::System), incoming, backup);
+        moveNames(inMoveOrder(setFiles(backupFolder), true), backup, previous);
+        QFile mark(previous.filePath(kSetAsideMark));
+        if (!mark.open(QIODevice::WriteOnly))
+            pathError(mark.fileName());
+        mark.close();
+        moveNames(inMoveOrder(filesIn(incoming), false), incoming, backup);
     } catch (const dao::Error&) {
-        moveAll(old, previous, backup);
+        platform::resumeNext([&] {
+            putBack(backup, false);
+            removeFolder(previous);
+        });
         throw;
     }
-    QDir(previous).removeRecursively();
+    // The new set is whole in its place; the previous one goes.
     QDir(incoming).removeRecursively();
+    QDir(previous).removeRecursively();
 }
 
-void removeLeftovers(const QString& backupFolder)
+void recoverSet(const QString& backupFolder)
 {
     const QDir backup(backupFolder);
-    QDir previous(backup.filePath(kPreviousSetFolder));
-    // Stopped between putting the previous set aside and moving the new one in: the previous set goes back.
-    if (previous.exists() && !QFileInfo(backup.filePath(kAllSessionsFile)).exists())
-        moveAll(previous.entryList(QDir::Files | QDir::Hidden | QDir::System), previous, backup);
-    for (const QString& name : {kPreviousSetFolder, kNewSetFolder}) {
-        QDir leftover(backup.filePath(name));
-        if (leftover.exists() && !leftover.removeRecursively())
-            pathError(leftover.path());
-    }
+    if (!backup.exists())
+        return;
+    putBack(backup, true);
+    removeFolder(QDir(backup.filePath(kPreviousSetFolder)));
+    removeFolder(QDir(backup.filePath(kNewSetFolder)));
+}
+
+void setMoveWatcher(std::function<void(const QString& movedTo)> watcher)
+{
+    moveWatcher() = std::move(watcher);
 }
 
 }  // namespace backupset

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // The backup set in the program folder's `backup` folder: backupAllSess.mdb, whose allsessions lists the
@@ -71,11 +72,18 @@ QString newSetFolder(const QString& backupFolder);
 // named like a session table ("DATA", digits, ".mdb", in any letter case). The saved tag lists and the
 // user's other files are no part of it.
 QStringList setFiles(const QString& folder);
-// Puts the complete new set in the place of the previous one: the previous set's files go, the new ones
-// move in, the new set's folder is removed. When a file cannot be moved, the previous set is put back as it
-// was and dao::Error says which file.
+// Puts the complete new set in the place of the previous one. The previous set's files are put aside
+// first (its list file first), then the new set's files move in with its list file last, so that the
+// backup folder holds a list file only while every file it names is there. The previous set is removed
+// only after that. When a file cannot be moved, the previous set is put back as it was and dao::Error
+// says which file.
 void replaceSet(const QString& backupFolder, const QString& newFolder);
-// Removes what an interrupted backup left (the new set's folder and the previous set put aside).
-void removeLeftovers(const QString& backupFolder);
+// Mends what an interrupted backup left: a set stopped half-way through its move is resolved to the last
+// complete set (the previous one put back, or, when there was none, the new one moved in whole), and the
+// new set's and the previous set's folders are removed. Runs before every backup and restore.
+void recoverSet(const QString& backupFolder);
+
+// Called after each file of a set has moved, with the path it moved to (a test stops a move there).
+void setMoveWatcher(std::function<void(const QString& movedTo)> watcher);
 
 }  // namespace backupset

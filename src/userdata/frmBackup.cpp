@@ -131,10 +131,11 @@ void frmBackup::Command2_Click()
     if (running_)
         return;
     running_ = true;
-    const bool restored = restore::RestoreSessions(*this);
+    QStringList skipped;
+    const bool restored = restore::RestoreSessions(*this, skipped);
     running_ = false;
     if (restored)
-        restore::FinishRestore(*this);
+        restore::FinishRestore(*this, skipped);
 }
 
 void frmBackup::Command4_Click()
@@ -192,14 +193,15 @@ void frmBackup::BackupSessions()
         forms().unloadIfLoaded<ExprtInd>();
         platform::SetBusyCursor(0);
         ReleaseData(1);
-        // The unfinished set goes; the previous one was never touched.
+        // The unfinished set goes; the previous one is in its place (put back when the move failed).
         ReleaseData(0);
         QDir(newFolder).removeRecursively();
         QDir::setCurrent(folder);
     }
 }
 
-// The backup folder exists and holds an empty folder for the new set; what an interrupted run left is gone.
+// The backup folder exists and holds an empty folder for the new set; a set an interrupted run left half-moved
+// is complete again, and its leftovers are gone.
 void frmBackup::PrepareFolder(const QString& backupFolder, const QString& newFolder)
 {
     // An existing folder is no failure.
@@ -207,7 +209,7 @@ void frmBackup::PrepareFolder(const QString& backupFolder, const QString& newFol
         if (!QDir().mkpath(backupFolder))
             backupset::pathError(backupFolder);
     });
-    backupset::removeLeftovers(backupFolder);
+    backupset::recoverSet(backupFolder);
     if (!QDir().mkpath(newFolder))
         backupset::pathError(newFolder);
 }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <array>
+#include <sqlite3.h>
 
 namespace restore {
 
@@ -26,14 +27,8 @@ using db::SessionRow;
 constexpr std::array<const char*, 11> kUserColumns = {"Tag",   "S1",    "S2",    "S3",    "S4",   "S5",
                                                       "Freq1", "Freq2", "Freq3", "Freq4", "Freq5"};
 constexpr const char* kUserField = "USRDF";
-
-int fieldIndex(dao::Recordset& rs, const QString& name)
-{
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        if (rs.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    throw dao::Error(dao::errItemNotFound, QStringLiteral("Item not found in this collection."));
-}
+// The bar moves once per this many backed-up codes.
+constexpr qint64 kBarStep = 500;
 
 // A text of the backed-up settings row as the row's statement wrote it: Null is the empty text.
 dao::Variant backedUpText(dao::Recordset& row, const char* column)
@@ -50,6 +45,81 @@ void releaseData(platform::DataControl& data)
     data.setRecordSource(QString());
 }
 
+[[noreturn]] void sqliteFailure(sqlite3* handle)
+{
+    throw dao::Error(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+// A prepared statement of SQLite's own interface, for the rows that move in bulk.
+class Prepared {
+public:
+    Prepared(sqlite3* handle, const QString& sql) : h(handle)
+    {
+        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            sqliteFailure(h);
+    }
+    ~Prepared() { sqlite3_finalize(st); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    // True while there is a row.
+    bool step()
+    {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            sqliteFailure(h);
+        return false;
+    }
+    void reset() { sqlite3_reset(st); }
+    sqlite3_stmt* get() const { return st; }
+
+private:
+    sqlite3* h;
+    sqlite3_stmt* st = nullptr;
+};
+
+// The backed-up rows of the session being restored, one per code (codes compared without regard to case):
+// a code given more than once keeps each column's last value that is not Null, as laying its rows one
+// after another would leave it, and the row number of its last row in the backup.
+const QString kStaged = QStringLiteral("kelva_restored_rows");
+constexpr const char* kBackupRow = "bkprow";
+
+// Each user column's item of the row update: a tag lays "+", the others their value; Null keeps the value.
+QString userColumnItems(const QString& t)
+{
+    QStringList items = {QStringLiteral("Tag = CASE WHEN b.Tag IS NULL THEN %1.Tag ELSE '+' END").arg(t)};
+    for (std::size_t i = 1; i < kUserColumns.size(); ++i)
+        items << QStringLiteral("%2 = coalesce(b.%2, %1.%2)").arg(t, QString::fromLatin1(kUserColumns[i]));
+    items << QStringLiteral("%2 = coalesce(b.%2, %1.%2)").arg(t, QString::fromLatin1(kUserField));
+    return items.join(QStringLiteral(", "));
+}
+
+QStringList stagedColumns()
+{
+    QStringList columns;
+    for (const char* c : kUserColumns)
+        columns << QString::fromLatin1(c);
+    columns << QString::fromLatin1(kUserField);
+    return columns;
+}
+
+// A name free of every name in `taken` (compared without regard to case) and of the database's sessions:
+// the name followed by "1", or by more, shortened to the column's length where it must.
+QString freeName(dao::Database& db, const QString& name, const QStringList& taken)
+{
+    for (QString ones = QStringLiteral("1");; ones += QLatin1Char('1')) {
+        const QString candidate = name.left(db::kSessionNameMaxLength - int(ones.size())) + ones;
+        if (!taken.contains(candidate, Qt::CaseInsensitive) && !db::sessionExists(db, candidate))
+            return candidate;
+    }
+}
+
+struct BackedUpSession {
+    dao::Variant name;
+    QString sestab;
+};
+
 // One run of the restore over the open backup set.
 class SessionRestore {
 public:
@@ -58,24 +128,48 @@ public:
     {
     }
 
+    // The backed-up sessions passed over because their name is in use.
+    QStringList skipped;
+
     void run()
     {
-        dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile));
-        dao::Recordset sessions = all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
-        for (; !sessions.EOF(); sessions.MoveNext()) {
-            const QString sestab = sessions["SESTAB"].Value().toString();
+        std::vector<BackedUpSession> list;
+        {
+            dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile));
+            dao::Recordset sessions = all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
+            for (; !sessions.EOF(); sessions.MoveNext())
+                list.push_back({sessions["Session"].Value(), sessions["SESTAB"].Value().toString()});
+            sessions.Close();
+            all.Close();
+        }
+        for (const BackedUpSession& s : list)
+            if (!s.name.isNull())
+                setNames << s.name.toString();
+        for (const BackedUpSession& s : list) {
             // "Default" owns the model table; compared with case, as the backup compares it.
-            if (sestab != db::kModelTable)
-                restoreSession(sessions["Session"].Value(), sestab);
+            if (s.sestab != db::kModelTable) {
+                if (nameInUse(s.name))
+                    skipped << s.name.toString();
+                else
+                    restoreSession(s.name, s.sestab);
+            }
             if (ExprtInd* progress = platform::forms().loadedOrNull<ExprtInd>())
                 progress->setPrg1Value(progress->prg1Max());
         }
-        sessions.Close();
-        all.Close();
+        db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + kStaged);
         takeFirstSessionsPlace();
     }
 
 private:
+    // A session of the database, or one restored in this run, has the name already.
+    bool nameInUse(const dao::Variant& name)
+    {
+        if (name.isNull())
+            return false;
+        const QString n = name.toString();
+        return claimed.contains(n, Qt::CaseInsensitive) || db::sessionExists(db, n);
+    }
+
     void restoreSession(const dao::Variant& name, const QString& sestab)
     {
         const QString table = sestab + QLatin1Char('1');
@@ -86,11 +180,8 @@ private:
         if (db.hasTable(table))
             throw dao::Error(3010, QStringLiteral("Table '%1' already exists.").arg(table));
         db::createSessionCodeTable(db, table, db::kModelTable, kRestoredIndex);
-        platform::DataControl& data = w.Data(1);
-        data.setConnect(backupset::kConnect);
-        data.setDatabaseName(folder.filePath(backupset::sessionFileName(sestab)));
-        data.setRecordSource(backupset::kCodeTable);
-        data.Refresh();
+        dao::Database backup = dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)),
+                                                 backupset::kConnect);
 
         ExprtInd& progress = platform::forms().get<ExprtInd>();
         progress.prg1->show();
@@ -100,68 +191,137 @@ private:
         progress.Show();
         progress.setPrg1Value(0);
         seam().DoEvents();
-        dao::Recordset& rows = data.Recordset();
-        rows.MoveLast();
-        progress.setPrg1Max(double(rows.RecordCount() + kBarMargin));
-        rows.MoveFirst();
+        const qint64 count = backup.scalar(QStringLiteral("SELECT count(*) FROM ") + backupset::kCodeTable).toLongLong();
+        if (count == 0)
+            throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
+        progress.setPrg1Max(double(count + kBarMargin));
         seam().DoEvents();
 
         step(kStageTables);
-        applyUserColumns(rows, table, progress);
-        insertSessionRow(name, sestab, table);
+        stageRows(backup, progress);
+        layUserColumns(table);
+        addMissingCodes(backup, table);
+        insertSessionRow(backup, name, sestab, table);
+        backup.Close();
     }
 
-    // Lays each backed-up code's user columns on the new table's row of that code. A Null keeps the
-    // value DATA0000 gave; a code with nothing to lay is passed over; a code the table lacks changes
-    // nothing.
-    void applyUserColumns(dao::Recordset& rows, const QString& table, ExprtInd& progress)
+    // Reads the backed-up codes' user columns, in stored order, into the staging table.
+    void stageRows(dao::Database& backup, ExprtInd& progress)
     {
-        std::array<int, kUserColumns.size() + 1> columns{};
-        for (std::size_t i = 0; i < kUserColumns.size(); ++i)
-            columns[i] = fieldIndex(rows, QString::fromLatin1(kUserColumns[i]));
-        columns.back() = fieldIndex(rows, QString::fromLatin1(kUserField));
-        const int codemod = fieldIndex(rows, QStringLiteral("Codemod"));
-
-        QString sql = QStringLiteral("UPDATE ") + dao::quoteIdentifier(table) +
-                      QStringLiteral(" SET Tag = CASE WHEN ? IS NULL THEN Tag ELSE '+' END");
-        for (std::size_t i = 1; i < kUserColumns.size(); ++i)
-            sql += QStringLiteral(", %1 = coalesce(?, %1)").arg(QString::fromLatin1(kUserColumns[i]));
-        sql += QStringLiteral(", USRDF = coalesce(?, USRDF) WHERE CODEMOD = ?");
-
-        std::vector<dao::Variant> params(columns.size() + 1);
-        for (; !rows.EOF(); rows.MoveNext()) {
-            bool any = false;
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                params[i] = rows.Fields(columns[i]).Value();
-                any = any || !params[i].isNull();
-            }
-            if (any) {
-                params.back() = rows.Fields(codemod).Value();
-                db.Execute(sql, params);
-            }
-            progress.setPrg1Value(progress.prg1Value() + 1);
+        const QStringList columns = stagedColumns();
+        QStringList typed, marks, merged;
+        for (const QString& c : columns) {
+            typed << c;
+            marks << QStringLiteral("?");
+            merged << QStringLiteral("%1 = coalesce(excluded.%1, %1)").arg(c);
         }
+        db.Execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (Codemod TEXT COLLATE NOCASE PRIMARY KEY, %2, %3 "
+                                  "INTEGER)")
+                       .arg(kStaged, typed.join(QStringLiteral(", ")), QString::fromLatin1(kBackupRow)));
+        db.Execute(QStringLiteral("DELETE FROM temp.") + kStaged);
+
+        Prepared read(backup.handle(), QStringLiteral("SELECT rowid, Codemod, %1 FROM %2 ORDER BY rowid")
+                                           .arg(columns.join(QStringLiteral(", ")), backupset::kCodeTable));
+        Prepared write(db.handle(),
+                       QStringLiteral("INSERT INTO temp.%1 (Codemod, %2, %3) VALUES (?, %4, ?) ON CONFLICT(Codemod) "
+                                      "DO UPDATE SET %5, %3 = excluded.%3")
+                           .arg(kStaged, columns.join(QStringLiteral(", ")), QString::fromLatin1(kBackupRow),
+                                marks.join(QStringLiteral(", ")), merged.join(QStringLiteral(", "))));
+        const int n = int(columns.size());
+        qint64 done = 0;
+        while (read.step()) {
+            sqlite3_stmt* in = read.get();
+            for (int i = 0; i <= n; ++i)
+                sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(in, i + 1));
+            sqlite3_bind_value(write.get(), n + 2, sqlite3_column_value(in, 0));
+            write.step();
+            write.reset();
+            if (++done % kBarStep == 0)
+                progress.setPrg1Value(double(done));
+        }
+        progress.setPrg1Value(double(done));
     }
 
+    // Lays each staged code's user columns on the new table's row of that code, in one statement that the
+    // column rules check as they check a row's own update. A code with nothing to lay is passed over.
+    void layUserColumns(const QString& table)
+    {
+        const QString t = dao::quoteIdentifier(table);
+        QStringList any;
+        for (const QString& c : stagedColumns())
+            any << QStringLiteral("b.%1 IS NOT NULL").arg(c);
+        db.Execute(QStringLiteral("UPDATE %1 SET %2 FROM temp.%3 AS b WHERE %1.CODEMOD = b.Codemod AND (%4)")
+                       .arg(t, userColumnItems(t), kStaged, any.join(QStringLiteral(" OR "))));
+    }
+
+    // A backed-up code that DATA0000 lacks (a row a fee manager added) comes back as its own row: the
+    // backed-up descriptions, RVUs and indicators with its user columns.
+    void addMissingCodes(dao::Database& backup, const QString& table)
+    {
+        const QString t = dao::quoteIdentifier(table);
+        dao::Recordset missing = db.OpenRecordset(
+            QStringLiteral("SELECT b.* FROM temp.%1 AS b WHERE b.Codemod IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 "
+                           "WHERE %2.CODEMOD = b.Codemod) ORDER BY b.%3")
+                .arg(kStaged, t, QString::fromLatin1(kBackupRow)));
+        if (missing.EOF())
+            return;
+        const QStringList users = stagedColumns();
+        for (; !missing.EOF(); missing.MoveNext()) {
+            dao::Recordset row = backup.OpenRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(backupset::kCodeTable),
+                {missing[kBackupRow].Value()});
+            QStringList columns, marks;
+            std::vector<dao::Variant> values;
+            const auto add = [&](const QString& column, const dao::Variant& v) {
+                if (v.isNull())
+                    return;
+                columns << dao::quoteIdentifier(column);
+                marks << QStringLiteral("?");
+                values.push_back(v);
+            };
+            for (const backupset::CodeColumn& c : backupset::codeColumns()) {
+                const QString target = QString::fromLatin1(c.target);
+                if (c.conversion == backupset::Conversion::Amount || users.contains(target, Qt::CaseInsensitive))
+                    continue;
+                dao::Variant v = row[target].Value();
+                double number = 0;
+                if (c.conversion == backupset::Conversion::RvuText && !v.isNull() &&
+                    dao::parseNumber(v.toString(), &number))
+                    v = number;
+                add(QString::fromLatin1(c.source), v);
+            }
+            const dao::Variant tag = missing["Tag"].Value();
+            add(QStringLiteral("Tag"), tag.isNull() ? tag : dao::Variant(QStringLiteral("+")));
+            for (const QString& c : users.mid(1))
+                add(c, missing[c].Value());
+            row.Close();
+            db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(t, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                       values);
+        }
+        missing.Close();
+    }
     // The session's row: the "Default" row's fee and layout settings, the backed-up names and ZIP code.
-    void insertSessionRow(const dao::Variant& name, const QString& sestab, const QString& table)
+    void insertSessionRow(dao::Database& backup, const dao::Variant& name, const QString& sestab, const QString& table)
     {
         const std::optional<SessionRow> dflt = db::readSession(db, db::kDefaultSession);
         if (!dflt)
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
-        platform::DataControl& data = w.Data(1);
-        data.setRecordSource(backupset::kSessionTable);
-        data.Refresh();
-        dao::Recordset& bkp = data.Recordset();
+        dao::Recordset bkp = backup.OpenRecordset(backupset::kSessionTable);
         if (bkp.EOF())
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
 
         // A first session comes in under its name followed by "1" until it takes the first session's place.
         const bool first = sestab.contains(QLatin1String("DATA0001"), Qt::CaseSensitive);
         dao::Variant session = name;
+        if (!name.isNull())
+            claimed << name.toString();
         if (first && !name.isNull()) {
             firstSessions.emplace_back(table, name.toString());
-            session = dao::Variant(name.toString() + QLatin1Char('1'));
+            // Under a name no session of the database or of the set has, until the end of the run.
+            const QString held = freeName(db, name.toString(), setNames + claimed);
+            claimed << held;
+            session = dao::Variant(held);
         }
 
         QStringList columns = {QStringLiteral("session"), QStringLiteral("sestab")};
@@ -216,16 +376,40 @@ private:
     dao::Database& db;
     // The tables restored as first sessions, each with its backed-up name.
     std::vector<std::pair<QString, QString>> firstSessions;
+    // The names of the set's sessions, and the names this run has given or holds for later.
+    QStringList setNames;
+    QStringList claimed;
 };
 
 }  // namespace
 
-bool RestoreSessions(frmBackup& window)
+QString completeMessage(const QStringList& skipped)
+{
+    if (skipped.isEmpty())
+        return kComplete;
+    return kComplete + QStringLiteral("\n\n") + kSkippedNote + skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+bool RestoreSessions(frmBackup& window, QStringList& skipped)
 {
     const QString programFolder = g().ProgramFolder;
     platform::StepGuard step;
     step(kStageNoBackup);
     const QDir backupFolder(QDir(programFolder).filePath(backupset::kFolder));
+    const auto fail = [&](const dao::Error& e) {
+        seam().MsgBox(e.description, vbOKOnly);
+        seam().MsgBox(step.text(), vbOKOnly);
+        platform::forms().unloadIfLoaded<ExprtInd>();
+        platform::SetBusyCursor(0);
+        releaseData(window.Data(1));
+        QDir::setCurrent(programFolder);
+        return false;
+    };
+    try {
+        backupset::recoverSet(backupFolder.path());
+    } catch (const dao::Error& e) {
+        return fail(e);
+    }
     if (backupFolder.entryList(QDir::Files).isEmpty()) {
         seam().MsgBox(kStageNoBackup, vbOKOnly);
         return false;
@@ -236,21 +420,17 @@ bool RestoreSessions(frmBackup& window)
         // Nothing else may write meanwhile: it would join the restore's transaction.
         platform::InputBlock block;
         dao::Transaction restored(g().MainDb);
-        SessionRestore(window, step, backupFolder.path()).run();
+        SessionRestore run(window, step, backupFolder.path());
+        run.run();
         restored.Commit();
+        skipped = run.skipped;
         return true;
     } catch (const dao::Error& e) {
-        seam().MsgBox(e.description, vbOKOnly);
-        seam().MsgBox(step.text(), vbOKOnly);
-        platform::forms().unloadIfLoaded<ExprtInd>();
-        platform::SetBusyCursor(0);
-        releaseData(window.Data(1));
-        QDir::setCurrent(programFolder);
-        return false;
+        return fail(e);
     }
 }
 
-void FinishRestore(frmBackup& window)
+void FinishRestore(frmBackup& window, const QStringList& skipped)
 {
     {
         platform::InputBlock block;
@@ -262,7 +442,7 @@ void FinishRestore(frmBackup& window)
         platform::SetBusyCursor(0);
         platform::forms().unloadIfLoaded<ExprtInd>();
     }
-    seam().MsgBox(kComplete, vbOKOnly);
+    seam().MsgBox(completeMessage(skipped), vbOKOnly);
     EndProgram();
 }
 

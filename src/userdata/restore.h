@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class frmBackup;
 
@@ -20,19 +21,28 @@ inline const QString kQuestion =
     QStringLiteral(" Warning: Restore will overwrite all user defined fee information.  Do you wish to continue?");
 inline const QString kQuestionTitle = QStringLiteral("Restoring");
 inline const QString kComplete = QStringLiteral("Restore complete. You will need to restart the application.");
+// Follows the closing message when backed-up sessions were passed over, with their names.
+inline const QString kSkippedNote =
+    QStringLiteral("These sessions were not restored because a session of the same name already exists: ");
 // The unique index of a restored session table.
 inline const QString kRestoredIndex = QStringLiteral("CODEMODIndexxData00");
 // The bar's margin beyond a session's codes: it stops short of full until the session is done.
 inline constexpr int kBarMargin = 2000;
 
 // Asks, then restores every backed-up session in one transaction on the main database; the program's
-// windows take no input meanwhile. True when the restore is committed. False when there is no backup
+// windows take no input meanwhile. A backed-up session whose name a session of the database has is
+// passed over whole (no table made, the database's session untouched) and named in `skipped`. Before
+// anything else, a backup set that an interrupted backup left half-moved is made complete again.
+// True when the restore is committed. False when there is no backup
 // set or the answer is No (nothing changed), or after a failure, which it has shown (the failure's
 // description, then the stage text) and rolled back; the window stays open.
-bool RestoreSessions(frmBackup& window);
+bool RestoreSessions(frmBackup& window, QStringList& skipped);
+
+// The closing message: kComplete, then kSkippedNote with the names passed over.
+QString completeMessage(const QStringList& skipped);
 
 // The end of a committed restore: the window and the progress window close, the closing message, and the
 // program ends.
-void FinishRestore(frmBackup& window);
+void FinishRestore(frmBackup& window, const QStringList& skipped);
 
 }  // namespace restore

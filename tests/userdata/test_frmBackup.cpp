@@ -4,6 +4,8 @@
 
 #include "export/ExprtInd.h"
 #include "userdata/frmBackup.h"
+#include "userdata/backupset.h"
+#include "userdata/restore.h"
 
 #include "db/feeformulas.h"
 #include "platform/controls/BusyCursor.h"
@@ -287,6 +289,149 @@ TEST_F(BackupFailureTest, AllSessionsTemplateMissing)
     EXPECT_EQ(backupFails("Error creating backup directory."),
               "Could not find file '" + QDir::toNativeSeparators(programFile("backupAllSess.mdb")) + "'.");
     expectPreviousSetKept();
+}
+
+// ---- A set stopped half-way through its move into the backup folder.
+
+struct Killed {};
+
+struct MoveCase {
+    const char* name;
+    bool killed;      // the program ends there; otherwise the move fails there
+    bool withOlder;   // a complete set is in the folder before
+};
+
+class BackupMoveTest : public BackupTest, public ::testing::WithParamInterface<MoveCase> {
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        addThreeSessions();
+        backupCompletes();
+        older = backupFolderFiles();
+        db().Execute("DELETE FROM SESSIONS WHERE SESTAB = 'DATA0002'");
+        addSession("Extra", "DATA0004");
+        db().Execute("UPDATE DATA0001 SET S2 = 3");
+        backupCompletes();
+        newer = backupFolderFiles();
+        ASSERT_EQ(older.size(), 4u);
+        ASSERT_EQ(newer.size(), 4u);
+        ASSERT_FALSE(older == newer);
+    }
+    void TearDown() override
+    {
+        backupset::setMoveWatcher({});
+        BackupTest::TearDown();
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // The folder as a backup leaves it just before the move: the older set (or none) and the user's file in
+    // the folder, the newer set whole in its own folder.
+    void layOut(bool withOlder)
+    {
+        ASSERT_TRUE(QDir(backupFile("")).removeRecursively());
+        ASSERT_TRUE(QDir(folder.path()).mkpath("backup/.newset"));
+        write(backupFile("taglist.mdb"), "tags");
+        if (withOlder)
+            for (const auto& [name, bytes] : older)
+                write(backupFile(name), bytes);
+        for (const auto& [name, bytes] : newer)
+            write(backupFile(".newset/" + name), bytes);
+    }
+    std::map<QString, QByteArray> setInFolder()
+    {
+        std::map<QString, QByteArray> files = backupFolderFiles();
+        EXPECT_EQ(files["taglist.mdb"], "tags");
+        files.erase("taglist.mdb");
+        return files;
+    }
+    // Moves the newer set in, stopped after move `at`; false when the move ran through.
+    bool moveStoppedAt(int at, bool killed)
+    {
+        int moves = 0;
+        backupset::setMoveWatcher([&](const QString&) {
+            if (++moves != at)
+                return;
+            if (killed)
+                throw Killed{};
+            throw dao::Error(75, QStringLiteral("stopped"));
+        });
+        bool stopped = false;
+        try {
+            backupset::replaceSet(backupFile(""), backupFile(".newset"));
+        } catch (const Killed&) {
+            stopped = true;
+        } catch (const dao::Error&) {
+            stopped = true;
+        }
+        backupset::setMoveWatcher({});
+        return stopped;
+    }
+    std::map<QString, QByteArray> older, newer;
+};
+
+TEST_P(BackupMoveTest, EveryStopLeavesAWholeSetThatTheNextRunKeeps)
+{
+    const MoveCase& c = GetParam();
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        layOut(c.withOlder);
+        const bool stopped = moveStoppedAt(at, c.killed);
+        if (!stopped) {
+            EXPECT_TRUE(setInFolder() == newer);
+            EXPECT_GT(at, c.withOlder ? 8 : 4);
+            break;
+        }
+        if (!c.killed) {
+            // A failed move puts the older set back, unless the newer one was already whole in its place.
+            const std::map<QString, QByteArray> files = setInFolder();
+            EXPECT_TRUE(files == (c.withOlder ? older : std::map<QString, QByteArray>()) || files == newer);
+        }
+        // The next backup fails (a session table is gone) and must keep a whole set: the older one, or the
+        // newer one when there was none before or it had moved in whole (after a failed move into an empty
+        // folder there is none: that backup was reported as failed).
+        db().Execute("ALTER TABLE DATA0004 RENAME TO GONE");
+        backupFails(QStringLiteral("Error creating backup tables."));
+        db().Execute("ALTER TABLE GONE RENAME TO DATA0004");
+        const std::map<QString, QByteArray> files = setInFolder();
+        EXPECT_TRUE(files == newer || (c.withOlder && files == older) || (!c.killed && !c.withOlder && files.empty()));
+        EXPECT_FALSE(QDir(backupFile(".newset")).exists());
+        EXPECT_FALSE(QDir(backupFile(".previousset")).exists());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupMoveTest,
+                         ::testing::Values(MoveCase{"KilledOverAnOlderSet", true, true},
+                                           MoveCase{"KilledIntoAnEmptyFolder", true, false},
+                                           MoveCase{"FailedOverAnOlderSet", false, true},
+                                           MoveCase{"FailedIntoAnEmptyFolder", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupTest, RestoreMendsAHalfMovedSetBeforeItAsks)
+{
+    addThreeSessions();
+    backupCompletes();
+    const std::map<QString, QByteArray> whole = backupFolderFiles();
+    ASSERT_TRUE(QDir(folder.path()).mkpath("backup/.newset"));
+    for (const auto& [name, bytes] : whole)
+        ASSERT_TRUE(QFile::copy(backupFile(name), backupFile(".newset/" + name)));
+    int moves = 0;
+    backupset::setMoveWatcher([&](const QString&) {
+        if (++moves == 6)
+            throw Killed{};
+    });
+    EXPECT_THROW(backupset::replaceSet(backupFile(""), backupFile(".newset")), Killed);
+    backupset::setMoveWatcher({});
+    EXPECT_FALSE(QFile::exists(backupFile("backupAllSess.mdb")));
+    seam.expectMsgBox(restore::kQuestion, vbYesNo, vbNo, restore::kQuestionTitle);
+    load<frmBackup>().Command2_Click();
+    settle();
+    EXPECT_TRUE(backupFolderFiles() == whole);
+    EXPECT_FALSE(QDir(backupFile(".previousset")).exists());
 }
 
 // ---- While it runs.

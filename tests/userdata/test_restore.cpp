@@ -243,6 +243,157 @@ TEST_F(RestoreTest, WithoutABackedUpFirstSessionTheOwnOneStays)
     EXPECT_EQ(sessionOf("DATA0001"), "Mine");
 }
 
+TEST_F(RestoreTest, CodesDefaultLacksComeBackWithTheirUserColumns)
+{
+    // Rows a fee manager added to the session: backed up, and DATA0000 has no such code.
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Tag, Codemod, CPT, Mod, [Desc], NFTPERVU, WORKZ, S3, USRDF, "
+                               "Notes) VALUES ('+', '82040', '82040', NULL, 'Albumin', '.50', 0.25, 6.89, 'lab', 'n')");
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, CPT, S3) VALUES ('82042', '82042', 11.5)");
+    restoreCompletes();
+    const std::map<QString, QString> expected = {
+        {"Tag", "+"}, {"CPT", "82040"}, {"DESC", "Albumin"}, {"NFTPERVU", "0.5"}, {"WORKZ", "0.25"},
+        {"S3", "6.89"}, {"USRDF", "lab"}, {"NOTES", "n"}, {"S1", "<null>"}};
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(cell("DATA00031", "82040", column), value) << column.toStdString();
+    EXPECT_EQ(cell("DATA00031", "82042", "S3"), "11.5");
+    EXPECT_EQ(cell("DATA00031", "82042", "Tag"), "<null>");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM DATA00031").toLongLong(), 6);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM DATA00011").toLongLong(), 4);
+}
+
+TEST_F(RestoreTest, CodeBackedUpTwiceTakesEachColumnsLastValue)
+{
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, S1, S4) VALUES ('71010', NULL, 3)");
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, S4) VALUES ('71010', 8)");
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod) VALUES ('71010')");
+    restoreCompletes();
+    EXPECT_EQ(cell("DATA00031", "71010", "S1"), "12.5");
+    EXPECT_EQ(cell("DATA00031", "71010", "S4"), "8");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM DATA00031").toLongLong(), 4);
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* update;
+    const char* description;
+};
+
+class RestoreRefusedTest : public RestoreTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RestoreRefusedTest, ValueTheColumnRefusesUndoesTheWholeRestore)
+{
+    dao::Database file = openBackup("DATA0003.mdb");
+    QStringList triggers;
+    dao::Recordset rs = file.OpenRecordset("SELECT name FROM sqlite_master WHERE type = 'trigger'");
+    for (; !rs.EOF(); rs.MoveNext())
+        triggers << rs[0].Value().toString();
+    rs.Close();
+    for (const QString& t : triggers)
+        file.Execute("DROP TRIGGER \"" + t + "\"");
+    file.Execute(QString::fromLatin1(GetParam().update));
+    file.Close();
+    EXPECT_EQ(restoreFails(kStageTables), QString::fromLatin1(GetParam().description));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreRefusedTest,
+    ::testing::Values(RefusedCase{"TextInASchedule", "UPDATE Data0000Bkp SET S1 = 'abc' WHERE Codemod = '71010'",
+                                  dao::kConversionText},
+                      RefusedCase{"LongUserField",
+                                  "UPDATE Data0000Bkp SET USRDF = printf('%.300c', 'x') WHERE Codemod = '0001F'",
+                                  dao::kFieldTooSmallText},
+                      RefusedCase{"TextInAnAddedCode", "INSERT INTO Data0000Bkp (Codemod, S2) VALUES ('80000', 'abc')",
+                                  dao::kConversionText}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Twenty sessions named the usual way.
+
+class RestoreTwentyTest : public BackupTest {
+protected:
+    static QString table(int n) { return QStringLiteral("DATA%1").arg(n, 4, 10, QLatin1Char('0')); }
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        resetProgramEnded();
+        addCode({{"CODEMOD", "99213"}, {"CPT", "99213"}, {"calcflag", 1}});
+        addCode({{"CODEMOD", "71010"}, {"CPT", "71010"}, {"calcflag", 1}});
+        for (int n = 1; n <= 20; ++n) {
+            addSession(QStringLiteral("Session %1").arg(n), table(n));
+            db().Execute("UPDATE " + table(n) + " SET S1 = " + QString::number(n) + " WHERE CODEMOD = '71010'");
+        }
+        backupCompletes();
+    }
+    void TearDown() override
+    {
+        resetProgramEnded();
+        BackupTest::TearDown();
+    }
+    // Drops the sessions first..20, rows and tables.
+    void dropFrom(int first)
+    {
+        for (int n = first; n <= 20; ++n) {
+            db().Execute("DROP TABLE " + table(n));
+            db().Execute("DELETE FROM SESSIONS WHERE SESTAB = ?", {table(n)});
+        }
+    }
+    void restoreEnds(const QStringList& skipped)
+    {
+        seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
+        seam.expectMsgBox(restore::completeMessage(skipped), vbOKOnly);
+        load<frmBackup>().Command2_Click();
+        settle();
+        EXPECT_TRUE(programEnded());
+    }
+    static QStringList names(int from, int to)
+    {
+        QStringList out;
+        for (int n = from; n <= to; ++n)
+            out << QStringLiteral("Session %1").arg(n);
+        return out;
+    }
+    std::map<QString, QStringList> snapshot()
+    {
+        std::map<QString, QStringList> all;
+        for (const QString& t : db().TableNames())
+            all[t] = testsupport::tableRows(db(), t, QStringLiteral("rowid"));
+        return all;
+    }
+};
+
+TEST_F(RestoreTwentyTest, FreshDatabaseTakesEverySession)
+{
+    dropFrom(1);
+    restoreEnds({});
+    EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
+    for (int n = 1; n <= 20; ++n) {
+        const QString restored = table(n) + "1";
+        EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = ?", {restored}).toString(),
+                  QStringLiteral("Session %1").arg(n));
+        EXPECT_EQ(db().scalar("SELECT S1 FROM \"" + restored + "\" WHERE CODEMOD = '71010'").toLongLong(), n);
+    }
+}
+
+TEST_F(RestoreTwentyTest, DatabaseItCameFromKeepsItsSessionsAndTakesTheOthers)
+{
+    dropFrom(12);
+    db().Execute("UPDATE DATA0001 SET S1 = 99");
+    restoreEnds(names(1, 11));
+    EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
+    EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = 'DATA0001'").toString(), "Session 1");
+    EXPECT_EQ(db().scalar("SELECT S1 FROM DATA0001 WHERE CODEMOD = '71010'").toLongLong(), 99);
+    EXPECT_FALSE(db().hasTable("DATA00011"));
+    EXPECT_FALSE(db().hasTable("DATA00111"));
+    EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = 'DATA00121'").toString(), "Session 12");
+    EXPECT_EQ(db().scalar("SELECT S1 FROM DATA00201 WHERE CODEMOD = '71010'").toLongLong(), 20);
+}
+
+TEST_F(RestoreTwentyTest, DatabaseWithEveryNamePassesOverEverySession)
+{
+    const std::map<QString, QStringList> before = snapshot();
+    restoreEnds(names(1, 20));
+    EXPECT_TRUE(before == snapshot());
+}
+
 // ---- Nothing to do, or No.
 
 struct NothingCase {
@@ -288,17 +439,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreNothingTest,
 
 // ---- Failures leave every table as it was.
 
-TEST_F(RestoreTest, SecondRestoreStopsAtTheFirstSession)
+TEST_F(RestoreTest, SecondRestorePassesOverTheSessionsItMadeAndNamesThem)
 {
     restoreCompletes();
     resetProgramEnded();
+    const std::map<QString, QStringList> before = snapshot();
+    seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
+    seam.expectMsgBox(restore::completeMessage({"Main", "Office"}), vbOKOnly);
+    load<frmBackup>().Command2_Click();
+    settle();
+    EXPECT_TRUE(before == snapshot());
+    EXPECT_TRUE(seam.messages().last().endsWith("already exists: Main, Office."));
+}
+
+TEST_F(RestoreTest, TableOfAFreeNameThatExistsStopsTheRestore)
+{
+    restoreCompletes();
+    resetProgramEnded();
+    db().Execute("UPDATE SESSIONS SET Session = 'Elsewhere' WHERE SESTAB = 'DATA00031'");
+    db().Execute("UPDATE SESSIONS SET Session = 'Home' WHERE SESTAB = 'DATA00011'");
     EXPECT_EQ(restoreFails(kStagePrevious), "Table 'DATA00011' already exists.");
 }
 
-TEST_F(RestoreTest, NameHeldByAnotherSessionFails)
+TEST_F(RestoreTest, NameHeldByAnotherSessionIsPassedOverWhole)
 {
     addSession("office", "DATA0002");
-    EXPECT_FALSE(restoreFails(kStageTables).isEmpty());
+    db().Execute("UPDATE DATA0002 SET S1 = 77");
+    const QStringList office = testsupport::tableRows(db(), "DATA0002", "rowid");
+    seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
+    seam.expectMsgBox(restore::completeMessage({"Office"}), vbOKOnly);
+    load<frmBackup>().Command2_Click();
+    settle();
+    EXPECT_TRUE(programEnded());
+    EXPECT_EQ(sessions(), QStringList({"Default", "office", "Main"}));
+    EXPECT_EQ(sessionOf("DATA00011"), "Main");
+    EXPECT_FALSE(db().hasTable("DATA00031"));
+    EXPECT_EQ(testsupport::tableRows(db(), "DATA0002", "rowid"), office);
 }
 
 TEST_F(RestoreTest, MissingSessionFileFails)
@@ -343,11 +519,11 @@ TEST_F(RestoreTest, BarRunsToTheCodeCountPlusTwoThousandAndFillsWhenASessionEnds
     EXPECT_EQ(label, "Performing Restore");
     EXPECT_TRUE(label2Hidden);
     // Session Main: its four codes, then full; session Office starts again from 0.
-    ASSERT_GE(bar.size(), 6u);
+    ASSERT_GE(bar.size(), 4u);
     EXPECT_EQ(bar[0], std::make_pair(2004.0, 0.0));
-    EXPECT_EQ(bar[4], std::make_pair(2004.0, 4.0));
-    EXPECT_EQ(bar[5], std::make_pair(2004.0, 2004.0));
-    EXPECT_EQ(bar[6], std::make_pair(2004.0, 0.0));
+    EXPECT_EQ(bar[1], std::make_pair(2004.0, 4.0));
+    EXPECT_EQ(bar[2], std::make_pair(2004.0, 2004.0));
+    EXPECT_EQ(bar[3], std::make_pair(2004.0, 0.0));
 }
 
 TEST_F(RestoreTest, ClicksDuringTheRestoreStartNothing)
