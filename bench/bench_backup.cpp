@@ -20,12 +20,15 @@
 
 namespace {
 
-// A program folder with the sample's codes in three sessions besides "Default", and the templates.
+// A program folder with the sample's codes in sessions besides "Default", and the templates. Three
+// sessions made directly, or twenty made as the user makes them: "Session 1" from "Default", each further
+// one a copy of the one before.
 struct BackupData {
     QTemporaryDir dir;
     int codes = 0;
+    int sessions = 0;
     QStringList tables;
-    BackupData()
+    BackupData(int count, bool userCopies) : sessions(count)
     {
         const QDir data = QFileInfo(QStringLiteral(KELVA_SAMPLE_DB)).dir();
         for (const char* name : {"kelva.mdb", "backup.mdb", "backupAllSess.mdb"})
@@ -35,9 +38,15 @@ struct BackupData {
         dao::Database db =
             dao::OpenDatabase(dir.filePath("kelva.mdb"), QStringLiteral(";PWD=") + databasePassword());
         dao::Transaction trans(db);
-        for (int n = 1; n <= 3; ++n) {
+        for (int n = 1; n <= count; ++n) {
+            const QString name = QStringLiteral("Session %1").arg(n);
+            if (userCopies) {
+                tables << db::createUserSession(db, name,
+                                                n == 1 ? db::kDefaultSession : QStringLiteral("Session %1").arg(n - 1));
+                continue;
+            }
             db::NewSession s;
-            s.name = QStringLiteral("Session %1").arg(n);
+            s.name = name;
             s.number = n;
             tables << db::createSession(db, s);
         }
@@ -48,13 +57,18 @@ struct BackupData {
 
 BackupData& backupData()
 {
-    static BackupData data;
+    static BackupData data(3, false);
     return data;
 }
 
-void BM_BackupSessions(benchmark::State& state)
+BackupData& backupData20()
 {
-    BackupData& data = backupData();
+    static BackupData data(20, true);
+    return data;
+}
+
+void backupSessions(benchmark::State& state, BackupData& data)
+{
     if (data.codes == 0) {
         state.SkipWithError("no sample database");
         return;
@@ -71,9 +85,20 @@ void BM_BackupSessions(benchmark::State& state)
     }
     platform::setSeam(quiet.previous);
     g() = Globals{};
-    state.counters["codes"] = double(data.codes) * 3;
+    state.counters["codes"] = double(data.codes) * data.sessions;
+}
+
+void BM_BackupSessions(benchmark::State& state)
+{
+    backupSessions(state, backupData());
 }
 BENCHMARK(BM_BackupSessions)->Unit(benchmark::kMillisecond);
+
+void BM_BackupSessions20(benchmark::State& state)
+{
+    backupSessions(state, backupData20());
+}
+BENCHMARK(BM_BackupSessions20)->Unit(benchmark::kMillisecond);
 
 // The same rows by INSERT ... SELECT, the conversions written in SQL.
 const char* const kBareColumns =
@@ -90,9 +115,8 @@ const char* const kBareSelect =
     "CASE WHEN USRDF = 'XXXXXXX' COLLATE BINARY THEN NULL ELSE USRDF END, "
     "CASE WHEN NOTES = '' THEN NULL ELSE replace(replace(substr(NOTES, 1, 150), char(13), ' '), char(10), ' ') END";
 
-void BM_BackupBareCopy(benchmark::State& state)
+void backupBareCopy(benchmark::State& state, BackupData& data)
 {
-    BackupData& data = backupData();
     if (data.codes == 0) {
         state.SkipWithError("no sample database");
         return;
@@ -121,8 +145,19 @@ void BM_BackupBareCopy(benchmark::State& state)
         }
         sqlite3_close(db);
     }
-    state.counters["codes"] = double(data.codes) * 3;
+    state.counters["codes"] = double(data.codes) * data.sessions;
+}
+
+void BM_BackupBareCopy(benchmark::State& state)
+{
+    backupBareCopy(state, backupData());
 }
 BENCHMARK(BM_BackupBareCopy)->Unit(benchmark::kMillisecond);
+
+void BM_BackupBareCopy20(benchmark::State& state)
+{
+    backupBareCopy(state, backupData20());
+}
+BENCHMARK(BM_BackupBareCopy20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

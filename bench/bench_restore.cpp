@@ -13,21 +13,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
 
-// A backup set of three sessions of the sample's codes, each with tags, schedules and frequencies on most
-// codes, and the sample's main database as it was before, into which each run restores.
+// A backup set of sessions of the sample's codes, each with tags, schedules and frequencies on most codes,
+// and the sample's main database as it was before, into which each run restores. Three sessions made
+// directly, or twenty made as the user makes them: "Session 1" from "Default", each further one a copy of
+// the one before.
 struct RestoreData {
     QTemporaryDir dir;
     int codes = 0;
+    int sessions = 0;
     QStringList tables;
     QString pristine() const { return dir.filePath("pristine.mdb"); }
     QString main() const { return dir.filePath("kelva.mdb"); }
 
-    RestoreData()
+    explicit RestoreData(int count, bool userCopies) : sessions(count)
     {
         const QDir data = QFileInfo(QStringLiteral(KELVA_SAMPLE_DB)).dir();
         for (const char* name : {"kelva.mdb", "backup.mdb", "backupAllSess.mdb"})
@@ -41,11 +45,18 @@ struct RestoreData {
         g().MainDb = dao::OpenDatabase(main(), g().DbConnect);
         {
             dao::Transaction trans(g().MainDb);
-            for (int n = 1; n <= 3; ++n) {
-                db::NewSession s;
-                s.name = QStringLiteral("Session %1").arg(n);
-                s.number = n;
-                const QString table = db::createSession(g().MainDb, s);
+            for (int n = 1; n <= count; ++n) {
+                const QString name = QStringLiteral("Session %1").arg(n);
+                QString table;
+                if (userCopies) {
+                    table = db::createUserSession(g().MainDb, name,
+                                                  n == 1 ? db::kDefaultSession : QStringLiteral("Session %1").arg(n - 1));
+                } else {
+                    db::NewSession s;
+                    s.name = name;
+                    s.number = n;
+                    table = db::createSession(g().MainDb, s);
+                }
                 tables << table;
                 g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = rowid % 97 + 0.5, Freq2 = %2, "
                                                   "Tag = CASE WHEN rowid % 3 = 0 THEN '+' END WHERE rowid % 10 <> 0")
@@ -61,7 +72,7 @@ struct RestoreData {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::setSeam(quiet.previous);
         g() = Globals{};
-        if (!QFile::exists(dir.filePath("backup/DATA0003.mdb")))
+        if (!QFile::exists(dir.filePath("backup/" + tables.last() + ".mdb")))
             codes = 0;
     }
 
@@ -75,13 +86,18 @@ struct RestoreData {
 
 RestoreData& restoreData()
 {
-    static RestoreData data;
+    static RestoreData data(3, false);
     return data;
 }
 
-void BM_RestoreSessions(benchmark::State& state)
+RestoreData& restoreData20()
 {
-    RestoreData& data = restoreData();
+    static RestoreData data(20, true);
+    return data;
+}
+
+void restoreSessions(benchmark::State& state, RestoreData& data)
+{
     if (data.codes == 0) {
         state.SkipWithError("no sample database or backup set");
         return;
@@ -107,15 +123,26 @@ void BM_RestoreSessions(benchmark::State& state)
     resetProgramEnded();
     platform::setSeam(quiet.previous);
     g() = Globals{};
-    state.counters["codes"] = double(data.codes) * 3;
+    state.counters["codes"] = double(data.codes) * data.sessions;
+}
+
+void BM_RestoreSessions(benchmark::State& state)
+{
+    restoreSessions(state, restoreData());
 }
 BENCHMARK(BM_RestoreSessions)->Unit(benchmark::kMillisecond);
 
-// The same tables, rows and session rows on SQLite's own interface: per attached backup file one CREATE
-// TABLE, one INSERT ... SELECT and one UPDATE ... FROM.
-void BM_RestoreBareSql(benchmark::State& state)
+void BM_RestoreSessions20(benchmark::State& state)
 {
-    RestoreData& data = restoreData();
+    restoreSessions(state, restoreData20());
+}
+BENCHMARK(BM_RestoreSessions20)->Unit(benchmark::kMillisecond);
+
+// The same tables, rows and session rows on SQLite's own interface: per attached backup file one CREATE
+// TABLE, one INSERT ... SELECT and one UPDATE ... FROM. SQLite attaches at most ten files at once: more
+// sessions run as several transactions of ten.
+void restoreBareSql(benchmark::State& state, RestoreData& data)
+{
     if (data.codes == 0) {
         state.SkipWithError("no sample database or backup set");
         return;
@@ -133,12 +160,20 @@ void BM_RestoreBareSql(benchmark::State& state)
         const QString model = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
         QString sql;
-        for (int i = 0; i < data.tables.size(); ++i)
-            sql += QStringLiteral("ATTACH DATABASE '%1' AS b%2;")
-                       .arg(data.dir.filePath("backup/" + data.tables[i] + ".mdb"))
-                       .arg(i);
-        sql += QStringLiteral("BEGIN;");
+        constexpr int kAttachLimit = 10;
         for (int i = 0; i < data.tables.size(); ++i) {
+            if (i % kAttachLimit == 0) {
+                if (i > 0) {
+                    sql += QStringLiteral("COMMIT;");
+                    for (int k = i - kAttachLimit; k < i; ++k)
+                        sql += QStringLiteral("DETACH DATABASE b%1;").arg(k);
+                }
+                for (int k = i; k < std::min<int>(i + kAttachLimit, int(data.tables.size())); ++k)
+                    sql += QStringLiteral("ATTACH DATABASE '%1' AS b%2;")
+                               .arg(data.dir.filePath("backup/" + data.tables[k] + ".mdb"))
+                               .arg(k);
+                sql += QStringLiteral("BEGIN;");
+            }
             const QString t = data.tables[i] + QLatin1Char('1');
             QString create = model;
             create.replace(create.indexOf(QLatin1String("DATA0000")), 8, t);
@@ -175,8 +210,19 @@ void BM_RestoreBareSql(benchmark::State& state)
         }
         sqlite3_close(db);
     }
-    state.counters["codes"] = double(data.codes) * 3;
+    state.counters["codes"] = double(data.codes) * data.sessions;
+}
+
+void BM_RestoreBareSql(benchmark::State& state)
+{
+    restoreBareSql(state, restoreData());
 }
 BENCHMARK(BM_RestoreBareSql)->Unit(benchmark::kMillisecond);
+
+void BM_RestoreBareSql20(benchmark::State& state)
+{
+    restoreBareSql(state, restoreData20());
+}
+BENCHMARK(BM_RestoreBareSql20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

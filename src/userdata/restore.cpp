@@ -85,16 +85,6 @@ private:
 const QString kStaged = QStringLiteral("kelva_restored_rows");
 constexpr const char* kBackupRow = "bkprow";
 
-// Each user column's item of the row update: a tag lays "+", the others their value; Null keeps the value.
-QString userColumnItems(const QString& t)
-{
-    QStringList items = {QStringLiteral("Tag = CASE WHEN b.Tag IS NULL THEN %1.Tag ELSE '+' END").arg(t)};
-    for (std::size_t i = 1; i < kUserColumns.size(); ++i)
-        items << QStringLiteral("%2 = coalesce(b.%2, %1.%2)").arg(t, QString::fromLatin1(kUserColumns[i]));
-    items << QStringLiteral("%2 = coalesce(b.%2, %1.%2)").arg(t, QString::fromLatin1(kUserField));
-    return items.join(QStringLiteral(", "));
-}
-
 QStringList stagedColumns()
 {
     QStringList columns;
@@ -179,7 +169,7 @@ private:
         step(kStagePrevious);
         if (db.hasTable(table))
             throw dao::Error(3010, QStringLiteral("Table '%1' already exists.").arg(table));
-        db::createSessionCodeTable(db, table, db::kModelTable, kRestoredIndex);
+        db::createSessionCodeTable(db, table, QString(), kRestoredIndex);
         dao::Database backup = dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)),
                                                  backupset::kConnect);
 
@@ -199,7 +189,7 @@ private:
 
         step(kStageTables);
         stageRows(backup, progress);
-        layUserColumns(table);
+        fillTable(table);
         addMissingCodes(backup, table);
         insertSessionRow(backup, name, sestab, table);
         backup.Close();
@@ -242,16 +232,26 @@ private:
         progress.setPrg1Value(double(done));
     }
 
-    // Lays each staged code's user columns on the new table's row of that code, in one statement that the
-    // column rules check as they check a row's own update. A code with nothing to lay is passed over.
-    void layUserColumns(const QString& table)
+    // Fills the new table with the rows DATA0000 holds, in stored order, each with the staged user columns
+    // of its code laid on it: a Null keeps DATA0000's value, a tag lays "+". One statement, which the column
+    // rules check row by row as they check a row's own update.
+    void fillTable(const QString& table)
     {
-        const QString t = dao::quoteIdentifier(table);
-        QStringList any;
-        for (const QString& c : stagedColumns())
-            any << QStringLiteral("b.%1 IS NOT NULL").arg(c);
-        db.Execute(QStringLiteral("UPDATE %1 SET %2 FROM temp.%3 AS b WHERE %1.CODEMOD = b.Codemod AND (%4)")
-                       .arg(t, userColumnItems(t), kStaged, any.join(QStringLiteral(" OR "))));
+        const QStringList users = stagedColumns();
+        QStringList select;
+        for (const dao::FieldDef& f : db.tableDef(db::kModelTable).fields) {
+            const QString c = dao::quoteIdentifier(f.name);
+            if (f.name.compare(QLatin1String(kUserColumns[0]), Qt::CaseInsensitive) == 0)
+                select << QStringLiteral("CASE WHEN b.Tag IS NULL THEN d.%1 ELSE '+' END").arg(c);
+            else if (users.contains(f.name, Qt::CaseInsensitive))
+                select << QStringLiteral("coalesce(b.%1, d.%1)").arg(c);
+            else
+                select << QStringLiteral("d.") + c;
+        }
+        db.Execute(QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3 AS d LEFT JOIN temp.%4 AS b ON b.Codemod = d.CODEMOD "
+                                  "ORDER BY d.rowid")
+                       .arg(dao::quoteIdentifier(table), select.join(QStringLiteral(", ")),
+                            dao::quoteIdentifier(db::kModelTable), kStaged));
     }
 
     // A backed-up code that DATA0000 lacks (a row a fee manager added) comes back as its own row: the
