@@ -25,11 +25,20 @@ exportquery::Source sampleSession()
     return s;
 }
 
+// A copy of the build's sample in dir: no benchmark writes, journals or reads the build's own file in place.
+QString sampleCopy(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("kelva.mdb"));
+    if (!QFile::exists(path))
+        QFile::copy(QStringLiteral(KELVA_SAMPLE_DB), path);
+    return path;
+}
+
 // The all-columns CSV writer over the sample's codes.
 void BM_SessionExportCsv(benchmark::State& state)
 {
     QTemporaryDir dir;
-    dao::Database db = dao::OpenDatabase(QStringLiteral(KELVA_SAMPLE_DB), QStringLiteral(";PWD=") + databasePassword());
+    dao::Database db = dao::OpenDatabase(sampleCopy(dir), QStringLiteral(";PWD=") + databasePassword());
     const db::FeeQuery q = exportquery::build(sampleSession(), exportquery::Form::Session);
     sessioncsv::ScheduleNames names;
     qint64 rows = 0;
@@ -51,8 +60,9 @@ void BM_SessionExportCsvBareLoop(benchmark::State& state)
     QTemporaryDir dir;
     const db::FeeQuery q = exportquery::build(sampleSession(), exportquery::Form::Session);
     const QByteArray sql = q.sql.toUtf8();
+    const QByteArray sample = sampleCopy(dir).toUtf8();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(KELVA_SAMPLE_DB, &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(sample.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     jet::registerJetFunctions(db);
     qint64 rows = 0;
     for (auto _ : state) {
@@ -92,7 +102,7 @@ QString templatePath()
 void BM_SessionExportAccess(benchmark::State& state)
 {
     QTemporaryDir dir;
-    dao::Database db = dao::OpenDatabase(QStringLiteral(KELVA_SAMPLE_DB), QStringLiteral(";PWD=") + databasePassword());
+    dao::Database db = dao::OpenDatabase(sampleCopy(dir), QStringLiteral(";PWD=") + databasePassword());
     const db::FeeQuery q = exportquery::build(sampleSession(), exportquery::Form::Session);
     qint64 rows = 0;
     for (auto _ : state) {
@@ -133,6 +143,7 @@ void BM_SessionExportAccessBareLoop(benchmark::State& state)
     const QByteArray insert = (QStringLiteral("INSERT INTO export (") + targets.join(',') + QStringLiteral(") VALUES (")
                                + marks.join(',') + QLatin1Char(')')).toUtf8();
     const QByteArray select = q.sql.toUtf8();
+    const QByteArray sample = sampleCopy(dir).toUtf8();
     qint64 rows = 0;
     for (auto _ : state) {
         const QString file = dir.filePath(QStringLiteral("bare.mdb"));
@@ -140,7 +151,7 @@ void BM_SessionExportAccessBareLoop(benchmark::State& state)
         QFile::copy(templatePath(), file);
         sqlite3* in = nullptr;
         sqlite3* out = nullptr;
-        sqlite3_open_v2(KELVA_SAMPLE_DB, &in, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(sample.constData(), &in, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_open(file.toUtf8().constData(), &out);
         jet::registerJetFunctions(in);
         sqlite3_stmt* s = nullptr;

@@ -67,6 +67,9 @@ private:
     bool counted = false;
 };
 
+// Binds one value as Stmt::bind does (a non-finite double fails with 3349); `c` reports SQLite's failure.
+void bindValue(const Connection& c, sqlite3_stmt* s, int index, const Variant& v);
+
 // Statement text of the old engine made SQLite's: Jet date literals and the words True/False.
 QString translateSql(const QString& sql);
 Error sqliteError(sqlite3* db, int rc);

@@ -132,8 +132,8 @@ Error sqliteError(sqlite3* db, int rc)
         return Error(errNotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
     if (primary == SQLITE_IOERR)
         return Error(errDiskIo, QStringLiteral("Disk or network error."));
-    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return Error(3022, msg);
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_ROWID)
+        return Error(errDuplicate, QString::fromLatin1(kDuplicateText));
     if (primary == SQLITE_NOTADB)
         return Error(3343, QStringLiteral("Unrecognized database format."));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
@@ -270,7 +270,7 @@ Stmt::~Stmt()
     }
 }
 
-void Stmt::bind(int index, const Variant& v)
+void bindValue(const Connection& c, sqlite3_stmt* s, int index, const Variant& v)
 {
     int rc = SQLITE_OK;
     switch (v.type()) {
@@ -296,6 +296,11 @@ void Stmt::bind(int index, const Variant& v)
     }
     if (rc != SQLITE_OK)
         c.fail(rc);
+}
+
+void Stmt::bind(int index, const Variant& v)
+{
+    bindValue(c, s, index, v);
 }
 
 std::size_t Stmt::bindAll(const std::vector<Variant>& params, std::size_t first)
@@ -889,7 +894,7 @@ ColumnRules columnRules(const TableDef& def, const QString& row)
             continue;
         r.numeric << col;
         r.written << col;
-        r.conversion << QStringLiteral("(typeof(%1) = 'text' AND %1 <> '')").arg(value);
+        r.conversion << QStringLiteral("((typeof(%1) = 'text' AND %1 <> '') OR typeof(%1) = 'blob')").arg(value);
         r.overflow << (f.type == FieldType::Long
                            ? QStringLiteral("(typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR "
                                             "%1 < -9223372036854775808.0))")
@@ -902,7 +907,17 @@ ColumnRules columnRules(const TableDef& def, const QString& row)
         r.screen << outside;
         r.screenChanged << outside;
         r.fixWhen << QStringLiteral("%1 = ''").arg(value);
-        if (f.type == FieldType::YesNo) {
+        if (f.type == FieldType::Long) {
+            // A fraction becomes the nearest whole number, a half to even, as a recordset's write converts it.
+            // Plain SQL, so that other programs can still write the file: x - trunc(x) is exact for every
+            // double the column holds.
+            r.fixWhen << QStringLiteral("typeof(%1) = 'real'").arg(value);
+            r.fixSet << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(%1 AS INTEGER) + CASE WHEN "
+                                       "abs(%1 - CAST(%1 AS INTEGER)) > 0.5 OR (abs(%1 - CAST(%1 AS INTEGER)) = 0.5 "
+                                       "AND CAST(%1 AS INTEGER) % 2 <> 0) THEN CASE WHEN %1 < 0 THEN -1 ELSE 1 END ELSE 0 END "
+                                       "ELSE NULLIF(%1, '') END")
+                            .arg(col);
+        } else if (f.type == FieldType::YesNo) {
             r.fixWhen << QStringLiteral("(%1 IS NOT NULL AND %1 NOT IN (0, -1))").arg(value);
             r.fixSet << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 = '' THEN NULL WHEN %1 = 0 THEN 0 ELSE -1 END")
                             .arg(col);

@@ -141,8 +141,8 @@ inline Database OpenDatabase(const QString& path, const char* connect)
 Database CreateDatabase(const QString& path);
 
 // Statements run on any connection since the program started (tests count them): each statement of Execute,
-// one per OpenRecordset, Requery, Find*, scalar, Update, Delete and setCell (two for an Update after AddNew,
-// which reads the new row back). The layer's own bookkeeping (transactions, column rules, table
+// one per OpenRecordset, Requery, Find*, scalar, Update, Delete and setCell, and one when a row that AddNew
+// inserted is first read (it is read back from the table then, not at its Update). The layer's own bookkeeping (transactions, column rules, table
 // definitions) does not count.
 qint64 statementCount();
 

@@ -18,6 +18,7 @@ enum ErrorNumber : int {
     errConversion = 3421,         // "Data type conversion error."
     errFieldTooSmall = 3163,      // "The field is too small to accept the amount of data you attempted to add. ..."
     errOverflow = 3349,           // "Numeric field overflow."
+    errDuplicate = 3022,          // "The changes you requested to the table were not successful because ..."
     errRecordDeleted = 3167,      // "Record is deleted."
     errDiskFull = 3026,           // "Not enough space on disk."
     errDiskIo = 3043,             // "Disk or network error."
@@ -29,6 +30,11 @@ inline constexpr const char* kConversionText = "Data type conversion error.";
 inline constexpr const char* kFieldTooSmallText =
     "The field is too small to accept the amount of data you attempted to add.  Try inserting or pasting less data.";
 inline constexpr const char* kOverflowText = "Numeric field overflow.";
+// A row refused by a unique index or primary key, whatever path wrote it.
+inline constexpr const char* kDuplicateText =
+    "The changes you requested to the table were not successful because they would create duplicate values in "
+    "the index, primary key, or relationship. Change the data in the field or fields that contain duplicate data, "
+    "remove the index, or redefine the index to permit duplicate entries and try again.";
 
 class Error : public std::exception {
 public:

@@ -120,10 +120,83 @@ void RecordsetData::requireRowFound() const
         throw Error(errRecordDeleted, QStringLiteral("Record is deleted."));
 }
 
+void RecordsetData::finalizeStatements()
+{
+    for (auto* cache : {&inserts, &updates}) {
+        for (const auto& [shape, st] : *cache)
+            sqlite3_finalize(st);
+        cache->clear();
+    }
+    sqlite3_finalize(readBackStmt);
+    readBackStmt = nullptr;
+}
+
+sqlite3_stmt* RecordsetData::prepare(std::unordered_map<std::vector<bool>, sqlite3_stmt*>& cache, const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(db.c->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        db.c->fail(rc);
+    }
+    cache.emplace(dirty, st);
+    return st;
+}
+
+void RecordsetData::readBack(quint32 stored) const
+{
+    const auto it = std::lower_bound(unread.begin(), unread.end(), stored);
+    if (it == unread.end() || *it != stored)
+        return;
+    // The recordset is never const itself: only its readers are.
+    RecordsetData& self = const_cast<RecordsetData&>(*this);
+    self.unread.erase(self.unread.begin() + (it - unread.begin()));
+    if (closed || !db.c)
+        return;
+    std::vector<int> readIdx;
+    QStringList readCols;
+    for (int k = 0; k < int(cols.size()); ++k)
+        if (!cols[k].originColumn.isEmpty()) {
+            readCols << quoteIdentifier(cols[k].originColumn);
+            readIdx.push_back(k);
+        }
+    if (readIdx.empty())
+        return;
+    sqlite3* h = db.c->db;
+    if (!readBackStmt) {
+        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                   .arg(readCols.join(QStringLiteral(", ")), quoteIdentifier(table))
+                                   .toUtf8();
+        if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &self.readBackStmt,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(self.readBackStmt);
+            self.readBackStmt = nullptr;
+            return;  // the row keeps the values written
+        }
+    }
+    sqlite3_stmt* st = readBackStmt;
+    noteStatement();
+    sqlite3_bind_int64(st, 1, rowid(stored));
+    if (sqlite3_step(st) == SQLITE_ROW)
+        for (std::size_t u = 0; u < readIdx.size(); ++u)
+            self.put(stored, readIdx[u], columnVariant(st, int(u)));
+    sqlite3_reset(st);
+}
+
+void RecordsetData::readBackAll()
+{
+    while (!unread.empty())
+        readBack(unread.front());
+}
+
 void RecordsetData::load()
 {
     requireOpen();
     Connection& conn = *db.c;
+    finalizeStatements();
+    unread.clear();
     cols.clear();
     store.reset(0);
     order.clear();
@@ -885,35 +958,58 @@ void Recordset::AddNew()
     std::fill(r.buffer.begin(), r.buffer.end(), Variant());
 }
 
+namespace {
+
+// Binds the values to the statement's placeholders from 1 on and runs it once; the failure is SQLite's, in the
+// old engine's words where it has them.
+void runWrite(const Connection& conn, sqlite3_stmt* st, const std::vector<Variant>& values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bindValue(conn, st, int(i) + 1, values[i]);
+    noteStatement();
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const Error e = sqliteError(conn.db, sqlite3_extended_errcode(conn.db));
+        sqlite3_reset(st);
+        throw e;
+    }
+    sqlite3_reset(st);
+}
+
+}  // namespace
+
 void Recordset::Update()
 {
     RecordsetData& r = data();
     if (r.mode == RecordsetData::Mode::None)
         throw Error(errUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     Connection& conn = *r.db.c;
-    QStringList names;
     std::vector<Variant> values;
     std::vector<int> changed;
     for (int k = 0; k < int(r.cols.size()); ++k) {
         if (!r.dirty[k])
             continue;
-        names << quoteIdentifier(r.cols[k].originColumn);
         values.push_back(r.buffer[k]);
         changed.push_back(k);
     }
+    // The statement text, made only the first time a set of assigned columns comes.
+    const auto names = [&](const QString& each) {
+        QStringList out;
+        for (int k : changed)
+            out << each.arg(quoteIdentifier(r.cols[k].originColumn));
+        return out.join(QStringLiteral(", "));
+    };
     if (r.mode == RecordsetData::Mode::Edit) {
         r.requireCurrent();
         const quint32 stored = r.order[std::size_t(r.pos)];
         if (!changed.empty()) {
-            QStringList sets;
-            for (const QString& n : names)
-                sets << n + QStringLiteral(" = ?");
             values.push_back(Variant(r.rowid(stored)));
             r.requireSameRow(stored);
-            Stmt st(conn, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                              .arg(quoteIdentifier(r.table), sets.join(QStringLiteral(", "))));
-            st.bindAll(values);
-            st.step();
+            sqlite3_stmt* st = r.prepared(r.updates, [&] {
+                return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                    .arg(quoteIdentifier(r.table), names(QStringLiteral("%1 = ?")));
+            });
+            runWrite(conn, st, values);
             r.requireRowFound();
             for (std::size_t u = 0; u < changed.size(); ++u)
                 r.put(stored, changed[u], values[u]);
@@ -924,34 +1020,21 @@ void Recordset::Update()
         return;
     }
 
-    // AddNew: insert, then read the new row back with the table's defaults.
-    {
-        Stmt st(conn, changed.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(r.table))
-                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(quoteIdentifier(r.table), names.join(QStringLiteral(", ")),
-                                                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        st.bindAll(values);
-        st.step();
-    }
+    // AddNew: insert; the new row is read back with the table's defaults when it is first read.
+    runWrite(conn, r.prepared(r.inserts, [&] {
+        if (changed.empty())
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(r.table));
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoteIdentifier(r.table), names(QStringLiteral("%1")),
+                 QStringList(int(changed.size()), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }), values);
     const qint64 rowid = sqlite3_last_insert_rowid(conn.db);
     r.added[rowid] = conn.events;
     const quint32 stored = r.store.addRow();
     r.store.set(stored, r.width - 1, Cell{{rowid}, SQLITE_INTEGER});
-    QStringList readCols;
-    std::vector<int> readIdx;
-    for (int k = 0; k < int(r.cols.size()); ++k)
-        if (!r.cols[k].originColumn.isEmpty()) {
-            readCols << quoteIdentifier(r.cols[k].originColumn);
-            readIdx.push_back(k);
-        }
-    if (!readCols.isEmpty()) {
-        Stmt st(conn, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                          .arg(readCols.join(QStringLiteral(", ")), quoteIdentifier(r.table)));
-        st.bind(1, Variant(rowid));
-        if (st.step())
-            for (std::size_t u = 0; u < readIdx.size(); ++u)
-                r.put(stored, readIdx[u], columnVariant(st.get(), int(u)));
-    }
+    for (std::size_t u = 0; u < changed.size(); ++u)
+        r.put(stored, changed[u], values[u]);
+    r.unread.push_back(stored);
     r.order.push_back(stored);
     r.lastModified = stored;
     r.leaveEdit();
@@ -1009,6 +1092,7 @@ bool Recordset::Reread()
 {
     RecordsetData& r = data();
     r.notify([](RecordsetObserver& o) { o.beforeMove(); });
+    r.readBackAll();
     // Rows of one table: each row held takes its table row's values again; the rows stay the same rows
     // (a row that no longer meets the query's condition stays, one that meets it now is not added).
     if (r.hasRowid && !r.table.isEmpty()) {
@@ -1066,6 +1150,8 @@ void Recordset::Close()
 {
     if (!d)
         return;
+    d->finalizeStatements();
+    d->unread.clear();
     d->closed = true;
     d->store.reset(0);
     d->order = {};

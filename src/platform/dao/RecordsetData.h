@@ -112,6 +112,32 @@ struct RecordsetData {
     quint64 readAt = 0;                         // the connection's event number when the rows were read
     std::unordered_map<qint64, quint64> added;  // rowid -> event number, rows this recordset inserted
 
+    // Writes prepared once per set of assigned columns (the INSERT of AddNew keeps the unassigned columns'
+    // defaults, so its shape follows the assignments), and the read-back of a new row. Owned here, finalized
+    // when the rows are read again or the recordset closes.
+    std::unordered_map<std::vector<bool>, sqlite3_stmt*> inserts, updates;
+    sqlite3_stmt* readBackStmt = nullptr;
+    // Stored rows that AddNew inserted and nobody has read yet, in ascending order: they hold the values
+    // written and are read back from the table (defaults, the column rules' mending) when first read.
+    std::vector<quint32> unread;
+
+    RecordsetData() = default;
+    RecordsetData(const RecordsetData&) = delete;
+    RecordsetData& operator=(const RecordsetData&) = delete;
+    ~RecordsetData() { finalizeStatements(); }
+    void finalizeStatements();
+    // The prepared write for the columns assigned now: from `cache`, or made of the text sql() and kept there.
+    template <class F>
+    sqlite3_stmt* prepared(std::unordered_map<std::vector<bool>, sqlite3_stmt*>& cache, F&& sql)
+    {
+        const auto it = cache.find(dirty);
+        return it != cache.end() ? it->second : prepare(cache, sql());
+    }
+    sqlite3_stmt* prepare(std::unordered_map<std::vector<bool>, sqlite3_stmt*>& cache, const QString& sql);
+    // Reads a row that AddNew inserted back from the table, when it is one not read yet.
+    void readBack(quint32 stored) const;
+    void readBackAll();
+
     void open(const Database& database, const QString& src, const std::vector<Variant>& p);
     void load();
     void readRows(sqlite3_stmt* s);
@@ -127,10 +153,15 @@ struct RecordsetData {
     void requireRowFound() const;
     void leaveEdit() { mode = Mode::None; }
 
-    Cell cellAt(quint32 stored, int col) const { return store.get(stored, col); }
+    Cell cellAt(quint32 stored, int col) const
+    {
+        if (!unread.empty())
+            readBack(stored);
+        return store.get(stored, col);
+    }
     Variant value(quint32 stored, int col) const;
     void put(quint32 stored, int col, const Variant& v);
-    qint64 rowid(quint32 stored) const { return cellAt(stored, width - 1).v.i; }
+    qint64 rowid(quint32 stored) const { return store.get(stored, width - 1).v.i; }
     Variant convert(int col, const Variant& v) const;
     int columnIndex(const QString& name) const;  // -1 when none
     void setPosition(qint64 p);

@@ -188,6 +188,37 @@ TEST_F(RecordsetTest, AddNewAndDeleteOverATable)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM CODES WHERE CODEMOD = '99212'").toLongLong(), 0);
 }
 
+TEST_F(RecordsetTest, AddNewLoopsKeepTheDefaultsOfWhatEachRowLeavesOut)
+{
+    db.Execute("CREATE TABLE D (A TEXT(5), B INTEGER DEFAULT 7, C REAL DEFAULT 1.5, Y YESNO)");
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM D");
+    const qint64 before = dao::statementCount();
+    for (int i = 0; i < 6; ++i) {
+        rs.AddNew();
+        rs["A"] = QString::number(i);
+        if (i % 2)
+            rs["B"] = i;
+        if (i % 3 == 2)
+            rs["C"] = "";
+        if (i == 4)
+            rs["Y"] = 3;
+        rs.Update();
+    }
+    EXPECT_EQ(dao::statementCount() - before, 6) << "a new row is read back only when it is read";
+    QStringList shown, stored;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        shown << QStringList({rs.cell(r, 0).toString(), rs.cell(r, 1).toString(), rs.cell(r, 2).toString(),
+                              rs.cell(r, 3).toString()})
+                     .join('|');
+    EXPECT_EQ(dao::statementCount() - before, 12);
+    for (dao::Recordset again = db.OpenRecordset("SELECT * FROM D"); !again.EOF(); again.MoveNext())
+        stored << QStringList({again[0].Value().toString(), again[1].Value().toString(), again[2].Value().toString(),
+                               again[3].Value().toString()})
+                      .join('|');
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(stored, QStringList({"0|7|1.5|", "1|1|1.5|", "2|7||", "3|3|1.5|", "4|7|1.5|True", "5|5||"}));
+}
+
 TEST_F(RecordsetTest, OrderByColumnNumberStillSortsByThatColumn)
 {
     dao::Recordset rs = db.OpenRecordset("SELECT WORKZ, CODEMOD FROM CODES ORDER BY 2 DESC");

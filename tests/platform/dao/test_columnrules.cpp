@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -234,6 +235,174 @@ TEST_F(ColumnRulesTest, AFullDiskAndAReadOnlyFileSayWhatTheyAre)
             EXPECT_EQ(e.number, 3027) << sql;
             EXPECT_EQ(e.description, "Cannot update. Database or object is read-only.");
         }
+    }
+}
+
+// Every write path of the layer, each giving the column the value written as statement text (`sql`) or as a
+// field value (`value`): what the column holds afterwards, or the error number.
+class WritePathsTest : public ColumnRulesTest {
+protected:
+    struct Path {
+        const char* name;
+        bool statement;  // takes the statement text; the others take the field value
+        std::function<void(WritePathsTest&, const QString& col, const QString& sql, const dao::Variant& value)> write;
+    };
+
+    static std::vector<Path> paths()
+    {
+        const auto column = [](const QString& col) { return int(QStringList({"T", "I", "R", "Y"}).indexOf(col)); };
+        return {
+            {"INSERT", true,
+             [](WritePathsTest& t, const QString& col, const QString& sql, const dao::Variant&) {
+                 t.db.Execute("DELETE FROM W");
+                 t.db.Execute("INSERT INTO W (rowid, " + dao::quoteIdentifier(col) + ") VALUES (1, " + sql + ")");
+             }},
+            {"UPDATE", true,
+             [](WritePathsTest& t, const QString& col, const QString& sql, const dao::Variant&) {
+                 t.db.Execute("UPDATE W SET " + dao::quoteIdentifier(col) + " = " + sql);
+             }},
+            {"CopyRows", true,
+             [](WritePathsTest& t, const QString& col, const QString& sql, const dao::Variant&) {
+                 t.db.Execute("DELETE FROM W");
+                 const QByteArray raw = ("DROP TABLE IF EXISTS S; CREATE TABLE S (T, I, R, Y); INSERT INTO S (rowid, "
+                                         + dao::quoteIdentifier(col) + ") VALUES (1, " + sql + ")").toUtf8();
+                 ASSERT_EQ(sqlite3_exec(t.db.handle(), raw.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+                 t.db.CopyRows("W", "S");
+             }},
+            {"Edit/Update", false,
+             [](WritePathsTest& t, const QString& col, const QString&, const dao::Variant& v) {
+                 dao::Recordset rs = t.db.OpenRecordset("W");
+                 rs.Edit();
+                 rs[col] = v;
+                 rs.Update();
+             }},
+            {"AddNew/Update", false,
+             [](WritePathsTest& t, const QString& col, const QString&, const dao::Variant& v) {
+                 t.db.Execute("DELETE FROM W");
+                 dao::Recordset rs = t.db.OpenRecordset("SELECT * FROM W");
+                 rs.AddNew();
+                 rs[col] = v;
+                 rs.Update();
+                 const int k = int(QStringList({"T", "I", "R", "Y"}).indexOf(col));
+                 EXPECT_EQ(rs.cell(0, k), t.db.OpenRecordset("W").cell(0, k)) << "the recordset shows what the row holds";
+             }},
+            {"setCell", false,
+             [column](WritePathsTest& t, const QString& col, const QString&, const dao::Variant& v) {
+                 dao::Recordset rs = t.db.OpenRecordset("SELECT * FROM W");
+                 rs.setCell(0, column(col), v);
+             }},
+        };
+    }
+
+    Outcome through(const Path& path, const QString& col, const QString& sql, const dao::Variant& value)
+    {
+        return outcome(col, [&] { path.write(*this, col, sql, value); });
+    }
+};
+
+TEST_F(WritePathsTest, EveryPathStoresAFractionInALongColumnAsTheEngineRoundsIt)
+{
+    struct Case {
+        const char* sql;
+        dao::Variant value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"'.5'", QString(".5"), "integer:0"},    {"0.5", 0.5, "integer:0"},
+        {"1.5", 1.5, "integer:2"},               {"'2.5'", QString("2.5"), "integer:2"},
+        {"-2.5", -2.5, "integer:-2"},            {"-3.5", QString("-3.5"), "integer:-4"},
+        {"2.4999", 2.4999, "integer:2"},         {"-0.6", -0.6, "integer:-1"},
+        {"7.0", 7.0, "integer:7"},               {"4503599627370495.5", 4503599627370495.5, "integer:4503599627370496"},
+    };
+    for (const Path& path : paths())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(path.name) + " " + c.sql);
+            EXPECT_EQ(through(path, "I", c.sql, c.value), Outcome(0, c.stored));
+        }
+    // The other number columns keep the fraction (a yes/no column any non-zero as -1).
+    for (const Path& path : paths()) {
+        SCOPED_TRACE(path.name);
+        EXPECT_EQ(through(path, "R", "'.5'", QString(".5")), Outcome(0, "real:0.5"));
+        EXPECT_EQ(through(path, "Y", "'.5'", QString(".5")), Outcome(0, "integer:-1"));
+    }
+}
+
+TEST_F(WritePathsTest, EveryPathRefusesABlobInANumberColumn)
+{
+    // A statement's blob literal; a recordset brings the same bytes as a text.
+    const dao::Variant bytes = QString::fromLatin1("\x00\xFF", 2);
+    for (const Path& path : paths())
+        for (const char* col : {"I", "R", "Y"}) {
+            SCOPED_TRACE(std::string(path.name) + " " + col);
+            EXPECT_EQ(through(path, col, "X'00FF'", bytes), Outcome(3421));
+        }
+}
+
+TEST_F(WritePathsTest, EveryPathReportsADuplicateKeyInTheEnginesWords)
+{
+    const QString jetText = "The changes you requested to the table were not successful because they would create "
+                            "duplicate values in the index, primary key, or relationship. Change the data in the "
+                            "field or fields that contain duplicate data, remove the index, or redefine the index to "
+                            "permit duplicate entries and try again.";
+    db.CreateTable({"K",
+                    {{"T", dao::FieldType::Text, 10}, {"I", dao::FieldType::Long, 0}},
+                    {{"PrimaryKey", {"T"}, true, true}, {"IIndex", {"I"}, true, false}}});
+    db.Execute("CREATE TABLE N (id INTEGER PRIMARY KEY, T TEXT(10))");
+    const auto refill = [&] {
+        db.Execute("DELETE FROM K");
+        db.Execute("INSERT INTO K (T, I) VALUES ('a', 1), ('b', 2)");
+        db.Execute("DELETE FROM N");
+        db.Execute("INSERT INTO N (id, T) VALUES (1, 'a'), (2, 'b')");
+    };
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"INSERT primary key", [&] { db.Execute("INSERT INTO K (T, I) VALUES ('a', 3)"); }},
+        {"INSERT unique index", [&] { db.Execute("INSERT INTO K (T, I) VALUES (?, ?)", {"c", 2}); }},
+        {"INSERT rowid key", [&] { db.Execute("INSERT INTO N (id, T) VALUES (2, 'c')"); }},
+        {"UPDATE", [&] { db.Execute("UPDATE K SET I = 1 WHERE T = 'b'"); }},
+        {"AddNew/Update",
+         [&] {
+             dao::Recordset rs = db.OpenRecordset("K");
+             rs.AddNew();
+             rs["T"] = "A";  // text compares without regard to case
+             rs["I"] = 9;
+             rs.Update();
+         }},
+        {"Edit/Update",
+         [&] {
+             dao::Recordset rs = db.OpenRecordset("SELECT * FROM K ORDER BY T");
+             rs.MoveLast();
+             rs.Edit();
+             rs["I"] = 1;
+             rs.Update();
+         }},
+        {"setCell", [&] { db.OpenRecordset("SELECT * FROM N ORDER BY id").setCell(1, 0, 1); }},
+        {"CopyRows into rows", [&] { db.CopyRows("K", "K2"); }},
+        {"CopyRows into an empty table",
+         [&] {
+             db.Execute("DELETE FROM K");
+             db.Execute("INSERT INTO K2 SELECT * FROM K2");
+             db.CopyRows("K", "K2");
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        refill();
+        db.Execute("DROP TABLE IF EXISTS K2");
+        db.Execute("CREATE TABLE K2 (T TEXT(10), I INTEGER)");
+        db.Execute("INSERT INTO K2 (T, I) VALUES ('b', 5)");
+        const QStringList before = {db.scalar("SELECT group_concat(T || I) FROM K").toString(),
+                                    db.scalar("SELECT group_concat(id || T) FROM N").toString()};
+        try {
+            write();
+            ADD_FAILURE() << "the duplicate was written";
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.number, 3022);
+            EXPECT_EQ(e.description, jetText);
+        }
+        if (QString(name) != "CopyRows into an empty table")
+            EXPECT_EQ(QStringList({db.scalar("SELECT group_concat(T || I) FROM K").toString(),
+                                   db.scalar("SELECT group_concat(id || T) FROM N").toString()}),
+                      before);
     }
 }
 
