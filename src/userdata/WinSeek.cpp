@@ -431,9 +431,11 @@ void WinSeek::CopyPriorSession()
     platform::SetBusyCursor(11);
     try {
         dao::Database prior = dao::OpenDatabase(dia.FileName, g().DbConnect);
-        // Every failure of the copy names the releases whose tables lack the columns.
+        // A failure of the prior session's query names the releases whose tables lack the columns.
         step(prioryear::stageOldRelease());
         dao::Recordset rows = prioryear::priorRows(prior, PriorSessionTable);
+        // The prior session's columns are all there: a failure from here on is no matter of its release.
+        step(prioryear::kStageUnknown);
         if (rows.EOF()) {
             seam().MsgBox(prioryear::kNoRows, vbOKOnly);
             platform::SetBusyCursor(0);

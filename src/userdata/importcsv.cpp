@@ -78,23 +78,72 @@ CsvHeader csvHeader(const QString& line, Member member)
     return h;
 }
 
-QStringList textLines(const QString& text)
+namespace {
+
+bool isBreak(QChar c)
 {
-    QStringList lines;
-    qsizetype start = 0;
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// The end of the line break at i (CR LF is one).
+qsizetype breakEnd(const QString& text, qsizetype i)
+{
+    return text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? i + 2 : i + 1;
+}
+
+}  // namespace
+
+std::vector<CsvRecord> csvRecords(const QString& text, QString* header)
+{
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n && !isBreak(text[i]))
+        ++i;
+    if (header)
+        *header = text.left(i);
+    std::vector<CsvRecord> records;
+    if (i >= n)
+        return records;
+    i = breakEnd(text, i);
+    int line = 2;
+    enum class State { FieldStart, Plain, Quoted, AfterQuote } state = State::FieldStart;
+    qsizetype start = i;
+    int startLine = line;
+    while (i < n) {
         const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+        if (state == State::Quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text[i + 1] == QLatin1Char('"'))
+                    ++i;
+                else
+                    state = State::AfterQuote;
+            } else if (isBreak(c)) {
+                i = breakEnd(text, i);
+                ++line;
+                continue;
+            }
             ++i;
-        start = i + 1;
+            continue;
+        }
+        if (isBreak(c)) {
+            records.push_back({text.mid(start, i - start), startLine});
+            i = breakEnd(text, i);
+            start = i;
+            startLine = ++line;
+            state = State::FieldStart;
+            continue;
+        }
+        if (c == QLatin1Char(','))
+            state = State::FieldStart;
+        else if (state == State::FieldStart && c == QLatin1Char('"'))
+            state = State::Quoted;
+        else if (state == State::FieldStart && c != QLatin1Char(' '))
+            state = State::Plain;
+        ++i;
     }
     if (start < n)
-        lines.append(text.mid(start));
-    return lines;
+        records.push_back({text.mid(start), startLine});
+    return records;
 }
 
 std::vector<dao::Variant> splitCsvLine(const QString& line, int maxFields, int lineNumber)
@@ -110,14 +159,22 @@ std::vector<dao::Variant> splitCsvLine(const QString& line, int maxFields, int l
         while (j < n && text[j] == QLatin1Char(' '))
             ++j;
         if (j < n && text[j] == QLatin1Char('"')) {
-            const qsizetype close = text.indexOf(QLatin1Char('"'), j + 1);
-            if (close < 0) {
-                fields.emplace_back(QString());
-                const qsizetype comma = text.indexOf(QLatin1Char(','), j + 1);
-                at = comma < 0 ? n : comma + 1;
-                continue;
+            QString value;
+            qsizetype close = j + 1;
+            for (;; ++close) {
+                if (close >= n)
+                    throw dao::Error(62, QStringLiteral("Line %1 of the file cannot be read: a value in quotes has no "
+                                                        "closing quote.")
+                                             .arg(lineNumber));
+                if (text[close] != QLatin1Char('"')) {
+                    value += text[close];
+                } else if (close + 1 < n && text[close + 1] == QLatin1Char('"')) {
+                    value += QLatin1Char('"');
+                    ++close;
+                } else {
+                    break;
+                }
             }
-            QString value = text.mid(j + 1, close - j - 1);
             value.remove(QLatin1Char('$')).remove(QLatin1Char('\'')).remove(QLatin1Char(','));
             double d = 0;
             if (dao::parseNumber(value, &d))
@@ -221,10 +278,11 @@ CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, cons
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    const QStringList lines = textLines(jet::decodeUtf8Or1252(bytes));
-    if (lines.isEmpty())
+    if (bytes.isEmpty())
         return CsvOutcome::Refused;
-    const CsvHeader header = csvHeader(lines.front(), member);
+    QString headerLine;
+    const std::vector<CsvRecord> records = csvRecords(jet::decodeUtf8Or1252(bytes), &headerLine);
+    const CsvHeader header = csvHeader(headerLine, member);
     if (!header.usable())
         return CsvOutcome::Refused;
     if (beforeFirstLine)
@@ -232,19 +290,19 @@ CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, cons
 
     dao::Transaction transaction(db);
     std::vector<dao::Variant> params;
-    const qsizetype count = lines.size();
-    for (qsizetype i = 1; i < count; ++i) {
-        QString line = lines[i];
+    const std::size_t count = records.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const CsvRecord* record = &records[i];
         if (schedules) {
-            if (line.contains(QLatin1String("XXXXXX"), Qt::CaseInsensitive)) {
+            if (record->text.contains(QLatin1String("XXXXXX"), Qt::CaseInsensitive)) {
                 if (++i >= count)
                     break;
-                line = lines[i];
+                record = &records[i];
             }
-            if (!hasDigit1To9(line))
+            if (!hasDigit1To9(record->text))
                 continue;
         }
-        const std::vector<dao::Variant> fields = splitCsvLine(line, header.fields + 1, int(i + 1));
+        const std::vector<dao::Variant> fields = splitCsvLine(record->text, header.fields + 1, record->line);
         const std::optional<CsvUpdate> update = csvLineUpdate(header, fields, member);
         if (!update)
             continue;

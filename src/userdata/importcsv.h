@@ -35,14 +35,22 @@ struct CsvHeader {
 // Splits at every comma (no quotes honoured) and finds the roles by contained lower-case text.
 CsvHeader csvHeader(const QString& line, Member member);
 
-// The lines of a file's text: CR, LF and CR LF each end one; the end of the text after a line break is
-// no further line.
-QStringList textLines(const QString& text);
+// The data lines of a file's text, after its first (header) line. A line ends at CR, LF or CR LF, but not
+// inside a quoted field, which may hold commas and line breaks; `line` is the number in the file of the
+// line it begins on (the header is line 1).
+struct CsvRecord {
+    QString text;
+    int line = 0;
+};
+// `header` receives the first line as it stands.
+std::vector<CsvRecord> csvRecords(const QString& text, QString* header);
 
 // One data line's fields (blanks kept): plain fields up to the next comma; a field beginning (after
-// blanks) with a double quote is the text up to the closing quote, without "$", "'" and ",", and a number
-// when that is numeric. A trailing empty field is not stored. Throws dao::Error when the line has more
-// than maxFields fields.
+// blanks) with a double quote is the text up to its closing quote (a doubled quote stands for one; commas
+// and line breaks belong to the field), without "$", "'" and ",", and a number when that is numeric; what
+// follows the closing quote up to the next comma is dropped. A trailing empty field is not stored. Throws
+// dao::Error naming the line when it has more than maxFields fields or a quoted field without its closing
+// quote.
 std::vector<dao::Variant> splitCsvLine(const QString& line, int maxFields, int lineNumber);
 
 // What one data line writes: the key and the column assignments in their order (column name, value).

@@ -1,6 +1,8 @@
 #include "ExportDialogTest.h"
+#include "FullDisk.h"
 
 #include "export/ExprtInd.h"
+#include "export/rules/exportrules.h"
 #include "export/session/frmExportInfo.h"
 #include "platform/jet/delimited.h"
 #include "support/ReadableTexts.h"
@@ -91,8 +93,6 @@ TEST_F(ExportDialogTest, FailuresKeepTheWindowAndTheCount)
     const Case cases[] = {
         {"cancelled", [this] { seam.cancelFileDialog(); }, "No Export Performed", "Cancel was selected."},
         {"no file type", [this] { seam.answerFileDialog(target("morvex234")); }, "Error creating file", ""},
-        {"no tagged code", [this] { seam.answerFileDialog(target("tagged.csv")); }, "Error creating file",
-         "No current record.", true},
     };
     for (const Case& c : cases) {
         platform::setOptionValue(w.Option1(c.tagged ? 1 : 0), true);
@@ -107,8 +107,88 @@ TEST_F(ExportDialogTest, FailuresKeepTheWindowAndTheCount)
         EXPECT_TRUE(w.Command1(2)->isEnabled()) << c.name;
     }
     EXPECT_FALSE(QFile::exists(target("morvex234")));
-    // The header line stays in the file.
-    EXPECT_EQ(jet::parseDelimited(QString::fromLatin1(bytes(target("tagged.csv")))).size(), 1u);
+}
+
+TEST_F(ExportDialogTest, TaggedExportWithNoTaggedCodeSaysSoAndAsksForNoFile)
+{
+    setCount(1234);
+    frmExportInfo& w = load<frmExportInfo>();
+    platform::setOptionValue(w.Option1(1), true);
+    for (int columns : {0, 1}) {
+        platform::setOptionValue(w.Option2(columns), true);
+        seam.expectMsgBox("No codes are tagged.", vbOKOnly);
+        pressContinue(w);
+        EXPECT_TRUE(seam.calls("FileSave").empty()) << columns;
+        EXPECT_EQ(count(), 1234);
+        EXPECT_TRUE(forms().isLoaded<frmExportInfo>());
+        EXPECT_TRUE(w.Command1(2)->isEnabled());
+    }
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    // With one code tagged the same choice writes it.
+    db().Execute("UPDATE " + table + " SET Tag = '+' WHERE CODEMOD = (SELECT min(CODEMOD) FROM " + table + ")");
+    seam.answerFileDialog(target("tagged.csv"));
+    seam.expectMsgBox("File exported successfully", vbOKOnly);
+    pressContinue(w);
+    EXPECT_EQ(jet::parseDelimited(QString::fromLatin1(bytes(target("tagged.csv")))).size(), 2u);
+    EXPECT_EQ(count(), 1235);
+}
+
+// A full disk, or any write that fails, leaves a file of the chosen name as it was and no other file behind.
+TEST_F(ExportDialogTest, OverwriteOnAFullDiskKeepsTheOldFile)
+{
+    FullDisk disk;
+    struct Case {
+        const char* name;
+        int columns;
+    };
+    const Case cases[] = {{"displayed.csv", 1}, {"all.csv", 0}, {"fees.xls", 0}, {"fees.wk1", 0},
+                          {"fees.dbf", 0},      {"fees.mdb", 0}};
+    const QByteArray old = "the file that was there\r\n";
+    for (const Case& c : cases) {
+        QFile f(disk.file(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+    }
+    disk.fill();
+    setCount(1234);
+    for (const Case& c : cases) {
+        frmExportInfo& w = load<frmExportInfo>();
+        platform::setOptionValue(w.Option2(c.columns), true);
+        seam.answerFileDialog(disk.file(c.name));
+        if (QString(c.name).endsWith(".mdb"))
+            seam.expectMsgBox(exportrules::kOverwriteAccess, vbYesNo, vbYes);
+        seam.answerMsgBox(vbOK);
+        seam.answerMsgBox(vbOK);
+        pressContinue(w);
+        EXPECT_EQ(bytes(disk.file(c.name)), old) << c.name;
+        EXPECT_TRUE(forms().isLoaded<frmExportInfo>()) << c.name;
+        EXPECT_FALSE(seam.messages().contains("File exported successfully")) << c.name;
+        settle();
+    }
+    EXPECT_EQ(count(), 1234);
+    QStringList names;
+    for (const Case& c : cases)
+        names << c.name;
+    names.sort();
+    EXPECT_EQ(disk.files(), names);
+
+    // With room again the same exports replace the old files.
+    disk.empty();
+    for (const Case& c : cases) {
+        frmExportInfo& w = load<frmExportInfo>();
+        platform::setOptionValue(w.Option2(c.columns), true);
+        seam.answerFileDialog(disk.file(c.name));
+        if (QString(c.name).endsWith(".mdb"))
+            seam.expectMsgBox(exportrules::kOverwriteAccess, vbYesNo, vbYes);
+        seam.expectMsgBox("File exported successfully", vbOKOnly);
+        pressContinue(w);
+        EXPECT_NE(bytes(disk.file(c.name)), old) << c.name;
+        settle();
+    }
+    EXPECT_EQ(disk.files(), names);
+    EXPECT_EQ(count(), 1234 + qint64(std::size(cases)));
+    EXPECT_EQ(dao::OpenDatabase(disk.file("fees.mdb"), "").scalar("SELECT count(*) FROM exportF").toLongLong(), 3);
 }
 
 TEST_F(ExportDialogTest, AllColumnsWithTheBarAndTheButtonsHeldDuringTheRun)

@@ -5,6 +5,7 @@
 #include "export/national/runguard.h"
 #include "support/ReadableTexts.h"
 
+#include <QDir>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -276,13 +277,21 @@ TEST_F(LookupFailure, ARepeatedScheduleNameKeepsThePreviousWorkTables)
     seam.expectMsgBox("Export Successful", vbOKOnly);
     create();
     const QStringList before = rows(db(), "KELVA_Facility", "*");
+    const QString lookup = folder.file("KELVA_Lookup.mdb");
+    QFile file(lookup);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray earlier = file.readAll();
+    file.close();
     db().Execute("UPDATE PARMS_CL SET S2 = 'f1'");
     seam.expectMsgBox(kOverwrite, vbYesNo, vbYes);
     seam.expectMsgBox(kFailed, vbOKOnly);
     seam.expectMsgBox("Cannot define field more than once.", vbOKOnly);
     expectOrderlyEnd(create());
     EXPECT_EQ(rows(db(), "KELVA_Facility", "*"), before);
-    EXPECT_TRUE(lookupFile().TableNames().isEmpty());
+    // The lookup file of the first run stays as it was, and nothing is left beside it.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList({"KELVA_Lookup*"}, QDir::Files), QStringList{"KELVA_Lookup.mdb"});
 }
 
 // ---- The guard.

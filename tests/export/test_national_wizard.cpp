@@ -1,5 +1,6 @@
 // The national export wizards: pages, key filter, target prompt and the run's frame.
 #include "s52_fixture.h"
+#include "FullDisk.h"
 
 #include "export/national/runguard.h"
 #include "export/rules/exportrules.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -168,7 +171,7 @@ const PromptCase kPrompts[] = {
 
 class NationalPrompt : public NationalTest, public ::testing::WithParamInterface<PromptCase> {};
 
-TEST_P(NationalPrompt, ProposesInTheProgramFolderAndAdvancesTheCount)
+TEST_P(NationalPrompt, ProposesInTheProgramFolderAndACompletedRunAdvancesTheCount)
 {
     const PromptCase& c = GetParam();
     setCount(c.count);
@@ -182,8 +185,12 @@ TEST_P(NationalPrompt, ProposesInTheProgramFolderAndAdvancesTheCount)
     EXPECT_EQ(call.title, "Select the path to export to.");
     EXPECT_EQ(call.flags, 20);
     EXPECT_TRUE(call.detail.startsWith("Access (*.mdb)|*.mdb"));
-    EXPECT_EQ(count(), c.stored);
     EXPECT_EQ(w.dia.FileName, target("chosen.mdb"));
+    // The number is spent by the run, once it completes.
+    EXPECT_EQ(count(), c.count);
+    seam.expectMsgBox("Export Successful", vbOKOnly);
+    w.Create_Table(w.familyCode());
+    EXPECT_EQ(count(), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, NationalPrompt, ::testing::ValuesIn(kPrompts),
@@ -202,7 +209,7 @@ TEST_F(NationalTest, PromptRefusesTheMainDatabaseAndTemplateNamesInAnyFolder)
     EXPECT_EQ(count(), 40);
     seam.answerFileDialog(target("MyExport.mdb"));
     EXPECT_EQ(w.Prompt_File(), 0);
-    EXPECT_EQ(count(), 41);
+    EXPECT_EQ(count(), 40);
 }
 
 TEST_F(NationalTest, PromptReportsAnUnreadableParameterRowByNumber)
@@ -230,7 +237,7 @@ TEST_F(NationalTest, OverwriteNoChangesNothingAndShowsNothing)
     seam.answerFileDialog(target("old.mdb"));
     seam.expectMsgBox("File already exits.  Do you wish to overwrite this file?", vbYesNo, vbNo);
     w.Command1(1)->click();
-    EXPECT_EQ(count(), 8);
+    EXPECT_EQ(count(), 7);
     EXPECT_EQ(readAll(target("old.mdb")), QByteArray("keep me"));
     for (auto [i, b] : w.Command1)
         EXPECT_TRUE(b->isEnabled()) << i;
@@ -257,6 +264,7 @@ TEST_F(NationalTest, AMissingTemplateGivesTheFailureReportWithTheButtonsEnabled)
 
 TEST_F(NationalTest, AFailedRunClosesItsHandlesAndTheWindowOpenedAgainRunsAtOnce)
 {
+    setCount(300);
     db().Execute("DELETE FROM LOCATION");
     QDir::setCurrent(out.path());
     frmExportWiz& w = onFamilyPage<frmExportWiz>(3);
@@ -269,6 +277,7 @@ TEST_F(NationalTest, AFailedRunClosesItsHandlesAndTheWindowOpenedAgainRunsAtOnce
     EXPECT_EQ(w.MousePointer(), 0);
     EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());
     EXPECT_FALSE(platform::forms().isLoaded<ExprtInd>());
+    EXPECT_EQ(count(), 300);
     // Both handles are closed: the file can be replaced at once.
     EXPECT_TRUE(QFile::remove(target("j.mdb")));
     ASSERT_TRUE(w.Unload());
@@ -285,6 +294,51 @@ TEST_F(NationalTest, AFailedRunClosesItsHandlesAndTheWindowOpenedAgainRunsAtOnce
     w2.Option1(3)->setChecked(true);
     w2.Command1(1)->click();
     EXPECT_GT(exportFile(target("j.mdb")).scalar("SELECT COUNT(*) FROM JCD_States").toLongLong(), 0);
+    EXPECT_EQ(count(), 301);
+}
+
+// An overwrite that fails (a full disk, a run that fails) keeps the old file byte for byte and spends no
+// number; with room again the run replaces it.
+TEST_F(NationalTest, OverwriteThatFailsKeepsTheOldFileAndTheCount)
+{
+    FullDisk disk;
+    setCount(500);
+    QFile old(disk.file("lab.mdb"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier export");
+    old.close();
+    disk.fill();
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"full disk", [] {}},
+        {"failing run", [&] { disk.empty(); db().Execute("ALTER TABLE LAB RENAME TO LAB_AWAY"); }},
+    };
+    for (const Case& c : cases) {
+        c.before();
+        frmExportWizBeta& w = onFamilyPage<frmExportWizBeta>(1);
+        seam.answerFileDialog(disk.file("lab.mdb"));
+        seam.expectMsgBox("File already exits.  Do you wish to overwrite this file?", vbYesNo, vbYes);
+        seam.expectMsgBox("Error exporting to the path and filename selected", vbOKOnly);
+        seam.answerMsgBox(vbOK);
+        w.Command1(1)->click();
+        EXPECT_EQ(readAll(disk.file("lab.mdb")), QByteArray("an earlier export")) << c.name;
+        EXPECT_EQ(disk.files(), QStringList{"lab.mdb"}) << c.name;
+        EXPECT_EQ(count(), 500) << c.name;
+        ASSERT_TRUE(w.Unload());
+        settle();
+    }
+    db().Execute("ALTER TABLE LAB_AWAY RENAME TO LAB");
+    frmExportWizBeta& w = onFamilyPage<frmExportWizBeta>(1);
+    seam.answerFileDialog(disk.file("lab.mdb"));
+    seam.expectMsgBox("File already exits.  Do you wish to overwrite this file?", vbYesNo, vbYes);
+    seam.expectMsgBox("Export Successful", vbOKOnly);
+    w.Command1(1)->click();
+    EXPECT_GT(exportFile(disk.file("lab.mdb")).scalar("SELECT COUNT(*) FROM LAB_States").toLongLong(), 0);
+    EXPECT_EQ(disk.files(), QStringList{"lab.mdb"});
+    EXPECT_EQ(count(), 501);
 }
 
 }  // namespace

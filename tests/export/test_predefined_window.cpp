@@ -94,6 +94,7 @@ TEST_F(PredefinedWindowTest, CountsProposeTheNameAndAdvance)
 TEST_F(PredefinedWindowTest, RefusedCancelledAndUntypedTargetsWriteNothing)
 {
     setCount(1234);
+    db().Execute("UPDATE " + table + " SET Tag = '+' WHERE CODEMOD = (SELECT min(CODEMOD) FROM " + table + ")");
     for (const char* name : {"kelva.MDB", "Export.xls", "exportpre3.xls"}) {
         frmPredefinedExport& w = open(0);
         seam.answerFileDialog(target(name));
@@ -142,15 +143,19 @@ TEST_F(PredefinedWindowTest, NullAmounts)
     EXPECT_EQ(read[0][2][1].toString(), "26");
 }
 
-TEST_F(PredefinedWindowTest, TaggedWithNoneTaggedGivesTheHeadersOnly)
+TEST_F(PredefinedWindowTest, TaggedWithNoneTaggedSaysSoAndAsksForNoFile)
 {
     setCount(1234);
-    exportTo(5, target("none.csv"), true);
-    EXPECT_EQ(QString::fromLatin1(bytes(target("none.csv"))).count("\r\n"), 1);
-    settle();
-    exportTo(0, target("none.mdb"), true);
-    EXPECT_EQ(dao::OpenDatabase(target("none.mdb")).scalar("SELECT COUNT(*) FROM \"Predefined Export\"").toLongLong(), 0);
-    EXPECT_EQ(count(), 1236);
+    for (int layout : {5, 0}) {
+        frmPredefinedExport& w = open(layout, true);
+        seam.expectMsgBox("No codes are tagged.", vbOKOnly);
+        w.Command1(2)->click();
+        EXPECT_TRUE(forms().isLoaded<frmPredefinedExport>()) << layout;
+        EXPECT_TRUE(seam.calls("FileSave").empty()) << layout;
+        EXPECT_EQ(platform::busyCount(), 0);
+    }
+    EXPECT_EQ(count(), 1234);
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
 }
 
 // The session's names become the Access table's columns as they stand; names the engine cannot take apart

@@ -240,14 +240,19 @@ protected:
     }
 };
 
-TEST_F(FullSheetTest, RowPastTheSheetFailsAndKeepsTheRowsBefore)
+TEST_F(FullSheetTest, RowPastTheSheetFailsAndKeepsTheOldFile)
 {
+    QFile old(target("fees.xls"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier export");
+    old.close();
     const qint64 before = count();
     const QStringList messages = exportFailing("fees.xls");
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], "An Error occurred while exporting data");
     EXPECT_EQ(count(), before);
-    EXPECT_EQ(sheetRows("fees.xls"), 16383);
+    EXPECT_EQ(bytes(target("fees.xls")), QByteArray("an earlier export"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"fees.xls"});
     // Without the last code the sheet takes them all.
     db().Execute("DELETE FROM " + table + " WHERE CODEMOD = '16384'");
     exportOk("fees.xls");

@@ -135,6 +135,14 @@ const std::vector<Case>& cases()
         {"empty frequency file", Member::Frequencies, {}, {}, Case::Refused},
         {"user field too long: nothing changed", Member::Schedules, {"CPT,S1,USRDF", "00100,3,a", "99213,5,12345678901"},
          {}, Case::Fails},
+        {"quoted value over a line break is no number", Member::Schedules, {"Code,Mod,S1,S2", "99213,,\"77,7", "7\",88.88"},
+         {{"99213", "S2", "88.88"}}},
+        {"quoted user field as the exports write it", Member::Schedules,
+         {"CPT,S1,USRDF", "99213,5,\"a, \"\"b\"\"\"", "00100,6"},
+         {{"99213", "S1", "5"}, {"99213", "USRDF", "a \"b\""}, {"00100", "S1", "6"}}},
+        {"quote never closed: nothing changed", Member::Schedules, {"CPT,S1", "00100,9", "99213,\"5", "1234F,1"}, {},
+         Case::Fails},
+        {"quote never closed in frequencies", Member::Frequencies, {"CPT,Freq1", "00100,9", "99213,\"5"}, {}, Case::Fails},
     };
     return c;
 }
@@ -168,6 +176,30 @@ TEST_F(CsvReader, LinesGiveTheirRowsWithEveryLineEnd)
             EXPECT_EQ(shown(snapshot()), shown(expected));
             fixture.db().Rollback();
         }
+    }
+}
+
+TEST_F(CsvReader, AnUnreadableLineIsNamedByItsLineInTheFile)
+{
+    struct L {
+        const char* bytes;
+        const char* named;
+    };
+    const L cases[] = {
+        {"CPT,S1\r\n00100,\"a\r\nb\"\r\n99213,\"5\r\n", "Line 4 of the file"},
+        {"CPT,S1\n\n\"00100\",\"1\"\n99213,1,2,3\n", "Line 4 of the file"},
+        {"CPT,S1\r\r99213,\"1\r\r\r", "Line 3 of the file"},
+    };
+    for (const L& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const Table before = snapshot();
+        try {
+            run(Member::Schedules, write(c.bytes));
+            ADD_FAILURE() << "no error";
+        } catch (const dao::Error& e) {
+            EXPECT_TRUE(e.description.startsWith(c.named)) << e.description.toStdString();
+        }
+        EXPECT_EQ(shown(snapshot()), shown(before));
     }
 }
 
@@ -207,7 +239,7 @@ TEST(CsvSplit, QuotedAndPlainFields)
         {"a, b ,c", {"a", " b ", "c"}},
         {" \"x\"tail,5", {"x", "5"}},
         {"\"12\",\"$1,000\"", {"12", "1000"}},
-        {"\"open,5", {"", "5"}},
+        {"\"a\"\"b\"x,\"1,\r\n2\"", {"a\"b", "1\r\n2"}},
         {"\"it's\",", {"its"}},
         {",,", {"", ""}},
         {"", {}},
@@ -220,6 +252,7 @@ TEST(CsvSplit, QuotedAndPlainFields)
         EXPECT_EQ(got, c.fields);
     }
     EXPECT_THROW(userimport::splitCsvLine("1,2,3", 2, 2), dao::Error);
+    EXPECT_THROW(userimport::splitCsvLine("\"open,5", 10, 2), dao::Error);
     EXPECT_NO_THROW(userimport::splitCsvLine("1,2,", 2, 2));
 }
 

@@ -393,9 +393,31 @@ TEST_F(CarryOverTest, TriggerFailingAtTheTenthRowLeavesTheSessionAsItWas)
     const QStringList before = testsupport::tableRows(db(), "DATA0001");
     WinSeek& w = imported(priorFile);
     platform::setListIndex(w.List1, 0);
-    seam.expectMsgBox(prioryear::stageOldRelease(), vbOKOnly);
+    // The prior rows were read: the failure is the update's, shown under the stage that follows the query.
+    seam.expectMsgBox(prioryear::kStageUnknown, vbOKOnly);
     seam.expectMsgBox("tenth refused", vbOKOnly);
     w.btn_Click(0);
+    EXPECT_EQ(testsupport::tableRows(db(), "DATA0001"), before);
+    EXPECT_FALSE(forms().isLoaded<WinSeek>());
+    EXPECT_EQ(platform::busyCount(), 0);
+    EXPECT_FALSE(w.ProgressBar1->isVisibleTo(&w));
+}
+
+TEST_F(CarryOverTest, PriorSessionTableWithoutTheScheduleColumnsFailsAsAnOldRelease)
+{
+    {
+        dao::Database p = dao::OpenDatabase(priorFile, g().DbConnect);
+        p.Execute("CREATE TABLE DATA0006 (CODEMOD TEXT, CPT TEXT, S1 REAL)");
+        p.Execute("INSERT INTO DATA0006 VALUES ('99213', '99213', 4)");
+        p.Execute("UPDATE SESSIONS SET SESTAB = 'DATA0006' WHERE Session = 'Last year'");
+    }
+    const QStringList before = testsupport::tableRows(db(), "DATA0001");
+    WinSeek& w = imported(priorFile);
+    platform::setListIndex(w.List1, 0);
+    seam.expectMsgBox(prioryear::stageOldRelease(), vbOKOnly);
+    seam.answerMsgBox(vbOK);  // the engine's own description
+    w.btn_Click(0);
+    EXPECT_TRUE(seam.messages().last().contains("S2")) << seam.messages().last().toStdString();
     EXPECT_EQ(testsupport::tableRows(db(), "DATA0001"), before);
     EXPECT_FALSE(forms().isLoaded<WinSeek>());
     EXPECT_EQ(platform::busyCount(), 0);

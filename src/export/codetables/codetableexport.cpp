@@ -203,13 +203,18 @@ public:
             step = exportrules::kCreatingFile;
             platform::SetBusyCursor(11);
             busy = true;
+            // The new file is written beside the chosen one and takes its place only when complete; a failure
+            // takes it away and leaves the chosen one as it was.
+            exportrules::StagedFile staged(target.path);
             switch (exportrules::fileType(target.path)) {
             case exportrules::FileType::Mdb:
-                writeAccess(target.path);
+                writeAccess(staged.path(), target.path);
+                staged.commit();
                 finish(kCompleted, parms.exportCnt, false);
                 break;
             case exportrules::FileType::Csv:
-                writeCsv(target.path);
+                writeCsv(staged.path());
+                staged.commit();
                 finish(exportrules::kSuccess, parms.exportCnt, m.countAfterMessage);
                 break;
             default:
@@ -226,11 +231,12 @@ public:
 private:
     Inputs inputs() const { return currentInputs(m.readsRowChoice && tagged); }
 
-    void writeAccess(const QString& path)
+    // Writes at `path`; the messages name the chosen file `shown`.
+    void writeAccess(const QString& path, const QString& shown)
     {
         exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
         if (m.attachCheck) {
-            step = attachStep(path);
+            step = attachStep(shown);
             dao::Database copy = dao::OpenDatabase(path);
             copy.OpenRecordset(QStringLiteral("export")).Close();
         }

@@ -113,11 +113,10 @@ void frmExportWiz2::Create_Table()
         return;
     }
     try {
-        // A journal left beside an earlier lookup file would be taken as the fresh copy's own.
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(lookup + QLatin1String(suffix));
-        exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), lookup);
-        g().AuxDb = dao::OpenDatabase(lookup);
+        // The new file is written beside the lookup file and takes its place only when the run completes.
+        staged_.emplace(lookup);
+        exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());
+        g().AuxDb = dao::OpenDatabase(staged_->path());
         auxOpened_ = true;
         LookupMainDb = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
         setMousePointer(kHourglass);
@@ -187,6 +186,9 @@ void frmExportWiz2::CommonEnd()
     while (LookupMainDb.isOpen() && LookupMainDb.transactionDepth() > 0)
         LookupMainDb.CommitTrans();
     CloseRun();
+    if (staged_)
+        staged_->commit();
+    staged_.reset();
     forms().unloadIfLoaded<ExprtInd>();
     setMousePointer(0);
     EndRun();
@@ -194,7 +196,8 @@ void frmExportWiz2::CommonEnd()
     Unload();
 }
 
-// The lookup file keeps what the run wrote; the main database goes back to where it was before the run.
+// A lookup file of an earlier run stays as it was; without one the unfinished file keeps what the run wrote.
+// The main database goes back to where it was before the run.
 void frmExportWiz2::FailureReport(const QString& description)
 {
     try {
@@ -213,6 +216,7 @@ void frmExportWiz2::FailureReport(const QString& description)
     setMousePointer(0);
     seam().MsgBox(description, vbOKOnly);
     CloseRun();
+    staged_.reset();
     forms().unloadIfLoaded<ExprtInd>();
     EndRun();
 }

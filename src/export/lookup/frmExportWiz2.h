@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/national/physiciantable.h"
+#include "export/rules/exportrules.h"
 #include "platform/dao/Database.h"
 #include "platform/forms/Form.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
 #include <vector>
 
 // One table of the lookup file, as its work table in the main database and as its copy.
@@ -53,6 +55,8 @@ private:
 
     dao::Database LookupMainDb;  // the run's own connection to the main database
     bool auxOpened_ = false;     // AuxDb holds the lookup file of this run
+    // The run's file, written beside the lookup file and put in its place when the run completes.
+    std::optional<exportrules::StagedFile> staged_;
     physician::Inputs in_;
     std::vector<physician::Locality> locations_;  // LOCATION as the current half read it
     int pointer_ = 0;

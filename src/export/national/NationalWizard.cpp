@@ -229,7 +229,8 @@ int NationalWizard::Prompt_File()
             exportrules::showRefused();
             return 1;
         }
-        exportrules::advanceCount(g().MainDb, count);
+        // The number is spent only by a run that completes.
+        count_ = count;
         return 0;
     } catch (const dao::Error& e) {
         seam().MsgBox(kPromptFailed + QString::number(e.number), vbOKOnly);
@@ -261,10 +262,12 @@ void NationalWizard::Create_Table(const QString& family)
             running_ = false;
             return;
         }
-        exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), target);
+        // The new file is written beside the target and takes its place only when the run completes.
+        staged_.emplace(target);
+        exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());
         for (auto [i, b] : Command1)
             b->setEnabled(false);
-        NatTargetDb = dao::OpenDatabase(target);
+        NatTargetDb = dao::OpenDatabase(staged_->path());
         NatMainDb = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
         setMousePointer(kHourglass);
         NatTargetDb.Execute(QStringLiteral("DROP TABLE \"export\""));
@@ -303,6 +306,12 @@ void NationalWizard::CommonEnd()
     while (NatMainDb.isOpen() && NatMainDb.transactionDepth() > 0)
         NatMainDb.CommitTrans();
     CloseRun();
+    if (staged_)
+        staged_->commit();
+    staged_.reset();
+    if (count_)
+        exportrules::advanceCount(g().MainDb, *count_);
+    count_.reset();
     forms().unloadIfLoaded<ExprtInd>();
     setMousePointer(0);
     running_ = false;
@@ -310,8 +319,9 @@ void NationalWizard::CommonEnd()
     Unload();
 }
 
-// The rows written before the failure stay in the file; the window stays open, its buttons as the run left
-// them, and can only be closed.
+// A file the target named before stays as it was; without one the rows written before the failure stay in
+// the new file. The export number is not spent; the window stays open, its buttons as the run left them, and
+// can only be closed.
 void NationalWizard::FailureReport(const QString& description)
 {
     try {
@@ -332,5 +342,6 @@ void NationalWizard::FailureReport(const QString& description)
     seam().MsgBox(description, vbOKOnly);
     forms().unloadIfLoaded<ExprtInd>();
     CloseRun();
+    staged_.reset();
     running_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include "export/national/familytables.h"
 #include "export/national/physiciantable.h"
+#include "export/rules/exportrules.h"
 #include "platform/dao/Database.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <optional>
 
 // What sets the two national wizards apart: one row each.
 struct WizardRow {
@@ -80,6 +83,10 @@ private:
     dao::Database NatMainDb;
     dao::Recordset LocationRs;
     nationaltables::StageResult stage_;
+    // The export number read by the accepted prompt: stored advanced once a run with that target completes.
+    std::optional<qint64> count_;
+    // The run's file, written beside the target and put in its place when the run completes.
+    std::optional<exportrules::StagedFile> staged_;
     int pointer_ = 0;
     bool running_ = false;
 };

@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 using platform::newControl;
 
 namespace {
@@ -130,7 +132,12 @@ void frmPredefinedExport::Continue()
     const QString startFolder = QDir::currentPath();
     const exportrules::Parms parms = exportrules::readParms(g().MainDb);
     const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
+    if (exportquery::refuseUntagged(Option1(1)->isChecked()))
+        return;
     QString step = exportrules::kNoExport;
+    // Outlives the failure path, which writes out what the data control still holds before the unfinished
+    // file is taken away.
+    std::optional<exportrules::StagedFile> staged;
     try {
         const exportrules::Target target =
             exportrules::chooseTarget(kFilter, folder, exportrules::proposedName(parms.exportCnt));
@@ -142,7 +149,11 @@ void frmPredefinedExport::Continue()
         step = exportrules::kCreatingFile;
         platform::SetBusyCursor(11);
         busy_ = true;
-        WriteTarget(target, step);
+        // The new file is written beside the chosen one and takes its place only when complete.
+        staged.emplace(target.path);
+        WriteTarget({staged->path(), target.title}, step);
+        ReleaseTarget();
+        staged->commit();
         CommonEnd(startFolder, parms.exportCnt);
     } catch (const dao::Error& e) {
         Failure(step, e.description, startFolder);
@@ -256,7 +267,6 @@ void frmPredefinedExport::ReleaseTarget()
 
 void frmPredefinedExport::CommonEnd(const QString& startFolder, qint64 exportCnt)
 {
-    ReleaseTarget();
     exportrules::advanceCount(g().MainDb, exportCnt);
     lowerBusy();
     exportrules::makeCurrent(startFolder);

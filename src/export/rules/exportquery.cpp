@@ -4,6 +4,7 @@
 #include "main/frmMain.h"
 #include "platform/dao/Database.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/seam/Seam.h"
 
 namespace exportquery {
 
@@ -35,6 +36,17 @@ Source current(bool tagged)
         s.loc = main.Data2.Recordset().Fields(QStringLiteral("Loc")).Value();
     }
     return s;
+}
+
+bool refuseUntagged(bool tagged)
+{
+    if (!tagged)
+        return false;
+    const db::FeeQuery q = build(current(true), Form::Predefined);
+    const bool none = !g().MainDb.scalar(QStringLiteral("SELECT EXISTS (") + q.sql + QLatin1Char(')'), q.params).toBool();
+    if (none)
+        seam().MsgBox(QStringLiteral("No codes are tagged."), vbOKOnly);
+    return none;
 }
 
 }  // namespace exportquery

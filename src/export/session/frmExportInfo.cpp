@@ -19,6 +19,8 @@
 #include <QButtonGroup>
 #include <QFileInfo>
 
+#include <optional>
+
 using platform::newControl;
 
 namespace {
@@ -204,7 +206,12 @@ void frmExportInfo::Continue()
     const exportrules::Parms parms = exportrules::readParms(g().MainDb);
     ReadSessionRow();
     const QString folder = exportrules::proposedFolder(parms.exportPath, programFolder);
+    if (exportquery::refuseUntagged(Option1(1)->isChecked()))
+        return;
     QString step = exportrules::kNoExport;
+    // Declared before the failure path: what the data control still holds is written out there, and only then
+    // is the unfinished file taken away.
+    std::optional<exportrules::StagedFile> staged;
     try {
         const exportrules::Target target = exportrules::chooseTarget(
             Option2(1)->isChecked() ? kCsvFilter : kAllFilter, folder, exportrules::proposedName(parms.exportCnt));
@@ -216,28 +223,34 @@ void frmExportInfo::Continue()
         step = exportrules::kCreatingFile;
         platform::SetBusyCursor(11);
         busy_ = true;
-        if (!ExportTarget(target, programFolder, step))
+        // The new file is written beside the chosen one and takes its place only when complete.
+        staged.emplace(target.path);
+        if (!ExportTarget(target, staged->path(), programFolder, step))
             return;
+        const bool access = exportrules::fileType(target.path) == exportrules::FileType::Mdb;
+        const bool named = FinishFile(*staged, access);
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         running_ = false;
-        CommonEnd(programFolder, target.path, exportrules::fileType(target.path) == exportrules::FileType::Mdb);
+        CommonEnd(programFolder, named);
     } catch (const dao::Error& e) {
         Failure(step, e.description, programFolder);
     }
 }
 
-// Writes the chosen file; false when the export ended on the failure path without an error of its own.
-bool frmExportInfo::ExportTarget(const exportrules::Target& target, const QString& programFolder, QString& step)
+// Writes the chosen file at `path`; false when the export ended on the failure path without an error of its
+// own.
+bool frmExportInfo::ExportTarget(const exportrules::Target& target, const QString& path, const QString& programFolder,
+                                 QString& step)
 {
     switch (exportrules::fileType(target.path)) {
     case exportrules::FileType::Csv:
-        ExportCsv(target.path, step);
+        ExportCsv(path, step);
         return true;
     case exportrules::FileType::Dbf:
     case exportrules::FileType::Xls:
     case exportrules::FileType::Wk1:
     case exportrules::FileType::Mdb:
-        return ExportTable(target, programFolder, step);
+        return ExportTable(target, path, programFolder, step);
     default:
         // No writer for this type: nothing was written.
         lowerBusy();
@@ -261,11 +274,12 @@ void frmExportInfo::ExportCsv(const QString& path, QString& step)
 
 // The table formats: the template copied onto the target, its table attached and one record appended per row.
 // False when the user kept an existing Access file.
-bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString& programFolder, QString& step)
+bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString& path, const QString& programFolder,
+                                QString& step)
 {
     const exportrules::FileType type = exportrules::fileType(target.path);
     const bool access = type == exportrules::FileType::Mdb;
-    const TableTarget t = tableTarget(type, target);
+    const TableTarget t = tableTarget(type, {path, target.title});
     if (access && QFileInfo::exists(target.path)
         && seam().MsgBox(exportrules::kOverwriteAccess, vbYesNo) == vbNo) {
         lowerBusy();
@@ -273,10 +287,12 @@ bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString
         exportrules::makeCurrent(programFolder);
         return false;
     }
-    exportrules::copyTemplate(programPath(t.templateName), target.path);
+    exportrules::copyTemplate(programPath(t.templateName), path);
 
-    step = QStringLiteral("Error attaching to output database\r\nDB:") + t.databaseName + QStringLiteral(" RecordSource:")
-           + t.table + QStringLiteral(" DBTYPE:") + t.connect;
+    // The messages name the chosen file, not the one being written beside it.
+    const TableTarget shown = tableTarget(type, target);
+    step = QStringLiteral("Error attaching to output database\r\nDB:") + shown.databaseName + QStringLiteral(" RecordSource:")
+           + shown.table + QStringLiteral(" DBTYPE:") + t.connect;
     data1_.setConnect(t.connect);
     data1_.setDatabaseName(t.databaseName);
     data1_.setRecordSource(t.table);
@@ -375,11 +391,23 @@ void frmExportInfo::ExportDisplayedColumns(const QString& path)
     forms().unloadIfLoaded<ExprtInd>();
 }
 
-void frmExportInfo::CommonEnd(const QString& programFolder, const QString& path, bool accessTarget)
+// The written file released from the data control, its schedule columns named, and put in the chosen file's
+// place. False when the naming failed: it has said so, and the file is abandoned (a file of the chosen name
+// stays as it was).
+bool frmExportInfo::FinishFile(exportrules::StagedFile& staged, bool accessTarget)
 {
     predefined::releaseDataControl(data1_);
     // The schedule names go on by the file's type, not by ".mdb" anywhere in its path.
-    const bool success = !accessTarget || RenameScheduleColumns(path);
+    if (accessTarget && !RenameScheduleColumns(staged.path())) {
+        staged.abandon();
+        return false;
+    }
+    staged.commit();
+    return true;
+}
+
+void frmExportInfo::CommonEnd(const QString& programFolder, bool success)
+{
     exportrules::makeCurrent(programFolder);
     PointDataAtMainDb();
     Unload();

@@ -13,6 +13,7 @@
 class ExprtInd;
 namespace exportrules {
 struct Target;
+class StagedFile;
 }
 
 // "Data Export": writes the current session's physician fee rows (all or tagged codes; all, displayed or
@@ -50,12 +51,15 @@ public:
 private:
     void wire();
     void Continue();
-    bool ExportTarget(const exportrules::Target& target, const QString& programFolder, QString& step);
+    bool ExportTarget(const exportrules::Target& target, const QString& path, const QString& programFolder,
+                      QString& step);
     void ExportCsv(const QString& path, QString& step);
-    bool ExportTable(const exportrules::Target& target, const QString& programFolder, QString& step);
+    bool ExportTable(const exportrules::Target& target, const QString& path, const QString& programFolder,
+                     QString& step);
     void WriteTableRows(bool access, bool dbase);
     void WriteAllColumns(const QString& path);
-    void CommonEnd(const QString& programFolder, const QString& path, bool accessTarget);
+    bool FinishFile(exportrules::StagedFile& staged, bool accessTarget);
+    void CommonEnd(const QString& programFolder, bool success);
     void Failure(const QString& step, const QString& description, const QString& programFolder);
     void ReadSessionRow();
     ExprtInd& ShowProgress();

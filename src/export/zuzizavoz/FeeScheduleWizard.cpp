@@ -14,6 +14,7 @@
 #include "platform/seam/CommonDialog.h"
 #include "platform/seam/Seam.h"
 
+#include <optional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,9 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         dia.InitDir = exportrules::proposedFolder(parms.exportPath, programFolder);
 
     QString step = exportrules::kNoExport;
+    // Outlives the failure path, which writes out what the data control holds before the unfinished sheet is
+    // taken away.
+    std::optional<exportrules::StagedFile> staged;
     try {
         dia.CancelError = true;
         dia.Filter = QStringLiteral("Excel 4.0 (*.xls)|*.xls");
@@ -187,12 +191,14 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         if (dot < 0)
             throw dao::Error(5, QStringLiteral("Invalid procedure call or argument"));
         const QString sheet = title.left(dot) + QLatin1Char('$');
-        exportrules::copyTemplate(programPath(QStringLiteral("elleg.xls")), path);
+        // The new sheet is written beside the chosen one and takes its place only when complete.
+        staged.emplace(path);
+        exportrules::copyTemplate(programPath(QStringLiteral("elleg.xls")), staged->path());
 
         step = QStringLiteral("Error attaching to output database\r\nDB:") + path + QStringLiteral(" RecordSource:") + sheet
                + QStringLiteral(" DBTYPE:Excel 4.0;");
         data1_.setConnect(QStringLiteral("Excel 4.0;"));
-        data1_.setDatabaseName(path);
+        data1_.setDatabaseName(staged->path());
         data1_.setRecordSource(sheet);
         data1_.Refresh();
 
@@ -229,6 +235,7 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         }
         out.CommitTrans();
         ReleaseSheet();
+        staged->commit();
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         progress.setPrg1Value(progress.prg1Max());
         seam().DoEvents();
@@ -293,18 +300,21 @@ void FeeScheduleWizard::Create_Table(const QString& key)
 {
     QString step;
     QFile file;
+    // The new file is written beside the chosen one and takes its place only when complete.
+    std::optional<exportrules::StagedFile> staged;
     try {
         seam().SetMousePointer(vbHourglass);
         if (QFileInfo::exists(chosenPath)) {
             step = QStringLiteral("Cannot remove file ") + chosenPath + QStringLiteral(" to create new file.");
-            // Neither the main database nor the running program is ever removed.
+            // Neither the main database nor the running program is ever replaced.
             if (sameFile(chosenPath, programPath(QStringLiteral("kelva.mdb")))
-                || sameFile(chosenPath, QCoreApplication::applicationFilePath()) || !QFile::remove(chosenPath))
+                || sameFile(chosenPath, QCoreApplication::applicationFilePath()))
                 throw dao::Error(70, QStringLiteral("Permission denied"));
         }
         step = exportrules::kWritingText;
         dao::Recordset rs = SourceRows();
-        file.setFileName(chosenPath);
+        staged.emplace(chosenPath);
+        file.setFileName(staged->path());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
         if (rs.EOF())
@@ -333,6 +343,7 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         if (!file.flush())
             throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
         file.close();
+        staged->commit();
         exportrules::makeCurrent(g().ProgramFolder);
         seam().SetMousePointer(vbDefault);
         forms().unloadIfLoaded<ExprtInd>();

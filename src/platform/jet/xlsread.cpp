@@ -24,6 +24,13 @@ constexpr int errNotExpectedFormat = 3274;
 
 // Column IV is the last column of every version read here.
 constexpr int maxColumns = 256;
+// The rows of a sheet: 16,384 up to Excel 5.0 (BIFF2-5), 65,536 from Excel 97 (BIFF8).
+constexpr int maxRowsBiff5 = 16384;
+constexpr int maxRowsBiff8 = 65536;
+// A sheet spans at most one cell of its rows and columns per byte of the workbook stream that holds it (every
+// cell record takes several), and never fewer than this many: a damaged record far out cannot make the
+// reader, or the comma-delimited copy, hold millions of empty cells.
+constexpr qint64 minCellBudget = 16384;
 
 [[noreturn]] void refuse(const QString& path, const QString& reason)
 {
@@ -420,14 +427,26 @@ enum class Biff { v2, v3, v4, v5, v8 };
 
 class SheetBuilder {
 public:
+    SheetBuilder(int maxRows, qint64 streamSize) : maxRows_(maxRows), budget_(std::max(streamSize, minCellBudget)) {}
+
     void set(int row, int col, dao::Variant v)
     {
         if (col >= maxColumns)
             damaged(QStringLiteral("a cell lies past column IV"));
+        if (row >= maxRows_)
+            damaged(QStringLiteral("a cell lies past row %1").arg(maxRows_));
         if (v.isNull() || (v.type() == dao::Variant::Type::Text && v.toString().isEmpty())) {
             clear(row, col);
             return;
         }
+        // Checked before anything is allocated for the cell.
+        const qint64 spanRows = std::max<qint64>(rows.size(), row + 1);
+        const qint64 spanColumns = std::max(usedColumns_, col + 1);
+        if (spanRows * spanColumns > budget_)
+            damaged(QStringLiteral("its cells span %1 rows and %2 columns, more than a file of its size holds")
+                        .arg(spanRows)
+                        .arg(spanColumns));
+        usedColumns_ = spanColumns;
         if (size_t(row) >= rows.size())
             rows.resize(size_t(row) + 1);
         auto& r = rows[size_t(row)];
@@ -456,6 +475,9 @@ public:
 
 private:
     std::vector<std::vector<dao::Variant>> rows;
+    int maxRows_;
+    qint64 budget_;
+    int usedColumns_ = 0;
 
     void clear(int row, int col)
     {
@@ -503,9 +525,10 @@ Sheet readSheet(const QByteArray& stream, qsizetype bof, const Globals& g, const
     Record r;
     if (!records.next(r) || (r.id & 0xFF) != 0x09)
         damaged(QStringLiteral("the sheet \"%1\" does not begin where the workbook says").arg(name));
-    SheetBuilder cells;
     const bool biff8 = g.biff == Biff::v8;
     const bool biff2 = g.biff == Biff::v2;
+    const int maxRows = biff8 ? maxRowsBiff8 : maxRowsBiff5;
+    SheetBuilder cells(maxRows, stream.size());
     auto text8 = [&](QByteArrayView bytes) { return decode(bytes, g.codepage); };
     int pendingRow = -1, pendingCol = 0;              // the formula cell whose text the next STRING holds
     int depth = 0;                                    // charts embedded in the sheet have BOF and EOF of their own
@@ -537,6 +560,20 @@ Sheet readSheet(const QByteArray& stream, qsizetype bof, const Globals& g, const
         const int row = r.size >= 4 ? u16(r.data) : 0;
         const int col = r.size >= 4 ? u16(r.data + 2) : 0;
         switch (r.id) {
+        case 0x0000:    // DIMENSIONS (BIFF2)
+        case 0x0200: {  // DIMENSIONS: first row, last row + 1, first column, last column + 1
+            if (r.id == 0x0000 && !biff2)
+                break;
+            const bool wide = biff8 && r.size >= 12;
+            need(r, wide ? 12 : 8);
+            const qint64 rowEnd = wide ? qint64(u32(r.data + 4)) : qint64(u16(r.data + 2));
+            const int columnEnd = wide ? u16(r.data + 10) : u16(r.data + 6);
+            if (rowEnd > maxRows)
+                damaged(QStringLiteral("its dimensions run past row %1").arg(maxRows));
+            if (columnEnd > maxColumns)
+                damaged(QStringLiteral("its dimensions run past column IV"));
+            break;
+        }
         case 0x0002:  // INTEGER (BIFF2)
             need(r, 9);
             cells.set(row, col, dao::Variant(double(u16(r.data + 7))));

@@ -256,6 +256,55 @@ TEST_F(XlsRead, RefusesWhatItCannotReadAndSaysWhy)
     expectRefused(write("locked.xls", locked), "encrypted");
 }
 
+// A damaged record far out: refused before the sheet is built, so that neither the reader nor the copy holds
+// rows and columns of empty cells that the file does not have.
+TEST_F(XlsRead, SheetsRunningPastTheirLimitsOrTheirFileAreRefused)
+{
+    auto biff4 = [](const QByteArray& records) {
+        return rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252))
+               + rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + records + rec(0x000A, {});
+    };
+    auto number4 = [](int row, int col) { return rec(0x0203, w16(row) + w16(col) + w16(15) + f64(2)); };
+    auto dimensions4 = [](int rowEnd, int colEnd) { return rec(0x0200, w16(0) + w16(rowEnd) + w16(0) + w16(colEnd) + w16(0)); };
+    // A BIFF8 workbook of one sheet holding `cells`.
+    auto biff8 = [](const QByteArray& cells) {
+        const QByteArray name = QByteArray(1, 4) + QByteArray(1, 0) + "fees";
+        QByteArray globals = rec(0x0809, w16(0x0600) + w16(0x0005) + QByteArray(12, 0));
+        const qsizetype sheetAt = globals.size() + rec(0x0085, w32(0) + w16(0) + name).size() + 4;
+        globals += rec(0x0085, w32(quint32(sheetAt)) + w16(0) + name) + rec(0x000A, {});
+        return globals + rec(0x0809, w16(0x0600) + w16(0x0010) + QByteArray(12, 0)) + cells + rec(0x000A, {});
+    };
+    auto number8 = [](int row, int col) { return rec(0x0203, w16(row) + w16(col) + w16(15) + f64(2)); };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"row past 16384", biff4(number4(16384, 0)), "past row 16384"},
+        {"far corner of a small file", biff4(number4(16000, 200)), "more than a file of its size holds"},
+        {"dimensions past the rows", biff4(dimensions4(20000, 2)), "dimensions run past row 16384"},
+        {"dimensions past column IV", biff4(dimensions4(2, 300)), "dimensions run past column IV"},
+        {"multiple cells past column IV",
+         biff4(rec(0x00BD, w16(1) + w16(254) + w16(15) + w32(2) + w16(15) + w32(2) + w16(15) + w32(2) + w16(256))),
+         "past column IV"},
+        {"biff8 far corner", biff8(number8(0, 0) + number8(65535, 255)), "more than a file of its size holds"},
+        {"biff8 dimensions", biff8(rec(0x0200, w32(0) + w32(70000) + w16(0) + w16(3) + w16(0))),
+         "dimensions run past row 65536"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(write(QString(c.name).replace(' ', '_') + ".xls", c.bytes), c.reason);
+    }
+    // Within the limits and the file's size, far cells read.
+    const Workbook book = jet::readWorkbook(write("far.xls", biff4(dimensions4(101, 11) + number4(100, 10))));
+    ASSERT_EQ(book.sheets[0].rows.size(), 101u);
+    EXPECT_EQ(book.sheets[0].columns, 11);
+    EXPECT_EQ(book.sheets[0].rows[100][10], dao::Variant(2.0));
+    const Workbook eight = jet::readWorkbook(write("far8.xls", biff8(number8(0, 0) + number8(10000, 0))));
+    EXPECT_EQ(eight.sheets[0].rows.size(), 10001u);
+}
+
 // Every cut of a workbook and bytes changed at random either read or fail with dao::Error: no crash, no hang,
 // no other exception (the sanitizer build checks the memory accesses).
 TEST_F(XlsRead, DamagedBytesFailWithAnErrorAndNothingWorse)
