@@ -792,7 +792,8 @@ void frmMain::plimlist_GotFocus()
 
 void frmMain::plimlist_LostFocus()
 {
-    g().PlimListHasFocus = 0;
+    if (!frmPlimView::FocusInOwnDropDown(plimlist))
+        g().PlimListHasFocus = 0;
 }
 
 void frmMain::wireCodeBox()

@@ -389,7 +389,7 @@ void frmMain::FormatJCodeGrid()
             continue;
         }
         column.setWidth(int(std::lround(c.width)));
-        column.setCaption(QString::fromLatin1(c.caption).arg(state));
+        column.setCaption(QString::fromLatin1(c.caption).replace(QLatin1String("%1"), state));
         column.setVisible(true);
         if (c.alignment >= 0)
             column.setAlignment(c.alignment);

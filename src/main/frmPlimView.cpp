@@ -108,7 +108,10 @@ void frmPlimView::wire()
     using namespace platform;
     onClick(plimlist, [this] { plimlist_Click(); });
     onGotFocus(plimlist, [] { g().PlimViewHasFocus = -1; });
-    onLostFocus(plimlist, [] { g().PlimViewHasFocus = 0; });
+    onLostFocus(plimlist, [this] {
+        if (!FocusInOwnDropDown(plimlist))
+            g().PlimViewHasFocus = 0;
+    });
     // The person moved the bar when the change comes from one of its actions (arrow, trough, thumb, keys);
     // a value clamped by a new maximum is the program's.
     connect(plimscroll, &QAbstractSlider::actionTriggered, this, [this] {
@@ -319,6 +322,14 @@ void frmPlimView::plimscroll_Change(bool byUser)
 }
 
 // ---- Fee kind.
+
+bool frmPlimView::FocusInOwnDropDown(const QComboBox* list)
+{
+    for (const QObject* o = platform::ActiveControl(); o; o = o->parent())
+        if (o == list)
+            return true;
+    return false;
+}
 
 void frmPlimView::plimlist_Click()
 {

@@ -91,7 +91,9 @@ void frmMedCrossCode::wire()
 
 QString frmMedCrossCode::codeBoxText() const
 {
-    return forms().get<frmMain>().Text1(0)->text();
+    // The code box shows a J-code with its modifier after a blank ("90485 "); the crosswalk is kept by the
+    // code alone.
+    return forms().get<frmMain>().Text1(0)->text().trimmed().section(QLatin1Char(' '), 0, 0);
 }
 
 bool frmMedCrossCode::inCodeMode() const
