@@ -490,11 +490,8 @@ TEST_F(CodeTableExportTest, OverwriteOnAFullDiskKeepsTheOldFile)
     FullDisk disk;
     const QStringList names = {"old.csv", "old.mdb"};
     const QByteArray old = "old content that is no database";
-    for (const QString& n : names) {
-        QFile f(disk.file(n));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
-    }
+    for (const QString& n : names)
+        disk.put(n, old);
     disk.fill();
     for (const QString& n : names) {
         seam.answerFileDialog(disk.file(n));

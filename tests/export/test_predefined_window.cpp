@@ -251,11 +251,8 @@ TEST_F(PredefinedWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)
     FullDisk disk;
     const QStringList names = {"fees.csv", "fees.mdb", "fees.xls"};
     const QByteArray old = "an earlier export";
-    for (const QString& n : names) {
-        QFile f(disk.file(n));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
-    }
+    for (const QString& n : names)
+        disk.put(n, old);
     disk.fill();
     setCount(1234);
     for (const QString& n : names) {

@@ -156,11 +156,7 @@ TEST_F(WltWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)
 {
     FullDisk disk;
     const QByteArray old = "an earlier fee file";
-    {
-        QFile f(disk.file("fees.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
-    }
+    disk.put("fees.txt", old);
     disk.fill();
     frmExportWLT& w = openWlt();
     seam.answerFileDialog(disk.file("fees.txt"));

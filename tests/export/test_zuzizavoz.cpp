@@ -211,11 +211,7 @@ TEST_F(ZuzizavozTest, OverwriteOnAFullDiskKeepsTheOldSheet)
 {
     FullDisk disk;
     const QByteArray old = "an earlier sheet";
-    {
-        QFile f(disk.file("fees.xls"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
-    }
+    disk.put("fees.xls", old);
     disk.fill();
     setCount(1234);
     frmExportELIG& w = openSheet();
