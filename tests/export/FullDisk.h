@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -34,6 +35,13 @@ public:
     QString path() const { return path_; }
     QString file(const QString& name) const { return QDir(path_).filePath(name); }
 
+    // A file of the folder holding `bytes`, written while there is room.
+    void put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(file(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            ADD_FAILURE() << "cannot write " << name.toStdString();
+    }
     // Takes what is left.
     void fill()
     {

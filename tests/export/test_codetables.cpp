@@ -1,4 +1,5 @@
 #include "s50_fixture.h"
+#include "FullDisk.h"
 
 #include "platform/jet/delimited.h"
 #include "../platform/jet/oracles.h"
@@ -481,6 +482,39 @@ TEST_F(CodeTableExportTest, TheMenuSettingsConfigureTheWindows)
     settle();
     CodeTableWindow& fresh = openItem(3);
     EXPECT_FALSE(fresh.Option1(1)->isChecked());
+}
+
+
+TEST_F(CodeTableExportTest, OverwriteOnAFullDiskKeepsTheOldFile)
+{
+    FullDisk disk;
+    const QStringList names = {"old.csv", "old.mdb"};
+    const QByteArray old = "old content that is no database";
+    for (const QString& n : names)
+        disk.put(n, old);
+    disk.fill();
+    for (const QString& n : names) {
+        seam.answerFileDialog(disk.file(n));
+        seam.answerMsgBox(vbOK);
+        seam.answerMsgBox(vbOK);
+        pressContinue(openItem(8));
+        EXPECT_TRUE(loaded(8)) << qPrintable(n);
+        EXPECT_EQ(bytes(disk.file(n)), old) << qPrintable(n);
+        openItem(8).Command1(1)->click();
+        settle();
+    }
+    EXPECT_EQ(count(), 1234);
+    EXPECT_EQ(disk.files(), names);
+    disk.empty();
+    seam.answerFileDialog(disk.file("old.mdb"));
+    seam.expectMsgBox("Export Completed", vbOKOnly);
+    pressContinue(openItem(8));
+    seam.answerFileDialog(disk.file("old.csv"));
+    seam.expectMsgBox("File exported successfully", vbOKOnly);
+    pressContinue(openItem(8));
+    EXPECT_EQ(dao::OpenDatabase(disk.file("old.mdb")).TableNames(), QStringList{"OPPS Export"});
+    EXPECT_TRUE(bytes(disk.file("old.csv")).startsWith("\"CPT\""));
+    EXPECT_EQ(disk.files(), names);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "support/SeamTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,6 +58,66 @@ TEST_F(ExportFolderTest, ProposedFolder)
     const QString missing = dir.path() + "/nowhere/";
     seam.expectMsgBox("Unable to find user defined path " + missing + ".", vbOKOnly);
     EXPECT_EQ(exportrules::proposedFolder(missing, program), program);
+}
+
+// The new file lies beside the target under a name of the same type, and reaches the target only by commit.
+TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("fees.2014.dbf");
+    auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    put(target, "old");
+    struct Case {
+        const char* name;
+        bool commit;
+        const char* after;
+    };
+    for (const Case& c : {Case{"abandoned", false, "old"}, Case{"committed", true, "new"}}) {
+        {
+            exportrules::StagedFile staged(target);
+            EXPECT_EQ(QFileInfo(staged.path()).absolutePath(), QFileInfo(target).absolutePath()) << c.name;
+            EXPECT_TRUE(staged.path().endsWith(".dbf")) << c.name;
+            EXPECT_NE(staged.path(), target);
+            put(staged.path(), "new");
+            put(staged.path() + "-journal", "");
+            EXPECT_EQ(read(target), "old") << c.name;
+            if (c.commit)
+                staged.commit();
+        }
+        EXPECT_EQ(read(target), c.after) << c.name;
+        EXPECT_EQ(files(), QStringList{"fees.2014.dbf"}) << c.name;
+    }
+    // Without a file of the target's name, what an abandoned write reached takes the name.
+    const QString fresh = dir.filePath("fresh.csv");
+    {
+        exportrules::StagedFile staged(fresh);
+        put(staged.path(), "partial");
+    }
+    EXPECT_EQ(read(fresh), "partial");
+    // Nothing written: commit fails and the target stays.
+    exportrules::StagedFile empty(target);
+    EXPECT_THROW(empty.commit(), dao::Error);
+    EXPECT_EQ(read(target), "new");
+    // A database's journal left beside the old file goes with it.
+    const QString mdb = dir.filePath("x.mdb");
+    put(mdb, "old");
+    put(mdb + "-journal", "stale");
+    {
+        exportrules::StagedFile staged(mdb);
+        put(staged.path(), "db");
+        staged.commit();
+    }
+    EXPECT_EQ(read(mdb), "db");
+    EXPECT_FALSE(QFile::exists(mdb + "-journal"));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 const QString kRefused =
@@ -144,23 +146,25 @@ TEST_F(ExportDialogTest, OverwriteOnAFullDiskKeepsTheOldFile)
     const Case cases[] = {{"displayed.csv", 1}, {"all.csv", 0}, {"fees.xls", 0}, {"fees.wk1", 0},
                           {"fees.dbf", 0},      {"fees.mdb", 0}};
     const QByteArray old = "the file that was there\r\n";
-    for (const Case& c : cases) {
-        QFile f(disk.file(c.name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
-        f.close();
-    }
+    for (const Case& c : cases)
+        disk.put(c.name, old);
     disk.fill();
     setCount(1234);
-    for (const Case& c : cases) {
+    // One export of the case: Yes to the Access question, then `answers` scripted.
+    auto run = [&](const Case& c, const std::function<void()>& answers) {
         frmExportInfo& w = load<frmExportInfo>();
         platform::setOptionValue(w.Option2(c.columns), true);
         seam.answerFileDialog(disk.file(c.name));
         if (QString(c.name).endsWith(".mdb"))
             seam.expectMsgBox(exportrules::kOverwriteAccess, vbYesNo, vbYes);
-        seam.answerMsgBox(vbOK);
-        seam.answerMsgBox(vbOK);
+        answers();
         pressContinue(w);
+    };
+    for (const Case& c : cases) {
+        run(c, [this] {
+            seam.answerMsgBox(vbOK);
+            seam.answerMsgBox(vbOK);
+        });
         EXPECT_EQ(bytes(disk.file(c.name)), old) << c.name;
         EXPECT_TRUE(forms().isLoaded<frmExportInfo>()) << c.name;
         EXPECT_FALSE(seam.messages().contains("File exported successfully")) << c.name;
@@ -176,13 +180,7 @@ TEST_F(ExportDialogTest, OverwriteOnAFullDiskKeepsTheOldFile)
     // With room again the same exports replace the old files.
     disk.empty();
     for (const Case& c : cases) {
-        frmExportInfo& w = load<frmExportInfo>();
-        platform::setOptionValue(w.Option2(c.columns), true);
-        seam.answerFileDialog(disk.file(c.name));
-        if (QString(c.name).endsWith(".mdb"))
-            seam.expectMsgBox(exportrules::kOverwriteAccess, vbYesNo, vbYes);
-        seam.expectMsgBox("File exported successfully", vbOKOnly);
-        pressContinue(w);
+        run(c, [this] { seam.expectMsgBox("File exported successfully", vbOKOnly); });
         EXPECT_NE(bytes(disk.file(c.name)), old) << c.name;
         settle();
     }

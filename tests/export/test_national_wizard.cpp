@@ -303,10 +303,7 @@ TEST_F(NationalTest, OverwriteThatFailsKeepsTheOldFileAndTheCount)
 {
     FullDisk disk;
     setCount(500);
-    QFile old(disk.file("lab.mdb"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an earlier export");
-    old.close();
+    disk.put("lab.mdb", "an earlier export");
     disk.fill();
     struct Case {
         const char* name;

@@ -145,11 +145,19 @@ TEST_F(PredefinedExportTest, EveryLayoutInEveryFormat)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         expectCells(bySheetJs[i], cases[i].sheet, "SheetJS");
         expectCells(bySsconvert[i], cases[i].sheet, "ssconvert");
-        // Fees are texts, RVUs numbers.
+        // Fees and RVUs are number cells; a fee as its text shows it, so a sum over the column adds them up.
         const int fee = i == 0 ? 4 : i == 1 || i == 3 ? 7 : i == 2 ? 3 : -1;
         if (fee >= 0) {
-            EXPECT_EQ(bySheetJs[i][1][std::size_t(fee)].type(), dao::Variant::Type::Text) << i;
-            EXPECT_EQ(bySheetJs[i][2][std::size_t(fee)].toString(), "0.00") << i;
+            for (const jet::Rows* read : {&bySheetJs[i], &bySsconvert[i]}) {
+                double sum = 0;
+                for (std::size_t r = 1; r < read->size(); ++r) {
+                    const dao::Variant& v = (*read)[r][std::size_t(fee)];
+                    EXPECT_TRUE(v.isNull() || v.type() == dao::Variant::Type::Double) << i << " row " << r;
+                    sum += v.isNull() ? 0 : v.toDouble();
+                }
+                EXPECT_GT(sum, 0) << i;
+            }
+            EXPECT_EQ(bySheetJs[i][2][std::size_t(fee)], dao::Variant(0.0)) << i;
         }
         if (i == 1) {
             EXPECT_EQ(bySheetJs[i][2][3].type(), dao::Variant::Type::Double);

@@ -1,4 +1,5 @@
 #include "s49_fixture.h"
+#include "FullDisk.h"
 
 #include "../platform/jet/oracles.h"
 #include "support/ReadableTexts.h"
@@ -240,6 +241,35 @@ TEST_F(PredefinedWindowTest, ScreenOfBothWindows)
     frmPredefinedExport& w5 = open(4);
     w5.Show();
     exportTo(4, QDir(shots).filePath("layout5.xls"));
+}
+
+
+// On a full disk each format fails and leaves the file that was there as it was; with room again the same
+// exports replace it.
+TEST_F(PredefinedWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)
+{
+    FullDisk disk;
+    const QStringList names = {"fees.csv", "fees.mdb", "fees.xls"};
+    const QByteArray old = "an earlier export";
+    for (const QString& n : names)
+        disk.put(n, old);
+    disk.fill();
+    setCount(1234);
+    for (const QString& n : names) {
+        exportFails(0, disk.file(n), n.endsWith(".csv") ? "Error writing Text File" : "Error creating file");
+        EXPECT_EQ(bytes(disk.file(n)), old) << qPrintable(n);
+        settle();
+    }
+    EXPECT_EQ(count(), 1234);
+    EXPECT_EQ(disk.files(), names);
+    disk.empty();
+    for (const QString& n : names) {
+        exportTo(0, disk.file(n));
+        EXPECT_NE(bytes(disk.file(n)), old) << qPrintable(n);
+        settle();
+    }
+    EXPECT_EQ(disk.files(), names);
+    EXPECT_EQ(count(), 1237);
 }
 
 }  // namespace

@@ -99,9 +99,12 @@ TEST_F(TableExportTest, FourTypesHoldTheFieldTablesValues)
         EXPECT_EQ(cell(rows, 1, "Codemod"), dao::Variant("00100"));
         EXPECT_TRUE(cell(rows, 1, "Mod").isNull());
         EXPECT_EQ(cell(rows, 1, "Desc"), dao::Variant(kDescWritten));
-        EXPECT_EQ(cell(rows, 1, "NFTPERVU"), dao::Variant(".25"));
-        EXPECT_EQ(cell(rows, 1, "QNPART"), dao::Variant("0.50"));
-        EXPECT_EQ(cell(rows, 1, "QFPART"), dao::Variant("0.50"));
+        // The RVU and the six fees are number cells, rounded as their texts show them, which a sum adds up.
+        for (const char* amount : {"NFTPERVU", "QNPART", "QNNPART", "QNLC", "QFPART", "QFNPART", "QFLC"})
+            EXPECT_EQ(cell(rows, 1, amount).type(), dao::Variant::Type::Double) << amount;
+        EXPECT_EQ(cell(rows, 1, "NFTPERVU"), dao::Variant(0.25));
+        EXPECT_EQ(cell(rows, 1, "QNPART"), dao::Variant(0.5));
+        EXPECT_EQ(cell(rows, 1, "QFPART"), dao::Variant(0.5));
         EXPECT_EQ(cell(rows, 1, "FTPERVU"), dao::Variant(0.5));
         EXPECT_EQ(cell(rows, 1, "S1"), dao::Variant(10.5));
         EXPECT_EQ(cell(rows, 1, "Freq1"), dao::Variant(3.0));

@@ -1,4 +1,5 @@
 #include "s49_fixture.h"
+#include "FullDisk.h"
 
 #include "export/zuzizavoz/FeeScheduleWizard.h"
 #include "export/zuzizavoz/WltFeeLine.h"
@@ -148,6 +149,32 @@ TEST_F(WltWindowTest, TheMainDatabaseIsNoTarget)
     seam.expectMsgBox("File exported successfully", vbOKOnly);
     w.Command1(1)->click();
     EXPECT_TRUE(bytes(folder.file("export.mdb")).startsWith("00100 "));
+}
+
+
+TEST_F(WltWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)
+{
+    FullDisk disk;
+    const QByteArray old = "an earlier fee file";
+    disk.put("fees.txt", old);
+    disk.fill();
+    frmExportWLT& w = openWlt();
+    seam.answerFileDialog(disk.file("fees.txt"));
+    seam.answerMsgBox(vbOK);
+    w.Command1(1)->click();
+    EXPECT_TRUE(seam.messages().last().startsWith("Error writing Text File -> ")) << qPrintable(seam.messages().last());
+    EXPECT_EQ(bytes(disk.file("fees.txt")), old);
+    EXPECT_EQ(disk.files(), QStringList{"fees.txt"});
+    EXPECT_EQ(seam.mousePointer(), vbDefault);
+    ASSERT_TRUE(w.Unload());
+    settle();
+    disk.empty();
+    frmExportWLT& again = openWlt();
+    seam.answerFileDialog(disk.file("fees.txt"));
+    seam.expectMsgBox("File exported successfully", vbOKOnly);
+    again.Command1(1)->click();
+    EXPECT_EQ(QString::fromLatin1(bytes(disk.file("fees.txt"))), "00100    1000     125\r\n");
+    EXPECT_EQ(disk.files(), QStringList{"fees.txt"});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "s49_fixture.h"
+#include "FullDisk.h"
 
 #include "ExportFixture.h"
 #include "export/ExprtInd.h"
@@ -203,6 +204,30 @@ TEST_F(FeeWizardsOnScreen, BothWizardsWriteTheirFiles)
     seam.answerFileDialog(QDir(shots).filePath("sample_zuzizavoz.xls"));
     seam.expectMsgBox("File exported successfully", vbOKOnly);
     sheet.Command1(1)->click();
+}
+
+
+TEST_F(ZuzizavozTest, OverwriteOnAFullDiskKeepsTheOldSheet)
+{
+    FullDisk disk;
+    const QByteArray old = "an earlier sheet";
+    disk.put("fees.xls", old);
+    disk.fill();
+    setCount(1234);
+    frmExportELIG& w = openSheet();
+    seam.answerFileDialog(disk.file("fees.xls"));
+    seam.answerMsgBox(vbOK);
+    w.Command1(1)->click();
+    EXPECT_TRUE(seam.messages().last().startsWith("Error creating file- ")) << qPrintable(seam.messages().last());
+    EXPECT_EQ(bytes(disk.file("fees.xls")), old);
+    EXPECT_EQ(disk.files(), QStringList{"fees.xls"});
+    EXPECT_EQ(count(), 1234);
+    EXPECT_EQ(platform::busyCount(), 0);
+    settle();
+    disk.empty();
+    exportSheet(0, disk.file("fees.xls"));
+    EXPECT_TRUE(bytes(disk.file("fees.xls")).startsWith(QByteArray("\x09\x04", 2)));
+    EXPECT_EQ(disk.files(), QStringList{"fees.xls"});
 }
 
 }  // namespace

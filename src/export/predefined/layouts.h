@@ -15,7 +15,7 @@ namespace predefined {
 enum class Value {
     Text,    // as stored
     Number,  // converted to a double: a number cell, or its general form as text in Access
-    Fee,     // converted to a double and written "#0.00" as text
+    Fee,     // converted to a double and written "#0.00": as that text in a table, as the number it shows in a worksheet
     Stored,  // as stored: a number cell, or its general form as text in Access
 };
 

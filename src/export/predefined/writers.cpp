@@ -40,7 +40,12 @@ dao::Variant sheetValue(const Column& c, const dao::Variant& v)
         return v;
     switch (c.value) {
     case Value::Number: return dao::Variant(dao::CDbl(v));
-    case Value::Fee: return dao::Variant(feeText(v));
+    case Value::Fee: {
+        // A number cell holding the fee as its text shows it (69.5 for "69.50").
+        double shown = 0;
+        dao::parseNumber(feeText(v), &shown);
+        return dao::Variant(shown);
+    }
     case Value::Text:
     case Value::Stored: break;
     }

@@ -40,12 +40,14 @@ void appendRows(dao::Recordset& rows, dao::Database out, dao::Recordset& table, 
 
     exportrules::startRows(rows, progress);
 
+    // A worksheet takes the amounts as number cells; the table formats convert into their number columns.
+    const auto convert = !target.access && !target.dbase ? tablefields::convertedForSheet : tablefields::converted;
     std::vector<dao::Variant> values(columns.size());
     out.BeginTrans();
     try {
         for (; !rows.EOF(); rows.MoveNext()) {
             for (std::size_t i = 0; i < columns.size(); ++i)
-                values[i] = tablefields::converted(columns[i].value, rows.Fields(columns[i].source).Value());
+                values[i] = convert(columns[i].value, rows.Fields(columns[i].source).Value());
             out.Execute(insert, values);
             if (progress)
                 progress->setPrg1Value(progress->prg1Value() + 1);

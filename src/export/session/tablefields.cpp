@@ -89,6 +89,16 @@ dao::Variant converted(Value value, const dao::Variant& source)
     return source;
 }
 
+dao::Variant convertedForSheet(Value value, const dao::Variant& source)
+{
+    dao::Variant v = converted(value, source);
+    if (v.isNull() || (value != Value::UnitText && value != Value::FeeText))
+        return v;
+    double shown = 0;
+    dao::parseNumber(v.toString(), &shown);
+    return dao::Variant(shown);
+}
+
 QStringList sheetHeader()
 {
     QStringList names;

@@ -39,6 +39,9 @@ QString targetName(const Field& field, bool access);
 // The value the field writes for a source value; Null when nothing is written. A number that is Null or no
 // number fails with the platform's conversion error.
 dao::Variant converted(Value value, const dao::Variant& source);
+// The same for a worksheet cell: the values written as number texts are the numbers those texts show (0.5
+// for "0.50"), so that the sheet holds number cells.
+dao::Variant convertedForSheet(Value value, const dao::Variant& source);
 
 // The templates' tables: the header row of export.xls and export.wk1 (the 52 targets with S1..Freq5) and the
 // fields of export.dbf (the same less the three OPPS factors, whose names dBASE cannot hold).
