@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <map>
 
 namespace {
@@ -325,6 +326,10 @@ protected:
     }
     void TearDown() override
     {
+        // The end of the program leaves Qt's quit pending, which would close the next cases' real dialogs at
+        // once: one turn of the application's own loop clears it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         resetProgramEnded();
         BackupTest::TearDown();
     }
