@@ -69,14 +69,6 @@ protected:
         BackupTest::TearDown();
     }
 
-    // Every table's rows, and the list of tables.
-    std::map<QString, QStringList> snapshot()
-    {
-        std::map<QString, QStringList> all;
-        for (const QString& table : db().TableNames())
-            all[table] = testsupport::tableRows(db(), table, QStringLiteral("rowid"));
-        return all;
-    }
     QStringList sessions() { return db::sessionNames(db()); }
     QString sessionOf(const QString& table)
     {
@@ -355,13 +347,6 @@ protected:
         for (int n = from; n <= to; ++n)
             out << QStringLiteral("Session %1").arg(n);
         return out;
-    }
-    std::map<QString, QStringList> snapshot()
-    {
-        std::map<QString, QStringList> all;
-        for (const QString& t : db().TableNames())
-            all[t] = testsupport::tableRows(db(), t, QStringLiteral("rowid"));
-        return all;
     }
 };
 
