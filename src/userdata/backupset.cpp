@@ -192,6 +192,24 @@ dao::Variant converted(Conversion conversion, const dao::Variant& source)
     return source;
 }
 
+QString convertedSql(Conversion conversion, const QString& value)
+{
+    switch (conversion) {
+    case C::Unchanged: return value;
+    case C::Double: return QStringLiteral("CAST(%1 AS REAL)").arg(value);
+    case C::Amount: return QStringLiteral("format(CAST(%1 AS REAL), '#0.00')").arg(value);
+    case C::RvuText: return QStringLiteral("format(CAST(%1 AS REAL), '#####.00')").arg(value);
+    case C::UserField:
+        return QStringLiteral("CASE WHEN %1 = '%2' COLLATE BINARY THEN NULL ELSE %1 END").arg(value, kUserFieldEmpty);
+    case C::Note:
+        return QStringLiteral("CASE WHEN %1 = '' THEN NULL ELSE replace(replace(substr(%1, 1, %2), char(13), ' '), "
+                              "char(10), ' ') END")
+            .arg(value)
+            .arg(kNoteLength);
+    }
+    return value;
+}
+
 const std::vector<SessionColumn>& sessionColumns()
 {
     using R = db::SessionRow;

@@ -45,6 +45,8 @@ struct CodeColumn {
 const std::vector<CodeColumn>& codeColumns();
 // The value a code column receives; Null when the column is left empty.
 dao::Variant converted(Conversion conversion, const dao::Variant& source);
+// The same conversion as an SQL expression over the source value `value` (an expression of the row source).
+QString convertedSql(Conversion conversion, const QString& value);
 // A note as the set keeps it.
 QString backupNote(const QString& note);
 

@@ -7,8 +7,6 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/FieldProperty.h"
-#include "platform/dao/RecordEdit.h"
-#include "platform/dao/Transaction.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
@@ -28,6 +26,8 @@ const QString kStageDirectory = QStringLiteral("Error creating backup directory.
 const QString kStageTables = QStringLiteral("Error creating backup tables.");
 // The bar's margin beyond a session's codes: it stops short of full until the session is done.
 constexpr int kBarMargin = 2000;
+// The name under which a session's file joins the main database while its code rows are written.
+const QString kAttachedFile = QStringLiteral("kelva_backup_file");
 
 // A template's copy, writable whatever the template's own permissions.
 void copyTemplate(const QString& from, const QString& to)
@@ -46,15 +46,6 @@ void bindData(platform::DataControl& data, const QString& file, const QString& s
     data.setDatabaseName(file);
     data.setRecordSource(source);
     data.Refresh();
-}
-
-int fieldIndex(dao::Recordset& rs, const char* name)
-{
-    const QString wanted = QString::fromLatin1(name);
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        if (rs.fieldName(i).compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    throw dao::Error(dao::errItemNotFound, QStringLiteral("Item not found in this collection."));
 }
 
 // The TAG text fields of the table named exactly `table` take the zero-length text.
@@ -220,7 +211,6 @@ void frmBackup::BackupSession(const db::SessionRow& session, const QString& newF
     const QString file = QDir(newFolder).filePath(backupset::sessionFileName(sestab));
     copyTemplate(programPath(backupset::kSessionTemplate), file);
     MatchTagFieldSize(file, sestab);
-    bindData(Data(1), file, backupset::kCodeTable);
 
     ExprtInd& progress = forms().get<ExprtInd>();
     progress.Label2->hide();
@@ -229,47 +219,42 @@ void frmBackup::BackupSession(const db::SessionRow& session, const QString& newF
     progress.setPrg1Value(0);
     seam().DoEvents();
 
-    // One transaction per file: the rows reach the disk together.
-    dao::Transaction written(Data(1).Database());
-    CopyCodeRows(session, progress);
-    Data(1).setRecordSource(backupset::kSessionTable);
-    Data(1).Refresh();
+    CopyCodeRows(session, file, progress);
+    bindData(Data(1), file, backupset::kSessionTable);
     backupset::addSessionRecord(Data(1).Recordset(), session);
-    written.Commit();
     backupset::addSessionRecord(Data(0).Recordset(), session);
 }
 
-void frmBackup::CopyCodeRows(const db::SessionRow& session, ExprtInd& progress)
+// The session's code rows go into the file's Data0000Bkp in one statement, converted on the way, in the
+// order of the row source; the file's column rules check them as they check a record of its own.
+void frmBackup::CopyCodeRows(const db::SessionRow& session, const QString& file, ExprtInd& progress)
 {
-    const db::FeeQuery query =
-        db::backupFeeQuery(backupset::sessionFactors(session), session.get(db::SessionRow::SESTAB));
-    dao::Recordset rows = g().MainDb.OpenRecordset(query.sql, query.params);
+    dao::Database& db = g().MainDb;
+    const QString table = session.get(db::SessionRow::SESTAB).trimmed();
+    const qint64 count = db.scalar(QStringLiteral("SELECT count(*) FROM ") + dao::quoteIdentifier(table)).toLongLong();
     // The restore cannot read an empty Data0000Bkp.
-    if (rows.EOF())
+    if (count == 0)
         throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
-    rows.MoveLast();
-    progress.setPrg1Max(double(rows.RecordCount() + kBarMargin));
-    rows.MoveFirst();
+    progress.setPrg1Max(double(count + kBarMargin));
 
-    dao::Recordset& target = Data(1).Recordset();
-    struct Column {
-        int source, target;
-        backupset::Conversion conversion;
-    };
-    std::vector<Column> columns;
-    for (const backupset::CodeColumn& c : backupset::codeColumns())
-        columns.push_back({fieldIndex(rows, c.source), fieldIndex(target, c.target), c.conversion});
-
-    for (; !rows.EOF(); rows.MoveNext()) {
-        dao::RecordEdit record(target, dao::RecordEdit::AddNew);
-        for (const Column& c : columns) {
-            const dao::Variant v = backupset::converted(c.conversion, rows.Fields(c.source).Value());
-            if (!v.isNull())
-                target.Fields(c.target) = v;
-        }
-        record.Update();
-        progress.setPrg1Value(progress.prg1Value() + 1);
+    const db::FeeQuery query = db::backupFeeQuery(backupset::sessionFactors(session), table);
+    QStringList targets, values;
+    for (const backupset::CodeColumn& c : backupset::codeColumns()) {
+        targets << dao::quoteIdentifier(QString::fromLatin1(c.target));
+        values << backupset::convertedSql(c.conversion, dao::quoteIdentifier(QString::fromLatin1(c.source)));
     }
+    db.Execute(QStringLiteral("ATTACH DATABASE ? AS ") + kAttachedFile, {file});
+    try {
+        db.Execute(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM (%5) ORDER BY CODEMOD")
+                       .arg(kAttachedFile, backupset::kCodeTable, targets.join(QStringLiteral(", ")),
+                            values.join(QStringLiteral(", ")), query.sql),
+                   query.params);
+    } catch (const dao::Error&) {
+        platform::resumeNext([&] { db.Execute(QStringLiteral("DETACH DATABASE ") + kAttachedFile); });
+        throw;
+    }
+    db.Execute(QStringLiteral("DETACH DATABASE ") + kAttachedFile);
+    progress.setPrg1Value(double(count));
 }
 
 void frmBackup::ReleaseData(int Index)

@@ -49,7 +49,7 @@ private:
     void BackupSessions();
     void PrepareFolder(const QString& backupFolder, const QString& newFolder);
     void BackupSession(const db::SessionRow& session, const QString& newFolder);
-    void CopyCodeRows(const db::SessionRow& session, ExprtInd& progress);
+    void CopyCodeRows(const db::SessionRow& session, const QString& file, ExprtInd& progress);
     void ReleaseData(int Index);
 
     std::array<std::unique_ptr<platform::DataControl>, 2> data_;

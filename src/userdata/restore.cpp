@@ -23,7 +23,7 @@ namespace {
 
 using db::SessionRow;
 
-// The user columns of Data0000Bkp that a restored code takes, in the order of the update's items.
+// The user columns of Data0000Bkp that a restored code takes.
 constexpr std::array<const char*, 11> kUserColumns = {"Tag",   "S1",    "S2",    "S3",    "S4",   "S5",
                                                       "Freq1", "Freq2", "Freq3", "Freq4", "Freq5"};
 constexpr const char* kUserField = "USRDF";
@@ -110,11 +110,11 @@ struct BackedUpSession {
     QString sestab;
 };
 
-// One run of the restore over the open backup set.
+// One run of the restore over the backup set.
 class SessionRestore {
 public:
-    SessionRestore(frmBackup& window, platform::StepGuard& step, const QString& backupFolder)
-        : w(window), step(step), folder(backupFolder), db(g().MainDb)
+    SessionRestore(platform::StepGuard& step, const QString& backupFolder)
+        : step(step), folder(backupFolder), db(g().MainDb)
     {
     }
 
@@ -370,7 +370,6 @@ private:
                        {dao::Variant(FirstSessionName), dao::Variant(table)});
     }
 
-    frmBackup& w;
     platform::StepGuard& step;
     QDir folder;
     dao::Database& db;
@@ -420,7 +419,7 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
         // Nothing else may write meanwhile: it would join the restore's transaction.
         platform::InputBlock block;
         dao::Transaction restored(g().MainDb);
-        SessionRestore run(window, step, backupFolder.path());
+        SessionRestore run(step, backupFolder.path());
         run.run();
         restored.Commit();
         skipped = run.skipped;

@@ -78,6 +78,14 @@ void BackupTest::addThreeSessions()
     db().Execute(QStringLiteral("UPDATE DATA00031 SET S1 = 31, Freq2 = 4"));
 }
 
+std::map<QString, QStringList> BackupTest::snapshot()
+{
+    std::map<QString, QStringList> all;
+    for (const QString& table : db().TableNames())
+        all[table] = testsupport::tableRows(db(), table, QStringLiteral("rowid"));
+    return all;
+}
+
 std::map<QString, QByteArray> BackupTest::backupFolderFiles() const
 {
     std::map<QString, QByteArray> files;

@@ -29,6 +29,9 @@ protected:
     // (DATA00031) and Clinic (DATA0002), in this stored order.
     void addThreeSessions();
 
+    // Every table of the main database with its rows in stored order.
+    std::map<QString, QStringList> snapshot();
+
     // Every file of the backup folder (its sub-folders left out), name -> bytes.
     std::map<QString, QByteArray> backupFolderFiles() const;
     // A backup file opened as the restore opens it (no password).

@@ -8,6 +8,8 @@
 #include "userdata/restore.h"
 
 #include "db/feeformulas.h"
+#include "db/feequery.h"
+#include "db/sessions.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/dao/Transaction.h"
 #include "platform/dao/jetfunctions.h"
@@ -131,6 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"OwnSchedule", "99213", "S1", "101.5"},
                       ColumnCase{"GlobalUnchanged", "99213", "Global", "XXX"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupTest, EveryFileHoldsItsRowSourceConvertedColumnByColumn)
+{
+    addThreeSessions();
+    db().Execute("UPDATE DATA0002 SET NOTES = 'x' || char(13) || char(10) || 'y', USRDF = 'XXXXXXX', Tag = '', "
+                 "S4 = 2, Freq3 = 0.25 WHERE CODEMOD = '71010'");
+    backupCompletes();
+    dao::Recordset sessions = db().OpenRecordset("SELECT * FROM SESSIONS WHERE SESTAB <> 'DATA0000'");
+    for (; !sessions.EOF(); sessions.MoveNext()) {
+        const db::SessionRow session(sessions);
+        const QString table = session.get(db::SessionRow::SESTAB);
+        SCOPED_TRACE(table.toStdString());
+        const db::FeeQuery q = db::backupFeeQuery(backupset::sessionFactors(session), table);
+        dao::Recordset source = db().OpenRecordset(q.sql, q.params);
+        dao::Database file = openBackup(table + ".mdb");
+        dao::Recordset written = file.OpenRecordset("SELECT * FROM Data0000Bkp ORDER BY rowid");
+        for (; !source.EOF(); source.MoveNext(), written.MoveNext()) {
+            ASSERT_FALSE(written.EOF());
+            for (const backupset::CodeColumn& c : backupset::codeColumns()) {
+                const dao::Variant expected = backupset::converted(c.conversion, source[c.source].Value());
+                const dao::Variant got = written[c.target].Value();
+                EXPECT_EQ(shown(got), shown(expected)) << c.target;
+            }
+        }
+        EXPECT_TRUE(written.EOF());
+    }
+}
 
 TEST_F(BackupTest, LongNoteIsCutTo150CharactersWithItsLineBreakMadeBlanks)
 {
@@ -273,6 +302,31 @@ TEST_F(BackupFailureTest, SessionTableWithoutRows)
     db().Execute("DELETE FROM DATA0002");
     EXPECT_EQ(backupFails("Error creating backup tables."), "No current record.");
     expectPreviousSetKept();
+}
+
+TEST_F(BackupFailureTest, RowTheFileRefusesAndTheNextBackupRuns)
+{
+    const QByteArray shipped = [&] {
+        QFile f(programFile("backup.mdb"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        dao::Database tpl = dao::OpenDatabase(programFile("backup.mdb"), QStringLiteral("Access"));
+        tpl.Execute("CREATE TRIGGER refuse BEFORE INSERT ON DATA0000BKP WHEN NEW.Codemod = '71010' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        tpl.Close();
+    }
+    EXPECT_EQ(backupFails("Error creating backup tables."), "refused");
+    expectPreviousSetKept();
+    {
+        QFile f(programFile("backup.mdb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(shipped);
+    }
+    db().Execute("UPDATE DATA0002 SET S5 = 4");
+    backupCompletes();
+    dao::Database clinic = openBackup("DATA0002.mdb");
+    EXPECT_EQ(shown(cell(clinic, "71010", "S5")), "4");
 }
 
 TEST_F(BackupFailureTest, SessionTemplateMissing)
@@ -484,7 +538,7 @@ TEST_F(BackupTest, ProgressBarOfFiveHundredCodesStopsShortThenFills)
     backupCompletes();
     EXPECT_EQ(caption, "Backup");
     EXPECT_TRUE(label2Hidden);
-    ASSERT_GE(bar.size(), 502u);
+    ASSERT_GE(bar.size(), 3u);
     EXPECT_EQ(bar.front(), std::make_pair(2500.0, 0.0));
     const auto filled = std::find(bar.begin(), bar.end(), std::make_pair(2500.0, 2500.0));
     ASSERT_NE(filled, bar.end());

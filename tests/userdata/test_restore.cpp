@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <map>
 
 namespace {
@@ -68,14 +69,6 @@ protected:
         BackupTest::TearDown();
     }
 
-    // Every table's rows, and the list of tables.
-    std::map<QString, QStringList> snapshot()
-    {
-        std::map<QString, QStringList> all;
-        for (const QString& table : db().TableNames())
-            all[table] = testsupport::tableRows(db(), table, QStringLiteral("rowid"));
-        return all;
-    }
     QStringList sessions() { return db::sessionNames(db()); }
     QString sessionOf(const QString& table)
     {
@@ -325,6 +318,10 @@ protected:
     }
     void TearDown() override
     {
+        // The end of the program leaves Qt's quit pending, which would close the next cases' real dialogs at
+        // once: one turn of the application's own loop clears it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         resetProgramEnded();
         BackupTest::TearDown();
     }
@@ -350,13 +347,6 @@ protected:
         for (int n = from; n <= to; ++n)
             out << QStringLiteral("Session %1").arg(n);
         return out;
-    }
-    std::map<QString, QStringList> snapshot()
-    {
-        std::map<QString, QStringList> all;
-        for (const QString& t : db().TableNames())
-            all[t] = testsupport::tableRows(db(), t, QStringLiteral("rowid"));
-        return all;
     }
 };
 
