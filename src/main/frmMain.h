@@ -294,6 +294,16 @@ public:
         strExchangeCodeASC, strExchangeCodeDRG;
     void LookupTypedCode(int Index);
     void StoreRecentCode();
+    // Above 0 while the program writes a code into the code box (a grid's row move, a view switch): the
+    // lookup runs, the recent-codes store takes nothing.
+    int ProgramWritesCode = 0;
+    struct ProgramCodeWrite {
+        explicit ProgramCodeWrite(frmMain& f) : f(f) { ++f.ProgramWritesCode; }
+        ~ProgramCodeWrite() { --f.ProgramWritesCode; }
+        ProgramCodeWrite(const ProgramCodeWrite&) = delete;
+        ProgramCodeWrite& operator=(const ProgramCodeWrite&) = delete;
+        frmMain& f;
+    };
     void Text1_Click(int Index);
     void Text1_GotFocus(int Index);
     void cmbNewCodes_Change();

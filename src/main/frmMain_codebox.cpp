@@ -69,6 +69,21 @@ bool beginsWithDR(const QString& text)
     return text.startsWith(QLatin1String("DR"), Qt::CaseSensitive);
 }
 
+// The physician code a box text names, as CODEMOD holds it: the code, then the modifier without what
+// separates them ("70016 26", "70016  26", "70016-26" and "7001626" all name 7001626). A code alone keeps
+// the blank the box shows after it out ("70016 " names 70016).
+QString physicianEntry(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.size() > 5) {
+        QString modifier = t.mid(5).trimmed();
+        if (modifier.startsWith(QLatin1Char('-')))
+            modifier = modifier.mid(1).trimmed();
+        t = t.left(5) + modifier;
+    }
+    return t;
+}
+
 // A control that is hidden or disabled cannot take the focus: the step fails as it did on the old platform,
 // and the callers that pass such a step over do so.
 void giveFocus(QWidget* control)
@@ -162,18 +177,21 @@ void lookupPhysicianCode(frmMain& f)
         platform::setText(f.Text1(0), f.strExchangeCodeKELVA);
     // Keys typed meanwhile are taken now; each runs its own lookup first.
     seam().DoEvents();
-    if (f.Text1(0)->text().size() > 8) {
+    // Too long for a code, even one with its modifier: the entry starts again from its first character.
+    if (f.Text1(0)->text().size() > 8 && physicianEntry(f.Text1(0)->text()).size() > 7) {
         platform::setText(f.Text1(0), f.Text1(0)->text().left(1));
         f.Text1(0)->setCursorPosition(1);
     }
 
     const QString typed = f.Text1(0)->text();
     const bool dr = beginsWithDR(typed);
-    const bool plain = (typed.size() == 5 || typed.size() == 6) && !dr;
+    const QString entry = physicianEntry(typed);
+    // A code alone (5 characters), or a code and its two-character modifier (7).
+    const bool plain = !dr && (entry.size() == 5 || entry.size() == 7);
     const bool drCode = (typed.size() == 6 || typed.size() == 7) && dr;
     if ((!plain && !drCode) || !f.Data1.hasRecordset())
         return;  // not a code's length yet, or no list to look in
-    const QString t = typed.trimmed();
+    const QString t = dr ? typed.trimmed() : entry;
     // Whatever was typed is a bound value: a code with an apostrophe is simply not found.
     bool found = false;
     auto search = [&](const QString& criterion) {
@@ -206,7 +224,7 @@ void lookupPhysicianCode(frmMain& f)
             found = !f.Data1.Recordset().NoMatch();
         });
         f.Combo3->hide();
-        if (!found && afterBlank())
+        if (!found && afterBlank() && entry.size() == 5)
             search(QStringLiteral("CPT = ?"));
         if (!found && afterBlank()) {
             physicianCodeNotFound(f);
@@ -467,6 +485,9 @@ void frmMain::LookupTypedCode(int Index)
 
 void frmMain::StoreRecentCode()
 {
+    // Only codes the user entered: a grid's row move or a view switch writing its code is no entry.
+    if (ProgramWritesCode > 0)
+        return;
     const QString text = Text1(0)->text();
     if (text == g().LastRecentCode)
         return;
@@ -531,7 +552,10 @@ void frmMain::Text1_KeyDown(int, int& KeyCode, int)
         return;
     // Escape abandons a typed code: the grid's current code comes back and is looked up.
     KeyCode = 0;
-    platform::setText(Text1(0), strCurrentCpt);
+    {
+        const ProgramCodeWrite programs(*this);
+        platform::setText(Text1(0), strCurrentCpt);
+    }
     // Found again, the code hides "Locate Code": the shown view's grid takes the focus then.
     if (!platform::resumeNext([this] { giveFocus(Command3); }))
         platform::resumeNext([this] { giveFocus(viewGrid(*this, platform::listIndex(cmboCurrentView))); });
@@ -579,7 +603,10 @@ void frmMain::Text1_KeyPress(int, int& KeyAscii)
         showPosition(*this, rs.AbsolutePosition());
         platform::setText(Text1(1), mainGridFee(*this));
         const dao::Variant code = rs[QString::fromLatin1(row->shownCode)].Value();
-        platform::setText(Text1(0), drg ? drgText(code) : code.toString());
+        if (&data == &Data1)
+            platform::setText(Text1(0), physicianCodeText(*this));  // the code keeps its modifier
+        else
+            platform::setText(Text1(0), drg ? drgText(code) : code.toString());
         Command3->hide();
     });
 }

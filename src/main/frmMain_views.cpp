@@ -245,6 +245,8 @@ void frmMain::cmboCurrentView_Click()
     if (n < 0)
         return;
     const bool known = n < kViewCount;
+    // The codes the switch puts into the code box are the views' own, not entries of the user.
+    const ProgramCodeWrite programs(*this);
 
     // Up to the arm's focus step a failure ends the switch with its message; the busy cursor still goes
     // down and the window stays usable. The arm runs the steps after its focus step itself, each on its own.
