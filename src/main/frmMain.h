@@ -292,6 +292,9 @@ public:
     // Last good code of each family: written back into the code box after a code that is not found.
     QString strExchangeCodeKELVA, strExchangeCodeDMEPOS, strExchangeCodeLab, strExchangeCodeJCodes,
         strExchangeCodeASC, strExchangeCodeDRG;
+    // The fee box's text: "$" and two decimals of the main grid's fee of the session's kind in the physician
+    // views, of the family grid's own fee in the family views; "$" alone when there is none.
+    QString FeeBoxText();
     void LookupTypedCode(int Index);
     void StoreRecentCode();
     // Above 0 while the program writes a code into the code box (a grid's row move, a view switch): the

@@ -122,15 +122,6 @@ void showPosition(frmMain& f, qint64 position)
     });
 }
 
-// The main grid's fee of the chosen kind: "$" and two decimals, "$" alone for an empty value or no row.
-QString mainGridFee(frmMain& f)
-{
-    if (!f.Data1.hasCurrentRecord())
-        return QStringLiteral("$");
-    const int column = int(dao::CLng(f.CurrentSession().value(db::SessionRow::PLIMCOL)));
-    const dao::Variant fee = f.Data1.Recordset().Fields(column).Value();
-    return QLatin1Char('$') + (fee.isNull() ? QString() : jet::format(fee, QStringLiteral("#0.00")));
-}
 
 QString physicianCodeText(frmMain& f)
 {
@@ -143,7 +134,7 @@ void showFoundPhysicianRow(frmMain& f)
 {
     platform::resumeNext([&f] {
         showPosition(f, f.Data1.Recordset().AbsolutePosition());
-        platform::setText(f.Text1(1), mainGridFee(f));
+        platform::setText(f.Text1(1), f.FeeBoxText());
         platform::setText(f.Text1(0), physicianCodeText(f));
         f.Command3->hide();
         f.StoreRecentCode();
@@ -298,7 +289,7 @@ void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
     platform::resumeNext([&] {
         auto& rs = data.Recordset();
         showPosition(f, rs.AbsolutePosition());
-        platform::setText(f.Text1(1), mainGridFee(f));
+        platform::setText(f.Text1(1), f.FeeBoxText());
         const dao::Variant shown = rs[QString::fromLatin1(family.shownCode)].Value();
         QString code = family.shownFormat ? jet::format(shown, QString::fromLatin1(family.shownFormat)) : shown.toString();
         if (family.withModifier)
@@ -420,7 +411,7 @@ bool finalCheck(frmMain& f, int view, int index)
     if (view <= 1) {
         platform::resumeNext([&] {
             showPosition(f, rs.AbsolutePosition());
-            platform::setText(f.Text1(1), mainGridFee(f));
+            platform::setText(f.Text1(1), f.FeeBoxText());
             platform::setText(f.Text1(0), physicianCodeText(f));
         });
     } else {
@@ -461,6 +452,40 @@ bool drgCheck(frmMain& f, int index)
 }
 
 }  // namespace
+
+// ---- The fee box.
+
+QString frmMain::FeeBoxText()
+{
+    // The family views show their grid's own fee of the current row: the state's fee, the J code's
+    // participating price, the local ASC payment rate, the DRG payment.
+    struct FamilyFee {
+        DataControl frmMain::*data;
+        const char* field;
+    };
+    static const FamilyFee fees[] = {{&frmMain::Data5, "STATE"},
+                                     {&frmMain::Data6, "STATE"},
+                                     {&frmMain::Data7, "PAR"},
+                                     {&frmMain::Data13, "ASCPAYRATE"},
+                                     {&frmMain::Data9, "DRG Rate"}};
+    const int view = platform::listIndex(cmboCurrentView);
+    dao::Variant fee;
+    if (view >= 2 && view <= 6) {
+        DataControl& data = this->*fees[view - 2].data;
+        if (!data.hasCurrentRecord())
+            return QStringLiteral("$");
+        platform::resumeNext([&] { fee = data.Recordset()[QString::fromLatin1(fees[view - 2].field)].Value(); });
+    } else {
+        if (!Data1.hasCurrentRecord())
+            return QStringLiteral("$");
+        const int column = int(dao::CLng(CurrentSession().value(db::SessionRow::PLIMCOL)));
+        fee = Data1.Recordset().Fields(column).Value();
+    }
+    // A price the table leaves empty (Null or an empty text) shows as "$" alone.
+    if (fee.isNull() || fee.toString().trimmed().isEmpty())
+        return QStringLiteral("$");
+    return QLatin1Char('$') + jet::format(fee, QStringLiteral("#0.00"));
+}
 
 // ---- The lookup while typing.
 
@@ -601,7 +626,7 @@ void frmMain::Text1_KeyPress(int, int& KeyAscii)
         return;
     platform::resumeNext([&] {
         showPosition(*this, rs.AbsolutePosition());
-        platform::setText(Text1(1), mainGridFee(*this));
+        platform::setText(Text1(1), FeeBoxText());
         const dao::Variant code = rs[QString::fromLatin1(row->shownCode)].Value();
         if (&data == &Data1)
             platform::setText(Text1(0), physicianCodeText(*this));  // the code keeps its modifier
@@ -685,7 +710,7 @@ void frmMain::cmbNewCodes_Click()
     if (Data1.hasCurrentRecord()) {
         platform::resumeNext([this] {
             showPosition(*this, Data1.Recordset().AbsolutePosition());
-            platform::setText(Text1(1), mainGridFee(*this));
+            platform::setText(Text1(1), FeeBoxText());
             platform::setText(Text1(0), physicianCodeText(*this));
         });
     }
@@ -755,7 +780,7 @@ void frmMain::Command3_Click()
         if (rs.hasCurrentRecord()) {
             platform::resumeNext([&] {
                 showPosition(*this, rs.AbsolutePosition());
-                platform::setText(Text1(1), mainGridFee(*this));
+                platform::setText(Text1(1), FeeBoxText());
                 platform::setText(Text1(0), physicianCodeText(*this));
             });
             platform::setText(Text1(0), cmbNewCodes->currentText());
@@ -802,7 +827,7 @@ void frmMain::plimlist_Click()
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
-    platform::setText(Text1(1), mainGridFee(*this));
+    platform::setText(Text1(1), FeeBoxText());
     if (g().PlimViewActive == -1) {
         if (frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>()) {
             platform::setText(view->Text1(1), Text1(1)->text());

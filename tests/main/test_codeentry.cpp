@@ -90,4 +90,45 @@ TEST_F(CodeEntryTest, OnlyCodesTheUserEntersGoIntoTheRecentList)
     EXPECT_EQ(g().LastRecentCode, "70016 26");
 }
 
+TEST_F(CodeEntryTest, CodePanelShowsTheRowOfTheGridShownWithItsOwnFee)
+{
+    type("99213");
+    // The locality's OPPS rows do not hold 99213: the panel shows the row the grid stands on.
+    platform::setListIndex(main->cmboCurrentView, 1);
+    ASSERT_NE(gridCode(), "99213");
+    dao::Recordset& rows = main->Data1.Recordset();
+    EXPECT_EQ(main->Text1(0)->text(), rows["CPT"].Value().toString() + " " + rows["Mod"].Value().toString());
+    const int plimcol = int(main->CurrentSession().value(db::SessionRow::PLIMCOL).toLongLong());
+    EXPECT_EQ(main->Text1(1)->text(), "$" + QString::number(rows.Fields(plimcol).Value().toDouble(), 'f', 2));
+
+    // The family views show their own row's fee, also after a move of their grid.
+    struct Family {
+        int view;
+        platform::DataControl frmMain::*data;
+        platform::DBGrid* frmMain::*grid;
+        const char* fee;
+    };
+    const Family families[] = {{2, &frmMain::Data5, &frmMain::DBGrid1, "STATE"},
+                               {3, &frmMain::Data6, &frmMain::DBGrid2, "STATE"},
+                               {4, &frmMain::Data7, &frmMain::DBGrid3, "PAR"},
+                               {5, &frmMain::Data13, &frmMain::DBGrid4, "ASCPAYRATE"},
+                               {6, &frmMain::Data9, &frmMain::DBGrid5, "DRG Rate"}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.view);
+        platform::setListIndex(main->cmboCurrentView, f.view);
+        dao::Recordset& rs = (main->*f.data).Recordset();
+        auto feeText = [&] {
+            const dao::Variant v = rs[f.fee].Value();
+            return v.isNull() || v.toString().trimmed().isEmpty() ? QString("$")
+                                                                   : "$" + QString::number(v.toDouble(), 'f', 2);
+        };
+        EXPECT_EQ(main->Text1(1)->text(), feeText());
+        platform::DBGrid* grid = main->*f.grid;
+        grid->setCurrentIndex(grid->model()->index(7, 1));
+        ASSERT_EQ(rs.AbsolutePosition(), 7);
+        EXPECT_EQ(main->Text1(1)->text(), feeText());
+    }
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
 }  // namespace
