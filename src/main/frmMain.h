@@ -292,8 +292,21 @@ public:
     // Last good code of each family: written back into the code box after a code that is not found.
     QString strExchangeCodeKELVA, strExchangeCodeDMEPOS, strExchangeCodeLab, strExchangeCodeJCodes,
         strExchangeCodeASC, strExchangeCodeDRG;
+    // The fee box's text: "$" and two decimals of the main grid's fee of the session's kind in the physician
+    // views, of the family grid's own fee in the family views; "$" alone when there is none.
+    QString FeeBoxText();
     void LookupTypedCode(int Index);
     void StoreRecentCode();
+    // Above 0 while the program writes a code into the code box (a grid's row move, a view switch): the
+    // lookup runs, the recent-codes store takes nothing.
+    int ProgramWritesCode = 0;
+    struct ProgramCodeWrite {
+        explicit ProgramCodeWrite(frmMain& f) : f(f) { ++f.ProgramWritesCode; }
+        ~ProgramCodeWrite() { --f.ProgramWritesCode; }
+        ProgramCodeWrite(const ProgramCodeWrite&) = delete;
+        ProgramCodeWrite& operator=(const ProgramCodeWrite&) = delete;
+        frmMain& f;
+    };
     void Text1_Click(int Index);
     void Text1_GotFocus(int Index);
     void cmbNewCodes_Change();

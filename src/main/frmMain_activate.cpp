@@ -39,8 +39,8 @@ void clearRequest(frmMain& f)
 // were written with the row and stay.
 void refreshScheduleFeeBoxes(frmMain& f)
 {
-    if (!f.Data3.hasRecordset() || !f.Data1.hasRecordset())
-        return;
+    if (!f.Data3.hasRecordset() || !f.Data1.hasRecordset() || platform::listIndex(f.cmboCurrentView) > 1)
+        return;  // a family view's fee box shows the family's own fee
     const dao::Variant plimcol = f.CurrentSession().value(db::SessionRow::PLIMCOL);
     if (!plimcol.isNumeric())
         return;

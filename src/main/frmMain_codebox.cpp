@@ -69,6 +69,21 @@ bool beginsWithDR(const QString& text)
     return text.startsWith(QLatin1String("DR"), Qt::CaseSensitive);
 }
 
+// The physician code a box text names, as CODEMOD holds it: the code, then the modifier without what
+// separates them ("70016 26", "70016  26", "70016-26" and "7001626" all name 7001626). A code alone keeps
+// the blank the box shows after it out ("70016 " names 70016).
+QString physicianEntry(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.size() > 5) {
+        QString modifier = t.mid(5).trimmed();
+        if (modifier.startsWith(QLatin1Char('-')))
+            modifier = modifier.mid(1).trimmed();
+        t = t.left(5) + modifier;
+    }
+    return t;
+}
+
 // A control that is hidden or disabled cannot take the focus: the step fails as it did on the old platform,
 // and the callers that pass such a step over do so.
 void giveFocus(QWidget* control)
@@ -107,15 +122,6 @@ void showPosition(frmMain& f, qint64 position)
     });
 }
 
-// The main grid's fee of the chosen kind: "$" and two decimals, "$" alone for an empty value or no row.
-QString mainGridFee(frmMain& f)
-{
-    if (!f.Data1.hasCurrentRecord())
-        return QStringLiteral("$");
-    const int column = int(dao::CLng(f.CurrentSession().value(db::SessionRow::PLIMCOL)));
-    const dao::Variant fee = f.Data1.Recordset().Fields(column).Value();
-    return QLatin1Char('$') + (fee.isNull() ? QString() : jet::format(fee, QStringLiteral("#0.00")));
-}
 
 QString physicianCodeText(frmMain& f)
 {
@@ -128,7 +134,7 @@ void showFoundPhysicianRow(frmMain& f)
 {
     platform::resumeNext([&f] {
         showPosition(f, f.Data1.Recordset().AbsolutePosition());
-        platform::setText(f.Text1(1), mainGridFee(f));
+        platform::setText(f.Text1(1), f.FeeBoxText());
         platform::setText(f.Text1(0), physicianCodeText(f));
         f.Command3->hide();
         f.StoreRecentCode();
@@ -162,18 +168,21 @@ void lookupPhysicianCode(frmMain& f)
         platform::setText(f.Text1(0), f.strExchangeCodeKELVA);
     // Keys typed meanwhile are taken now; each runs its own lookup first.
     seam().DoEvents();
-    if (f.Text1(0)->text().size() > 8) {
+    // Too long for a code, even one with its modifier: the entry starts again from its first character.
+    if (f.Text1(0)->text().size() > 8 && physicianEntry(f.Text1(0)->text()).size() > 7) {
         platform::setText(f.Text1(0), f.Text1(0)->text().left(1));
         f.Text1(0)->setCursorPosition(1);
     }
 
     const QString typed = f.Text1(0)->text();
     const bool dr = beginsWithDR(typed);
-    const bool plain = (typed.size() == 5 || typed.size() == 6) && !dr;
+    const QString entry = physicianEntry(typed);
+    // A code alone (5 characters), or a code and its two-character modifier (7).
+    const bool plain = !dr && (entry.size() == 5 || entry.size() == 7);
     const bool drCode = (typed.size() == 6 || typed.size() == 7) && dr;
     if ((!plain && !drCode) || !f.Data1.hasRecordset())
         return;  // not a code's length yet, or no list to look in
-    const QString t = typed.trimmed();
+    const QString t = dr ? typed.trimmed() : entry;
     // Whatever was typed is a bound value: a code with an apostrophe is simply not found.
     bool found = false;
     auto search = [&](const QString& criterion) {
@@ -206,7 +215,7 @@ void lookupPhysicianCode(frmMain& f)
             found = !f.Data1.Recordset().NoMatch();
         });
         f.Combo3->hide();
-        if (!found && afterBlank())
+        if (!found && afterBlank() && entry.size() == 5)
             search(QStringLiteral("CPT = ?"));
         if (!found && afterBlank()) {
             physicianCodeNotFound(f);
@@ -280,7 +289,7 @@ void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
     platform::resumeNext([&] {
         auto& rs = data.Recordset();
         showPosition(f, rs.AbsolutePosition());
-        platform::setText(f.Text1(1), mainGridFee(f));
+        platform::setText(f.Text1(1), f.FeeBoxText());
         const dao::Variant shown = rs[QString::fromLatin1(family.shownCode)].Value();
         QString code = family.shownFormat ? jet::format(shown, QString::fromLatin1(family.shownFormat)) : shown.toString();
         if (family.withModifier)
@@ -402,7 +411,7 @@ bool finalCheck(frmMain& f, int view, int index)
     if (view <= 1) {
         platform::resumeNext([&] {
             showPosition(f, rs.AbsolutePosition());
-            platform::setText(f.Text1(1), mainGridFee(f));
+            platform::setText(f.Text1(1), f.FeeBoxText());
             platform::setText(f.Text1(0), physicianCodeText(f));
         });
     } else {
@@ -444,6 +453,40 @@ bool drgCheck(frmMain& f, int index)
 
 }  // namespace
 
+// ---- The fee box.
+
+QString frmMain::FeeBoxText()
+{
+    // The family views show their grid's own fee of the current row: the state's fee, the J code's
+    // participating price, the local ASC payment rate, the DRG payment.
+    struct FamilyFee {
+        DataControl frmMain::*data;
+        const char* field;
+    };
+    static const FamilyFee fees[] = {{&frmMain::Data5, "STATE"},
+                                     {&frmMain::Data6, "STATE"},
+                                     {&frmMain::Data7, "PAR"},
+                                     {&frmMain::Data13, "ASCPAYRATE"},
+                                     {&frmMain::Data9, "DRG Rate"}};
+    const int view = platform::listIndex(cmboCurrentView);
+    dao::Variant fee;
+    if (view >= 2 && view <= 6) {
+        DataControl& data = this->*fees[view - 2].data;
+        if (!data.hasCurrentRecord())
+            return QStringLiteral("$");
+        platform::resumeNext([&] { fee = data.Recordset()[QString::fromLatin1(fees[view - 2].field)].Value(); });
+    } else {
+        if (!Data1.hasCurrentRecord())
+            return QStringLiteral("$");
+        const int column = int(dao::CLng(CurrentSession().value(db::SessionRow::PLIMCOL)));
+        fee = Data1.Recordset().Fields(column).Value();
+    }
+    // A price the table leaves empty (Null or an empty text) shows as "$" alone.
+    if (fee.isNull() || fee.toString().trimmed().isEmpty())
+        return QStringLiteral("$");
+    return QLatin1Char('$') + jet::format(fee, QStringLiteral("#0.00"));
+}
+
 // ---- The lookup while typing.
 
 void frmMain::Text1_Change(int Index)
@@ -467,6 +510,9 @@ void frmMain::LookupTypedCode(int Index)
 
 void frmMain::StoreRecentCode()
 {
+    // Only codes the user entered: a grid's row move or a view switch writing its code is no entry.
+    if (ProgramWritesCode > 0)
+        return;
     const QString text = Text1(0)->text();
     if (text == g().LastRecentCode)
         return;
@@ -531,7 +577,10 @@ void frmMain::Text1_KeyDown(int, int& KeyCode, int)
         return;
     // Escape abandons a typed code: the grid's current code comes back and is looked up.
     KeyCode = 0;
-    platform::setText(Text1(0), strCurrentCpt);
+    {
+        const ProgramCodeWrite programs(*this);
+        platform::setText(Text1(0), strCurrentCpt);
+    }
     // Found again, the code hides "Locate Code": the shown view's grid takes the focus then.
     if (!platform::resumeNext([this] { giveFocus(Command3); }))
         platform::resumeNext([this] { giveFocus(viewGrid(*this, platform::listIndex(cmboCurrentView))); });
@@ -577,9 +626,12 @@ void frmMain::Text1_KeyPress(int, int& KeyAscii)
         return;
     platform::resumeNext([&] {
         showPosition(*this, rs.AbsolutePosition());
-        platform::setText(Text1(1), mainGridFee(*this));
+        platform::setText(Text1(1), FeeBoxText());
         const dao::Variant code = rs[QString::fromLatin1(row->shownCode)].Value();
-        platform::setText(Text1(0), drg ? drgText(code) : code.toString());
+        if (&data == &Data1)
+            platform::setText(Text1(0), physicianCodeText(*this));  // the code keeps its modifier
+        else
+            platform::setText(Text1(0), drg ? drgText(code) : code.toString());
         Command3->hide();
     });
 }
@@ -658,7 +710,7 @@ void frmMain::cmbNewCodes_Click()
     if (Data1.hasCurrentRecord()) {
         platform::resumeNext([this] {
             showPosition(*this, Data1.Recordset().AbsolutePosition());
-            platform::setText(Text1(1), mainGridFee(*this));
+            platform::setText(Text1(1), FeeBoxText());
             platform::setText(Text1(0), physicianCodeText(*this));
         });
     }
@@ -728,7 +780,7 @@ void frmMain::Command3_Click()
         if (rs.hasCurrentRecord()) {
             platform::resumeNext([&] {
                 showPosition(*this, rs.AbsolutePosition());
-                platform::setText(Text1(1), mainGridFee(*this));
+                platform::setText(Text1(1), FeeBoxText());
                 platform::setText(Text1(0), physicianCodeText(*this));
             });
             platform::setText(Text1(0), cmbNewCodes->currentText());
@@ -775,7 +827,7 @@ void frmMain::plimlist_Click()
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
-    platform::setText(Text1(1), mainGridFee(*this));
+    platform::setText(Text1(1), FeeBoxText());
     if (g().PlimViewActive == -1) {
         if (frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>()) {
             platform::setText(view->Text1(1), Text1(1)->text());

@@ -6,6 +6,8 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 
+#include <QSignalBlocker>
+
 // The events of the five family grids and the reposition handlers of their data controls: a mouse click into
 // the Tag column or a double click toggles the row's tag, typed keys change no cell, a row change puts the
 // row's code into the code box, and a move of the data control shows the matching physician code's details.
@@ -156,6 +158,11 @@ void frmMain::FamilyGrid_RowColChange(int family)
         grid->setCol(1);
     }
     platform::setText(Text1(0), rowCode(data, family, f->boxField));
+    {
+        // The row's own fee; the code box above has been looked up already.
+        const QSignalBlocker quiet(Text1(1));
+        Text1(1)->setText(FeeBoxText());
+    }
     GridClickPending = 0;
     platform::SetBusyCursor(0);
     if (!data.hasCurrentRecord())

@@ -275,10 +275,11 @@ void showCodeAndFee(frmMain& f)
     auto& rs = f.Data1.Recordset();
     const QString cpt = rs.Fields(col::Cpt).Value().toString();
     const QString mod = rs.Fields(col::Mod).Value().toString();
-    setLineText(f.Text1(0), cpt + QLatin1Char(' ') + mod);
-    const int feeColumn = int(dao::CLng(f.CurrentSession().value(db::SessionRow::PLIMCOL)));
-    const dao::Variant fee = rs.Fields(feeColumn).Value();
-    setLineText(f.Text1(1), QLatin1Char('$') + (fee.isNull() ? QString() : jet::format(fee, QStringLiteral("#0.00"))));
+    {
+        const frmMain::ProgramCodeWrite programs(f);
+        setLineText(f.Text1(0), cpt + QLatin1Char(' ') + mod);
+    }
+    setLineText(f.Text1(1), f.FeeBoxText());
 }
 
 // Both bars follow the row: the code panel's always, the grid's in the two physician views (in the family

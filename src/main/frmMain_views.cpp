@@ -245,6 +245,8 @@ void frmMain::cmboCurrentView_Click()
     if (n < 0)
         return;
     const bool known = n < kViewCount;
+    // The codes the switch puts into the code box are the views' own, not entries of the user.
+    const ProgramCodeWrite programs(*this);
 
     // Up to the arm's focus step a failure ends the switch with its message; the busy cursor still goes
     // down and the window stays usable. The arm runs the steps after its focus step itself, each on its own.
@@ -364,6 +366,15 @@ void frmMain::ShowPhysicianView(bool opps, bool& focusReached)
         Text1(0)->setText(code);
     }
     LocateCode();
+    // A code the list does not hold (the locality's OPPS rows are fewer than the session's codes): the code
+    // panel shows the row the grid stands on.
+    if (Data1.hasCurrentRecord() && Data1.Recordset().NoMatch()) {
+        dao::Recordset& rs = Data1.Recordset();
+        const QSignalBlocker quietCode(Text1(0));
+        const QSignalBlocker quietFee(Text1(1));
+        Text1(0)->setText(rs["CPT"].Value().toString() + QLatin1Char(' ') + rs["Mod"].Value().toString());
+        Text1(1)->setText(FeeBoxText());
+    }
     focusReached = true;
     platform::resumeNext([this] { platform::SetFocus(dbg); });
 }

@@ -315,11 +315,12 @@ TEST_F(CodeBoxTest, FamilyCodesAsTheyAreTyped)
         EXPECT_EQ(key(*data, column), c.row);
         EXPECT_EQ(main->Text1(0)->text(), c.box);
         EXPECT_EQ(*lastGood, c.lastGood);
-        // The fee box shows the main grid's fee whenever the family's row was shown.
+        // Whenever the family's row was shown the fee box shows that row's own fee (these small tables
+        // carry none), never the main grid's physician fee.
         const bool searched = QString(c.row) != QString(c.lastGood).trimmed() || c.message ||
                               QString(c.box) != c.typed;
         if (searched && !QString(c.box).isEmpty()) {
-            EXPECT_EQ(main->Text1(1)->text(), "$7.50");
+            EXPECT_EQ(main->Text1(1)->text(), "$");
         }
         seam.verifyNothingLeft();
     }
@@ -332,7 +333,7 @@ TEST_F(CodeBoxTest, FamilyFindGivesTheGridTheFocusAndTheFeeBoxRepeatsTheLookup)
     platform::setText(main->Text1(0), "82947");
     EXPECT_EQ(main->strExchangeCodeLab, "82947");
     EXPECT_EQ(main->ActiveControl(), main->DBGrid2);
-    EXPECT_EQ(main->Text1(1)->text(), "$7.50");
+    EXPECT_EQ(main->Text1(1)->text(), "$");  // the Lab row's own fee: this table carries none
     EXPECT_EQ(main->plimscroll->Value(), 2);
     // In "DMEPOS" any change of the fee box looks the code box up again.
     enter("DMEPOS");
@@ -660,7 +661,8 @@ TEST_F(CodeBoxEntryTest, EnterConfirmsOrRejectsByTheLastSearch)
     EXPECT_EQ(main->Text1(0)->text(), "");
     EXPECT_EQ(main->ActiveControl(), main->Text1(0));
 
-    // "DRG Codes": Enter searches itself, "001" finds DRG 1; the fee box keeps the main grid's fee.
+    // "DRG Codes": Enter searches itself, "001" finds DRG 1; the fee box shows the DRG row's own payment
+    // (none in this table), not the main grid's fee.
     enter("DRG Codes");
     rows().setAbsolutePosition(rowOf("10000"));
     quietly("001");
@@ -669,7 +671,7 @@ TEST_F(CodeBoxEntryTest, EnterConfirmsOrRejectsByTheLastSearch)
     EXPECT_EQ(key(main->Data9, "DRG"), "1");
     EXPECT_EQ(main->strExchangeCodeDRG, "001");
     EXPECT_EQ(main->Text1(0)->text(), "001");
-    EXPECT_EQ(main->Text1(1)->text(), "$7.50");
+    EXPECT_EQ(main->Text1(1)->text(), "$");
     EXPECT_EQ(main->plimscroll->Value(), 0);
 }
 

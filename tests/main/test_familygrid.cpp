@@ -266,10 +266,9 @@ TEST_F(FamilyGridTest, DmeposRowMovesTheMainGridWhileTheDmeposGridStaysOnTheChos
     EXPECT_EQ(rs["CODEMOD"].Value().toString(), "A4377AW");
     dao::Recordset& physician = main->Data1.Recordset();
     EXPECT_EQ(physician["CODEMOD"].Value().toString(), "A4377");
-    // The main grid's row handling ran: its current code and the fee box follow it.
+    // The main grid's row handling ran: its current code follows; the fee box shows the DMEPOS row's fee.
     EXPECT_EQ(main->strCurrentCpt, "A4377");
-    const int fee = int(dao::CLng(main->CurrentSession().value(db::SessionRow::PLIMCOL)));
-    EXPECT_EQ(main->Text1(1)->text(), "$" + jet::format(physician.Fields(fee).Value(), "#0.00"));
+    EXPECT_EQ(main->Text1(1)->text(), "$" + jet::format(rs["STATE"].Value(), "#0.00"));
     EXPECT_EQ(main->strGridCodeDME, "A4377");
     EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join('|'));
 }

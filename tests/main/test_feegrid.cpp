@@ -391,7 +391,11 @@ TEST_F(FeeGridTest, TaggedListReturnsToTheCodeWhenItIsTagged)
     platform::setText(main->Text1(0), "10003");
     main->ViewTagRecs();
     EXPECT_EQ(currentCode(), "10003");
-    platform::setText(main->Text1(0), "0999926");
+    {
+        // The box names an untagged code (typed, it would be answered as not found among the tagged ones).
+        const QSignalBlocker quiet(main->Text1(0));
+        main->Text1(0)->setText("0999926");
+    }
     main->ViewTagRecs();
     EXPECT_EQ(currentCode(), "10000");
 }

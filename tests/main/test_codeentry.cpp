@@ -1,0 +1,134 @@
+#include "MainWindowTest.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// The started program on the sample data (70016 with 26 and TC, 99213), the code box typed into key by key
+// once the grid has had its first focus.
+class CodeEntryTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        main = &startOnFirstSession();
+        settleStarted();
+        main->show();
+        main->activateWindow();
+        QApplication::processEvents();
+        // The grid's first focus and first row change, which the start-up leaves to the user, are over.
+        g().GridHadFocus = -1;
+        main->FirstGridRowChange = 0;
+        platform::SetFocus(main->Text1(0));
+    }
+    void type(const QString& keys)
+    {
+        main->Text1(0)->selectAll();
+        QTest::keyClick(main->Text1(0), Qt::Key_Backspace);
+        QTest::keyClicks(main->Text1(0), keys);
+    }
+    QString gridCode() { return main->Data1.Recordset()["CODEMOD"].Value().toString(); }
+    QStringList recent()
+    {
+        QStringList list;
+        for (int i = 0; i < main->cmbNewCodes->count(); ++i)
+            list << main->cmbNewCodes->itemText(i);
+        return list;
+    }
+    frmMain* main = nullptr;
+};
+
+TEST_F(CodeEntryTest, ACodeWithItsModifierIsReachedFromTheCodeBox)
+{
+    struct Case {
+        const char* keys;
+        const char* box;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"7001626", "70016 26", "7001626"},  // code and modifier typed without a blank
+        {"70016 26", "70016 26", "7001626"},
+        {"70016  26", "70016 26", "7001626"},  // a blank after the "70016 " the box shows, then the modifier
+        {"70016-tc", "70016 TC", "70016TC"},
+        {"70016", "70016 ", "70016"},
+        {"99213", "99213 ", "99213"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(main->Text1(0)->text(), c.box);
+        EXPECT_EQ(gridCode(), c.row);
+        // Enter confirms the code as found, modifier and all.
+        QTest::keyClick(main->Text1(0), Qt::Key_Return);
+        EXPECT_EQ(gridCode(), c.row);
+        EXPECT_EQ(main->Text1(0)->text(), c.box);
+        EXPECT_EQ(main->strExchangeCodeKELVA, c.box);
+        platform::SetFocus(main->Text1(0));
+    }
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+
+    // A modifier the code does not have is answered as not found.
+    seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+    type("7001699");
+    EXPECT_FALSE(main->cmbNewCodes->isHidden());
+}
+
+TEST_F(CodeEntryTest, OnlyCodesTheUserEntersGoIntoTheRecentList)
+{
+    type("70016");
+    type("7001626");
+    const QStringList entered = {"70016 26", "70016 "};
+    EXPECT_EQ(recent(), entered);
+    // Moving about the grid and switching views write codes into the box: none of them is an entry.
+    for (int row : {3, 40, 41, 500})
+        main->dbg->setCurrentIndex(main->dbg->model()->index(row, 1));
+    ASSERT_NE(gridCode(), "7001626");
+    for (int view : {2, 0, 1, 0, 3, 4, 0})
+        platform::setListIndex(main->cmboCurrentView, view);
+    EXPECT_EQ(recent(), entered);
+    EXPECT_EQ(g().LastRecentCode, "70016 26");
+}
+
+TEST_F(CodeEntryTest, CodePanelShowsTheRowOfTheGridShownWithItsOwnFee)
+{
+    type("99213");
+    // The locality's OPPS rows do not hold 99213: the panel shows the row the grid stands on.
+    platform::setListIndex(main->cmboCurrentView, 1);
+    ASSERT_NE(gridCode(), "99213");
+    dao::Recordset& rows = main->Data1.Recordset();
+    EXPECT_EQ(main->Text1(0)->text(), rows["CPT"].Value().toString() + " " + rows["Mod"].Value().toString());
+    const int plimcol = int(main->CurrentSession().value(db::SessionRow::PLIMCOL).toLongLong());
+    EXPECT_EQ(main->Text1(1)->text(), "$" + QString::number(rows.Fields(plimcol).Value().toDouble(), 'f', 2));
+
+    // The family views show their own row's fee, also after a move of their grid.
+    struct Family {
+        int view;
+        platform::DataControl frmMain::*data;
+        platform::DBGrid* frmMain::*grid;
+        const char* fee;
+    };
+    const Family families[] = {{2, &frmMain::Data5, &frmMain::DBGrid1, "STATE"},
+                               {3, &frmMain::Data6, &frmMain::DBGrid2, "STATE"},
+                               {4, &frmMain::Data7, &frmMain::DBGrid3, "PAR"},
+                               {5, &frmMain::Data13, &frmMain::DBGrid4, "ASCPAYRATE"},
+                               {6, &frmMain::Data9, &frmMain::DBGrid5, "DRG Rate"}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.view);
+        platform::setListIndex(main->cmboCurrentView, f.view);
+        dao::Recordset& rs = (main->*f.data).Recordset();
+        auto feeText = [&] {
+            const dao::Variant v = rs[f.fee].Value();
+            return v.isNull() || v.toString().trimmed().isEmpty() ? QString("$")
+                                                                   : "$" + QString::number(v.toDouble(), 'f', 2);
+        };
+        EXPECT_EQ(main->Text1(1)->text(), feeText());
+        platform::DBGrid* grid = main->*f.grid;
+        grid->setCurrentIndex(grid->model()->index(7, 1));
+        ASSERT_EQ(rs.AbsolutePosition(), 7);
+        EXPECT_EQ(main->Text1(1)->text(), feeText());
+    }
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+}  // namespace
