@@ -6,8 +6,10 @@
 #include "platform/dao/Recordset.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/seam/Printer.h"
 #include "platform/seam/Seam.h"
 
+#include <QPrinterInfo>
 #include <limits>
 
 KELVA_FORM_NAME(SelectPrinter)
@@ -41,10 +43,10 @@ SelectPrinter::SelectPrinter()
     setObjectName(QStringLiteral("SelectPrinter"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Special Print Settings"));
-    setFixedSize(platform::tw(5880), platform::tw(3840));
+    setFixedSize(platform::tw(5880), platform::tw(4260));
 
     FrameNotes = new QGroupBox(QStringLiteral("Notes:"), this);
-    place(FrameNotes, 120, 120, 5640, 3000);
+    place(FrameNotes, 120, 120, 5640, 3420);
     Warning = new QLabel(
         QStringLiteral(
             "Warning:  These items should only be changed if you are experiencing problems with print alignment"),
@@ -78,10 +80,15 @@ SelectPrinter::SelectPrinter()
     Combo2->setInsertPolicy(QComboBox::NoInsert);
     Combo2->lineEdit()->setMaxLength(kFontNameLength);
     place(Combo2, 2580, 2160, 2820, 315);
+    auto* targetCaption = new QLabel(QStringLiteral("Print To:"), FrameNotes);
+    place(targetCaption, 240, 2640, 2280, 255);
+    Combo1 = new QComboBox(FrameNotes);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    place(Combo1, 2580, 2610, 2820, 315);
 
     Command1 = new QPushButton(QStringLiteral("Return"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    place(Command1, 4440, 3240, 1320, 420);
+    place(Command1, 4440, 3660, 1320, 420);
     wire();
 }
 
@@ -102,6 +109,21 @@ void SelectPrinter::Form_Load()
             Combo2->setEditText(font.isNull() ? kDefaultFont : font.toString());
         }
     }
+    // The printers, then a PDF file; the one the reports print on now is chosen.
+    platform::Printer& printer = seam().printer();
+    const QStringList printers = seam().PrinterNames();
+    Combo1->blockSignals(true);
+    Combo1->addItems(printers);
+    Combo1->addItem(kPdfTarget);
+    QString current = printer.PrinterName();
+    if (printer.PdfTarget() || printers.isEmpty())
+        current = kPdfTarget;
+    else if (!printers.contains(current))
+        current = printers.contains(QPrinterInfo::defaultPrinterName()) ? QPrinterInfo::defaultPrinterName()
+                                                                        : printers.front();
+    Combo1->setCurrentIndex(Combo1->findText(current));
+    Combo1->blockSignals(false);
+
     const QString text = Combo2->currentText();
     Combo2->addItem(kDefaultFont);
     Combo2->addItem(QStringLiteral("Courier New"));
@@ -148,6 +170,15 @@ void SelectPrinter::Command1_Click()
             rs["DEFPRT"] = font.isEmpty() ? kDefaultFont : font;
             edit.Update();
         }
+    }
+    platform::Printer& printer = seam().printer();
+    const QString target = Combo1->currentText();
+    if (target == kPdfTarget) {
+        printer.setPdfTarget(true);
+    } else if (!target.isEmpty() && (printer.PdfTarget() || target != printer.PrinterName())) {
+        printer.setPdfTarget(false);
+        printer.setOutputFile(QString());
+        printer.setPrinterName(target);
     }
     Unload();
 }

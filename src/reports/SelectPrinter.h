@@ -21,6 +21,7 @@ public:
 
     ControlArray<QLineEdit> Text1;  // 0 characters per line (PCOLS), 1 lines per page (PLENGTH), 2 size (PFSIZE)
     QComboBox* Combo2;              // font name (DEFPRT), editable
+    QComboBox* Combo1;              // where the reports print: the system's printers, then "PDF File"
     QGroupBox* FrameNotes;          // "Notes:"
     QLabel* Warning;
     QPushButton* Command1;          // "Return"
@@ -32,6 +33,7 @@ public:
     // The smallest settings that still print a page: a line holds the page number, a page its head.
     static constexpr int kMinColumns = 6;
     static constexpr int kMinLines = 3;
+    static inline const QString kPdfTarget = QStringLiteral("PDF File");
 
     void Form_Load() override;
     void Command1_Click();

@@ -12,7 +12,50 @@
 #include "reports/ActiveReport.h"
 #include "reports/textreport.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
 KELVA_FORM_NAME(frmReportOther)
+
+namespace {
+
+// An option button whose caption wraps within the button, as the long layout captions need: the indicator at
+// the left, the caption's lines beside it, both centred in the button's height.
+class WrappingOption : public QRadioButton {
+public:
+    WrappingOption(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {}
+
+    // The rectangle the caption's lines take beside the indicator.
+    QRect captionRect() const
+    {
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &opt, this) +
+                              style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &opt, this);
+        return rect().adjusted(indicator, 0, 0, 0);
+    }
+    int captionHeight() const
+    {
+        return fontMetrics()
+            .boundingRect(QRect(0, 0, captionRect().width(), 100000), Qt::TextWordWrap, text())
+            .height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        painter.drawControl(QStyle::CE_RadioButton, opt);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+}  // namespace
 
 using platform::newControl;
 using platform::report::Control;
@@ -214,15 +257,8 @@ frmReportOther::frmReportOther()
     for (const auto& l : layouts) {
         *l.frame = platform::newFrame(this, QStringLiteral("Predefined Report Layout:"), 120, 1380, 9720, 1500);
         (*l.frame)->setObjectName(QString::fromLatin1(l.name));
-        auto* option = newControl<QRadioButton>(*l.frame, QStringLiteral("rptopt_%1").arg(i), 240, 300, 9360, 1080,
-                                                QString());
-        // The caption is long: it wraps in a label beside the button.
-        auto* text = newControl<QLabel>(*l.frame, QStringLiteral("rptopt_text_%1").arg(i), 540, 300, 9000, 1080,
-                                        QString::fromLatin1(l.caption));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        option->setAccessibleName(text->text());
-        option->resize(platform::tw(300), option->height());
+        auto* option = newControl<WrappingOption>(*l.frame, QStringLiteral("rptopt_%1").arg(i), 240, 300, 9360, 1080,
+                                                  QString::fromLatin1(l.caption));
         rptopt.add(i++, option);
         (*l.frame)->hide();
     }

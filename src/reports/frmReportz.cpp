@@ -56,7 +56,7 @@ void frmReportz::makeRangeAndTagged()
         txt.add(i, box);
     }
     platform::newLabel(FrameRange, QStringLiteral("-"), 1740, 330, 240);
-    // The overlays lie exactly over the range boxes and start with their own design texts.
+    // The overlays lie exactly over the range boxes; each takes its box's text when it is shown.
     txtText0 = new QLineEdit(kLowestCode, FrameRange);
     txtText1 = new QLineEdit(QStringLiteral("ZZZZZ"), FrameRange);
     txtText0->setObjectName(QStringLiteral("txtText0"));
@@ -366,8 +366,14 @@ void frmReportz::EnterPreselectedMode()
 
 // ---- Code range.
 
+// The overlay shows the bound the range box holds (the one restored from the last report included), so that
+// leaving it gives that bound back.
 void frmReportz::txt_GotFocus(int Index)
 {
+    {
+        const QSignalBlocker quiet(overlay(Index));
+        overlay(Index)->setText(txt(Index)->text());
+    }
     txt(Index)->hide();
     overlay(Index)->show();
 }

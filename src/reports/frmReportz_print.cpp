@@ -9,10 +9,14 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
+#include "platform/seam/CommonDialog.h"
 #include "platform/seam/Printer.h"
 #include "platform/seam/Seam.h"
 #include "reports/reportitems.h"
 #include "reports/textreport.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,6 +29,38 @@ constexpr int kPrinterErrorNumber = 482;
 QString columnOf(int item)
 {
     return item == 1 ? QStringLiteral("DESC") : item == 22 ? QStringLiteral("USRDF") : reports::reportItemText(item);
+}
+
+// A printer without a system printer to go to prints into a PDF file.
+bool printsToPdf(platform::Printer& printer)
+{
+    if (!printer.PdfTarget() && printer.outputFile().isEmpty() && printer.PrinterName().isEmpty() &&
+        seam().PrinterNames().isEmpty())
+        printer.setPdfTarget(true);
+    return printer.PdfTarget();
+}
+
+// Asks for the PDF file the report is written to; false when the person cancelled.
+bool namePdfFile(platform::Printer& printer)
+{
+    platform::CommonDialog dia;
+    const QFileInfo last(printer.outputFile());
+    dia.DialogTitle = QStringLiteral("Save Report As PDF");
+    dia.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+    dia.FileName = printer.outputFile().isEmpty() ? QStringLiteral("Report.pdf") : last.fileName();
+    dia.InitDir = printer.outputFile().isEmpty() ? QDir::homePath() : last.absolutePath();
+    dia.Flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly | cdlOFNPathMustExist;
+    dia.CancelError = true;
+    try {
+        dia.ShowSave();
+    } catch (const dao::Error&) {
+        return false;
+    }
+    QString file = QDir::fromNativeSeparators(dia.FileName);
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    printer.setOutputFile(file);
+    return true;
 }
 
 }  // namespace
@@ -43,6 +79,8 @@ void frmReportz::PrintReport()
     printer.setFontName(reports::printerFontFor(settings.font));
     printer.setFontSize(settings.size);
     printer.setFontBold(false);
+    // Every page holds its rows, its head and its foot.
+    printer.setPageLines(settings.lines + 10);
 
     btn(1)->setEnabled(false);
     platform::SetBusyCursor(11);
@@ -93,8 +131,14 @@ void frmReportz::PrintReport()
             endRun();
             return;
         }
-        if (!seam().PrinterDialog() && printerSetupUsed_)
+        if (printsToPdf(printer)) {
+            if (!namePdfFile(printer)) {
+                endRun();
+                return;
+            }
+        } else if (!seam().PrinterDialog() && printerSetupUsed_) {
             throw dao::Error(32755, QStringLiteral("Cancel was selected."));
+        }
         PrintPages(rs, descWidth, settings.lines, settings.columns);
         printer.EndDoc();
         platform::SetBusyCursor(0);

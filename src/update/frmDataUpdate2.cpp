@@ -207,8 +207,9 @@ int frmDataUpdate2::LaunchFile(const QString& file, int action, int)
 
 void frmDataUpdate2::Label2_Click()
 {
+    // Every failed launch says so: no browser, a failing opener, an address the desktop cannot take.
     const int result = LaunchFile(updateWebPage(), 0, 1);
-    if (result == 2 || result == 0)
+    if (result <= 32)
         seam().MsgBox(QStringLiteral("Could not open a browser for viewing websites"), vbOKOnly);
 }
 

@@ -286,3 +286,136 @@ TEST_F(PrintReportTest, LayoutOneReadsBackFromThePdf)
 }
 
 }  // namespace
+
+// ---- Reports read back from the printer's PDF: sheets, their lines, the counts said.
+
+#include "reports/SelectPrinter.h"
+#include "support/PdfText.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+struct SheetCase {
+    const char* name;
+    int rows;          // 0: the codes 99201 to 99215
+    int lines;         // PLENGTH
+    int orientation;   // 1 portrait, 2 landscape
+    double size;       // PFSIZE
+};
+
+class ReportSheetsTest : public PrintReportTest, public ::testing::WithParamInterface<SheetCase> {};
+
+// Every page of the report is one sheet: its head, its rows and its page number; the counts the program
+// announces and reports are the sheets printed.
+TEST_P(ReportSheetsTest, EveryPageIsOneSheetWithItsNumber)
+{
+    const SheetCase c = GetParam();
+    setParms(QStringLiteral("PLENGTH = %1, PFSIZE = %2, PCOLS = 90").arg(c.lines).arg(c.size));
+    if (c.rows)
+        keepRows(c.rows);
+    frmReportz& w = builder({0, 1, 8, 2});
+    if (!c.rows) {
+        setText(w.txt(0), "99201");
+        setText(w.txt(1), "99215");
+    }
+    seam.printer().setOrientation(c.orientation);
+    const qint64 rows = c.rows ? c.rows
+                               : db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CPT BETWEEN '99201' AND "
+                                                            "'99215'")
+                                                 .arg(table))
+                                     .toLongLong();
+    ASSERT_GT(rows, 0);
+    const int perPage = c.lines - 2;
+    const int pages = static_cast<int>((rows + perPage - 1) / perPage);
+    const auto printed = print(w, pages);
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(pages));
+
+    const QString pdf = seam.printer().outputFile();
+    ASSERT_EQ(pdftext::pageCount(pdf), pages);
+    qint64 left = rows;
+    for (int k = 1; k <= pages; ++k) {
+        const QStringList sheet = pdftext::filledLines(pdftext::page(pdf, k));
+        ASSERT_GE(sheet.size(), 7) << "sheet " << k;
+        EXPECT_EQ(sheet.front(), reports::kReportTitle) << "sheet " << k;
+        EXPECT_EQ(sheet.back(), QStringLiteral("Page %1").arg(k));
+        // Title, notice, three heading lines and the page number; the rest are the page's rows.
+        EXPECT_EQ(sheet.size() - 6, std::min<qint64>(left, perPage)) << "sheet " << k;
+        left -= perPage;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ReportSheetsTest,
+    ::testing::Values(SheetCase{"OneRangePage", 0, 52, 1, 10}, SheetCase{"OneRangePageLandscape", 0, 52, 2, 10},
+                      SheetCase{"TwoPages", 100, 52, 1, 10}, SheetCase{"ManyPages", 420, 52, 1, 10},
+                      SheetCase{"ManyPagesLandscapeLargeFont", 130, 52, 2, 14},
+                      SheetCase{"LongPages", 150, 70, 1, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PdfTargetTest : public PrintReportTest {
+protected:
+    SelectPrinter& settings() { return load<SelectPrinter>(); }
+    static QStringList targets(const SelectPrinter& s)
+    {
+        QStringList out;
+        for (int i = 0; i < s.Combo1->count(); ++i)
+            out << s.Combo1->itemText(i);
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+// Without a printer the settings offer a PDF file and the report is written to the file the person names.
+TEST_F(PdfTargetTest, WithoutAPrinterTheReportGoesToAPdfFile)
+{
+    keepRows(60);
+    SelectPrinter& s = settings();
+    EXPECT_EQ(targets(s), QStringList({"PDF File"}));
+    EXPECT_EQ(s.Combo1->currentText(), "PDF File");
+    s.Command1->click();
+    ASSERT_TRUE(seam.printer().PdfTarget());
+
+    frmReportz& w = builder({0, 2});
+    seam.expectMsgBox("2 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.answerFileDialog(dir.filePath("fees"));
+    seam.expectMsgBox("2 pages were printed.", vbOKOnly, vbOK, kTitle);
+    w.btn(1)->click();
+    EXPECT_TRUE(seam.calls("PrinterDialog").empty());
+    const auto save = seam.calls("FileSave");
+    ASSERT_EQ(save.size(), 1u);
+    EXPECT_EQ(save[0].title, "Save Report As PDF");
+    EXPECT_TRUE(save[0].detail.startsWith("PDF (*.pdf)|*.pdf"));
+    EXPECT_EQ(pdftext::pageCount(dir.filePath("fees.pdf")), 2);
+    EXPECT_EQ(pdftext::filledLines(pdftext::page(dir.filePath("fees.pdf"), 2)).back(), "Page 2");
+
+    // Cancelling the file's name prints nothing and says nothing more.
+    seam.expectMsgBox("2 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.cancelFileDialog();
+    const std::size_t before = seam.printer().printedPages().size();
+    w.btn(1)->click();
+    EXPECT_EQ(seam.printer().printedPages().size(), before);
+    EXPECT_TRUE(w.btn(1)->isEnabled());
+    EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// With printers the PDF file stands beside them; the target chosen is the one the reports print on.
+TEST_F(PdfTargetTest, ThePdfFileStandsBesideThePrinters)
+{
+    seam.setPrinterNames({"Office", "Front Desk"});
+    SelectPrinter& s = settings();
+    EXPECT_EQ(targets(s), QStringList({"Office", "Front Desk", "PDF File"}));
+    EXPECT_EQ(s.Combo1->currentText(), "Office");
+    s.Combo1->setCurrentIndex(2);
+    s.Command1->click();
+    EXPECT_TRUE(seam.printer().PdfTarget());
+
+    SelectPrinter& again = settings();
+    EXPECT_EQ(again.Combo1->currentText(), "PDF File");
+    again.Combo1->setCurrentText("Front Desk");
+    again.Command1->click();
+    EXPECT_FALSE(seam.printer().PdfTarget());
+    EXPECT_EQ(seam.printer().PrinterName(), "Front Desk");
+}
+
+}  // namespace

@@ -150,22 +150,40 @@ TEST_F(ReportBuilderTest, RangeChecks)
     EXPECT_EQ(w.txtText1->text(), "");
 }
 
-TEST_F(ReportBuilderTest, TheOverlayKeepsItsOwnTextThroughTheFocus)
+// The overlay shows the bound of its range box, so that the last report's range survives a visit to the
+// boxes; with nothing stored the bounds are the limits.
+TEST_F(ReportBuilderTest, TheOverlayShowsTheRangeBoxsBound)
 {
-    setParms(QStringLiteral("Last_Print = '10000,ZZZZZZ,0,Code'"));
-    frmReportz& w = openCustom();
-    w.Show();
-    ASSERT_EQ(w.txt(0)->text(), "10000");
-    platform::SetFocus(w.txt(0));
-    EXPECT_FALSE(w.txt(0)->isVisible());
-    EXPECT_TRUE(w.txtText0->isVisible());
-    EXPECT_EQ(w.txtText0->text(), "00000");
-    platform::SetFocus(w.txtText0);
-    platform::SetFocus(w.btn(0));
-    EXPECT_TRUE(w.txt(0)->isVisible());
-    EXPECT_FALSE(w.txtText0->isVisible());
-    EXPECT_EQ(w.txt(0)->text(), "00000");
-    w.Unload();
+    struct Case {
+        const char* stored;  // nullptr: Null
+        const char* lower;
+        const char* upper;
+    };
+    const Case cases[] = {{"99201,99215,0,Code", "99201", "99215"},
+                          {"10000,ZZZZZZ,0,Code", "10000", "ZZZZZZ"},
+                          {nullptr, "00000", "ZZZZZZ"}};
+    for (const Case& c : cases) {
+        if (c.stored)
+            setParms(QStringLiteral("Last_Print = ?"), {QString::fromLatin1(c.stored)});
+        else
+            setParms(QStringLiteral("Last_Print = NULL"));
+        frmReportz& w = openCustom();
+        w.Show();
+        for (int i : {0, 1}) {
+            const QString bound = QString::fromLatin1(i == 0 ? c.lower : c.upper);
+            ASSERT_EQ(w.txt(i)->text(), bound);
+            platform::SetFocus(w.txt(i));
+            EXPECT_FALSE(w.txt(i)->isVisible());
+            EXPECT_TRUE(w.overlay(i)->isVisible());
+            EXPECT_EQ(w.overlay(i)->text(), bound);
+            platform::SetFocus(w.overlay(i));
+            platform::SetFocus(w.btn(0));
+            EXPECT_TRUE(w.txt(i)->isVisible());
+            EXPECT_FALSE(w.overlay(i)->isVisible());
+            EXPECT_EQ(w.txt(i)->text(), bound) << c.lower;
+        }
+        w.Unload();
+    }
 }
 
 TEST_F(ReportBuilderTest, PreselectedNumbersFixTheChosenList)

@@ -6,6 +6,9 @@
 #include "reports/textreport.h"
 
 #include <QProcess>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -183,6 +186,46 @@ TEST_F(FamilyReportTest, EachViewPrintsItsMember)
         EXPECT_FALSE(f->isVisibleTo(&drg));
     drg.Command1_Click();
     EXPECT_EQ(seam.reports().size(), before);
+}
+
+// Each view's layout is one option button that carries its caption, the whole caption shown within it.
+TEST_F(FamilyReportTest, EachLayoutIsOneOptionButtonWithItsWholeCaption)
+{
+    struct Case {
+        int view;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {4, "HCPCS, Dosage, ASP Fee, CA Participating, CA Non Participating, CA Limiting, ESRD Limiting,Vaccine AWP%, "
+            "Vaccine Limit, Infusion AWP%, DME Infustion Limit, Blood AWP%, Blood Script,  Notes"},
+        {2, "HCPCS,Mod, Mod2, Jurisdiction, Category, Ceiling, Floor, State, Description"},
+        {3, "HCPCS,Mod, NationalLimit, MidPoint, Labfloor, State, Description, Notes "},
+        {5, "Code, Description, Subject to Multiple Procedure Discounting, Comment Indicator, Payment Indicator, "
+            "Payment Weight, Local  ASC Payment Rate, National ASC Payment Rate"},
+    };
+    for (const Case& c : cases) {
+        view(c.view);
+        frmReportOther& w = chooser();
+        QGroupBox* shown = nullptr;
+        for (QGroupBox* f : {w.Frame1, w.Frame3, w.Frame4, w.Frame6})
+            if (f->isVisibleTo(&w))
+                shown = f;
+        ASSERT_NE(shown, nullptr) << c.view;
+        const auto options = shown->findChildren<QRadioButton*>();
+        ASSERT_EQ(options.size(), 1) << c.view;
+        EXPECT_TRUE(shown->findChildren<QLabel*>().isEmpty()) << c.view;
+        QRadioButton* option = options.front();
+        EXPECT_EQ(option->text(), QString::fromLatin1(c.caption));
+        QStyleOptionButton style;
+        style.initFrom(option);
+        const int indicator = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &style, option) +
+                              option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &style, option);
+        const QRect text = option->fontMetrics().boundingRect(QRect(0, 0, option->width() - indicator, 100000),
+                                                               Qt::TextWordWrap, option->text());
+        EXPECT_LE(text.height(), option->height()) << c.view;
+        EXPECT_LE(option->geometry().bottom(), shown->contentsRect().bottom()) << c.view;
+        w.Command2_Click();
+    }
 }
 
 TEST_F(FamilyReportTest, CrosswalkOfOneCode)

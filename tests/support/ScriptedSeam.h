@@ -75,6 +75,9 @@ public:
     int doEventsCount() const { return doEventsCount_; }
     int mousePointer() const { return pointer_; }
     platform::Printer& printer() override { return printer_; }
+    // The system's printers the program sees (none unless a test sets them).
+    QStringList PrinterNames() override { return printerNames_; }
+    void setPrinterNames(const QStringList& names) { printerNames_ = names; }
     // Fails the test for every answer not used; clears the queues.
     void verifyNothingLeft();
 
@@ -138,6 +141,7 @@ private:
     int doEventsCount_ = 0;
     int pointer_ = 0;
     bool failed_ = false;
+    QStringList printerNames_;
     QTemporaryDir printDir_;
     platform::Printer printer_;
 };

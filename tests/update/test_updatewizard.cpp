@@ -58,6 +58,26 @@ TEST_F(WizardTest, OpensOnTheFirstPageWithTheLinkAndWithoutNextOrCancel)
 }
 
 // One table of status-check cases against a real FTP server.
+// Every launch of the link that does not reach a browser says so; a launch that does says nothing.
+TEST_F(WizardTest, TheLinkSaysSoWhenNoBrowserOpensIt)
+{
+    frmDataUpdate2& w = wizard();
+    struct Case {
+        int shell;
+        bool message;
+    };
+    for (const Case c : {Case{2, true}, Case{31, true}, Case{0, true}, Case{5, true}, Case{32, true}, Case{33, false},
+                         Case{42, false}}) {
+        seam.shellResult(c.shell);
+        if (c.message)
+            seam.expectMsgBox("Could not open a browser for viewing websites", vbOKOnly);
+        const auto before = seam.messages().size();
+        w.Label2_Click();
+        EXPECT_EQ(seam.messages().size() - before, c.message ? 1 : 0) << c.shell;
+        EXPECT_EQ(seam.calls("Shell").back().detail, "Open");
+    }
+}
+
 TEST_F(ServerTest, TheStatusCheckDecidesThePage)
 {
     struct Case {

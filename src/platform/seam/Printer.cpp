@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace platform {
 
@@ -16,6 +17,11 @@ namespace {
     throw dao::Error(482, QStringLiteral("Printer error"));
 }
 }  // namespace
+
+QStringList systemPrinterNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
 
 Printer::Printer(QString outputPdf) : outputPdf_(std::move(outputPdf)) {}
 
@@ -58,10 +64,23 @@ void Printer::begin()
 void Printer::applyFont()
 {
     QFont font(fontName_);
-    font.setPointSizeF(fontSize_ > 0 ? fontSize_ : 10);
+    double size = fontSize_ > 0 ? fontSize_ : 10;
+    font.setPointSizeF(size);
     font.setBold(fontBold_);
     font.setStyleHint(QFont::TypeWriter);
     painter_->setFont(font);
+    const int height = painter_->viewport().height();
+    lineHeight_ = painter_->fontMetrics().height();
+    if (pageLines_ > 0 && lineHeight_ * pageLines_ > height) {
+        // Too tall for a page of that many lines: a smaller size, whose lines are then spaced evenly.
+        const int pitch = qMax(1, height / pageLines_);
+        for (int tries = 0; tries < 8 && painter_->fontMetrics().height() > pitch; ++tries) {
+            size *= static_cast<double>(pitch) / painter_->fontMetrics().height() * 0.98;
+            font.setPointSizeF(qMax(0.5, size));
+            painter_->setFont(font);
+        }
+        lineHeight_ = pitch;
+    }
 }
 
 void Printer::Write(const QString& text)
@@ -88,13 +107,22 @@ void Printer::Print(const QString& text)
 void Printer::flushLine()
 {
     applyFont();
-    const QFontMetrics metrics = painter_->fontMetrics();
-    if (y_ + metrics.height() > painter_->viewport().height() && !pages_.back().isEmpty())
-        NewPage();
-    painter_->drawText(0, y_ + metrics.ascent(), line_);
+    // A line that does not fit goes to the top of the next page.
+    if (y_ + lineHeight_ > painter_->viewport().height() && !pages_.back().isEmpty())
+        startPage();
+    painter_->drawText(0, y_ + painter_->fontMetrics().ascent(), line_);
     pages_.back().push_back(line_);
-    y_ += metrics.height();
+    y_ += lineHeight_;
     line_.clear();
+}
+
+void Printer::startPage()
+{
+    if (failAtPage_ == page_ + 1 || !printer_->newPage())
+        printerError();
+    y_ = 0;
+    ++page_;
+    pages_.emplace_back();
 }
 
 void Printer::NewPage()
@@ -102,11 +130,7 @@ void Printer::NewPage()
     begin();
     if (!line_.isEmpty())
         flushLine();
-    if (failAtPage_ == page_ + 1 || !printer_->newPage())
-        printerError();
-    y_ = 0;
-    ++page_;
-    pages_.emplace_back();
+    startPage();
 }
 
 void Printer::EndDoc()

@@ -33,6 +33,13 @@ public:
     // The system printer the document goes to (the printer dialog's choice); empty: the default printer.
     QString PrinterName() const { return printerName_; }
     void setPrinterName(const QString& name) { printerName_ = name; }
+    // Prints go to a PDF file the person names at each print, not to a system printer.
+    bool PdfTarget() const { return pdfTarget_; }
+    void setPdfTarget(bool on) { pdfTarget_ = on; }
+    // Lines every page must hold: the font's line spacing, and when needed its size, shrink until that many
+    // lines fit the printable height (0: the font's own spacing).
+    void setPageLines(int lines) { pageLines_ = qMax(0, lines); }
+    int PageLines() const { return pageLines_; }
     // Tests: starting page n of a document fails as a printer does (0: never).
     void failAtPage(int n) { failAtPage_ = n; }
 
@@ -62,10 +69,15 @@ private:
     void begin();
     void applyFont();
     void flushLine();
+    // Ends the page and starts the next one; the line being written stays pending.
+    void startPage();
 
     QString outputPdf_;
     QString printerName_;
     int failAtPage_ = 0;
+    bool pdfTarget_ = false;
+    int pageLines_ = 0;
+    int lineHeight_ = 0;  // device units, set with the font
     QString fontName_ = QStringLiteral("Courier");
     double fontSize_ = 10;
     bool fontBold_ = false;
@@ -77,5 +89,8 @@ private:
     int page_ = 0;
     std::vector<QStringList> pages_;
 };
+
+// The printers the system has set up, by name.
+QStringList systemPrinterNames();
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 #include "platform/report/ReportDocument.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -141,8 +140,10 @@ bool QtSeam::PrinterDialog()
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    // The chosen printer becomes the program's printer.
+    // The chosen printer becomes the program's printer, in place of a PDF file.
     printer_.setPrinterName(printer.printerName());
+    printer_.setPdfTarget(false);
+    printer_.setOutputFile(QString());
     return true;
 }
 
@@ -214,17 +215,38 @@ void QtSeam::PreviewReport(const QString& caption, std::shared_ptr<const report:
     preview->show();
 }
 
+namespace {
+
+// Runs the desktop's opener and reports whether it handed the target to an application: above 32 when it
+// did, 31 when there is no opener or it failed. An opener still running after a few seconds has passed the
+// target to an application that keeps it in the foreground.
+int launchWith(const QString& program, const QStringList& arguments)
+{
+    auto* process = new QProcess(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000)) {
+        process->deleteLater();
+        return 31;
+    }
+    if (!process->waitForFinished(3000))
+        return 42;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0 ? 42 : 31;
+}
+
+}  // namespace
+
 int QtSeam::ShellExecute(const QString& operation, const QString& file)
 {
     const bool web = file.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
                      file.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
     if (web)
-        return QDesktopServices::openUrl(QUrl::fromUserInput(file)) ? 42 : 31;
+        return launchWith(QStringLiteral("xdg-open"), {QUrl::fromUserInput(file).toString()});
     if (!QFileInfo::exists(file))
         return 2;
     if (operation.compare(QLatin1String("Print"), Qt::CaseInsensitive) == 0)
-        return QProcess::startDetached(QStringLiteral("lp"), {file}) ? 42 : 31;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())) ? 42 : 31;
+        return launchWith(QStringLiteral("lp"), {file});
+    return launchWith(QStringLiteral("xdg-open"), {QFileInfo(file).absoluteFilePath()});
 }
 
 QString helpPagePath(const QString& programFolder, const QString& helpFile, int context)
@@ -235,9 +257,7 @@ QString helpPagePath(const QString& programFolder, const QString& helpFile, int 
 
 void QtSeam::HtmlHelp(const QString& helpFile, int context)
 {
-    const QString page = helpPagePath(QCoreApplication::applicationDirPath(), helpFile, context);
-    if (QFileInfo::exists(page))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    openHelpPage(*this, helpFile, context);
 }
 
 void QtSeam::DoEvents()

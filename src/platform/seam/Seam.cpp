@@ -1,5 +1,7 @@
 #include "platform/seam/QtSeam.h"
 
+#include <QFileInfo>
+
 namespace platform {
 
 namespace {
@@ -12,6 +14,21 @@ Seam& seam()
         return *installed;
     static QtSeam qtSeam;
     return qtSeam;
+}
+
+QStringList Seam::PrinterNames()
+{
+    return systemPrinterNames();
+}
+
+const QString kHelpNotOpened = QStringLiteral("Could not open a browser for viewing the help topic.");
+
+void openHelpPage(Seam& s, const QString& helpFile, int context)
+{
+    const QString page = helpPagePath(QFileInfo(helpFile).absolutePath(), helpFile, context);
+    const int result = QFileInfo::exists(page) ? s.ShellExecute(QStringLiteral("Open"), page) : 2;
+    if (result <= 32)
+        s.MsgBox(kHelpNotOpened, vbOKOnly);
 }
 
 Seam* setSeam(Seam* s)

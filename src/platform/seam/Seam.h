@@ -58,13 +58,15 @@ public:
     virtual void ShowModal(Form& form) = 0;
     // The program's text printer.
     virtual Printer& printer() = 0;
+    // The system's printers by name; empty when none is set up.
+    virtual QStringList PrinterNames();
     // A report document in its preview window, titled caption, from which the person prints it. Modal: returns
     // when the preview is closed; modeless: returns at once, and replaces an open preview of the same caption.
     virtual void PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document,
                                bool modal) = 0;
     // Opens or prints a file with the desktop's application; above 32 on success, 2 when not found.
     virtual int ShellExecute(const QString& operation, const QString& file) = 0;
-    // Help file and context number.
+    // Help file and context number (see openHelpPage).
     virtual void HtmlHelp(const QString& helpFile, int context) = 0;
     // Lets the event loop run once.
     virtual void DoEvents() = 0;
@@ -78,6 +80,11 @@ public:
     // The mouse pointer of the whole program (vbDefault, vbHourglass ...).
     virtual void SetMousePointer(int pointer) = 0;
 };
+
+// Help as the program shows it: the page help/<help file without extension>/<context>.html in the help
+// file's folder, opened through the seam's shell. A page that is missing or that no application opens says so.
+void openHelpPage(Seam& seam, const QString& helpFile, int context);
+extern const QString kHelpNotOpened;
 
 // The seam the program runs on. Until one is installed, the Qt implementation.
 Seam& seam();

@@ -1,0 +1,163 @@
+#include "support/PdfText.h"
+#include "support/SeamTest.h"
+
+#include "platform/dao/Error.h"
+#include "platform/seam/Printer.h"
+#include "platform/seam/QtSeam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class PrinterTest : public ::testing::Test {
+protected:
+    QString pdf() const { return dir.filePath(QStringLiteral("out.pdf")); }
+    QTemporaryDir dir;
+};
+
+// Lines that run past the foot of a page go on at the top of the next one, each line once and in order,
+// also when a new page is asked for while a line is still being written.
+TEST_F(PrinterTest, LinesPastThePageFootGoOnOnTheNextPage)
+{
+    platform::Printer p(pdf());
+    p.setFontName(QStringLiteral("DejaVu Sans Mono"));
+    p.setFontSize(10);
+    QStringList written;
+    for (int i = 1; i <= 200; ++i) {
+        written << QStringLiteral("line %1").arg(i);
+        p.Print(written.last());
+    }
+    p.Write(QStringLiteral("pending"));
+    written << QStringLiteral("pending");
+    p.NewPage();
+    p.Print(QStringLiteral("after"));
+    written << QStringLiteral("after");
+    p.EndDoc();
+
+    QStringList printed;
+    for (const QStringList& page : p.printedPages())
+        printed << page;
+    EXPECT_EQ(printed, written);
+    ASSERT_GE(p.printedPages().size(), 3u);
+    EXPECT_EQ(p.printedPages().back(), QStringList({"after"}));
+    EXPECT_EQ(pdftext::pageCount(pdf()), static_cast<int>(p.printedPages().size()));
+    // Every sheet carries the lines the printer put on it.
+    for (std::size_t k = 0; k < p.printedPages().size(); ++k)
+        EXPECT_EQ(pdftext::filledLines(pdftext::page(pdf(), static_cast<int>(k) + 1)), p.printedPages()[k]) << k;
+}
+
+// A page told how many lines it holds takes them all on one sheet, whatever the font size and orientation.
+struct FitCase {
+    const char* name;
+    int orientation;
+    double size;
+    int lines;
+};
+
+class PageLinesTest : public PrinterTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(PageLinesTest, EveryLineOfAPageStaysOnItsSheet)
+{
+    const FitCase c = GetParam();
+    platform::Printer p(pdf());
+    p.setFontName(QStringLiteral("DejaVu Sans Mono"));
+    p.setFontSize(c.size);
+    p.setOrientation(c.orientation);
+    p.setPageLines(c.lines);
+    for (int page = 1; page <= 2; ++page) {
+        if (page == 2)
+            p.NewPage();
+        for (int i = 1; i <= c.lines; ++i)
+            p.Print(QStringLiteral("p%1 line %2").arg(page).arg(i));
+    }
+    p.EndDoc();
+    ASSERT_EQ(p.printedPages().size(), 2u);
+    EXPECT_EQ(p.printedPages()[0].size(), c.lines);
+    EXPECT_EQ(p.printedPages()[1].size(), c.lines);
+    ASSERT_EQ(pdftext::pageCount(pdf()), 2);
+    const QStringList second = pdftext::filledLines(pdftext::page(pdf(), 2));
+    ASSERT_EQ(second.size(), c.lines);
+    EXPECT_EQ(second.front(), "p2 line 1");
+    EXPECT_EQ(second.back(), QStringLiteral("p2 line %1").arg(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageLinesTest,
+                         ::testing::Values(FitCase{"Portrait10", 1, 10, 62}, FitCase{"Landscape10", 2, 10, 62},
+                                           FitCase{"Portrait14", 1, 14, 62}, FitCase{"Landscape12Long", 2, 12, 90},
+                                           FitCase{"ShortPageKeepsItsFont", 1, 10, 13}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Launching documents, addresses and help.
+
+class HelpPageTest : public SeamTest {
+protected:
+    void SetUp() override
+    {
+        SeamTest::SetUp();
+        helpFile = dir.filePath(QStringLiteral("morvex.chm"));
+        QDir(dir.path()).mkpath(QStringLiteral("help/morvex"));
+        QFile page(dir.filePath(QStringLiteral("help/morvex/170.html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html></html>");
+    }
+    QTemporaryDir dir;
+    QString helpFile;
+};
+
+TEST_F(HelpPageTest, AHelpPageThatDoesNotOpenSaysSo)
+{
+    struct Case {
+        int context;
+        int shell;  // the scripted launch result; 0: no launch expected
+        bool message;
+    };
+    const Case cases[] = {{170, 42, false}, {170, 2, true}, {170, 31, true}, {999, 0, true}};
+    for (const Case& c : cases) {
+        const std::size_t before = seam.calls("Shell").size();
+        if (c.shell)
+            seam.shellResult(c.shell);
+        if (c.message)
+            seam.expectMsgBox(platform::kHelpNotOpened, vbOKOnly);
+        platform::openHelpPage(seam, helpFile, c.context);
+        EXPECT_EQ(seam.calls("Shell").size() - before, c.shell ? 1u : 0u) << c.context << ' ' << c.shell;
+        if (c.shell) {
+            EXPECT_EQ(seam.calls("Shell").back().text, dir.filePath(QStringLiteral("help/morvex/170.html")));
+            EXPECT_EQ(seam.calls("Shell").back().detail, "Open");
+        }
+    }
+}
+
+// The desktop's opener reports whether an application took the file: an opener that fails, or none at all,
+// is a failed launch, not a success.
+TEST(QtSeamLaunch, TheOpenersExitDecidesTheResult)
+{
+    QTemporaryDir bin;
+    const QString document = bin.filePath(QStringLiteral("fedreg.pdf"));
+    QFile(document).open(QIODevice::WriteOnly);
+    const QByteArray oldPath = qgetenv("PATH");
+    auto opener = [&](const char* body) {
+        const QString path = bin.filePath(QStringLiteral("xdg-open"));
+        QFile::remove(path);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    platform::QtSeam qt;
+    qputenv("PATH", bin.path().toUtf8());
+    opener("exit 0");
+    EXPECT_GT(qt.ShellExecute("Open", document), 32);
+    EXPECT_GT(qt.ShellExecute("Open", "https://www.example.com/updates"), 32);
+    opener("exit 3");
+    EXPECT_LE(qt.ShellExecute("Open", document), 32);
+    EXPECT_LE(qt.ShellExecute("Open", "https://www.example.com/updates"), 32);
+    EXPECT_EQ(qt.ShellExecute("Open", bin.filePath(QStringLiteral("missing.pdf"))), 2);
+    QFile::remove(bin.filePath(QStringLiteral("xdg-open")));
+    EXPECT_LE(qt.ShellExecute("Open", document), 32);
+    qputenv("PATH", oldPath);
+}
+
+}  // namespace
