@@ -152,6 +152,7 @@ void QtSeam::ShowModal(Form& form)
     QEventLoop loop;
     QObject::connect(&form, &Form::modalEnded, &loop, &QEventLoop::quit);
     QObject::connect(&form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    form.placeOverMainWindow();
     form.setWindowModality(Qt::ApplicationModal);
     form.show();
     raiseWindow(form);
