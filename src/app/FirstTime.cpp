@@ -18,6 +18,7 @@ using platform::SetBusyCursor;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kInitialSessionName = QStringLiteral("My Practice");
 
 double gpci(const QLineEdit* box)
 {
@@ -83,6 +84,8 @@ void FirstTime::Form_Load()
 {
     setCaption(g().AppTitle + " First Time Setup");
     SetBusyCursor(0);
+    // The page says the initial name is displayed below: one is offered, and the user may type another.
+    txtSession->setText(kInitialSessionName);
     ShowFirstPage();
     platform::setText(step, "1");
 }

@@ -9,5 +9,9 @@ bool programEnded();
 int programExitCode();
 // A new run (tests, between cases).
 void resetProgramEnded();
+// The last thing the run does, whichever way it ended: every window goes (with the data controls and records
+// it holds on the main database), the main database's journal is written back into it and the database is
+// closed, so that no journal file stays beside kelva.mdb.
+void CloseProgramFiles();
 // An unhandled run-time error, once shown, ends the program.
 void endProgramOnUnhandledError();

@@ -15,12 +15,15 @@ int main(int argc, char** argv)
     endProgramOnUnhandledError();
 
     frmMain& window = platform::forms().get<frmMain>();
-    if (programEnded())
+    if (programEnded()) {
+        CloseProgramFiles();
         return programExitCode();
+    }
     // The end of the main window's load shows it, whatever its start-up left undone: the program never runs
     // on without a window.
     if (!window.isVisible())
         window.Show();
     const int code = app.exec();
+    CloseProgramFiles();
     return programEnded() ? programExitCode() : code;
 }

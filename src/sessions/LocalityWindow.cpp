@@ -130,12 +130,19 @@ std::optional<locality::ZipRow> LocalityWindow::FindZipCode(const QString& zip)
 
 std::optional<locality::ZipRow> LocalityWindow::TypedZipCode()
 {
-    if (Text1->text().size() != 5)
+    // A key that leaves the code as it was looked up (the Enter that closed the message, an arrow key) looks
+    // nothing up again; a code retyped after an edit is looked up anew.
+    if (Text1->text().size() != 5) {
+        lookedUpZip_.clear();
+        return std::nullopt;
+    }
+    if (Text1->text() == lookedUpZip_)
         return std::nullopt;
     seam().DoEvents();
     const QString zip = Text1->text();
     if (isBlankEntry(zip))
         return std::nullopt;
+    lookedUpZip_ = zip;
     platform::BusyCursor busy;
     return FindZipCode(zip);
 }

@@ -50,8 +50,9 @@ protected:
     // ZPLC's row of the typed ZIP code; without one, "Zip Code entered not found" and the focus back in
     // Text1.
     std::optional<locality::ZipRow> FindZipCode(const QString& zip);
-    // After a key released in Text1: once the box holds five characters, pending events are let run and the
-    // typed code looked up (FindZipCode). None for fewer characters, a blank text or a code ZPLC lacks.
+    // After a key released in Text1: once the box holds five characters other than the code looked up last,
+    // pending events are let run and the typed code looked up (FindZipCode). None for fewer characters, the
+    // same code again, a blank text or a code ZPLC lacks.
     std::optional<locality::ZipRow> TypedZipCode();
     // A list entry or text that sorts at or before a single blank: no choice.
     static bool isBlankEntry(const QString& text);
@@ -65,4 +66,7 @@ protected:
 
     // True while the program itself moves the grid (a new list): its row changes are no choice.
     bool listing = false;
+
+private:
+    QString lookedUpZip_;  // the five characters looked up last; cleared when the box holds fewer
 };

@@ -157,9 +157,13 @@ void frmDropSession::Delete()
 {
     const QString chosen = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
     // Nothing chosen, or the session became the current one meanwhile: nothing to delete.
-    if (chosen.isEmpty() || chosen == currentSession())
+    if (chosen.isEmpty() || chosen == currentSession()) {
+        seam().MsgBox(QStringLiteral("Select a session to delete"), vbOKOnly);
+        platform::SetFocus(Combo1);
         return;
-    if (seam().MsgBox(kLastChance, vbOKCancel) != vbOK) {
+    }
+    // The last chance names what it removes.
+    if (seam().MsgBox(kLastChance + QStringLiteral("\r\n\r\nSession: ") + chosen, vbOKCancel) != vbOK) {
         Close();
         return;
     }

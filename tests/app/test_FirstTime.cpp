@@ -69,12 +69,12 @@ protected:
     }
 };
 
-TEST_F(FirstTimeTest, OpensOnItsFirstPageWithAnEmptyName)
+TEST_F(FirstTimeTest, OpensOnItsFirstPageWithTheInitialName)
 {
     FirstTime& w = load<FirstTime>();
     EXPECT_EQ(w.Caption(), "KELVA Morvex\u00AE 2014  First Time Setup");
     expectPageOne(w);
-    EXPECT_EQ(w.txtSession->text(), "");
+    EXPECT_EQ(w.txtSession->text(), "My Practice");
     EXPECT_EQ(w.txtSession->maxLength(), 50);
     EXPECT_EQ(w.lblSession->text(), "Initial Session Name:");
     for (QLineEdit* hidden : {w.step, w.CURWORKGPCI, w.CURPRACGPCI, w.CURMALPGPCI, w.GEOLOC})
@@ -268,6 +268,7 @@ TEST_F(FirstTimeTest, WorksThroughItsControls)
 {
     chooseState("ALABAMA");
     FirstTime& w = load<FirstTime>();
+    w.txtSession->selectAll();
     QTest::keyClicks(w.txtSession, "Main Office");
     QTest::mouseClick(w.btn(1), Qt::LeftButton);
     ASSERT_EQ(w.btn(1)->text(), "Finish");

@@ -34,7 +34,7 @@ TEST_F(FirstRunStartupTest, TheMainWindowStartsOnTheWizardsSession)
         l.btn(2)->click();
     });
     seam.onModal<FirstTime>([](FirstTime& w) {
-        EXPECT_EQ(w.txtSession->text(), "");
+        EXPECT_EQ(w.txtSession->text(), "My Practice");
         w.txtSession->setText("Main Office");
         w.btn(1)->click();
         w.btn(1)->click();

@@ -185,8 +185,8 @@ TEST_F(SearchWindowTest, EditOpenerShowsThePhysicianWindowModallyInAnyView)
     EXPECT_EQ(forms().loadedByName("frmSearch"), nullptr);
 }
 
-// One case per window, through the controls' signals: Enter in the search box moves on to Find, Enter
-// there finds, Esc closes.
+// One case per window, through the controls' signals: Enter in the search box finds (and moves on to Find),
+// Enter there finds the next, Esc closes.
 class SearchWindowSignals : public SearchWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
@@ -205,11 +205,20 @@ TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
     EXPECT_EQ(w->Combo1->currentText(), "knee");
     QTest::keyClick(w->Combo1, Qt::Key_Return);
     EXPECT_EQ(w->ActiveControl(), w->btn(0));
-    EXPECT_EQ(sentMode(f), "");
-    QTest::keyClick(w->btn(0), Qt::Key_Return);
     EXPECT_EQ(sentMode(f), "00*00");
     EXPECT_EQ(current(f), f == search::Drg ? "1" : "A0001");
     EXPECT_EQ(w->btn(0)->text(), "Find Next");
+    if (f == search::Drg)
+        seam.answerMsgBox(vbNo);  // its one knee found: the other tables are offered
+    QTest::keyClick(w->btn(0), Qt::Key_Return);
+    EXPECT_EQ(sentMode(f), "00*10");
+    // A text in no table: the first Enter says so.
+    platform::SetFocus(w->Combo1);
+    w->Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(w->Combo1, "zzzz");
+    seam.expectMsgBox("Finished searching the records; Item not found", vbOKOnly);
+    QTest::keyClick(w->Combo1, Qt::Key_Enter);
+    EXPECT_EQ(sentMode(f), "00*00");
     w->Check1->click();
     EXPECT_TRUE(w->Text2->isEnabled());
     QTest::keyClick(w->Combo1, Qt::Key_Escape);

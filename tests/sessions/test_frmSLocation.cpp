@@ -131,6 +131,33 @@ TEST_F(frmSLocationTest, ZipCodeFindsItsLocality)
     EXPECT_TRUE(g().RuralInd.isEmpty());
 }
 
+// Keys released in the ZIP box look a code up once: the Enter that dismissed the message, or any other key
+// that leaves the five characters as they are, asks nothing again; an edited code is looked up anew.
+TEST_F(frmSLocationTest, KeysThatLeaveTheZipCodeAsItWasLookNothingUp)
+{
+    frmSLocation& w = open();
+    w.Show();
+    w.SSTab1->setCurrentIndex(1);
+    platform::SetFocus(w.Text1);
+    seam.expectMsgBox("Zip Code entered not found", vbOKOnly);
+    QTest::keyClicks(w.Text1, "00000");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Right, Qt::Key_Home, Qt::Key_Shift, Qt::Key_6})
+        QTest::keyClick(w.Text1, key);  // the box takes no sixth character
+    EXPECT_EQ(w.Text1->text(), "00000");
+
+    seam.expectMsgBox("Zip Code entered not found", vbOKOnly);
+    QTest::keyClick(w.Text1, Qt::Key_End);
+    QTest::keyClick(w.Text1, Qt::Key_Backspace);
+    QTest::keyClicks(w.Text1, "0");  // the same code typed again: looked up again
+
+    QTest::keyClick(w.Text1, Qt::Key_Backspace);
+    w.Text1->selectAll();
+    QTest::keyClicks(w.Text1, "35004");
+    EXPECT_EQ(g().SelectedZip, "35004");
+    EXPECT_EQ(w.lst->text(), "ALABAMA - STATEWIDE");
+    w.Unload();
+}
+
 TEST_F(frmSLocationTest, AZipCodeWithoutALocalityRowOffersNothing)
 {
     frmSLocation& w = open();

@@ -15,6 +15,12 @@ const QString kInUse = QStringLiteral("The New Session Name matches an existing 
 const QString kLastChance = QStringLiteral(
     "This is your last chance to cancel this procedure.  Clicking on OK will permenantly remove the selected "
     "session.");
+// The confirmation names the session it removes.
+QString lastChance(const QString& session)
+{
+    return kLastChance + QStringLiteral("\r\n\r\nSession: ") + session;
+}
+const QString kSelectToDelete = QStringLiteral("Select a session to delete");
 const QString kOnlySession = QStringLiteral(
     "You must have at least one available session at all times.  If you want to delete the available session you "
     "must first create a new working session.");
@@ -198,7 +204,7 @@ TEST_F(SessionListTest, DeleteDropsTheTableAndTheRowOnly)
     const QString before = state();
     w.Command1_Click(1);
     platform::setListIndex(w.Combo1, 0);
-    seam.expectMsgBox(kLastChance, vbOKCancel, vbCancel);
+    seam.expectMsgBox(lastChance("Coast"), vbOKCancel, vbCancel);
     w.Command1_Click(2);
     EXPECT_FALSE(platform::forms().isLoaded<frmDropSession>());
     EXPECT_EQ(state(), before);
@@ -206,10 +212,11 @@ TEST_F(SessionListTest, DeleteDropsTheTableAndTheRowOnly)
 
     frmDropSession& again = load<frmDropSession>();
     again.Command1_Click(1);
-    again.Command1_Click(2);  // nothing chosen: nothing happens
+    seam.expectMsgBox(kSelectToDelete, vbOKOnly);
+    again.Command1_Click(2);  // nothing chosen: says so, deletes nothing
     EXPECT_EQ(state(), before);
     platform::setListIndex(again.Combo1, 0);
-    seam.expectMsgBox(kLastChance, vbOKCancel, vbOK);
+    seam.expectMsgBox(lastChance("Coast"), vbOKCancel, vbOK);
     again.Command1_Click(2);
     EXPECT_FALSE(tableExists("DATA0002"));
     EXPECT_TRUE(session("SESTAB", "Coast").isNull());
@@ -237,7 +244,7 @@ TEST_F(SessionListTest, AFailedDeleteKeepsTableAndRow)
     frmDropSession& w = load<frmDropSession>();
     w.Command1_Click(1);
     platform::setListIndex(w.Combo1, 0);
-    seam.expectMsgBox(kLastChance, vbOKCancel, vbOK);
+    seam.expectMsgBox(lastChance("Coast"), vbOKCancel, vbOK);
     seam.answerMsgBox(vbOK);
     w.Command1_Click(2);
     EXPECT_EQ(state(), before);
@@ -253,6 +260,7 @@ TEST_F(SessionListTest, ASessionThatBecameCurrentIsNeitherDeletedNorRenamed)
     w.Text1->setText("Other");
     choose("Coast");
     const QString before = state();
+    seam.expectMsgBox(kSelectToDelete, vbOKOnly);
     w.Command1_Click(2);
     seam.expectMsgBox("Select a session to rename", vbOKOnly);
     w.Command1_Click(4);

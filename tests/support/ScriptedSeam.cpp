@@ -249,6 +249,7 @@ void ScriptedSeam::ShowModal(platform::Form& form)
 
     QPointer<platform::Form> owner = platform::forms().activeForm();
     QPointer<platform::Form> window = &form;
+    form.placeOverMainWindow();
     form.show();
     platform::forms().activated(form);
     if (window)

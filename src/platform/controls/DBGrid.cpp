@@ -627,6 +627,7 @@ bool DBGrid::commitEdit(int row, int col, const QString& text)
             throw dao::Error(3027, QStringLiteral("Cannot update. Database or object is read-only."));
         source_->Recordset().setCell(row, c.field_, value);
         refused_.reset();
+        refusedInEdit_ = false;
     } catch (const dao::Error& e) {
         // The cell shows what the table holds: a refused value shown as if stored would look saved. What was
         // typed is kept for an editor opened on the cell again, so that the user can correct it.
@@ -671,6 +672,15 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Tab or Backtab out of an edit the table has just refused: the grid stays in the cell, its editor open
+    // on what was typed, as the refusal was reported there; the cell is not left behind a second report.
+    if (refusedInEdit_ && editor == editor_.data() &&
+        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)) {
+        refusedInEdit_ = false;  // dealt with: Esc now drops what was typed
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     // An edit left without a refusal of its own drops what an earlier refused edit typed.
     if (!std::exchange(refusedInEdit_, false))

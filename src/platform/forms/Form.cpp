@@ -8,6 +8,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QFocusEvent>
+#include <QScreen>
+
+#include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -30,7 +34,32 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-Form::~Form() = default;
+Form::~Form()
+{
+    FormRegistry::destroying(*this);
+}
+
+void Form::placeOverMainWindow()
+{
+    if (isVisible())
+        return;
+    Form* owner = forms().mainForm();
+    if (!owner || owner == this || !owner->isVisible() || owner->isMinimized())
+        return;
+    if (!parentWidget() && !(windowFlags() & Qt::WindowStaysOnTopHint))
+        setParent(owner, windowFlags());
+    if (std::exchange(placed_, true))
+        return;
+    const QRect over = owner->frameGeometry();
+    QPoint topLeft = over.center() - QPoint(width() / 2, height() / 2);
+    // Whole on the main window's screen, title bar included.
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
+        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
+    move(topLeft);
+}
 
 void Form::Show(int modal)
 {
@@ -38,6 +67,7 @@ void Form::Show(int modal)
         seam().ShowModal(*this);
         return;
     }
+    placeOverMainWindow();
     show();
     raiseWindow(*this);
     activateWindow();
@@ -84,6 +114,7 @@ int Form::Top() const
 
 void Form::Move(int left, int top)
 {
+    placed_ = true;
     move(tw(left), tw(top));
 }
 

@@ -33,11 +33,15 @@ public:
     virtual void Form_QueryUnload(int& Cancel, int UnloadMode) { (void)Cancel, (void)UnloadMode; }
     virtual void Form_Unload(int& Cancel) { (void)Cancel; }
 
-    // Shows the window: modeless at once (it is the active window when Show returns, its Activate has run),
+    // Shows the window: the first time centred on the main window, unless the program placed it (Move), and
+    // owned by it, so that it stays above the main window (a window that stays on top of every window is
+    // owned by none). Modeless at once (it is the active window when Show returns, its Activate has run),
     // modal through the seam (returns once it is hidden or unloaded).
     void Show(int modal = vbModeless);
     void Hide() { hide(); }
     bool Visible() const { return isVisible(); }
+    // What Show does before the window appears: the owner and the first place.
+    void placeOverMainWindow();
     // Unload Me: false when Form_QueryUnload or Form_Unload cancelled it.
     bool Unload();
     bool isLoaded() const { return loaded_; }
@@ -82,6 +86,7 @@ private:
     friend class FormRegistry;
     bool loaded_ = false;
     bool unloading_ = false;
+    bool placed_ = false;  // the window has its place: the program's Move, or the first centring
 };
 
 // The font the windows were designed in, a narrow 8-point one: their controls' places in twips assume it.

@@ -4,10 +4,36 @@
 
 namespace platform {
 
+namespace {
+// False once the registry itself is gone: windows destroyed at the very end of the run find nothing to leave.
+bool registryAlive = false;
+}  // namespace
+
 FormRegistry& forms()
 {
     static FormRegistry registry;
     return registry;
+}
+
+FormRegistry::FormRegistry()
+{
+    registryAlive = true;
+}
+
+FormRegistry::~FormRegistry()
+{
+    registryAlive = false;
+}
+
+void FormRegistry::destroying(Form& form)
+{
+    if (registryAlive)
+        forms().forget(form);
+}
+
+Form* FormRegistry::mainForm() const
+{
+    return loadedByName(QStringLiteral("frmMain"));
 }
 
 namespace {

@@ -15,6 +15,11 @@ namespace platform {
 // get<T>() makes a fresh one.
 class FormRegistry {
 public:
+    FormRegistry();
+    ~FormRegistry();
+    FormRegistry(const FormRegistry&) = delete;
+    FormRegistry& operator=(const FormRegistry&) = delete;
+
     template <class T>
     T& get()
     {
@@ -51,6 +56,9 @@ public:
     // Unloads every window, last loaded first; false when one of them cancelled (the rest stay loaded).
     bool unloadAll(int mode = vbFormCode);
 
+    // The main window (the window named "frmMain") while it is loaded: the owner of the other windows.
+    Form* mainForm() const;
+
     // The window of the program that was active last (message boxes and dialogs of the seam do not count).
     Form* activeForm() const { return active_; }
     // A window of the program became active: Deactivate on the one before, Activate on this one,
@@ -74,6 +82,11 @@ public:
     Form* loadedByName(const QString& name) const;
 
 private:
+    friend class Form;
+    // A window being destroyed, however that happens (its own delete, its owner's, a deferred delete): it
+    // leaves the registry before anything of it is gone that a lookup could reach.
+    static void destroying(Form& form);
+
     struct Entry {
         std::type_index type;
         QPointer<Form> form;

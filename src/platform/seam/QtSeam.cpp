@@ -9,6 +9,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QSpacerItem>
+#include <QTreeView>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -36,6 +41,36 @@ QWidget* dialogParent()
 }
 
 }  // namespace
+
+int titleBarWidth(const QString& title)
+{
+    // The window manager draws the title in a bold face of about the program's size, beside the window's
+    // icon and its close, minimise and maximise buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int iconAndButtons = 140;
+    return QFontMetrics(font).horizontalAdvance(title) * 11 / 10 + iconAndButtons;
+}
+
+void fitTitle(QMessageBox& box)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void showColumnsWhole(QFileDialog& dialog)
+{
+    dialog.resize(std::max(dialog.width(), 900), std::max(dialog.height(), 500));
+    // Size, type and date as wide as their texts; the name takes the rest.
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+}
 
 int QtSeam::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
@@ -70,6 +105,7 @@ int QtSeam::MsgBox(const QString& prompt, int buttons, const QString& title)
         box.addButton(c.button);
     const size_t defaultIndex = std::min<size_t>((buttons >> 8) & 0x3, choices.size() - 1);
     box.setDefaultButton(choices[defaultIndex].button);
+    fitTitle(box);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const Choice& c : choices)
@@ -120,6 +156,7 @@ bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
         dialog.setDirectory(state.InitDir);
     if (!state.FileName.isEmpty())
         dialog.selectFile(state.FileName);
+    showColumnsWhole(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(before);
     if (!accepted)
@@ -153,6 +190,7 @@ void QtSeam::ShowModal(Form& form)
     QEventLoop loop;
     QObject::connect(&form, &Form::modalEnded, &loop, &QEventLoop::quit);
     QObject::connect(&form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    form.placeOverMainWindow();
     form.setWindowModality(Qt::ApplicationModal);
     form.show();
     raiseWindow(form);

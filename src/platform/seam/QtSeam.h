@@ -3,6 +3,9 @@
 #include "platform/seam/Printer.h"
 #include "platform/seam/Seam.h"
 
+class QFileDialog;
+class QMessageBox;
+
 namespace platform {
 
 // The seam of the program: Qt's dialogs, QPrinter, the desktop's applications, libcurl for FTP.
@@ -31,6 +34,12 @@ private:
 
 // The old dialog's filter "Text (*.txt)|*.txt|All (*.*)|*.*" as Qt's name filters.
 QStringList qtNameFilters(const QString& filter);
+
+// What the program's dialogs need to show their texts whole: the width a title needs in its title bar, a
+// message box at least that wide, and a file dialog whose size, type and date columns are as wide as their texts.
+int titleBarWidth(const QString& title);
+void fitTitle(QMessageBox& box);
+void showColumnsWhole(QFileDialog& dialog);
 
 // Help pages: help/<help file without extension>/<context>.html in the program folder.
 QString helpPagePath(const QString& programFolder, const QString& helpFile, int context);

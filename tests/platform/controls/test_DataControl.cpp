@@ -476,3 +476,66 @@ TEST_F(DataControlTest, RefusedUpdateUnderRecordEditLeavesTheStoredValue)
     EXPECT_EQ(value("SELECT count(*) FROM DATA0001").toLongLong(), 20);
     EXPECT_EQ(rs["CODEMOD"].Value().toString(), "10001");
 }
+
+// Tab (or Backtab) out of a cell whose edit the table refuses: one report, the grid stays in the cell with what
+// was typed, and Qt has no edit to complain about. A corrected value then moves on as usual.
+TEST_F(DBGridTest, TabOutOfARefusedEditReportsOnceAndStaysInTheCell)
+{
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        *sink << m;
+    });
+    // The cell's open editor (a closed one may still wait for its deferred delete).
+    auto openEditor = [this]() -> QWidget* {
+        for (QLineEdit* e : dbg.findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return &dbg;
+    };
+    int errors = 0;
+    dbg.Error = [&](int, int& Response) {
+        ++errors;
+        Response = 0;
+    };
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Backtab");
+        errors = 0;
+        log.clear();
+        dbg.setCurrentIndex(dbg.model()->index(5, 4));
+        log.clear();
+        QTest::keyClicks(&dbg, "a");  // typing starts the edit
+        ASSERT_TRUE(dbg.isEditing());
+        QTest::keyClicks(openEditor(), "bc");
+        QTest::keyClick(openEditor(), key);
+        QApplication::processEvents();
+        EXPECT_EQ(errors, 1);
+        EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+        EXPECT_EQ(dbg.Col(), 4);
+        EXPECT_TRUE(dbg.isEditing());
+        EXPECT_EQ(dbg.Text(), "abc");
+        EXPECT_EQ(MainDb.scalar("SELECT S1 FROM DATA0001 WHERE CODEMOD = '10005'").toDouble(), 52.5);
+
+        // Corrected, the same key takes it in and moves on.
+        QTest::keyClicks(openEditor(), "12");
+        QTest::keyClick(openEditor(), key);
+        QApplication::processEvents();
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(dbg.Col(), key == Qt::Key_Tab ? 5 : 3);
+        EXPECT_EQ(log, QStringList{QString("RowColChange 5 4 -> 5")});
+        EXPECT_EQ(MainDb.scalar("SELECT S1 FROM DATA0001 WHERE CODEMOD = '10005'").toDouble(), 12.0);
+        QTest::keyClick(openEditor(), Qt::Key_Escape);
+        MainDb.Execute("UPDATE DATA0001 SET S1 = 52.5 WHERE CODEMOD = '10005'");
+        Data1.Refresh();
+    }
+    // Esc after a refusal drops what was typed.
+    dbg.setCurrentIndex(dbg.model()->index(6, 4));
+    QTest::keyClicks(&dbg, "x");
+    QTest::keyClick(openEditor(), Qt::Key_Tab);
+    QTest::keyClick(openEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(dbg.isEditing());
+    EXPECT_EQ(dbg.cellValue(6, 4).toDouble(), 63.0);
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(warnings.join("\n").contains("editing failed")) << warnings.join("\n").toStdString();
+}

@@ -4,6 +4,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest-spi.h>
 
@@ -208,4 +209,98 @@ TEST_F(FormTest, ModelessShowActivatesBeforeItReturns)
                                                  "A.Deactivate", "B.Activate"}));
     a.Show();  // brought forward again
     EXPECT_EQ(journal.back(), "A.Activate");
+}
+
+namespace {
+
+// A main window under the name the registry knows, and a window that asks the registry for it while it goes.
+class TestMain : public platform::Form {
+public:
+    TestMain() { setObjectName("frmMain"); }
+};
+const bool testMainNamed = (platform::FormRegistry::registerName(
+                                "frmMain", typeid(TestMain),
+                                [](platform::FormRegistry& r) -> platform::Form& { return r.get<TestMain>(); }),
+                            true);
+
+class frmOwned : public platform::Form {
+public:
+    frmOwned() { resize(200, 100); }
+    ~frmOwned() override
+    {
+        // What a window's own teardown may do: look for its owner, which must not be found half gone.
+        sawMainWhileGoing = forms().isLoaded<TestMain>();
+    }
+    void Form_Load() override { journal.push_back("Owned.Load"); }
+    static inline bool sawMainWhileGoing = false;
+};
+
+struct DestroyCase {
+    const char* name;
+    void (*destroy)(TestMain& main, frmOwned& owned);
+};
+
+const DestroyCase kDestroyCases[] = {
+    {"ItsOwnDelete", [](TestMain&, frmOwned& owned) { delete &owned; }},
+    {"ItsMainWindowDeleted", [](TestMain& main, frmOwned&) { delete &main; }},
+    {"DeferredDelete",
+     [](TestMain&, frmOwned& owned) {
+         owned.deleteLater();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+     }},
+};
+
+}  // namespace
+
+class FormDestroyedTest : public FormTest, public ::testing::WithParamInterface<DestroyCase> {};
+
+TEST_P(FormDestroyedTest, LeavesTheRegistry)
+{
+    TestMain& main = load<TestMain>();
+    main.resize(800, 600);
+    main.Show();
+    frmOwned& owned = load<frmOwned>();
+    owned.Show();
+    ASSERT_EQ(owned.parentWidget(), &main);  // owned: goes with its main window
+    QPointer<TestMain> mainAlive = &main;
+
+    GetParam().destroy(main, owned);
+    EXPECT_FALSE(forms().isLoaded<frmOwned>());
+    EXPECT_EQ(forms().loadedOrNull<frmOwned>(), nullptr);
+    EXPECT_TRUE(forms().unloadIfLoaded<frmOwned>());
+    EXPECT_EQ(forms().isLoaded<TestMain>(), !mainAlive.isNull());
+    EXPECT_FALSE(frmOwned::sawMainWhileGoing && mainAlive.isNull());
+
+    journal.clear();
+    frmOwned& fresh = load<frmOwned>();  // a new one, loaded afresh
+    EXPECT_EQ(journal, (std::vector<std::string>{"Owned.Load"}));
+    EXPECT_TRUE(fresh.isLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FormDestroyedTest, ::testing::ValuesIn(kDestroyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormTest, WindowsOpenCentredOnTheMainWindowAndOwnedByIt)
+{
+    TestMain& main = load<TestMain>();
+    main.setGeometry(100, 80, 900, 700);
+    main.Show();
+    frmOwned& owned = load<frmOwned>();
+    owned.Show();
+    EXPECT_EQ(owned.parentWidget(), &main);
+    EXPECT_TRUE(owned.isWindow());
+    EXPECT_LE((owned.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+    // Shown again after the user moved it: it stays where it was put.
+    owned.hide();
+    owned.move(10, 20);
+    owned.Show();
+    EXPECT_EQ(owned.pos(), QPoint(10, 20));
+
+    // A window the program places itself keeps its place; one above every window is owned by none.
+    frmB& b = load<frmB>();
+    b.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    b.Move(0, 0);
+    b.Show();
+    EXPECT_EQ(b.pos(), QPoint(0, 0));
+    EXPECT_EQ(b.parentWidget(), nullptr);
 }

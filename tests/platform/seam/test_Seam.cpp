@@ -5,6 +5,15 @@
 #include "platform/ftp/ftp.h"
 #include "platform/seam/QtSeam.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <gtest/gtest-spi.h>
 
 using platform::seam;
@@ -177,4 +186,79 @@ TEST(CurlFtp, ServerThatRefusesTheConnectionGivesNoConnection)
 {
     // Nothing listens on port 1 of this machine: connecting fails at once.
     EXPECT_EQ(platform::ftpConnect("127.0.0.1", "kelva", "kelva", 1), nullptr);
+}
+
+namespace {
+
+struct TitleCase {
+    const char* name;
+    const char* title;
+    const char* prompt;
+};
+
+class MessageBoxTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+}  // namespace
+
+// A box whose text is shorter than its title is still wide enough for the title bar to show the title whole.
+TEST_P(MessageBoxTitleTest, IsWideEnoughForItsTitle)
+{
+    QMessageBox box;
+    box.setWindowTitle(QString::fromUtf8(GetParam().title));
+    box.setText(QString::fromUtf8(GetParam().prompt));
+    box.addButton(QMessageBox::Ok);
+    platform::fitTitle(box);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), platform::titleBarWidth(box.windowTitle()));
+    const int plain = QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle());
+    EXPECT_GT(platform::titleBarWidth(box.windowTitle()), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, MessageBoxTitleTest,
+    ::testing::Values(TitleCase{"ProgramTitleOverAWord", "KELVA Morvex", "Done"},
+                      TitleCase{"ProgramTitleOverAShortLine", "KELVA Morvex", "Select a session to delete"},
+                      TitleCase{"LongTitle", "KELVA Morvex\u00AE 2014  KELVA Morvex Locality Selection", "OK?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The file dialogs show the size, type and date of every file whole.
+TEST(QtSeamHelpers, FileDialogShowsItsColumnsWhole)
+{
+    QTemporaryDir dir;
+    const std::pair<const char*, int> files[] = {
+        {"export.xls", 909}, {"a rather long workbook name of a practice.xls", 61440}, {"fees.mdb", 1500}, {"notes.txt", 12}};
+    for (auto [name, size] : files) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    }
+    QFileDialog dialog(nullptr, QStringLiteral("Save As"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setDirectory(dir.path());
+    QFont large = dialog.font();  // a desktop with a larger font
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    dialog.setFont(large);
+    platform::showColumnsWhole(dialog);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (view->model()->rowCount(view->rootIndex()) < 4 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(view->model()->rowCount(view->rootIndex()), 4);
+    QApplication::processEvents();
+    // What each cell needs: its text with the view's margins, as the view itself measures a column.
+    for (int c = 1; c < view->header()->count(); ++c) {
+        SCOPED_TRACE(view->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        for (int r = 0; r < 4; ++r) {
+            const QModelIndex cell = view->model()->index(r, c, view->rootIndex());
+            QStyleOptionViewItem option;
+            option.initFrom(view->viewport());
+            option.widget = view;
+            EXPECT_GE(view->header()->sectionSize(c), view->itemDelegateForIndex(cell)->sizeHint(option, cell).width())
+                << cell.data().toString().toStdString();
+        }
+    }
 }
