@@ -419,3 +419,24 @@ TEST_F(PdfTargetTest, ThePdfFileStandsBesideThePrinters)
 }
 
 }  // namespace
+
+namespace {
+
+// A printer that was never given a target, on a system without printers, prints into a PDF file at once.
+TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintAsksForThePdfFile)
+{
+    QTemporaryDir dir;
+    oneRow();
+    seam.printer().setOutputFile(QString());
+    frmReportz& w = builder({0, 2});
+    seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.answerFileDialog(dir.filePath("one.pdf"));
+    seam.expectMsgBox("1 pages were printed.", vbOKOnly, vbOK, kTitle);
+    w.btn(1)->click();
+    EXPECT_TRUE(seam.printer().PdfTarget());
+    EXPECT_TRUE(seam.calls("PrinterDialog").empty());
+    ASSERT_EQ(pdftext::pageCount(dir.filePath("one.pdf")), 1);
+    EXPECT_TRUE(pdftext::page(dir.filePath("one.pdf"), 1).contains("99213"));
+}
+
+}  // namespace

@@ -22,12 +22,14 @@ QStringList Seam::PrinterNames()
 }
 
 const QString kHelpNotOpened = QStringLiteral("Could not open a browser for viewing the help topic.");
+const QString kHelpMissing = QStringLiteral("The help topic could not be found.");
 
 void openHelpPage(Seam& s, const QString& helpFile, int context)
 {
     const QString page = helpPagePath(QFileInfo(helpFile).absolutePath(), helpFile, context);
-    const int result = QFileInfo::exists(page) ? s.ShellExecute(QStringLiteral("Open"), page) : 2;
-    if (result <= 32)
+    if (!QFileInfo::exists(page))
+        s.MsgBox(kHelpMissing, vbOKOnly);
+    else if (s.ShellExecute(QStringLiteral("Open"), page) <= 32)
         s.MsgBox(kHelpNotOpened, vbOKOnly);
 }
 

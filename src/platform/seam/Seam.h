@@ -85,6 +85,7 @@ public:
 // file's folder, opened through the seam's shell. A page that is missing or that no application opens says so.
 void openHelpPage(Seam& seam, const QString& helpFile, int context);
 extern const QString kHelpNotOpened;
+extern const QString kHelpMissing;
 
 // The seam the program runs on. Until one is installed, the Qt implementation.
 Seam& seam();

@@ -111,15 +111,18 @@ TEST_F(HelpPageTest, AHelpPageThatDoesNotOpenSaysSo)
     struct Case {
         int context;
         int shell;  // the scripted launch result; 0: no launch expected
-        bool message;
+        const QString* message;
     };
-    const Case cases[] = {{170, 42, false}, {170, 2, true}, {170, 31, true}, {999, 0, true}};
+    const Case cases[] = {{170, 42, nullptr},
+                          {170, 2, &platform::kHelpNotOpened},
+                          {170, 31, &platform::kHelpNotOpened},
+                          {999, 0, &platform::kHelpMissing}};
     for (const Case& c : cases) {
         const std::size_t before = seam.calls("Shell").size();
         if (c.shell)
             seam.shellResult(c.shell);
         if (c.message)
-            seam.expectMsgBox(platform::kHelpNotOpened, vbOKOnly);
+            seam.expectMsgBox(*c.message, vbOKOnly);
         platform::openHelpPage(seam, helpFile, c.context);
         EXPECT_EQ(seam.calls("Shell").size() - before, c.shell ? 1u : 0u) << c.context << ' ' << c.shell;
         if (c.shell) {
