@@ -22,14 +22,14 @@ QStringList Seam::PrinterNames()
 }
 
 const QString kHelpNotOpened = QStringLiteral("Could not open a browser for viewing the help topic.");
-const QString kHelpMissing = QStringLiteral("The help topic could not be found.");
 
 void openHelpPage(Seam& s, const QString& helpFile, int context)
 {
     const QString page = helpPagePath(QFileInfo(helpFile).absolutePath(), helpFile, context);
+    // No help pages are shipped: a topic without its page opens nothing, as before.
     if (!QFileInfo::exists(page))
-        s.MsgBox(kHelpMissing, vbOKOnly);
-    else if (s.ShellExecute(QStringLiteral("Open"), page) <= 32)
+        return;
+    if (s.ShellExecute(QStringLiteral("Open"), page) <= 32)
         s.MsgBox(kHelpNotOpened, vbOKOnly);
 }
 

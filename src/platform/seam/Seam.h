@@ -82,10 +82,9 @@ public:
 };
 
 // Help as the program shows it: the page help/<help file without extension>/<context>.html in the help
-// file's folder, opened through the seam's shell. A page that is missing or that no application opens says so.
+// file's folder, opened through the seam's shell. A missing page opens nothing; one that no application opens says so.
 void openHelpPage(Seam& seam, const QString& helpFile, int context);
 extern const QString kHelpNotOpened;
-extern const QString kHelpMissing;
 
 // The seam the program runs on. Until one is installed, the Qt implementation.
 Seam& seam();

@@ -106,7 +106,7 @@ protected:
     QString helpFile;
 };
 
-TEST_F(HelpPageTest, AHelpPageThatDoesNotOpenSaysSo)
+TEST_F(HelpPageTest, AHelpPageThatDoesNotOpenSaysSoAndAMissingOneOpensNothing)
 {
     struct Case {
         int context;
@@ -116,7 +116,7 @@ TEST_F(HelpPageTest, AHelpPageThatDoesNotOpenSaysSo)
     const Case cases[] = {{170, 42, nullptr},
                           {170, 2, &platform::kHelpNotOpened},
                           {170, 31, &platform::kHelpNotOpened},
-                          {999, 0, &platform::kHelpMissing}};
+                          {999, 0, nullptr}};
     for (const Case& c : cases) {
         const std::size_t before = seam.calls("Shell").size();
         if (c.shell)
