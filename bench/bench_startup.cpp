@@ -1,6 +1,7 @@
 #include "app/buildinfo.h"
 #include "app/endprogram.h"
 #include "app/globals.h"
+#include "barestep.h"
 #include "quietseam.h"
 #include "db/feequery.h"
 #include "db/sessions.h"
@@ -127,33 +128,11 @@ void BM_StartupBareRead(benchmark::State& state)
         sqlite3* h = nullptr;
         sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         jet::registerJetFunctions(h);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(h));
+        rows = stepAllValues(state, h, sql);
+        if (rows < 0) {
             sqlite3_close(h);
             return;
         }
-        const int n = sqlite3_column_count(st);
-        rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
-                    break;
-                case SQLITE_FLOAT:
-                    benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                    break;
-                case SQLITE_TEXT:
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                    break;
-                default:
-                    break;
-                }
-            }
-            ++rows;
-        }
-        sqlite3_finalize(st);
         sqlite3_close(h);
     }
     state.counters["rows"] = double(rows);
