@@ -3,6 +3,7 @@
 #include "db/feequery.h"
 #include "main/frmMain.h"
 #include "platform/dao/Database.h"
+#include "barestep.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,6 +67,10 @@ void BM_ViewAllRecs(benchmark::State& state)
     main->Text1(0)->setText(QStringLiteral("99213"));
     qint64 cells = 0;
     for (auto _ : state) {
+        // A write in between, as a user's edit would make: the query is read again, not kept.
+        state.PauseTiming();
+        s.db.Execute(QStringLiteral("UPDATE PARMS_CL SET CURSES = CURSES"));
+        state.ResumeTiming();
         main->ViewAllRecs();
         // The first screen of the grid: every column of the rows it shows, as the grid paints them.
         QAbstractItemModel* model = main->dbg->model();
@@ -96,34 +101,9 @@ void BM_ViewAllRecsBareSql(benchmark::State& state)
     qint64 rows = 0;
     for (auto _ : state) {
         for (int run = 0; run < 2; ++run) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-                state.SkipWithError(sqlite3_errmsg(h));
-                sqlite3_finalize(st);
+            rows = stepAllValues(state, h, sql);
+            if (rows < 0)
                 return;
-            }
-            const int n = sqlite3_column_count(st);
-            rows = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < n; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_TEXT:
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                        benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
-                        break;
-                    default:
-                        break;
-                    }
-                }
-                ++rows;
-            }
-            sqlite3_finalize(st);
         }
     }
     state.counters["rows"] = double(rows);

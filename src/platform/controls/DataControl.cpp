@@ -3,6 +3,7 @@
 #include "platform/forms/guarded.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace platform {
@@ -51,10 +52,40 @@ void DataControl::Refresh()
         beforeMove();
     if (refreshDriverTable())
         return;
-    dao::Recordset opened = Database().OpenRecordset(recordSource_, params_);
-    hold(opened);
+    if (rowsStillCurrent()) {
+        rs_.Rewind();
+    } else {
+        readFrom_.reset();
+        dao::Database& db = Database();
+        dao::Recordset opened = db.OpenRecordset(recordSource_, params_);
+        hold(opened);
+        readFrom_ = ReadFrom{db.handle(), recordSource_, params_, db.changeStamp()};
+    }
     emit refreshed();
     raiseReposition();
+}
+
+bool DataControl::rowsStillCurrent()
+{
+    if (!readFrom_ || !rs_.isOpen() || !db_.isOpen() || db_.handle() != readFrom_->db)
+        return false;
+    if (recordSource_ != readFrom_->source || params_.size() != readFrom_->params.size())
+        return false;
+    for (std::size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].type() != readFrom_->params[i].type() || params_[i] != readFrom_->params[i])
+            return false;
+    // A query whose rows change with the clock or by chance is read every time.
+    static const QRegularExpression varying(QStringLiteral(R"(\brandom(blob)?\s*\(|'now'|\bcurrent_(date|time))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (varying.match(recordSource_).hasMatch())
+        return false;
+    try {
+        // The recordset closed through a copy of its handle reads again.
+        rs_.source();
+        return db_.changeStamp() == readFrom_->stamp;
+    } catch (const dao::Error&) {
+        return false;
+    }
 }
 
 void DataControl::hold(const dao::Recordset& rs)

@@ -51,6 +51,8 @@ public:
     void setRecordSource(const DataControl& other) { setRecordSource(other.recordSource_, other.params_); }
 
     // Opens the database when needed and runs the record source again; the first record becomes current.
+    // When the record source (text and values) is the one read last and nothing was written to the database
+    // since, the rows read then are still what it gives: they are kept instead of being read again.
     // A connect text naming a file driver ("Excel 4.0;", "Lotus WK1;", "dBASE III;", "Text;") opens that
     // driver's table instead. Empty connect text, database name and record source release the data control;
     // a driver's file is then written out whole.
@@ -111,6 +113,15 @@ private:
     bool writing_ = false;
     std::optional<qint64> writtenRow_;  // a bound control wrote this row during beforeMove
     std::shared_ptr<jet::DriverTable> driver_;
+    // What the recordset held was read from: the connection, the record source and the database's state.
+    struct ReadFrom {
+        sqlite3* db = nullptr;
+        QString source;
+        std::vector<dao::Variant> params;
+        dao::Database::ChangeStamp stamp;
+    };
+    std::optional<ReadFrom> readFrom_;
+    bool rowsStillCurrent();
 };
 
 }  // namespace platform

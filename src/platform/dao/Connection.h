@@ -16,6 +16,7 @@ struct Connection {
     bool readOnly = false;
     QByteArray passwordHash;  // recorded in the file; empty when none
     int depth = 0;            // transaction nesting
+    qint64 rollbacks = 0;     // transactions and savepoints rolled back, SQLite's own included
     QHash<QString, sqlite3_stmt*> cache;
     QHash<sqlite3_stmt*, bool> busy;
 

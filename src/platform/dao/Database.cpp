@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -539,6 +540,181 @@ QString connectPassword(const QString& connect)
 
 namespace {
 
+// The column rules as SQL functions, for the short triggers of the program's own files (see
+// ApplyColumnRules). The first argument spells the kinds of the values after it, a letter each: l Long,
+// d Double, y yes/no, t a sized text followed by its size in digits and, in an update, o the text's old value.
+
+enum class RuleKind { Long, Double, YesNo, Text, Old };
+
+struct RuleArg {
+    RuleKind kind;
+    int size = 0;
+};
+
+std::vector<RuleArg> ruleKinds(sqlite3_value* spec)
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(spec));
+    std::vector<RuleArg> out;
+    while (p && *p) {
+        switch (*p++) {
+        case 'l': out.push_back({RuleKind::Long}); break;
+        case 'd': out.push_back({RuleKind::Double}); break;
+        case 'y': out.push_back({RuleKind::YesNo}); break;
+        case 'o': out.push_back({RuleKind::Old}); break;
+        case 't': {
+            int n = 0;
+            while (*p >= '0' && *p <= '9')
+                n = n * 10 + (*p++ - '0');
+            out.push_back({RuleKind::Text, n});
+            break;
+        }
+        default: break;
+        }
+    }
+    return out;
+}
+
+bool emptyText(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == 0;
+}
+
+// Characters as SQLite's length() counts them.
+qint64 textLength(sqlite3_value* v)
+{
+    const unsigned char* t = sqlite3_value_text(v);
+    qint64 n = 0;
+    for (; t && *t; ++t)
+        if ((*t & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+// NEW IS NOT OLD for a text column (NOCASE).
+bool changedText(sqlite3_value* now, sqlite3_value* old)
+{
+    const int a = sqlite3_value_type(now), b = sqlite3_value_type(old);
+    if (a != b)
+        return true;
+    if (a != SQLITE_TEXT)
+        return sqlite3_value_bytes(now) != sqlite3_value_bytes(old) || sqlite3_value_double(now) != sqlite3_value_double(old)
+               || memcmp(sqlite3_value_blob(now), sqlite3_value_blob(old), size_t(sqlite3_value_bytes(now))) != 0;
+    const int n = sqlite3_value_bytes(now);
+    return n != sqlite3_value_bytes(old)
+           || sqlite3_strnicmp(reinterpret_cast<const char*>(sqlite3_value_text(now)),
+                               reinterpret_cast<const char*>(sqlite3_value_text(old)), n) != 0;
+}
+
+// kelva_rules(kinds, values...): fails with the first refusal the row breaks, in the order conversion,
+// overflow, length; Null otherwise.
+void fnRules(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const std::vector<RuleArg> kinds = ruleKinds(argv[0]);
+    const int n = std::min(argc - 1, int(kinds.size()));
+    for (int i = 0; i < n; ++i) {
+        const RuleKind k = kinds[size_t(i)].kind;
+        if (k != RuleKind::Long && k != RuleKind::Double && k != RuleKind::YesNo)
+            continue;
+        const int type = sqlite3_value_type(argv[i + 1]);
+        if ((type == SQLITE_TEXT && !emptyText(argv[i + 1])) || type == SQLITE_BLOB) {
+            sqlite3_result_error(ctx, kConversionText, -1);
+            return;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const RuleKind k = kinds[size_t(i)].kind;
+        if (sqlite3_value_type(argv[i + 1]) != SQLITE_FLOAT)
+            continue;
+        const double x = sqlite3_value_double(argv[i + 1]);
+        const bool over = k == RuleKind::Long ? (x >= 9223372036854775808.0 || x < -9223372036854775808.0)
+                          : (k == RuleKind::Double || k == RuleKind::YesNo) ? std::abs(x) > 1.7976931348623157e308
+                                                                             : false;
+        if (over) {
+            sqlite3_result_error(ctx, kOverflowText, -1);
+            return;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (kinds[size_t(i)].kind != RuleKind::Text || sqlite3_value_type(argv[i + 1]) != SQLITE_TEXT)
+            continue;
+        if (textLength(argv[i + 1]) <= kinds[size_t(i)].size)
+            continue;
+        const bool hasOld = i + 1 < n && kinds[size_t(i) + 1].kind == RuleKind::Old;
+        if (hasOld && !changedText(argv[i + 1], argv[i + 2]))
+            continue;
+        sqlite3_result_error(ctx, kFieldTooSmallText, -1);
+        return;
+    }
+    sqlite3_result_null(ctx);
+}
+
+// kelva_mends(kinds, values...): whether a number column of the row is to be mended (see kelva_mend).
+void fnMends(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const std::vector<RuleArg> kinds = ruleKinds(argv[0]);
+    const int n = std::min(argc - 1, int(kinds.size()));
+    for (int i = 0; i < n; ++i) {
+        sqlite3_value* v = argv[i + 1];
+        const int type = sqlite3_value_type(v);
+        const RuleKind k = kinds[size_t(i)].kind;
+        const bool mend = emptyText(v) || (k == RuleKind::Long && type == SQLITE_FLOAT)
+                          || (k == RuleKind::YesNo && type != SQLITE_NULL
+                              && !((type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                                   && (sqlite3_value_double(v) == 0 || sqlite3_value_double(v) == -1)));
+        if (mend) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+// kelva_mend(kind, value): a zero-length text is Null, a fraction in a Long column the nearest whole number
+// (a half to even), a yes/no value other than 0 is -1.
+void fnMend(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const std::vector<RuleArg> kinds = ruleKinds(argv[0]);
+    sqlite3_value* v = argv[1];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL || emptyText(v) || kinds.empty()) {
+        if (type == SQLITE_NULL || emptyText(v))
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_value(ctx, v);
+        return;
+    }
+    if (kinds.front().kind == RuleKind::Long && type == SQLITE_FLOAT) {
+        sqlite3_result_int64(ctx, jet::clng(sqlite3_value_double(v)));
+        return;
+    }
+    if (kinds.front().kind == RuleKind::YesNo) {
+        const bool zero = (type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_value_double(v) == 0;
+        sqlite3_result_int(ctx, zero ? 0 : -1);
+        return;
+    }
+    sqlite3_result_value(ctx, v);
+}
+
+void registerRuleFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "kelva_rules", -1, flags, nullptr, fnRules, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kelva_mends", -1, flags, nullptr, fnMends, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kelva_mend", 2, flags, nullptr, fnMend, nullptr, nullptr, nullptr);
+}
+
+int ruleExtension(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    registerRuleFunctions(db);
+    return SQLITE_OK;
+}
+
+// Every connection of the process, one opened through the C API included, can write the program's own files.
+[[maybe_unused]] const bool gRulesOnEveryConnection = [] {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(ruleExtension));
+    return true;
+}();
+
 void checkPassword(const Connection& c, const QString& connect)
 {
     if (!c.passwordHash.isEmpty() && passwordHash(connectPassword(connect)) != c.passwordHash)
@@ -567,6 +743,7 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
                 static_cast<Connection*>(conn)->inserted(table, rowid);
         },
         c.get());
+    sqlite3_rollback_hook(c->db, [](void* conn) { ++static_cast<Connection*>(conn)->rollbacks; }, c.get());
     // Reading the schema tells a database from any other file.
     sqlite3_stmt* s = nullptr;
     int prc = sqlite3_prepare_v2(c->db, "SELECT value FROM kelva_dao_meta WHERE key = 'password'", -1, &s, nullptr);
@@ -581,6 +758,7 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
         sqlite3_finalize(s);
     }
     jet::registerJetFunctions(c->db);
+    registerRuleFunctions(c->db);
     return c;
 }
 
@@ -971,6 +1149,59 @@ void Database::ApplyColumnRules(const QString& table)
     const ColumnRules r = columnRules(def, QStringLiteral("NEW."));
     if (r.written.isEmpty())
         return;
+    if (!conn.passwordHash.isEmpty()) {
+        // A file that records a password is the program's own: no other program writes it. Its rules are the
+        // layer's SQL functions, so that the schema stays short to read when the file opens; every other file
+        // keeps rules in plain SQL, which any program writing it runs as well.
+        QString insertKinds, updateKinds, numberKinds;
+        QStringList insertArgs, updateArgs, numberArgs, mends;
+        for (const FieldDef& f : def.fields) {
+            const QString col = quoteIdentifier(f.name);
+            QString kind;
+            if (f.type == FieldType::Text && f.size > 0)
+                kind = QStringLiteral("t%1").arg(f.size);
+            else if (f.type == FieldType::Long)
+                kind = QStringLiteral("l");
+            else if (f.type == FieldType::Double)
+                kind = QStringLiteral("d");
+            else if (f.type == FieldType::YesNo)
+                kind = QStringLiteral("y");
+            else
+                continue;
+            insertKinds += kind;
+            insertArgs << QStringLiteral("NEW.") + col;
+            updateKinds += kind;
+            updateArgs << QStringLiteral("NEW.") + col;
+            if (f.type == FieldType::Text) {
+                updateKinds += QLatin1Char('o');
+                updateArgs << QStringLiteral("OLD.") + col;
+                continue;
+            }
+            numberKinds += kind;
+            numberArgs << QStringLiteral("NEW.") + col;
+            mends << QStringLiteral("%1 = kelva_mend('%2', %1)").arg(col, kind);
+        }
+        const auto call = [](const char* fn, const QString& kinds, const QStringList& args) {
+            return QStringLiteral("%1('%2', %3)").arg(QLatin1String(fn), kinds, args.join(QStringLiteral(", ")));
+        };
+        exec(conn.db, QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN SELECT %3; END")
+                    .arg(quoteIdentifier(base + "_bi"), t, call("kelva_rules", insertKinds, insertArgs))
+                    .toUtf8().constData());
+        exec(conn.db, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 BEGIN SELECT %4; END")
+                    .arg(quoteIdentifier(base + "_bu"), r.written.join(QStringLiteral(", ")), t,
+                         call("kelva_rules", updateKinds, updateArgs))
+                    .toUtf8().constData());
+        if (r.numeric.isEmpty())
+            return;
+        const QString fix = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = NEW.rowid;").arg(t, mends.join(QStringLiteral(", ")));
+        const QString when = call("kelva_mends", numberKinds, numberArgs);
+        exec(conn.db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4 END")
+                    .arg(quoteIdentifier(base + "_ai"), t, when, fix).toUtf8().constData());
+        exec(conn.db, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN %5 END")
+                    .arg(quoteIdentifier(base + "_au"), r.numeric.join(QStringLiteral(", ")), t, when, fix)
+                    .toUtf8().constData());
+        return;
+    }
     const auto sqlText = [](const char* text) { return QString::fromLatin1(text).replace("'", "''"); };
     const auto body = [&](const std::vector<Refusal>& refused) {
         QString text;
@@ -1098,6 +1329,7 @@ void Database::Rollback()
         throw Error(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
                                          "transaction."));
     --conn.depth;
+    ++conn.rollbacks;
     if (sqlite3_get_autocommit(conn.db)) {
         conn.depth = 0;
         return;
@@ -1111,6 +1343,21 @@ void Database::Rollback()
     }
 }
 
+Database::ChangeStamp Database::changeStamp() const
+{
+    Connection& conn = live(c);
+    ChangeStamp stamp;
+    for (auto [sql, value] : {std::pair{"PRAGMA data_version", &stamp.data}, {"PRAGMA schema_version", &stamp.schema}}) {
+        Stmt st(conn, QString::fromLatin1(sql));
+        st.quiet();
+        if (st.step())
+            *value = sqlite3_column_int64(st.get(), 0);
+    }
+    stamp.writes = sqlite3_total_changes64(conn.db);
+    stamp.rollbacks = conn.rollbacks;
+    return stamp;
+}
+
 int Database::transactionDepth() const
 {
     return c ? c->depth : 0;
@@ -1122,15 +1369,38 @@ void Database::SetPassword(const QString& password)
     exec(conn.db, "CREATE TABLE IF NOT EXISTS kelva_dao_meta (key TEXT PRIMARY KEY, value TEXT)");
     if (password.isEmpty()) {
         exec(conn.db, "DELETE FROM kelva_dao_meta WHERE key = 'password'");
+        const bool wasOwn = !conn.passwordHash.isEmpty();
         conn.passwordHash.clear();
+        if (wasOwn)
+            reapplyColumnRules();  // in plain SQL again: the file may now go to other programs
         return;
     }
     const QByteArray hash = passwordHash(password);
-    Stmt st(conn, QStringLiteral("INSERT OR REPLACE INTO kelva_dao_meta (key, value) VALUES ('password', ?)"));
-    st.quiet();
-    st.bind(1, QString::fromLatin1(hash));
-    st.step();
+    {
+        Stmt st(conn, QStringLiteral("INSERT OR REPLACE INTO kelva_dao_meta (key, value) VALUES ('password', ?)"));
+        st.quiet();
+        st.bind(1, QString::fromLatin1(hash));
+        st.step();
+    }
+    const bool wasOwn = !conn.passwordHash.isEmpty();
     conn.passwordHash = hash;
+    if (!wasOwn)
+        reapplyColumnRules();
+}
+
+void Database::reapplyColumnRules()
+{
+    Connection& conn = live(c);
+    QStringList tables;
+    {
+        Stmt st(conn, QStringLiteral("SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = 'trigger' AND "
+                                     "substr(name, 1, 12) = 'kelva_rules_' ORDER BY tbl_name"));
+        st.quiet();
+        while (st.step())
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    }
+    for (const QString& table : tables)
+        ApplyColumnRules(table);
 }
 
 void Database::Close()

@@ -69,12 +69,19 @@ FieldDef fieldFromDeclared(const QString& name, const QString& declared);
 // Column rules, kept by triggers on tables made by CreateTable or by a CREATE TABLE statement run through
 // Execute (and across ALTER TABLE ... RENAME TO): a number column (INTEGER, REAL, YESNO) refuses a text that
 // is no number with 3421 "Data type conversion error.", stores a zero-length text as Null, and a YESNO column
-// stores every non-zero number as -1; a number an INTEGER column cannot hold (beyond 64 bits), an infinity
+// stores every non-zero number as -1, an INTEGER column a fraction as the nearest whole number (a half to even,
+// as CLng), a blob in a number column fails with 3421; a number an INTEGER column cannot hold (beyond 64 bits), an infinity
 // or NaN fails with 3349 "Numeric field overflow."; a text longer than its TEXT(n) column fails with 3163
 // "The field is too small to accept the amount of data you attempted to add.  Try inserting or pasting less
 // data.". A statement that would break a rule fails as a whole. Writes through a recordset follow the same
 // rules with the same numbers. SQLite's failures carry the old engine's numbers where one exists: a full
-// disk 3026 "Not enough space on disk.", a read-only file 3027, an I/O failure 3043.
+// disk 3026 "Not enough space on disk.", a read-only file 3027, an I/O failure 3043, a duplicate key 3022
+// with the old engine's text.
+//
+// In a file that records a password (the program's own, which no other program writes) the rule triggers
+// call SQL functions that the layer registers on its connections, so that their text stays short; every other
+// file keeps its rules in plain SQL, so that other programs can write it too. SetPassword turns one form into
+// the other.
 //
 // The `exclusive` flag of OpenDatabase is accepted and not enforced: one program instance works on its files.
 class Database {
@@ -106,6 +113,15 @@ public:
     void Rollback();
     int transactionDepth() const;
 
+    // What the rows of a query depend on: the file's data as any connection committed it, its schema, and
+    // the writes of this connection (committed or not) and its rollbacks. Two equal stamps mean no write came
+    // in between.
+    struct ChangeStamp {
+        qint64 data = -1, schema = -1, writes = -1, rollbacks = -1;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp changeStamp() const;
+
     void SetPassword(const QString& password);  // "" removes the record
     void Close();  // this handle only
 
@@ -115,6 +131,7 @@ public:
 private:
     void run(const QString& text, const std::vector<Variant>& params);
     void dropColumnRules(const QString& table);
+    void reapplyColumnRules();  // every table's rules made again, in the form the file's kind takes
     friend Database OpenDatabase(const QString&, bool, bool, const QString&);
     friend Database CreateDatabase(const QString&);
     friend class Recordset;

@@ -1088,6 +1088,16 @@ void Recordset::Requery()
     r.notify([](RecordsetObserver& o) { o.requeried(); });
 }
 
+void Recordset::Rewind()
+{
+    RecordsetData& r = data();
+    r.leaveEdit();
+    r.deletedCurrent = false;
+    r.noMatch = false;
+    r.lastModified = -1;
+    r.pos = r.order.empty() ? -1 : 0;
+}
+
 bool Recordset::Reread()
 {
     RecordsetData& r = data();

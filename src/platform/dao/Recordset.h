@@ -106,6 +106,9 @@ public:
     qint64 LastModified() const;  // bookmark of the record last written by Update (3021 when none)
 
     void Requery();
+    // Back where OpenRecordset left it, keeping the rows: no edit under way, the first record current. The
+    // observers are not told.
+    void Rewind();
     // Reads the values of the rows again, keeping the rows and the current record: rows of one table take
     // their table rows' stored columns anew (computed columns keep their values; the row set is not
     // queried again). Other rows are read by the query again on the same position (the last row when there

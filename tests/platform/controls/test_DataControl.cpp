@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace platform;
 
@@ -538,4 +541,80 @@ TEST_F(DBGridTest, TabOutOfARefusedEditReportsOnceAndStaysInTheCell)
     EXPECT_EQ(dbg.cellValue(6, 4).toDouble(), 63.0);
     qInstallMessageHandler(previous);
     EXPECT_FALSE(warnings.join("\n").contains("editing failed")) << warnings.join("\n").toStdString();
+}
+
+// A Refresh of the record source read last keeps its rows while nothing was written; any write, by any path
+// or any connection, or another source or value, reads again. Either way the first record is current and
+// Reposition runs.
+TEST_F(DataControlTest, RefreshReadsAgainOnlyWhenSourceOrDatabaseChanged)
+{
+    DataControl Data1;
+    Data1.setDatabase(MainDb);
+    int repositions = 0;
+    Data1.onReposition([&] { ++repositions; });
+    const QString sql = "SELECT CODEMOD, S1 FROM DATA0001 WHERE S1 >= ? ORDER BY CODEMOD";
+    Data1.setRecordSource(sql, {10});
+    Data1.Refresh();
+    const qint64 statements = dao::statementCount();
+    const auto refreshed = [&](const std::function<void()>& between) {
+        Data1.Recordset().MoveLast();
+        between();
+        const qint64 before = dao::statementCount();
+        const int reposBefore = repositions;
+        Data1.Refresh();
+        EXPECT_EQ(Data1.Recordset().AbsolutePosition(), 0);
+        EXPECT_EQ(repositions, reposBefore + 1);
+        return dao::statementCount() > before;
+    };
+    EXPECT_FALSE(refreshed([] {}));
+    EXPECT_FALSE(refreshed([&] { Data1.setRecordSource(sql, {10}); }));
+    EXPECT_EQ(dao::statementCount(), statements);
+    EXPECT_FALSE(refreshed([&] {
+        Data1.Recordset().Edit();  // an edit under way ends as a new recordset's would
+        Data1.Recordset()["S1"] = 1;
+    }));
+    EXPECT_FALSE(Data1.Recordset().editing());
+    EXPECT_EQ(Data1.Recordset()["S1"].Value(), dao::Variant(10.5));
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"another value", [&] { Data1.setRecordSource(sql, {11}); }},
+        {"the same value of another kind", [&] { Data1.setRecordSource(sql, {11.0}); }},
+        {"a statement", [&] { MainDb.Execute("UPDATE DATA0001 SET S1 = 5000 WHERE CODEMOD = '10001'"); }},
+        {"an edit through the recordset",
+         [&] {
+             Data1.Recordset().MoveFirst();
+             Data1.Recordset().Edit();
+             Data1.Recordset()["S1"] = 6000;
+             Data1.Recordset().Update();
+         }},
+        {"a write rolled back",
+         [&] {
+             MainDb.BeginTrans();
+             MainDb.Execute("DELETE FROM DATA0001 WHERE CODEMOD = '10002'");
+             Data1.Refresh();
+             EXPECT_EQ(Data1.Recordset().RecordCount(), 17);
+             MainDb.Rollback();
+         }},
+        {"a table created", [&] { MainDb.Execute("CREATE TABLE X (A INTEGER)"); }},
+        {"another connection",
+         [&] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+             sqlite3_exec(other, "DELETE FROM DATA0001 WHERE CODEMOD = '10019'", nullptr, nullptr, nullptr);
+             sqlite3_close(other);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(refreshed(c.make));
+        EXPECT_FALSE(refreshed([] {}));
+    }
+    EXPECT_EQ(Data1.Recordset().RecordCount(), 17);
+    EXPECT_EQ(Data1.Recordset()["S1"].Value(), dao::Variant(6000.0));
+    Data1.Recordset().MoveLast();
+    EXPECT_EQ(Data1.Recordset()["CODEMOD"].Value().toString(), "10018");
 }

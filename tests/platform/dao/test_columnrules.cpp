@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -240,8 +241,17 @@ TEST_F(ColumnRulesTest, AFullDiskAndAReadOnlyFileSayWhatTheyAre)
 
 // Every write path of the layer, each giving the column the value written as statement text (`sql`) or as a
 // field value (`value`): what the column holds afterwards, or the error number.
-class WritePathsTest : public ColumnRulesTest {
+// Run on a file of other programs (rules in plain SQL) and on the program's own, password file (rules as the
+// layer's functions).
+class WritePathsTest : public ColumnRulesTest, public ::testing::WithParamInterface<bool> {
 protected:
+    void SetUp() override
+    {
+        ColumnRulesTest::SetUp();
+        if (GetParam())
+            db.SetPassword("secret");
+    }
+
     struct Path {
         const char* name;
         bool statement;  // takes the statement text; the others take the field value
@@ -300,7 +310,7 @@ protected:
     }
 };
 
-TEST_F(WritePathsTest, EveryPathStoresAFractionInALongColumnAsTheEngineRoundsIt)
+TEST_P(WritePathsTest, EveryPathStoresAFractionInALongColumnAsTheEngineRoundsIt)
 {
     struct Case {
         const char* sql;
@@ -327,7 +337,7 @@ TEST_F(WritePathsTest, EveryPathStoresAFractionInALongColumnAsTheEngineRoundsIt)
     }
 }
 
-TEST_F(WritePathsTest, EveryPathRefusesABlobInANumberColumn)
+TEST_P(WritePathsTest, EveryPathRefusesABlobInANumberColumn)
 {
     // A statement's blob literal; a recordset brings the same bytes as a text.
     const dao::Variant bytes = QString::fromLatin1("\x00\xFF", 2);
@@ -338,7 +348,7 @@ TEST_F(WritePathsTest, EveryPathRefusesABlobInANumberColumn)
         }
 }
 
-TEST_F(WritePathsTest, EveryPathReportsADuplicateKeyInTheEnginesWords)
+TEST_P(WritePathsTest, EveryPathReportsADuplicateKeyInTheEnginesWords)
 {
     const QString jetText = "The changes you requested to the table were not successful because they would create "
                             "duplicate values in the index, primary key, or relationship. Change the data in the "
@@ -404,6 +414,68 @@ TEST_F(WritePathsTest, EveryPathReportsADuplicateKeyInTheEnginesWords)
                                    db.scalar("SELECT group_concat(id || T) FROM N").toString()}),
                       before);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WritePathsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Own" : "Other"; });
+
+// The rules of a table as the file keeps them: in the program's own file short, in any other one plain SQL that
+// another program writing the file runs too.
+TEST(ColumnRuleForms, OwnFilesKeepShortRulesAndOtherFilesRulesEveryProgramRuns)
+{
+    QTemporaryDir dir;
+    std::vector<dao::FieldDef> fields;
+    for (int i = 0; i < 15; ++i)
+        for (auto [prefix, type, size] : {std::tuple{"T", dao::FieldType::Text, 10}, {"R", dao::FieldType::Double, 0},
+                                          {"I", dao::FieldType::Long, 0}, {"Y", dao::FieldType::YesNo, 0}})
+            fields.push_back({QString("%1%2").arg(prefix).arg(i), type, size});
+    qint64 length[2] = {};
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own" : "other");
+        const QString path = dir.filePath(own ? "own.mdb" : "other.mdb");
+        {
+            dao::Database db = dao::CreateDatabase(path);
+            db.CreateTable({"W", fields, {}});
+            if (own) {
+                db.SetPassword("secret");
+                // Back and forth: the form follows the password.
+                db.SetPassword("");
+                db.SetPassword("secret");
+            }
+        }
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        const auto run = [&](const char* sql) {
+            const int rc = sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
+            return rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(raw));
+        };
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT sum(length(sql)), count(*) FROM sqlite_master WHERE type = 'trigger'",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        length[own] = sqlite3_column_int64(st, 0);
+        EXPECT_EQ(sqlite3_column_int(st, 1), 4);
+        sqlite3_finalize(st);
+        EXPECT_EQ(run("SELECT count(*) FROM W"), "") << "every program reads the file";
+        if (!own) {
+            EXPECT_EQ(run("INSERT INTO W (R3) VALUES ('abc')"), "Data type conversion error.");
+            EXPECT_EQ(run("INSERT INTO W (T1, I2, Y3) VALUES ('abcdefghijk', 1, 1)"),
+                      "The field is too small to accept the amount of data you attempted to add.  Try inserting or "
+                      "pasting less data.");
+            EXPECT_EQ(run("INSERT INTO W (T1, I2, Y3, R4) VALUES ('a', 2.5, 5, '')"), "");
+        }
+        sqlite3_close(raw);
+
+        // The program's connections keep the same rules either way.
+        dao::Database db = dao::OpenDatabase(path, own ? ";PWD=secret" : "");
+        if (own)
+            db.Execute("INSERT INTO W (T1, I2, Y3, R4) VALUES ('a', 2.5, 5, '')");
+        EXPECT_THROW(db.Execute("UPDATE W SET T1 = 'abcdefghijk'"), dao::Error);
+        db.Execute("UPDATE W SET T1 = 'A', I2 = 3.5");
+        EXPECT_EQ(db.scalar("SELECT quote(T1) || quote(I2) || quote(Y3) || quote(R4) FROM W").toString(), "'A'4-1NULL");
+    }
+    EXPECT_LT(length[1] * 4, length[0]) << "own " << length[1] << ", other " << length[0];
 }
 
 }  // namespace
