@@ -409,10 +409,11 @@ TEST_P(WritePathsTest, EveryPathReportsADuplicateKeyInTheEnginesWords)
             EXPECT_EQ(e.number, 3022);
             EXPECT_EQ(e.description, jetText);
         }
-        if (QString(name) != "CopyRows into an empty table")
+        if (QString(name) != "CopyRows into an empty table") {
             EXPECT_EQ(QStringList({db.scalar("SELECT group_concat(T || I) FROM K").toString(),
                                    db.scalar("SELECT group_concat(id || T) FROM N").toString()}),
                       before);
+        }
     }
 }
 
