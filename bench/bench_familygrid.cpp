@@ -78,7 +78,8 @@ struct SampleWindow {
         main.reset();
         while (platform::busyCount() > 0)
             platform::SetBusyCursor(0);
-        if (previous)
+        // Also when no seam was installed before: this one goes with the window.
+        if (&platform::seam() == &seam)
             platform::setSeam(previous);
         g() = Globals{};
     }

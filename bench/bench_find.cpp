@@ -46,8 +46,8 @@ struct FindSample {
     {
         main.reset();
         g() = Globals{};
-        if (seam.previous)
-            platform::setSeam(seam.previous);
+        // Also when no seam was installed before: this one goes with the sample.
+        platform::setSeam(seam.previous);
     }
 };
 

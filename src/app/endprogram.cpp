@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -19,7 +20,10 @@ void EndProgram(int code)
         return;
     ended = true;
     exitCode = code;
-    QCoreApplication::exit(code);
+    // Only running event loops are told; with none running (the start-up before the main loop) the caller
+    // sees programEnded(), and no later loop is left to return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
 }
 
 bool programEnded()
