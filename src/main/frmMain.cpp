@@ -619,8 +619,10 @@ bool frmMain::AgreementAndFirstRun()
             return false;
         forms().unloadIfLoaded<FirstTime>();
         SetBusyCursor(11);
-        setWindowState(vbMaximized);
     }
+    // The program keeps no window size between runs: every start opens the main window maximised, as the
+    // first one does, so that the grid and the code panel have the screen's room.
+    setWindowState(vbMaximized);
     return true;
 }
 
@@ -785,9 +787,12 @@ void frmMain::Form_Resize()
         if (Height() <= 5800)
             setHeight(5800);
     }
-    if (g().SkipRecolumnize != 0) {
+    // The layout is skipped once after the quick view only when the window comes back at the size it was
+    // laid out for; a window restored at another size is laid out for it.
+    if (g().SkipRecolumnize != 0 && size() == SizeBeforeQuickView) {
         g().SkipRecolumnize = 0;
     } else {
+        g().SkipRecolumnize = 0;
         Recolumnize();
         FormatJCodeGrid();
     }

@@ -251,6 +251,7 @@ public:
 
     // ==== frmMain_commands.cpp
     void Command2_Click();
+    QSize SizeBeforeQuickView;  // the size the window was laid out for when the quick view opened
     void Command3_Click();
     void plimlist_Click();
     void plimlist_GotFocus();

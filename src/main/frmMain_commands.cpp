@@ -30,7 +30,9 @@ void frmMain::Command2_Click()
     seam().MsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on the "
                                  "active KELVA Morvex item on your task bar."),
                   vbOKOnly);
-    setWindowState(vbMinimized);
+    // Minimised keeping its maximised state, so that it comes back as it was.
+    SizeBeforeQuickView = size();
+    QWidget::setWindowState(windowState() | Qt::WindowMinimized);
     g().SkipRecolumnize = -1;
     view.Show();
     // The focus is on its fee list (first in tab order).

@@ -203,7 +203,8 @@ void frmMain::PlaceWindowAndGrids()
     DBGrid1->Columns(9).setWidth(gridlayout::spareColumnWidth(grid.width, visibleWidths(DBGrid1, 0, 8), 580));
 
     placeOver(DBGrid2, dbg, grid.height);
-    for (int i : {3, 4, 5})
+    // The state's fee too: every amount of the grid shows two decimals.
+    for (int i : {3, 4, 5, 6})
         DBGrid2->Columns(i).setNumberFormat(QStringLiteral("###,##0.00;;"));
     // The state column 6 is counted too, so the description leaves it its room.
     DBGrid2->Columns(7).setWidth(gridlayout::spareColumnWidth(grid.width, visibleWidths(DBGrid2, 0, 6), 530));

@@ -384,6 +384,8 @@ void frmMain::ShowViewGrid()
     const int view = platform::listIndex(cmboCurrentView);
     if (view < 0 || view >= kViewCount)
         return;
+    // The caption on the locality's Medicare fees belongs to the views that show them.
+    Label5->setVisible(view <= LabFees);
 
     auto barOver = [this](platform::DataControl& data, platform::DBGrid* grid, bool position, bool largeStep) {
         dbgscroll->setMax(lastPosition(recordCount(data)));
