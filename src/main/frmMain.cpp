@@ -619,10 +619,8 @@ bool frmMain::AgreementAndFirstRun()
             return false;
         forms().unloadIfLoaded<FirstTime>();
         SetBusyCursor(11);
+        setWindowState(vbMaximized);
     }
-    // The program keeps no window size between runs: every start opens the main window maximised, as the
-    // first one does, so that the grid and the code panel have the screen's room.
-    setWindowState(vbMaximized);
     return true;
 }
 

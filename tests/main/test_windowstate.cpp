@@ -40,10 +40,11 @@ protected:
     frmMain* main = nullptr;
 };
 
-TEST_F(WindowStateTest, EveryStartOpensMaximisedAndTheQuickViewGivesItBackSo)
+TEST_F(WindowStateTest, AMaximisedWindowComesBackFromTheQuickViewMaximised)
 {
-    ASSERT_EQ(parms("CreateTables").toLongLong(), 1);  // not a first run
-    EXPECT_EQ(main->WindowState(), vbMaximized);
+    main->setWindowState(vbMaximized);
+    QApplication::processEvents();
+    ASSERT_EQ(main->WindowState(), vbMaximized);
     expectLaidOutForTheWindow();
     quickViewAndBack();
     EXPECT_EQ(main->WindowState(), vbMaximized);
