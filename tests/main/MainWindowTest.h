@@ -8,6 +8,7 @@
 #include "support/SampleDb.h"
 #include "support/SeamTest.h"
 
+#include <QApplication>
 #include <QDateTime>
 
 // A main window started on a program folder of its own: the shipped sample database, kvdis.txt and the
@@ -64,6 +65,16 @@ protected:
         while (platform::busyCount() > 0)
             platform::SetBusyCursor(0);
         ASSERT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+    }
+    // Started on the first session, settled and shown on screen as the person sees it.
+    frmMain& startShown()
+    {
+        frmMain& w = startOnFirstSession();
+        settleStarted();
+        w.show();
+        w.activateWindow();
+        QApplication::processEvents();
+        return w;
     }
     // The main grid on a code, with the code in the code box, as locating it leaves them.
     void goToCode(frmMain& w, const QString& codemod)

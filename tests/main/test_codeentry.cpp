@@ -12,11 +12,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        main = &startOnFirstSession();
-        settleStarted();
-        main->show();
-        main->activateWindow();
-        QApplication::processEvents();
+        main = &startShown();
         // The grid's first focus and first row change, which the start-up leaves to the user, are over.
         g().GridHadFocus = -1;
         main->FirstGridRowChange = 0;

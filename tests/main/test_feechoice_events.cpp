@@ -18,11 +18,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        main = &startOnFirstSession();
-        settleStarted();
-        main->show();
-        main->activateWindow();
-        QApplication::processEvents();
+        main = &startShown();
         goToCode(*main, "99213");
         platform::SetFocus(main->Text1(0));
         // The drop-down takes a release that follows its opening at once for the opening click's own.
