@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Progress.h"
 #include "platform/forms/Form.h"
 
 #include <QLabel>
@@ -8,7 +9,7 @@
 // The progress window of the long runs (the exports, backup and restore). It has no behaviour of its
 // own: a user loads it, sets its caption and texts, shows it without blocking, moves the bar and unloads
 // it. Every load is a fresh window with the design texts and an empty bar.
-class ExprtInd : public platform::Form {
+class ExprtInd : public platform::Form, public platform::Progress {
     Q_OBJECT
 public:
     ExprtInd();
@@ -25,6 +26,14 @@ public:
     void setPrg1Max(double max);
     void setPrg1Value(double value);
 
+    // The runs below the windows move the bar through these; the step text is kept for a failure message.
+    void setMaximum(double max) override { setPrg1Max(max); }
+    double maximum() const override { return max_; }
+    void setValue(double value) override { setPrg1Value(value); }
+    double value() const override { return value_; }
+    void setStepText(const QString& text) override { step_ = text; }
+    const QString& stepText() const { return step_; }
+
 signals:
     // The bar's Max or Value was set.
     void prg1Changed(double max, double value);
@@ -33,4 +42,5 @@ private:
     void showBar();
     double max_ = 100;
     double value_ = 0;
+    QString step_;
 };
