@@ -1,16 +1,34 @@
 # Checks that the layers below the windows include no window header.
-#   cmake -DSOURCE_DIR=<src> -DSERVICES="globals;modules;..." -P checkincludes.cmake
-# src/platform may include only platform headers; src/db platform and db headers; the program services
-# of src/app (SERVICES, by base name) those and one another's. Any other header of src/ (a window, or
-# what a window's folder holds) is an upward include and fails the check, naming file and line.
+#   cmake -DSOURCE_DIR=<src> -DSERVICES="globals;modules;..." -DENGINE="update/codemerge;..." -P checkincludes.cmake
+# src/platform may include only platform headers; src/db the database layer (src/platform/dao) and db
+# headers; the program services of src/app (SERVICES, by base name) platform, db and one another's; the
+# engine (ENGINE, by path without extension) platform, db, service and engine headers. Any other header of
+# src/ (a window, or what a window's folder holds) is an upward include and fails the check, naming file
+# and line.
 # Includes that resolve to no file of src/ (Qt, the system, generated headers) are not looked at.
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 
 set(service_files "")
 set(service_headers "")
 foreach(name IN LISTS SERVICES)
   list(APPEND service_files ${SOURCE_DIR}/app/${name}.h ${SOURCE_DIR}/app/${name}.cpp)
   list(APPEND service_headers ${SOURCE_DIR}/app/${name}.h)
+endforeach()
+
+set(engine_files "")
+foreach(name IN LISTS ENGINE)
+  foreach(ext h cpp)
+    if(EXISTS ${SOURCE_DIR}/${name}.${ext})
+      list(APPEND engine_files ${SOURCE_DIR}/${name}.${ext})
+    endif()
+  endforeach()
+endforeach()
+set(service_and_engine_headers ${service_headers})
+foreach(f IN LISTS engine_files)
+  if(f MATCHES "\\.h$")
+    list(APPEND service_and_engine_headers ${f})
+  endif()
 endforeach()
 
 file(GLOB_RECURSE platform_files ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)
@@ -39,11 +57,15 @@ function(check_files layer files)
         continue()
       endif()
       set(allowed FALSE)
-      if(target MATCHES "^${SOURCE_DIR}/platform/")
+      if(target MATCHES "^${SOURCE_DIR}/platform/dao/")
+        set(allowed TRUE)
+      elseif(target MATCHES "^${SOURCE_DIR}/platform/" AND NOT layer STREQUAL "db")
         set(allowed TRUE)
       elseif(target MATCHES "^${SOURCE_DIR}/db/" AND NOT layer STREQUAL "platform")
         set(allowed TRUE)
       elseif(layer STREQUAL "services" AND target IN_LIST service_headers)
+        set(allowed TRUE)
+      elseif(layer STREQUAL "engine" AND target IN_LIST service_and_engine_headers)
         set(allowed TRUE)
       endif()
       if(NOT allowed)
@@ -55,10 +77,10 @@ function(check_files layer files)
   set(failures ${failures} PARENT_SCOPE)
 endfunction()
 
-get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
 check_files(platform "${platform_files}")
 check_files(db "${db_files}")
 check_files(services "${service_files}")
+check_files(engine "${engine_files}")
 
 list(LENGTH failures count)
 if(count GREATER 0)
@@ -68,4 +90,5 @@ endif()
 list(LENGTH platform_files np)
 list(LENGTH db_files nd)
 list(LENGTH service_files ns)
-message(STATUS "No upward includes in ${np} platform, ${nd} db and ${ns} service files.")
+list(LENGTH engine_files ne)
+message(STATUS "No upward includes in ${np} platform, ${nd} db, ${ns} service and ${ne} engine files.")

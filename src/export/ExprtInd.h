@@ -32,6 +32,7 @@ public:
     void setValue(double value) override { setPrg1Value(value); }
     double value() const override { return value_; }
     void setStepText(const QString& text) override { step_ = text; }
+    void reveal() override { Show(); }
     const QString& stepText() const { return step_; }
 
 signals:

@@ -11,6 +11,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
+#include "reports/openreport.h"
 #include "reports/reportitems.h"
 #include "reports/frmReportz.h"
 #include "update/gapmerge.h"

@@ -16,6 +16,8 @@ public:
     virtual double value() const = 0;
     // The step the run is in now; a failure message names it.
     virtual void setStepText(const QString& text) = 0;
+    // The run has started its work: a watcher that shows itself does so now.
+    virtual void reveal() {}
 };
 
 // Takes every report and shows nothing.

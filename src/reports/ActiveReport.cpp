@@ -3,7 +3,7 @@
 #include "app/globals.h"
 #include "platform/dao/Transaction.h"
 #include "platform/seam/Seam.h"
-#include "reports/frmAnal.h"
+#include "platform/forms/Form.h"
 #include "reports/textreport.h"
 
 namespace reports {
@@ -106,14 +106,14 @@ Design analysisDesign()
     return d;
 }
 
-void printAnalysis(frmAnal& window)
+void printAnalysis(const AnalysisChoice& choice, platform::Form& window)
 {
-    const QString s = QStringLiteral("S%1").arg(window.schedulePosition() + 1);
-    const QString f = window.frequencyColumn();
-    const int option = window.viewingOption();
+    const QString s = QStringLiteral("S%1").arg(choice.schedulePosition + 1);
+    const QString f = choice.frequencyColumn;
+    const int option = choice.viewingOption;
     try {
         dao::Database& db = g().MainDb;
-        const QString t = dao::quoteIdentifier(window.sessionTable());
+        const QString t = dao::quoteIdentifier(choice.sessionTable);
         dao::Transaction transaction(db);
         if (db.hasTable(QStringLiteral("prtanalysis")))
             db.Execute(QStringLiteral("DROP TABLE [prtanalysis]"));

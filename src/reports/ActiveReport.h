@@ -4,18 +4,28 @@
 
 #include <QString>
 
-class frmAnal;
+namespace platform {
+class Form;
+}
 
 // The report documents of the analysis print-out (ActiveReport1) and the NDC crosswalk (ActiveReport2).
 namespace reports {
 
 inline const QString kProductLine = QStringLiteral("KELVA Morvex   2014");
+inline const QString kPrinterMessage = QStringLiteral("Unable to use the current printer device selected.");
 
 // The analysis print-out's design over prtanalysis.
 platform::report::Design analysisDesign();
+// What the analysis window has chosen when "&Print" is pressed.
+struct AnalysisChoice {
+    int schedulePosition = 0;  // 0..4: S1..S5
+    QString frequencyColumn;
+    int viewingOption = 0;
+    QString sessionTable;
+};
 // The analysis window's "&Print": prtanalysis made anew from the window's choice, the window unloaded and
 // the print-out shown beside the main window. A failure to build the table is shown and leaves the window open.
-void printAnalysis(frmAnal& window);
+void printAnalysis(const AnalysisChoice& choice, platform::Form& window);
 
 // The crosswalk report's design.
 platform::report::Design crosswalkDesign();

@@ -3,7 +3,6 @@
 #include "app/globals.h"
 #include "platform/seam/Seam.h"
 #include "reports/ActiveReport.h"
-#include "reports/frmReportOther.h"
 
 namespace reports {
 

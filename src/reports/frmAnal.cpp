@@ -587,6 +587,6 @@ void frmAnal::btn_Click(int Index)
             main->update();
         Unload();
     } else if (Index == 1) {
-        reports::printAnalysis(*this);
+        reports::printAnalysis({schedulePosition(), frequencyColumn(), viewingOption(), sessionTable()}, *this);
     }
 }

@@ -12,8 +12,6 @@
 
 namespace reports {
 
-inline const QString kPrinterMessage = QStringLiteral("Unable to use the current printer device selected.");
-
 // One member of the family fee reports (RptLab, RptDME, RptJcd, RptAsc).
 struct FamilyReport {
     const char* view;        // the view text that selects it

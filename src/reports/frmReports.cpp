@@ -8,6 +8,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "reports/frmReportz.h"
+#include "reports/openreport.h"
 
 KELVA_FORM_NAME(frmReports)
 

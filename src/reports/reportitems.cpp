@@ -1,9 +1,5 @@
 #include "reports/reportitems.h"
 
-#include "platform/forms/FormRegistry.h"
-#include "platform/forms/controls.h"
-#include "reports/frmReportz.h"
-
 namespace reports {
 
 namespace {
@@ -70,28 +66,6 @@ const std::vector<PreselectedLayout>& preselectedLayouts()
         {13, "13.Code, Mod, Total Facility KELVA Units, Facility Limiting Fee", {0, 9, 7}},
     };
     return layouts;
-}
-
-void openPreselectedReport(int layoutNumber, const std::vector<int>& items)
-{
-    auto& forms = platform::forms();
-    forms.unloadIfLoaded<frmReportz>();
-    frmReportz& w = forms.get<frmReportz>();
-    w.Frame3->setTitle(QStringLiteral("Preselected Report #%1").arg(layoutNumber));
-    w.clearChosen();
-    platform::clearList(w.lst(4));
-    for (int item : items)
-        platform::addItem(w.lst(4), QString::number(item));
-    w.Show(vbModal);
-}
-
-void openCustomReport()
-{
-    auto& forms = platform::forms();
-    forms.unloadIfLoaded<frmReportz>();
-    frmReportz& w = forms.get<frmReportz>();
-    platform::clearList(w.lst(4));
-    w.Show(vbModal);
 }
 
 }  // namespace reports

@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "db/sqltext.h"
-#include "main/frmMain.h"
 #include "platform/forms/FormRegistry.h"
 #include "search/findengine.h"
 #include "search/frmCodeTable.h"

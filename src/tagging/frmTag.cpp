@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "db/parmsrow.h"
-#include "main/frmMain.h"
 #include "main/frmPlimView.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/colours.h"

@@ -3,7 +3,6 @@
 #include "app/frmSplash.h"
 #include "app/globals.h"
 #include "app/modules.h"
-#include "main/frmMain.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/WheelFilter.h"
 #include "platform/forms/controls.h"

@@ -2,7 +2,7 @@
 #include "FullDisk.h"
 
 #include "platform/jet/delimited.h"
-#include "../platform/jet/oracles.h"
+#include "support/oracles.h"
 #include "support/ReadableTexts.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "ExportFixture.h"
 
-#include "../platform/jet/oracles.h"
+#include "support/oracles.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "s49_fixture.h"
 #include "FullDisk.h"
 
-#include "../platform/jet/oracles.h"
+#include "support/oracles.h"
 #include "support/ReadableTexts.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "export/rules/csvlayout.h"
 #include "export/session/sessioncsv.h"
 #include "platform/jet/delimited.h"
-#include "../platform/jet/oracles.h"
+#include "support/oracles.h"
 
 #include <QLocale>
 

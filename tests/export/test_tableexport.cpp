@@ -4,7 +4,7 @@
 #include "export/ExprtInd.h"
 #include "platform/jet/DriverTable.h"
 #include "platform/jet/dbase.h"
-#include "../platform/jet/oracles.h"
+#include "support/oracles.h"
 
 #include <QDir>
 #include <QFileInfo>

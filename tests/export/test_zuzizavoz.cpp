@@ -4,7 +4,7 @@
 #include "ExportFixture.h"
 #include "export/ExprtInd.h"
 #include "export/zuzizavoz/FeeScheduleWizard.h"
-#include "../platform/jet/oracles.h"
+#include "support/oracles.h"
 #include "support/ReadableTexts.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "main/frmPlimView.h"
 #include "platform/forms/controls.h"
 #include "reports/frmReports.h"
+#include "reports/openreport.h"
 #include "reports/reportitems.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The table chooser, the fee import window and the main window's comma-delimited readers, on a started main
 // window.
 #include "userdata/ImportFixture.h"
-#include "platform/jet/oracles.h"
+#include "support/oracles.h"
 
 #include "app/buildinfo.h"
 #include "support/ReadableTexts.h"

@@ -1,7 +1,7 @@
 // The File menu's imports of user schedules and frequencies: the source stage's ways out, the kinds, the
 // row stage and the error report ImportErr.log.
 #include "userdata/ImportFixture.h"
-#include "platform/jet/oracles.h"
+#include "support/oracles.h"
 #include "db/schema.h"
 
 #include "platform/jet/biff4.h"

@@ -5,16 +5,13 @@
 #include "db/sqltext.h"
 #include "export/rules/csvlayout.h"
 #include "export/rules/exportrules.h"
-#include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/dao/Transaction.h"
 #include "platform/dao/jetfunctions.h"
-#include "platform/forms/FormRegistry.h"
+#include "platform/forms/Form.h"
 #include "platform/seam/Seam.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QStringList>
 
 namespace codetables {
@@ -186,7 +183,10 @@ dao::Variant written(const Column& c, const dao::Variant& v)
 // One press of Continue.
 class Run {
 public:
-    Run(const Member& m, platform::Form& window, bool tagged) : m(m), window(window), tagged(tagged) {}
+    Run(const Member& m, platform::Form& window, const Inputs& in) : m(m), window(window), in(in)
+    {
+        this->in.tagged = m.readsRowChoice && in.tagged;
+    }
     ~Run() { lowerBusy(); }
 
     void go()
@@ -229,8 +229,6 @@ public:
     }
 
 private:
-    Inputs inputs() const { return currentInputs(m.readsRowChoice && tagged); }
-
     // Writes at `path`; the messages name the chosen file `shown`.
     void writeAccess(const QString& path, const QString& shown)
     {
@@ -244,7 +242,7 @@ private:
         // The target has a handle of its own; the main database stays the program's throughout.
         dao::Database target = dao::OpenDatabase(path);
         target.Execute(QString::fromLatin1(m.createTable));
-        const Query q = m.source(g().MainDb, inputs());
+        const Query q = m.source(g().MainDb, in);
         dao::Recordset rows = g().MainDb.OpenRecordset(q.sql, q.params);
 
         const dao::TableDef def = target.tableDef(QString::fromLatin1(m.table));
@@ -288,7 +286,7 @@ private:
         for (const Column& c : m.columns)
             labels << QString::fromLatin1(c.label);
         file.header(labels);
-        const Query q = m.source(g().MainDb, inputs());
+        const Query q = m.source(g().MainDb, in);
         dao::Recordset rows = g().MainDb.OpenRecordset(q.sql, q.params);
         std::vector<jet::TextField> fields;
         for (; !rows.EOF(); rows.MoveNext()) {
@@ -335,31 +333,13 @@ private:
 
     const Member& m;
     platform::Form& window;
-    const bool tagged;
+    Inputs in;
     const QString folder = QDir::currentPath();
     QString step = exportrules::kNoExport;
     bool busy = false;
 };
 
 }  // namespace
-
-Inputs currentInputs(bool tagged)
-{
-    frmMain& main = forms().get<frmMain>();
-    Inputs in;
-    in.tagged = tagged;
-    in.baseRate = main.Combo4->currentText();
-    in.wageIndex = main.ascwr->text();
-    if (main.Data2.hasCurrentRecord()) {
-        dao::Recordset& parms = main.Data2.Recordset();
-        in.dmeState = parms.Fields(QStringLiteral("DMESTATE")).Value().toString();
-        in.labState = parms.Fields(QStringLiteral("LABSTATE")).Value().toString();
-        in.jcdState = parms.Fields(QStringLiteral("JCDSTATE")).Value().toString();
-        in.carrier = parms.Fields(QStringLiteral("CARRIER")).Value().toString();
-        in.loc = parms.Fields(QStringLiteral("Loc")).Value().toString();
-    }
-    return in;
-}
 
 const Member& member(Family family)
 {
@@ -372,9 +352,9 @@ QString attachStep(const QString& path)
            + QStringLiteral(" RecordSource:export DBTYPE:Access");
 }
 
-void run(const Member& m, platform::Form& window, bool tagged)
+void run(const Member& m, platform::Form& window, const Inputs& in)
 {
-    Run(m, window, tagged).go();
+    Run(m, window, in).go();
 }
 
 }  // namespace codetables

@@ -19,7 +19,7 @@ namespace codetables {
 enum class Family { Dmepos, Lab, JCodes, Asc, Drg, Locality, Zip, Opps };
 constexpr int kFamilies = 8;
 
-// What the source queries read of the main window when an export starts.
+// What the source queries read of the main window, read once when an export starts.
 struct Inputs {
     bool tagged = false;                      // the tagged-codes option is selected
     QString baseRate;                         // the DRG base-rate box, as typed
@@ -27,8 +27,6 @@ struct Inputs {
     QString dmeState, labState, jcdState;     // the state columns of the parameter row
     QString carrier, loc;                     // the current locality of the parameter row
 };
-// The main window's boxes and parameter row now.
-Inputs currentInputs(bool tagged);
 
 struct Query {
     QString sql;
@@ -64,7 +62,8 @@ const Member& member(Family family);
 QString attachStep(const QString& path);
 
 // Runs the export of `m` from the window's Continue: the save dialog, the refusals, the chosen target, the
-// export number and every message. Success unloads the window; a refusal or a failure leaves it open.
-void run(const Member& m, platform::Form& window, bool tagged);
+// export number and every message. Success unloads the window; a refusal or a failure leaves it open. A
+// member that ignores the all/tagged option writes every row whatever `in` says.
+void run(const Member& m, platform::Form& window, const Inputs& in);
 
 }  // namespace codetables

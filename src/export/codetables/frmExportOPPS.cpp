@@ -1,6 +1,6 @@
 #include "export/codetables/frmExportOPPS.h"
 
-#include "export/codetables/codetableexport.h"
+#include "export/maininputs.h"
 #include "platform/forms/FormRegistry.h"
 
 frmExportOPPS::frmExportOPPS()
@@ -10,7 +10,7 @@ frmExportOPPS::frmExportOPPS()
 
 void frmExportOPPS::ExportOPPS()
 {
-    codetables::run(codetables::member(codetables::Family::Opps), *this, taggedChosen());
+    codetables::run(codetables::member(codetables::Family::Opps), *this, codetables::currentInputs(taggedChosen()));
 }
 
 KELVA_FORM_NAME(frmExportOPPS)

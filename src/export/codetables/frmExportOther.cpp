@@ -1,6 +1,6 @@
 #include "export/codetables/frmExportOther.h"
 
-#include "export/codetables/codetableexport.h"
+#include "export/maininputs.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
@@ -46,12 +46,12 @@ void frmExportOther::Continue()
     }
 }
 
-void frmExportOther::ExportDMEPOS() { codetables::run(codetables::member(Family::Dmepos), *this, taggedChosen()); }
-void frmExportOther::ExportLab() { codetables::run(codetables::member(Family::Lab), *this, taggedChosen()); }
-void frmExportOther::ExportJCodes() { codetables::run(codetables::member(Family::JCodes), *this, taggedChosen()); }
-void frmExportOther::ExportASC() { codetables::run(codetables::member(Family::Asc), *this, taggedChosen()); }
-void frmExportOther::ExportDRG() { codetables::run(codetables::member(Family::Drg), *this, taggedChosen()); }
-void frmExportOther::ExportLocality() { codetables::run(codetables::member(Family::Locality), *this, taggedChosen()); }
-void frmExportOther::ExportZipGPCI() { codetables::run(codetables::member(Family::Zip), *this, taggedChosen()); }
+void frmExportOther::ExportDMEPOS() { codetables::run(codetables::member(Family::Dmepos), *this, codetables::currentInputs(taggedChosen())); }
+void frmExportOther::ExportLab() { codetables::run(codetables::member(Family::Lab), *this, codetables::currentInputs(taggedChosen())); }
+void frmExportOther::ExportJCodes() { codetables::run(codetables::member(Family::JCodes), *this, codetables::currentInputs(taggedChosen())); }
+void frmExportOther::ExportASC() { codetables::run(codetables::member(Family::Asc), *this, codetables::currentInputs(taggedChosen())); }
+void frmExportOther::ExportDRG() { codetables::run(codetables::member(Family::Drg), *this, codetables::currentInputs(taggedChosen())); }
+void frmExportOther::ExportLocality() { codetables::run(codetables::member(Family::Locality), *this, codetables::currentInputs(taggedChosen())); }
+void frmExportOther::ExportZipGPCI() { codetables::run(codetables::member(Family::Zip), *this, codetables::currentInputs(taggedChosen())); }
 
 KELVA_FORM_NAME(frmExportOther)

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "export/ExprtInd.h"
+#include "export/maininputs.h"
 #include "export/national/runguard.h"
 #include "export/rules/exportrules.h"
 #include "platform/controls/twips.h"
@@ -121,7 +122,7 @@ void frmExportWiz2::Create_Table()
         LookupMainDb = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
         setMousePointer(kHourglass);
         g().AuxDb.Execute(QStringLiteral("DROP TABLE \"export\""));
-        in_ = physician::currentInputs(LookupMainDb, false, QString());
+        in_ = physician::currentInputs(LookupMainDb, false, QString(), exportinputs::mainShowsOpps());
         in_.oppsView = false;  // every code of the session table, whatever the main window shows
 
         ExprtInd& progress = forms().get<ExprtInd>();

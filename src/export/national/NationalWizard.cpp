@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "export/ExprtInd.h"
+#include "export/maininputs.h"
 #include "export/national/runguard.h"
 #include "export/rules/exportrules.h"
 #include "platform/controls/twips.h"
@@ -276,7 +277,8 @@ void NationalWizard::Create_Table(const QString& family)
 
         if (family == QLatin1String("KELVA")) {
             const physician::Inputs in =
-                physician::currentInputs(NatMainDb, !Option1(7)->isChecked(), Text1->text());
+                physician::currentInputs(NatMainDb, !Option1(7)->isChecked(), Text1->text(),
+                                         exportinputs::mainShowsOpps());
             ExprtInd& progress = forms().get<ExprtInd>();
             physician::buildWorkTable(*row.physician, in, NatMainDb, progress);
             stage_.written = physician::buildExportTable(*row.physician, in, NatMainDb, NatTargetDb, progress);

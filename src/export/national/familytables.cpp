@@ -1,6 +1,6 @@
 #include "export/national/familytables.h"
 
-#include "export/ExprtInd.h"
+#include "platform/Progress.h"
 #include "platform/dao/Transaction.h"
 #include "platform/seam/Seam.h"
 
@@ -73,16 +73,16 @@ QString columnList(const std::vector<std::pair<QString, QString>>& cols, bool ta
     return names.join(QLatin1Char(','));
 }
 
-void openProgress(const FamilyTable& t, const LabOpening& lab, ExprtInd& progress)
+void openProgress(const FamilyTable& t, const LabOpening& lab, platform::Progress& progress)
 {
     if (t.family == QLatin1String("LAB")) {
         seam().DoEvents();
-        progress.Show();
+        progress.reveal();
         seam().DoEvents();
         if (lab.showTwice)
-            progress.Show();
+            progress.reveal();
     } else {
-        progress.Show();
+        progress.reveal();
         seam().DoEvents();
     }
 }
@@ -134,7 +134,7 @@ std::vector<dao::FieldDef> nationalColumns(const FamilyTable& t, const dao::Tabl
 }
 
 StageResult runStage(const FamilyTable& t, const LabOpening& lab, dao::Database& mainDb, dao::Database& target,
-                     ExprtInd& progress)
+                     platform::Progress& progress)
 {
     const bool isLab = t.family == QLatin1String("LAB");
     // A work table of that name is no business of this run's: it goes before the table is made.
@@ -144,18 +144,18 @@ StageResult runStage(const FamilyTable& t, const LabOpening& lab, dao::Database&
 
     const dao::TableDef sourceDef = mainDb.tableDef(t.source);
     const qint64 n = mainDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dao::quoteIdentifier(t.source)).toLongLong();
-    progress.setPrg1Max(double(n + 2));
+    progress.setMaximum(double(n + 2));
 
     dao::TableDef def;
     def.name = t.table;
     def.fields = nationalColumns(t, sourceDef);
     if (t.yieldAfterColumns) {
-        progress.setPrg1Value(1);
+        progress.setValue(1);
         seam().DoEvents();
     }
     def.indexes.push_back({QStringLiteral("CODEIndexx"), {QStringLiteral("CODE")}, false, t.primaryKey});
     if (!t.yieldAfterColumns)
-        progress.setPrg1Value(1);
+        progress.setValue(1);
     target.CreateTable(def);
 
     // The statement names its columns: a source lacking one of them fails here, before any row.
@@ -197,10 +197,10 @@ StageResult runStage(const FamilyTable& t, const LabOpening& lab, dao::Database&
         } else {
             ++result.skippedKeys;
         }
-        progress.setPrg1Value(progress.prg1Value() + 1);
+        progress.setValue(progress.value() + 1);
     }
     target.CommitTrans();
-    progress.setPrg1Value(progress.prg1Max());
+    progress.setValue(progress.maximum());
     return result;
 }
 

@@ -5,7 +5,9 @@
 #include <QString>
 #include <vector>
 
-class ExprtInd;
+namespace platform {
+class Progress;
+}
 
 // The national family tables (Lab, DMEPOS, J-codes): one table in the export file holding every row of the
 // family table of the main database with all its state fee columns side by side. Nothing is computed: the
@@ -54,6 +56,6 @@ struct StageResult {
 // in at the stage's own points. The rows are written inside a transaction of `target` that the caller
 // commits, also on a failure (the rows written before it stay). Throws dao::Error.
 StageResult runStage(const FamilyTable& t, const LabOpening& lab, dao::Database& mainDb, dao::Database& target,
-                     ExprtInd& progress);
+                     platform::Progress& progress);
 
 }  // namespace nationaltables

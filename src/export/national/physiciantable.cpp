@@ -2,11 +2,9 @@
 
 #include "app/globals.h"
 #include "db/sqltext.h"
-#include "export/ExprtInd.h"
-#include "main/frmMain.h"
+#include "platform/Progress.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/jetfunctions.h"
-#include "platform/forms/FormRegistry.h"
 #include "platform/seam/Seam.h"
 
 #include <sqlite3.h>
@@ -261,15 +259,14 @@ double percentFrom(const QString& text)
     return p;
 }
 
-Inputs currentInputs(dao::Database& mainDb, bool facility, const QString& percentText)
+Inputs currentInputs(dao::Database& mainDb, bool facility, const QString& percentText, bool oppsView)
 {
     Inputs in;
     in.percent = percentFrom(percentText);
     in.facility = facility;
     in.sessionTable = g().CurSesTab;
     in.convFactor = g().ConvFactor;
-    if (auto* main = dynamic_cast<frmMain*>(platform::forms().loadedByName(QStringLiteral("frmMain"))))
-        in.oppsView = main->cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+    in.oppsView = oppsView;
     dao::Recordset parms = mainDb.OpenRecordset(QStringLiteral("SELECT S1, S2, S3, S4, S5, CARRIER, Loc FROM PARMS_CL"));
     if (parms.rowCount() == 0)
         throw dao::Error(3021, QStringLiteral("No current record."));
@@ -314,16 +311,16 @@ void defineFileTable(const EngineRow& row, const Inputs& in, const std::vector<L
     createTable(row, target, table, fileFields(names, feeTypeColumns(row, in.facility), mainDb));
 }
 
-void buildWorkTable(const EngineRow& row, const Inputs& in, dao::Database& mainDb, ExprtInd& progress,
+void buildWorkTable(const EngineRow& row, const Inputs& in, dao::Database& mainDb, platform::Progress& progress,
                     const QString& table)
 {
     const std::vector<Locality> locs = localities(row, mainDb);
     const QStringList names = columnNames(row, in, locs);
     checkDistinct(names);
 
-    progress.Show();
+    progress.reveal();
     seam().DoEvents();
-    progress.Show();
+    progress.reveal();
 
     // From here to the end of the run the main database changes in one transaction.
     mainDb.BeginTrans();
@@ -334,10 +331,10 @@ void buildWorkTable(const EngineRow& row, const Inputs& in, dao::Database& mainD
 }
 
 void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs,
-                   dao::Database& mainDb, ExprtInd& progress, const QString& table)
+                   dao::Database& mainDb, platform::Progress& progress, const QString& table)
 {
-    progress.setPrg1Value(1);
-    progress.setPrg1Max(double(2 * locs.size() + 200));
+    progress.setValue(1);
+    progress.setMaximum(double(2 * locs.size() + 200));
 
     // The copy: every code of the source, each fee priced from the session table's row of its CODEMOD. An empty
     // text reaches only the column that takes it.
@@ -400,11 +397,11 @@ void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Loc
         params = {in.carrier, in.loc};
     }
     mainDb.Execute(sql, params);
-    progress.setPrg1Value(progress.prg1Value() + double(locs.size()));
+    progress.setValue(progress.value() + double(locs.size()));
 }
 
 qint64 buildExportTable(const EngineRow& row, const Inputs& in, dao::Database& mainDb, dao::Database& target,
-                        ExprtInd& progress, const QString& table)
+                        platform::Progress& progress, const QString& table)
 {
     // The work table's columns, in its order, make the export file's.
     QStringList names;
@@ -415,7 +412,7 @@ qint64 buildExportTable(const EngineRow& row, const Inputs& in, dao::Database& m
 }
 
 qint64 copyRows(const EngineRow& row, const Inputs& in, dao::Database& mainDb, dao::Database& target,
-                ExprtInd& progress, const QString& table)
+                platform::Progress& progress, const QString& table)
 {
     const std::vector<dao::FieldDef> fields = target.tableDef(table).fields;
     // Column classes: 0 text, 1 number as stored, 2 amount.
@@ -512,7 +509,7 @@ qint64 copyRows(const EngineRow& row, const Inputs& in, dao::Database& mainDb, d
     target.CommitTrans();
     if (written == 0)
         throw dao::Error(3021, QStringLiteral("No current record."));
-    progress.setPrg1Value(progress.prg1Max());
+    progress.setValue(progress.maximum());
     return written;
 }
 

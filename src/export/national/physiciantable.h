@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-class ExprtInd;
+namespace platform {
+class Progress;
+}
 
 // The national physician table: a work table in the main database with one fee column per Medicare locality,
 // priced from each locality's GPCIs, and its copy in the export file with the user's percentage applied.
@@ -38,8 +40,9 @@ struct Inputs {
 
 // The percentage box's text as a percentage: blank counts as 0; a text that is no number is dao::Error 13.
 double percentFrom(const QString& text);
-// The session's values, the parameter row's schedule names, carrier and locality, and the main window's view.
-Inputs currentInputs(dao::Database& mainDb, bool facility, const QString& percentText);
+// The session's values and the parameter row's schedule names, carrier and locality; `oppsView` says the
+// main window shows "KELVA OPPS".
+Inputs currentInputs(dao::Database& mainDb, bool facility, const QString& percentText, bool oppsView);
 
 // One locality column of the tables, or the national row (column empty).
 struct Locality {
@@ -51,7 +54,7 @@ std::vector<Locality> localities(const EngineRow& row, dao::Database& mainDb);
 // Drops and builds `table` in the main database and fills it: one row per code of the source, one fee per
 // locality. Shows the progress window, lets window events in once, then opens the transaction of the main
 // database that the caller ends; throws dao::Error.
-void buildWorkTable(const EngineRow& row, const Inputs& in, dao::Database& mainDb, ExprtInd& progress,
+void buildWorkTable(const EngineRow& row, const Inputs& in, dao::Database& mainDb, platform::Progress& progress,
                     const QString& table = QStringLiteral("KELVA_States"));
 
 // The steps of buildWorkTable and buildExportTable, for a run that makes several tables between one yield and
@@ -68,17 +71,17 @@ void defineFileTable(const EngineRow& row, const Inputs& in, const std::vector<L
 // row of its CODEMOD. The bar starts at 1 of twice the number of localities plus 200 and moves by one per
 // locality.
 void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs,
-                   dao::Database& mainDb, ExprtInd& progress, const QString& table);
+                   dao::Database& mainDb, platform::Progress& progress, const QString& table);
 // Copies every row of the work table into the table of that name in `target` (see buildExportTable); the bar
 // stands still until the last row and is full after it. 3021 "No current record." when there was no row.
 qint64 copyRows(const EngineRow& row, const Inputs& in, dao::Database& mainDb, dao::Database& target,
-                ExprtInd& progress, const QString& table);
+                platform::Progress& progress, const QString& table);
 
 // Makes `table` in the export file (kinds from LOCATION's columns) and copies every work-table row into it,
 // the amounts scaled by the percentage and every number written with two decimals. The rows are written in a
 // transaction of `target` that the caller commits, also after a failure. Throws dao::Error.
 qint64 buildExportTable(const EngineRow& row, const Inputs& in, dao::Database& mainDb, dao::Database& target,
-                        ExprtInd& progress, const QString& table = QStringLiteral("KELVA_States"));
+                        platform::Progress& progress, const QString& table = QStringLiteral("KELVA_States"));
 
 // "####0.00;;" of a double: two decimals, the 15-digit decimal form rounded half away from zero.
 QString twoDecimals(double v);

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "export/predefined/writers.h"
+#include "export/maininputs.h"
 #include "export/rules/exportquery.h"
 #include "export/rules/exportrules.h"
 #include "export/session/frmExportInfo.h"
@@ -132,7 +133,7 @@ void frmPredefinedExport::Continue()
     const QString startFolder = QDir::currentPath();
     const exportrules::Parms parms = exportrules::readParms(g().MainDb);
     const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
-    if (exportquery::refuseUntagged(Option1(1)->isChecked()))
+    if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
         return;
     QString step = exportrules::kNoExport;
     // Outlives the failure path, which writes out what the data control still holds before the unfinished

@@ -1,9 +1,7 @@
 #include "export/rules/exportquery.h"
 
 #include "app/globals.h"
-#include "main/frmMain.h"
 #include "platform/dao/Database.h"
-#include "platform/forms/FormRegistry.h"
 #include "platform/seam/Seam.h"
 
 namespace exportquery {
@@ -21,28 +19,11 @@ db::FeeQuery build(const Source& source, Form form)
     return q;
 }
 
-Source current(bool tagged)
+bool refuseUntagged(const Source& source)
 {
-    Source s;
-    const Globals& gl = g();
-    s.factors = {gl.WorkAdjuster, gl.WorkGpci, gl.PracGpci, gl.MalpGpci, gl.ConvFactor};
-    s.sessionTable = gl.CurSesTab;
-    s.list = tagged ? db::FeeList::Tagged : db::FeeList::All;
-    frmMain& main = forms().get<frmMain>();
-    // Compared exactly: any other view, a family view included, exports the session's own table.
-    s.opps = main.cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
-    if (main.Data2.hasCurrentRecord()) {
-        s.carrier = main.Data2.Recordset().Fields(QStringLiteral("CARRIER")).Value();
-        s.loc = main.Data2.Recordset().Fields(QStringLiteral("Loc")).Value();
-    }
-    return s;
-}
-
-bool refuseUntagged(bool tagged)
-{
-    if (!tagged)
+    if (source.list != db::FeeList::Tagged)
         return false;
-    const db::FeeQuery q = build(current(true), Form::Predefined);
+    const db::FeeQuery q = build(source, Form::Predefined);
     const bool none = !g().MainDb.scalar(QStringLiteral("SELECT EXISTS (") + q.sql + QLatin1Char(')'), q.params).toBool();
     if (none)
         seam().MsgBox(QStringLiteral("No codes are tagged."), vbOKOnly);

@@ -22,11 +22,8 @@ struct Source {
 
 db::FeeQuery build(const Source& source, Form form);
 
-// The current session as the main window holds it: its table and factors, the view, carrier and locality.
-Source current(bool tagged);
-
-// A tagged export of the current session would find no row: "No codes are tagged." is shown and true
-// returned. False, without a message, for an export of every code or when a code is tagged.
-bool refuseUntagged(bool tagged);
+// A tagged export of the source would find no row: "No codes are tagged." is shown and true returned. False,
+// without a message, for an export of every code or when a code is tagged.
+bool refuseUntagged(const Source& source);
 
 }  // namespace exportquery

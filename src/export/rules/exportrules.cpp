@@ -1,7 +1,7 @@
 #include "export/rules/exportrules.h"
 
 #include "app/pathcheck.h"
-#include "export/ExprtInd.h"
+#include "platform/Progress.h"
 #include "db/sqltext.h"
 #include "platform/seam/CommonDialog.h"
 #include "platform/seam/Seam.h"
@@ -231,13 +231,13 @@ void showFailure(const QString& step, const QString& description)
     seam().MsgBox(description, vbOKOnly);
 }
 
-void startRows(dao::Recordset& rows, ExprtInd* progress)
+void startRows(dao::Recordset& rows, platform::Progress* progress)
 {
     if (rows.EOF())
         throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
     rows.MoveLast();
     if (progress)
-        progress->setPrg1Max(double(rows.RecordCount() + 2000));
+        progress->setMaximum(double(rows.RecordCount() + 2000));
     rows.MoveFirst();
 }
 

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-class ExprtInd;
+namespace platform {
+class Progress;
+}
 
 // The export rules that every file export of the program follows: reading the parameter row, the proposed
 // folder and name, the save dialog, the refused targets, the file type, the template copy, the advance of
@@ -119,7 +121,7 @@ void showFailure(const QString& step, const QString& description);
 
 // Counts the rows to write, as moving to the last row and back does (3021 "No current record." when there are
 // none), and gives the progress bar its maximum: the count plus 2000.
-void startRows(dao::Recordset& rows, ExprtInd* progress);
+void startRows(dao::Recordset& rows, platform::Progress* progress);
 
 // Makes a folder current again (the save dialog may leave another one current).
 void makeCurrent(const QString& folder);

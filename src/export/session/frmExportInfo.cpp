@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "export/ExprtInd.h"
 #include "export/predefined/writers.h"
+#include "export/maininputs.h"
 #include "export/rules/exportquery.h"
 #include "export/rules/exportrules.h"
 #include "export/session/tableexport.h"
@@ -206,7 +207,7 @@ void frmExportInfo::Continue()
     const exportrules::Parms parms = exportrules::readParms(g().MainDb);
     ReadSessionRow();
     const QString folder = exportrules::proposedFolder(parms.exportPath, programFolder);
-    if (exportquery::refuseUntagged(Option1(1)->isChecked()))
+    if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
         return;
     QString step = exportrules::kNoExport;
     // Declared before the failure path: what the data control still holds is written out there, and only then

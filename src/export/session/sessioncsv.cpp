@@ -1,6 +1,6 @@
 #include "export/session/sessioncsv.h"
 
-#include "export/ExprtInd.h"
+#include "platform/Progress.h"
 #include "export/rules/exportrules.h"
 #include "platform/dao/Error.h"
 
@@ -186,7 +186,7 @@ QString nameText(const ScheduleNames& names, int name)
 
 // Counts the rows for the bar (no rows: 3021, as moving to the last row of none fails), writes a line per
 // row, and fills the bar.
-void writeRows(dao::Recordset& rows, exportcsv::CsvFile& file, const std::vector<Written>& columns, ExprtInd* progress)
+void writeRows(dao::Recordset& rows, exportcsv::CsvFile& file, const std::vector<Written>& columns, platform::Progress* progress)
 {
     exportrules::startRows(rows, progress);
     std::vector<jet::TextField> line;
@@ -197,14 +197,14 @@ void writeRows(dao::Recordset& rows, exportcsv::CsvFile& file, const std::vector
             line.push_back(c.field < 0 ? jet::TextField{} : value(c.form, rows.Fields(c.field).Value()));
         file.data(line);
         if (progress)
-            progress->setPrg1Value(progress->prg1Value() + 1);
+            progress->setValue(progress->value() + 1);
     }
 }
 
 }  // namespace
 
 void writeAllColumns(dao::Recordset& rows, exportcsv::CsvFile& file, const ScheduleNames& names, bool opps,
-                     ExprtInd* progress)
+                     platform::Progress* progress)
 {
     QStringList fieldLine, captionLine;
     std::vector<std::pair<const char*, Form>> written;
@@ -248,7 +248,7 @@ std::array<bool, 58> visibility(const dao::Variant& colvs)
 }
 
 void writeDisplayedColumns(dao::Recordset& rows, exportcsv::CsvFile& file, const dao::Variant& colvs,
-                           const ScheduleNames& names, ExprtInd* progress)
+                           const ScheduleNames& names, platform::Progress* progress)
 {
     const std::array<bool, 58> shown = visibility(colvs);
     QStringList header;

@@ -1,6 +1,6 @@
 #include "export/session/tableexport.h"
 
-#include "export/ExprtInd.h"
+#include "platform/Progress.h"
 #include "export/rules/exportrules.h"
 #include "export/session/tablefields.h"
 
@@ -10,7 +10,7 @@
 namespace tableexport {
 
 void appendRows(dao::Recordset& rows, dao::Database out, dao::Recordset& table, const Target& target,
-                ExprtInd* progress)
+                platform::Progress* progress)
 {
     // The columns by name, once: the target's as its table spells them.
     auto find = [](dao::Recordset& rs, const QString& name) {
@@ -50,7 +50,7 @@ void appendRows(dao::Recordset& rows, dao::Database out, dao::Recordset& table, 
                 values[i] = convert(columns[i].value, rows.Fields(columns[i].source).Value());
             out.Execute(insert, values);
             if (progress)
-                progress->setPrg1Value(progress->prg1Value() + 1);
+                progress->setValue(progress->value() + 1);
         }
     } catch (const dao::Error&) {
         // The records saved before the failing one stay in the file.

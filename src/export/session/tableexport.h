@@ -3,7 +3,9 @@
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
 
-class ExprtInd;
+namespace platform {
+class Progress;
+}
 
 // The session export's rows appended to the template's table of a dBASE III, Excel 4.0, Lotus 1-2-3 or
 // Access target, one record per row by the field table (tablefields.h).
@@ -20,6 +22,6 @@ struct Target {
 // target without a column of the field table: 3265. A record the target refuses ends the run; the records
 // before it are committed.
 void appendRows(dao::Recordset& rows, dao::Database out, dao::Recordset& table, const Target& target,
-                ExprtInd* progress);
+                platform::Progress* progress);
 
 }  // namespace tableexport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "oracles.h"
+#include "support/oracles.h"
 #include "platform/dao/Variant.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 #include "DriverFiles.h"
-#include "oracles.h"
+#include "support/oracles.h"
 
 #include "platform/dao/Error.h"
 #include "platform/jet/biff4.h"

@@ -1,6 +1,6 @@
 // What the formats cannot hold fails the write with an error; nothing is cut silently.
 #include "DriverFiles.h"
-#include "oracles.h"
+#include "support/oracles.h"
 
 #include "platform/dao/Error.h"
 #include "platform/jet/biff4.h"

@@ -1,6 +1,6 @@
 // Files written by programs that share no code with ours, read through the data control.
 #include "DriverFiles.h"
-#include "oracles.h"
+#include "support/oracles.h"
 
 #include "platform/dao/Error.h"
 #include "platform/jet/bytes.h"

@@ -1,2 +1,0 @@
-// The format tests' independent readers, shared with the driver tests.
-#include "platform/jet/oracles.cpp"

@@ -1,2 +1,0 @@
-// The format oracles of the driver tests, for the import tests' files.
-#include "platform/jet/oracles.cpp"
