@@ -7,6 +7,7 @@
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "search/SearchWindow.h"
+#include "search/othertablechoice.h"
 #include "search/othertables.h"
 
 namespace search {
@@ -15,36 +16,20 @@ using platform::SetBusyCursor;
 
 // A DRG is compared as the three-digit text the DRG view shows, so "001" finds DRG 1.
 const FindFamily kFindFamilies[FamilyCount] = {
-    {"KELVA", "frmSearch", &frmMain::Data1, &frmMain::dbg, 0, "(CPT%L OR [Desc]%L OR [LDesc]%L)", "CPT%L",
+    {kFamilyCodes[Kelva], "frmSearch", &frmMain::Data1, &frmMain::dbg, 0, "(CPT%L OR [Desc]%L OR [LDesc]%L)", "CPT%L",
      "([Desc]%L OR [LDesc]%L)", " and [Desc] not Like ?", true},
     // No parentheses here: with an exclusion, a row whose code matches is found whatever its description says.
-    {"DME", "frmSearchDME", &frmMain::Data5, &frmMain::DBGrid1, 2, "HCPCS%L OR Description%L", "HCPCS%L",
+    {kFamilyCodes[Dme], "frmSearchDME", &frmMain::Data5, &frmMain::DBGrid1, 2, "HCPCS%L OR Description%L", "HCPCS%L",
      "Description%L", " and ([Description] not Like ?)", false},
-    {"LAB", "frmSearchLAB", &frmMain::Data6, &frmMain::DBGrid2, 3, "(HCPCS%L OR Description%L)", "(HCPCS%L)",
+    {kFamilyCodes[Lab], "frmSearchLAB", &frmMain::Data6, &frmMain::DBGrid2, 3, "(HCPCS%L OR Description%L)", "(HCPCS%L)",
      "(Description%L)", " and ([Description] not Like ?)", false},
-    {"JCD", "frmSearchJCD", &frmMain::Data7, &frmMain::DBGrid3, 4, "(HCPCS%L OR Description%L)", "(HCPCS%L)",
+    {kFamilyCodes[Jcd], "frmSearchJCD", &frmMain::Data7, &frmMain::DBGrid3, 4, "(HCPCS%L OR Description%L)", "(HCPCS%L)",
      "(Description%L)", " and ([Description] not Like ?)", false},
-    {"ASC", "frmSearchASC", &frmMain::Data13, &frmMain::DBGrid4, 5, "(CODE%L OR [DESC]%L)", "(CODE%L)", "([DESC]%L)",
+    {kFamilyCodes[Asc], "frmSearchASC", &frmMain::Data13, &frmMain::DBGrid4, 5, "(CODE%L OR [DESC]%L)", "(CODE%L)", "([DESC]%L)",
      " and ([Desc] not Like ?)", false},
-    {"DRG", "frmSearchDRG", &frmMain::Data9, &frmMain::DBGrid5, 6, "(format(DRG, '000')%L OR [DESC]%L)",
+    {kFamilyCodes[Drg], "frmSearchDRG", &frmMain::Data9, &frmMain::DBGrid5, 6, "(format(DRG, '000')%L OR [DESC]%L)",
      "(format(DRG, '000')%L)", "([DESC]%L)", " and ([Desc] not Like ?)", false},
 };
-
-QString literalPattern(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('[')) {
-            out += QLatin1Char('[');
-            out += c;
-            out += QLatin1Char(']');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 Criterion findCriterion(const FindFamily& family, QChar fields, const QString& pattern, const QString& exclusion)
 {

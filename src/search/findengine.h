@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dao/Variant.h"
+#include "search/findfamilies.h"
 
 class frmMain;
 namespace platform {
@@ -14,9 +15,6 @@ class DBGrid;
 // The find engines of the six code families: each moves its family's grid in the main window to the next
 // record whose code or description matches a text, and remembers its last search for the whole run.
 namespace search {
-
-// The families in the order of the table choice's options.
-enum Family { Kelva, Dme, Lab, Jcd, Asc, Drg, FamilyCount };
 
 struct FindFamily {
     const char* code;    // "KELVA", "DME", ...: the family's name in FoundInTables
@@ -34,9 +32,6 @@ struct FindFamily {
 };
 
 extern const FindFamily kFindFamilies[FamilyCount];
-
-// The text as a Like pattern that matches itself: "*", "?", "#" and "[" each in brackets.
-QString literalPattern(const QString& text);
 
 // A family's criterion for the fields letter of a mode ("*", "1", anything else) with its bound values:
 // each comparison gets pattern, the exclusion (when not empty) "*" + exclusion + "*" with its wildcards kept.

@@ -2,9 +2,7 @@
 
 #include "app/globals.h"
 #include "db/sqltext.h"
-#include "platform/forms/FormRegistry.h"
-#include "search/findengine.h"
-#include "search/frmCodeTable.h"
+#include "search/findfamilies.h"
 
 namespace search {
 
@@ -48,8 +46,7 @@ std::vector<ExistenceQuery> otherTableQueries(dao::Database& db, const QString& 
     const QString pattern = QLatin1Char('*') + literalPattern(text) + QLatin1Char('*');
     std::vector<ExistenceQuery> out;
     for (const OtherTable& t : kOtherTables) {
-        const FindFamily& family = kFindFamilies[t.family];
-        if (current == QLatin1String(family.code))
+        if (current == QLatin1String(kFamilyCodes[t.family]))
             continue;
         ExistenceQuery q{t.family, {}, {}, {}};
         try {
@@ -95,23 +92,7 @@ QString FindInOtherTables(const QString& text, const QString& field, const QStri
         }
         if (exists)
             found += (found.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", ")) +
-                     QString::fromLatin1(search::kFindFamilies[q.family].code);
+                     QString::fromLatin1(search::kFamilyCodes[q.family]);
     }
     return found;
-}
-
-void EnableFoundTables()
-{
-    frmCodeTable& t = forms().get<frmCodeTable>();
-    for (int i = 0; i < search::FamilyCount; ++i)
-        if (!g().FoundInTables.contains(QString::fromLatin1(search::kFindFamilies[i].code), Qt::CaseInsensitive))
-            t.Option1(i)->setEnabled(false);
-}
-
-void ChooseOtherTable(int own)
-{
-    frmCodeTable& t = forms().get<frmCodeTable>();
-    EnableFoundTables();
-    t.Option1(own)->setEnabled(false);
-    t.Show(vbModal);
 }

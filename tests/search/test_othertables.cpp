@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 
 #include "search/frmCodeTable.h"
+#include "search/othertablechoice.h"
 #include "search/othertables.h"
 
 namespace {
