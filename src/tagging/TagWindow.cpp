@@ -221,7 +221,9 @@ void TagWindow::RepaintFamilyGrid()
 {
     // The same rows, read again on the same row, so that the new tags show at once.
     if (frmMain* main = forms().loadedOrNull<frmMain>()) {
-        platform::DBGrid* grid = main->*family_.grid;
+        platform::DBGrid* const grids[] = {main->DBGrid1, main->DBGrid2, main->DBGrid3, main->DBGrid4,
+                                           main->DBGrid5};
+        platform::DBGrid* grid = grids[family_.mainGrid - 1];
         if (platform::DataControl* rows = grid->DataSource())
             rows->Reread();
         grid->Refresh();

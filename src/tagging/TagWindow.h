@@ -1,44 +1,9 @@
 #pragma once
 
 #include "tagging/TagCriteriaWindow.h"
+#include "tagging/tagfamily.h"
 
 #include <vector>
-
-class frmMain;
-
-// One family tagging window: what frmTagDME, frmTagLAB, frmTagJCD, frmTagASC and frmTagDRG differ in.
-// Statement texts name the session's code table as %T where they need it (the ASC window).
-struct TagFamily {
-    struct Column {
-        const char* caption;
-        const char* field;
-        int width;
-    };
-    const char* window;
-    const char* table;              // as statements write it: "DME", "[ASC]"
-    const char* keyColumn;          // compared in the code range: "[HCPCS]", "[CODE]", "[DRG]"
-    bool numericKey;                // the codes must be numbers and are compared as numbers (DRG)
-    const char* descColumn;         // the description search's column
-    const char* excludeColumn;      // the exclusion's column, both tabs
-    const char* loadSource;         // the preview's record source at load
-    const char* descriptionPreview; // + " WHERE " + criterion
-    const char* rangePreview;       // + " WHERE " + criterion
-    const char* tagStatement;       // + criterion
-    const char* clearStatement;
-    const char* clearWarning;
-    const char* frameCaption;
-    std::vector<Column> columns;
-    platform::DBGrid* frmMain::*grid;  // the main window's grid of the family, repainted after a change
-    const char* rangeWord;          // "through"; "to" in the J-code window
-    bool rangeWordAlwaysEnabled;
-    bool firstCodeAtActivation;     // "00000" into the first code box once, at the first activation
-    bool firstCodeAtRangeChoice;    // "00000" into it at every choice of "&Code Range" (Lab)
-    const char* countLabel;         // the count line's and the question's names: Label3/Label4, JCDel3/JCDel4
-    const char* questionLabel;
-};
-
-// The five rows, in view order: DMEPOS, Lab, J-code, ASC, DRG.
-extern const TagFamily kTagFamilies[5];
 
 // The design of the five family tagging windows: a description search and a code range, each with an
 // exclusion, a counted preview and "Yes" tagging by the previewed criterion.

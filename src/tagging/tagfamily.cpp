@@ -1,5 +1,4 @@
-#include "main/frmMain.h"
-#include "tagging/TagWindow.h"
+#include "tagging/tagfamily.h"
 
 // The differences of the five family tagging windows, one row each.
 const TagFamily kTagFamilies[5] = {
@@ -11,7 +10,7 @@ const TagFamily kTagFamilies[5] = {
      "Continue.",
      "Tagging preview for DMEPOS Table",
      {{"HCPCS", "HCPCS", 1200}, {"Mod", "Mod", 800}, {"Description", "Description", 6000}},
-     &frmMain::DBGrid1, "through", false, true, false, "Label3", "Label4"},
+     1, "through", false, true, false, "Label3", "Label4"},
     {"frmTagLAB", "LAB", "[HCPCS]", false, "[Description]", "[Description]",
      "select [HCPCS],[Mod],[Description] from LAB Order by [HCPCS], [Mod]",
      "SELECT [HCPCS],[Mod],[Description] from LAB", "SELECT [HCPCS],[Mod],[Description] from LAB",
@@ -20,7 +19,7 @@ const TagFamily kTagFamilies[5] = {
      "Yes to Continue.",
      "Tag Preview for Lab Codes",
      {{"HCPCS", "HCPCS", 1200}, {"Mod", "Mod", 800}, {"Description", "Description", 6000}},
-     &frmMain::DBGrid2, "through", false, false, true, "Label3", "Label4"},
+     2, "through", false, false, true, "Label3", "Label4"},
     {"frmTagJCD", "JCD", "[HCPCS]", false, "[Description]", "[Description]",
      "select [HCPCS],[Mod],[Description] from JCD Order by [HCPCS], [Mod]",
      "SELECT [HCPCS],[Mod],[Description] from JCD", "SELECT [HCPCS],[Mod],[Description] from JCD",
@@ -29,7 +28,7 @@ const TagFamily kTagFamilies[5] = {
      "Yes to Continue.",
      "Tagging preview for J Code Table",
      {{"HCPCS", "HCPCS", 1200}, {"Mod", "Mod", 800}, {"Description", "Description", 6000}},
-     &frmMain::DBGrid3, "to", true, true, false, "JCDel3", "JCDel4"},
+     3, "to", true, true, false, "JCDel3", "JCDel4"},
     // The code range lists only the codes the session holds, with the session's description; "Yes" tags
     // by ASC alone. Its exclusion tests ASC's own description, the one "Yes" tests.
     {"frmTagASC", "[ASC]", "[CODE]", false, "[DESC]", "[ASC].[Desc]",
@@ -39,13 +38,13 @@ const TagFamily kTagFamilies[5] = {
      "UPDATE [ASC] SET Tag = '+' WHERE  ", "UPDATE [ASC] SET Tag = Null",
      "Warning 'Clear All Tags' will permenantly remove all tagged codes from the ASC Code grid on the main screen! "
      "Yes to Continue.",
-     "Tag Preview for ASC Codes", {{"CODE", "CODE", 1200}, {"DESC", "DESC", 7000}}, &frmMain::DBGrid4, "through",
+     "Tag Preview for ASC Codes", {{"CODE", "CODE", 1200}, {"DESC", "DESC", 7000}}, 4, "through",
      false, true, false, "Label3", "Label4"},
     {"frmTagDRG", "DRG", "[DRG]", true, "[DESC]", "[Desc]", "SELECT DRG.DRG, DRG.[DESC] FROM DRG;",
      "SELECT DRG.DRG, DRG.[DESC] FROM DRG", "SELECT DRG.DRG, DRG.[DESC] FROM DRG", "UPDATE DRG SET Tag = '+' WHERE  ",
      "UPDATE DRG SET Tag = Null",
      "Warning 'Clear All Tags' will permenantly remove all tagged codes from the DRG Code grid on the main screen! "
      "Yes to Continue.",
-     "Tag Preview for DRG Codes", {{"DRG", "DRG", 1000}, {"DESC", "DESC", 7000}}, &frmMain::DBGrid5, "through", false,
+     "Tag Preview for DRG Codes", {{"DRG", "DRG", 1000}, {"DESC", "DESC", 7000}}, 5, "through", false,
      true, false, "Label3", "Label4"},
 };
