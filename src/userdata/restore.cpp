@@ -233,8 +233,8 @@ private:
     }
 
     // Fills the new table with the rows DATA0000 holds, in stored order, each with the staged user columns
-    // of its code laid on it: a Null keeps DATA0000's value, a tag lays "+". One statement, which the column
-    // rules check row by row as they check a row's own update.
+    // of its code laid on it: a Null keeps DATA0000's value, a tag lays "+". One statement, whose rows the
+    // column rules check together.
     void fillTable(const QString& table)
     {
         const QStringList users = stagedColumns();
@@ -248,10 +248,10 @@ private:
             else
                 select << QStringLiteral("d.") + c;
         }
-        db.Execute(QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3 AS d LEFT JOIN temp.%4 AS b ON b.Codemod = d.CODEMOD "
-                                  "ORDER BY d.rowid")
-                       .arg(dao::quoteIdentifier(table), select.join(QStringLiteral(", ")),
-                            dao::quoteIdentifier(db::kModelTable), kStaged));
+        db.CopySelectedRows(table, QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
+                                                  "ORDER BY d.rowid")
+                                       .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable),
+                                            kStaged));
     }
 
     // A backed-up code that DATA0000 lacks (a row a fee manager added) comes back as its own row: the

@@ -295,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"LongUserField",
                                   "UPDATE Data0000Bkp SET USRDF = printf('%.300c', 'x') WHERE Codemod = '0001F'",
                                   dao::kFieldTooSmallText},
+                      RefusedCase{"ScheduleBeyondEveryNumber",
+                                  "UPDATE Data0000Bkp SET S3 = 1e308 * 10 WHERE Codemod = '99214'", dao::kOverflowText},
                       RefusedCase{"TextInAnAddedCode", "INSERT INTO Data0000Bkp (Codemod, S2) VALUES ('80000', 'abc')",
                                   dao::kConversionText}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1126,12 +1126,71 @@ std::vector<Refusal> refusals(const ColumnRules& r, const QStringList& tooLongCo
     return out;
 }
 
-QString anyOf(const std::vector<Refusal>& refused)
+
+// What one pass over a table's rows finds against its column rules: whether a row breaks one, and whether a
+// row holds a value that the rules mend (a zero-length text in a number column, a fraction in a Long column,
+// a yes/no value other than 0 and -1).
+struct RowsChecked {
+    bool broken = false;
+    bool mended = false;
+};
+
+RowsChecked checkRows(Connection& conn, const TableDef& def)
 {
-    QStringList any;
-    for (const Refusal& x : refused)
-        any << x.condition;
-    return any.join(QStringLiteral(" OR "));
+    std::vector<FieldDef> fields;
+    QStringList columns;
+    for (const FieldDef& f : def.fields)
+        if ((f.type == FieldType::Text && f.size > 0) || f.type == FieldType::Long || f.type == FieldType::Double
+            || f.type == FieldType::YesNo) {
+            fields.push_back(f);
+            columns << quoteIdentifier(f.name);
+        }
+    RowsChecked found;
+    if (fields.empty())
+        return found;
+    Stmt st(conn, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoteIdentifier(def.name)));
+    st.quiet();
+    sqlite3_stmt* row = st.get();
+    const int n = int(fields.size());
+    while (st.step()) {
+        for (int i = 0; i < n; ++i) {
+            const FieldDef& f = fields[size_t(i)];
+            const int type = sqlite3_column_type(row, i);
+            if (type == SQLITE_NULL)
+                continue;
+            if (f.type == FieldType::Text) {
+                if (type != SQLITE_TEXT || sqlite3_column_bytes(row, i) <= f.size)
+                    continue;  // no more characters than bytes
+                qint64 length = 0;
+                for (const unsigned char* t = sqlite3_column_text(row, i); *t; ++t)
+                    if ((*t & 0xC0) != 0x80)
+                        ++length;
+                if (length > f.size)
+                    return {true, found.mended};
+                continue;
+            }
+            if (type == SQLITE_BLOB)
+                return {true, found.mended};
+            if (type == SQLITE_TEXT) {
+                if (sqlite3_column_bytes(row, i) > 0)
+                    return {true, found.mended};
+                found.mended = true;
+                continue;
+            }
+            const double x = sqlite3_column_double(row, i);
+            if (type == SQLITE_FLOAT) {
+                const bool over = f.type == FieldType::Long ? (x >= 9223372036854775808.0 || x < -9223372036854775808.0)
+                                                            : std::abs(x) > 1.7976931348623157e308;
+                if (over)
+                    return {true, found.mended};
+                if (f.type == FieldType::Long)
+                    found.mended = true;
+            }
+            if (f.type == FieldType::YesNo && x != 0 && x != -1)
+                found.mended = true;
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -1233,24 +1292,39 @@ void Database::ApplyColumnRules(const QString& table)
 void Database::CopyRows(const QString& target, const QString& source)
 {
     Connection& conn = live(c);
-    const QString insert =
-        QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteIdentifier(target), quoteIdentifier(source));
+    // A table of the file or a TEMP one gives its rows in rowid order, so that they take the rowids the
+    // statement would give them; any other source (a view, a missing table) runs as the statement itself.
+    bool table = false;
+    {
+        Stmt st(conn, QStringLiteral("SELECT 1 FROM pragma_table_list WHERE name = ? COLLATE NOCASE AND type = 'table' "
+                                     "AND schema IN ('main', 'temp')"));
+        st.quiet();
+        st.bind(1, source);
+        table = st.step();
+    }
+    const QString select = QStringLiteral("SELECT * FROM ") + quoteIdentifier(source);
+    insertRows(target, select, table ? QStringLiteral(" ORDER BY rowid") : QString(), {}, table);
+}
+
+void Database::CopySelectedRows(const QString& target, const QString& select, const std::vector<Variant>& params)
+{
+    insertRows(target, select, QString(), params, true);
+}
+
+void Database::insertRows(const QString& target, const QString& select, const QString& order,
+                          const std::vector<Variant>& params, bool together)
+{
+    Connection& conn = live(c);
+    const QString insert = QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(target), select);
     const TableDef def = tableDef(target);
     const ColumnRules r = columnRules(def, QString());
-    bool plain = r.written.isEmpty();
-    for (const QString& sql : {QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteIdentifier(def.name)),
-                               QStringLiteral("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM sqlite_master WHERE "
-                                              "type = 'table' AND name = ? COLLATE NOCASE)")}) {
-        if (plain)
-            break;
-        Stmt st(conn, sql);
+    if (together && !r.written.isEmpty()) {
+        Stmt st(conn, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteIdentifier(def.name)));
         st.quiet();
-        if (sqlite3_bind_parameter_count(st.get()) > 0)
-            st.bind(1, source);
-        plain = st.step();  // rows already there, or a source that is no table
+        together = !st.step();  // rows already there take the statement itself
     }
-    if (plain) {
-        Execute(insert);
+    if (!together || r.written.isEmpty()) {
+        Execute(insert, params);
         return;
     }
     // The rows go in without the rules and are then checked and mended together as the rules would have
@@ -1261,19 +1335,22 @@ void Database::CopyRows(const QString& target, const QString& source)
     try {
         dropColumnRules(def.name);
         {
-            // In the source's order, so that the rows take the rowids the statement would give them.
-            Stmt st(conn, insert + QStringLiteral(" ORDER BY rowid"));
+            bool several = false;
+            Stmt st(conn, translateSql(insert + order), &several);
             st.quiet();
-            st.step();
-            affected = sqlite3_changes64(conn.db);
+            broken = several || !st;
+            if (!broken) {
+                st.bindAll(params);
+                st.step();
+                affected = sqlite3_changes64(conn.db);
+            }
         }
-        {
-            Stmt st(conn, QStringLiteral("SELECT 1 FROM %1 WHERE (%2) AND (%3) LIMIT 1")
-                              .arg(t, r.screen.join(QStringLiteral(" OR ")), anyOf(refusals(r, r.tooLong))));
-            st.quiet();
-            broken = st.step();
+        RowsChecked checked;
+        if (!broken) {
+            checked = checkRows(conn, def);
+            broken = checked.broken;
         }
-        if (!broken && !r.numeric.isEmpty()) {
+        if (!broken && checked.mended) {
             Stmt st(conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                               .arg(t, r.fixSet.join(QStringLiteral(", ")), r.fixWhen.join(QStringLiteral(" OR "))));
             st.quiet();
@@ -1284,7 +1361,7 @@ void Database::CopyRows(const QString& target, const QString& source)
     }
     if (broken) {
         Rollback();
-        Execute(insert);
+        Execute(insert, params);
         return;
     }
     try {

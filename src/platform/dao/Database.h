@@ -104,8 +104,11 @@ public:
     void ApplyColumnRules(const QString& table);  // the column rules above, for a table made otherwise
     // Execute("INSERT INTO target SELECT * FROM source") with the same outcome (rows, rowids, refusals and
     // their errors), but into an empty table with column rules many times faster: the rules check and mend
-    // the copied rows together instead of one by one.
+    // the copied rows together instead of one by one. `source` is a table of the file or a TEMP table.
     void CopyRows(const QString& target, const QString& source);
+    // The same for Execute("INSERT INTO target " + select, params): the query's rows, in its own order,
+    // checked together when the target is empty.
+    void CopySelectedRows(const QString& target, const QString& select, const std::vector<Variant>& params = {});
 
     // Transactions nest: the outermost BeginTrans starts one, inner ones are savepoints.
     void BeginTrans();
@@ -131,6 +134,8 @@ public:
 private:
     void run(const QString& text, const std::vector<Variant>& params);
     void dropColumnRules(const QString& table);
+    void insertRows(const QString& target, const QString& select, const QString& order,
+                    const std::vector<Variant>& params, bool together);
     void reapplyColumnRules();  // every table's rules made again, in the form the file's kind takes
     friend Database OpenDatabase(const QString&, bool, bool, const QString&);
     friend Database CreateDatabase(const QString&);

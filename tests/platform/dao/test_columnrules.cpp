@@ -42,6 +42,8 @@ protected:
                         {}});
     }
 
+    void copyRowsCases();
+
     Outcome stored(const QString& column)
     {
         const QString c = dao::quoteIdentifier(column);
@@ -145,9 +147,20 @@ TEST_F(ColumnRulesTest, AnUpdateOfOtherColumnsLeavesAnOldOverlongTextAlone)
     }
 }
 
-// CopyRows against the statement it stands for, on sources of W's columns written without the rules: the
-// same rows under the same rowids, or the same error and nothing copied, and the rules hold afterwards.
+// CopyRows and CopySelectedRows against the statement they stand for, on sources of W's columns written
+// without the rules (a table, a TEMP table, a query), in a file of other programs and in the program's own:
+// the same rows under the same rowids, or the same error and nothing copied, and the rules hold afterwards.
 TEST_F(ColumnRulesTest, CopyRowsEndsAsTheInsertStatementDoes)
+{
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own file" : "file of other programs");
+        if (own)
+            db.SetPassword("secret");
+        copyRowsCases();
+    }
+}
+
+void ColumnRulesTest::copyRowsCases()
 {
     const auto raw = [&](const QString& sql) {
         const QByteArray text = sql.toUtf8();
@@ -178,36 +191,69 @@ TEST_F(ColumnRulesTest, CopyRowsEndsAsTheInsertStatementDoes)
         {"a text in a number first", "(1, 'abcdefghijk', 'x', 1, 0)", false, 3421},
         {"a number too large", "(1, 'a', 1, 1, 0), (2, 'b', 1e300 * 1e300, 1, 0)", false, 3349},
         {"broken rows into a table with rows", "(1, 'a', 'x', 1, 0)", true, 3421},
+        {"a fraction and a yes/no among many", nullptr, false, 0},
+        {"one overlong text among many", "(1500, 'abcdefghijk', 1, 1, 0)", false, 3163},
+        {"one text in a number among many", "(2999, 'last', 1, 'x', 0)", false, 3421},
+        {"an overlong text before a text in a number", "(700, 'late', 'x', 1, 0), (40, 'abcdefghijk', 1, 1, 0)",
+         false, 3163},
+        {"a blob in a number among many", "(10, 'blob', X'00', 1, 0)", false, 3421},
     };
+    // The sources: a table, a TEMP table, a query of its own order, and a query with a placeholder.
+    enum Via { Statement, Table, TempTable, Query, QueryWithParameter, kVias };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool many = QByteArray(c.name).endsWith("among many");
         raw("DROP TABLE IF EXISTS S");
+        raw("DROP TABLE IF EXISTS temp.TS");
         raw("CREATE TABLE S (T TEXT(10), I INTEGER, R REAL, Y YESNO)");
         raw("CREATE UNIQUE INDEX S_T ON S (T)");  // as the target's: SQLite may then copy rowids as they are
-        raw(QString("INSERT INTO S (rowid, T, I, R, Y) VALUES %1").arg(c.rows));
-        std::pair<int, QString> outcomes[2];
-        QStringList copied[2];
-        for (int viaCopyRows = 0; viaCopyRows < 2; ++viaCopyRows) {
+        if (many)  // a few thousand rows the rules take, mends among them
+            raw("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO S "
+                "(rowid, T, I, R, Y) SELECT i * 2, 'r' || i, CASE WHEN i = 2000 THEN 2.5 ELSE i END, i / 4.0, "
+                "CASE WHEN i = 2500 THEN 7 ELSE -(i % 2) END FROM n");
+        if (c.rows)
+            raw(QString("INSERT OR REPLACE INTO S (rowid, T, I, R, Y) VALUES %1").arg(c.rows));
+        raw("CREATE TEMP TABLE TS AS SELECT rowid AS k, * FROM S");
+        std::pair<int, QString> outcomes[kVias];
+        QStringList copied[kVias];
+        for (int via = Statement; via < kVias; ++via) {
+            SCOPED_TRACE(via);
             db.Execute("DROP TABLE IF EXISTS C");
             db.Execute("CREATE TABLE C (T TEXT(10), I INTEGER, R REAL, Y YESNO)");
             db.Execute("CREATE UNIQUE INDEX C_T ON C (T)");
             if (c.targetHasRow)
                 db.Execute("INSERT INTO C (T) VALUES ('z')");
             try {
-                if (viaCopyRows)
-                    db.CopyRows("C", "S");
-                else
-                    db.Execute("INSERT INTO C SELECT * FROM S");
-                outcomes[viaCopyRows] = {0, QString::number(db.RecordsAffected())};
+                switch (via) {
+                case Statement: db.Execute("INSERT INTO C SELECT * FROM S"); break;
+                case Table: db.CopyRows("C", "S"); break;
+                case TempTable:
+                    raw("CREATE TEMP TABLE TC AS SELECT T, I, R, Y FROM TS ORDER BY k");
+                    db.CopyRows("C", "TC");
+                    break;
+                case Query: db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS ORDER BY k"); break;
+                default:
+                    db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS WHERE k > ? ORDER BY k", {-1});
+                    break;
+                }
+                outcomes[via] = {0, QString::number(db.RecordsAffected())};
             } catch (const dao::Error& e) {
-                outcomes[viaCopyRows] = {e.number, e.description};
+                outcomes[via] = {e.number, e.description};
             }
-            copied[viaCopyRows] = contents("C");
+            raw("DROP TABLE IF EXISTS temp.TC");
+            copied[via] = contents("C");
             EXPECT_THROW(db.Execute("INSERT INTO C (T, I) VALUES ('q', 'text')"), dao::Error) << "no rules after";
         }
-        EXPECT_EQ(outcomes[1], outcomes[0]);
-        EXPECT_EQ(outcomes[0].first, c.error);
-        EXPECT_EQ(copied[1], copied[0]);
+        EXPECT_EQ(outcomes[Statement].first, c.error);
+        if (c.error) {
+            EXPECT_EQ(copied[Statement].size(), c.targetHasRow ? 1 : 0) << "nothing copied";
+        } else if (!c.targetHasRow) {
+            EXPECT_GT(copied[Statement].size(), 0);
+        }
+        for (int via = Table; via < kVias; ++via) {
+            EXPECT_EQ(outcomes[via], outcomes[Statement]) << via;
+            EXPECT_EQ(copied[via], copied[Statement]) << via;
+        }
     }
 }
 
