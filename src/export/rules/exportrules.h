@@ -12,15 +12,15 @@ class ExprtInd;
 //
 //     const exportrules::Parms parms = exportrules::readParms(g().MainDb);
 //     const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
-//     StepGuard step; step(exportrules::kNoExport);
+//     platform::LongRun run; run.step(exportrules::kNoExport);
 //     try {
 //         const exportrules::Target t = exportrules::chooseTarget(filter, folder, exportrules::proposedName(parms.exportCnt));
 //         if (exportrules::refused(t.title)) { exportrules::showRefused(); ...; return; }
-//         step(exportrules::kCreatingFile);
+//         run.step(exportrules::kCreatingFile);
 //         ... write ...
 //         exportrules::advanceCount(g().MainDb, parms.exportCnt);
 //     } catch (const dao::Error& e) {
-//         exportrules::showFailure(step.text(), e.description);
+//         run.fail(e, platform::LongRun::Order::StepFirst);
 //     }
 namespace exportrules {
 
