@@ -9,6 +9,7 @@
 #include "main/menudata.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 #include "reports/openreport.h"
@@ -54,13 +55,6 @@ void openHelp(menudata::HelpMenu menu, int index)
     }
 }
 
-// Lowers the busy cursor to the level it had when a command began (after a failure on the way).
-void lowerBusyTo(int level)
-{
-    while (platform::busyCount() > level)
-        SetBusyCursor(0);
-}
-
 }  // namespace
 
 void frmMain::LocateSavedCode(const QString& code)
@@ -84,11 +78,11 @@ QString frmMain::CurrentCodemod()
 
 void frmMain::OpenAnalysis(int modal)
 {
-    // The analysis window lowers the busy cursor itself, last thing of its loading.
-    const int level = platform::busyCount();
-    SetBusyCursor(11);
-    if (!openWindow(QStringLiteral("frmAnal"), Open::Fresh, modal))
-        lowerBusyTo(level);
+    // The analysis window lowers the busy cursor itself, last thing of its loading; when it does not open, the
+    // run takes the cursor down.
+    platform::LongRun run;
+    run.raiseCursor();
+    openWindow(QStringLiteral("frmAnal"), Open::Fresh, modal);
 }
 
 void frmMain::mnumain_Click(int Index)
@@ -129,6 +123,8 @@ void frmMain::mnufile_Click(int Index)
     default:
         break;
     }
+    // The imports and windows above lower what they raise; this takes down an hourglass one of them left
+    // standing (the count never goes below 0).
     SetBusyCursor(0);
 }
 
@@ -189,9 +185,9 @@ void frmMain::ToggleViewTaggedOnly()
     const QString caption = ViewTaggedCaption();
     if (caption != kViewTagged && caption != kViewAll)
         return;
-    const int level = platform::busyCount();
+    platform::LongRun run;
     try {
-        SetBusyCursor(11);
+        run.raiseCursor();
         if (caption == kViewTagged) {
             ViewTagRecs();
             if (!Data1.hasRecordset() || Data1.Recordset().RecordCount() == 0) {
@@ -210,9 +206,9 @@ void frmMain::ToggleViewTaggedOnly()
             RefreshGrid();
             LocateSavedCode(kept);
         }
-        SetBusyCursor(0);
+        run.lowerCursor();
     } catch (const dao::Error& e) {
-        lowerBusyTo(level);
+        run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }
@@ -249,12 +245,13 @@ void frmMain::ClearAllTaggedItems()
                                      vbYesNo | vbExclamation);
     if (answer != vbYes) {
         dbg->Refresh();
+        // Nothing raised here: this takes down an hourglass left standing before the command.
         SetBusyCursor(0);
         return;
     }
-    const int level = platform::busyCount();
+    platform::LongRun run;
     try {
-        SetBusyCursor(11);
+        run.raiseCursor();
         // In "KELVA OPPS" the tags of every carrier and locality go; otherwise those of the session's table,
         // whatever family is shown (the family tables keep theirs).
         const QString table = cmboCurrentView->currentText() == QLatin1String("KELVA OPPS")
@@ -271,11 +268,13 @@ void frmMain::ClearAllTaggedItems()
         txt(0)->setVisible(true);
         txt(1)->setVisible(true);
         LocateSavedCode(kept);
-        SetBusyCursor(0);
+        run.lowerCursor();
         dbg->Refresh();
+        // A step below the run's own level, as the command always took: it takes down an hourglass left standing
+        // before the command (the count never goes below 0).
         SetBusyCursor(0);
     } catch (const dao::Error& e) {
-        lowerBusyTo(level);
+        run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/seam/Seam.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/guarded.h"
 #include "platform/jet/xlscopy.h"
 #include "userdata/frmTableSelect.h"
@@ -31,8 +32,9 @@ userimport::ImportLog& importLog()
 void runCsvReader(frmMain& w, Member member)
 {
     const bool schedules = member == Member::Schedules;
+    // The reader's own hourglass, lowered on its two ways out below. Errors of the lines are passed up to the
+    // calling import with nothing changed, and the cursor still raised: the import lowers it.
     SetBusyCursor(11);
-    // Errors of the lines are passed up to the calling import with nothing changed; it lowers the cursor.
     const userimport::CsvOutcome outcome =
         userimport::importCsv(member, w.dia.FileName, g().MainDb, g().CurSesTab, [schedules] {
             if (schedules) {
@@ -99,14 +101,13 @@ void runUserImport(frmMain& w, Member member)
         else
             w.ImportUserFrequenciesCsv();
     };
-    auto endAt = [](const QString& folder) { QDir::setCurrent(folder); };
-
-    platform::StepGuard step;
+    // Every way out gives back the program folder, unless a comma-delimited or workbook read says otherwise.
+    platform::LongRun run(programFolder);
     userimport::RowProgress progress;
     progress.recordLine = [&log](int record) { log.recordLine(record); };
     bool silent = false;
     try {
-        step(QStringLiteral("No file Imported"));
+        run.step(QStringLiteral("No file Imported"));
         w.dia.CancelError = true;
         w.dia.Flags = 0x1004;
         w.dia.DialogTitle = QStringLiteral("Select the file to import from.");
@@ -120,14 +121,12 @@ void runUserImport(frmMain& w, Member member)
         const QString name = QFileInfo(path).fileName();
         if (name.toUpper() == QLatin1String("KELVA.MDB")) {
             seam().MsgBox(QStringLiteral("You can not import from the KELVA Morvex main database."));
-            endAt(programFolder);
             return;
         }
         w.update();
         if (name.contains(QLatin1Char(' '))) {
             seam().MsgBox(QStringLiteral("The name of the file you have selected cannot contain blanks. Rename your "
                                          "file\r\nand try again.  See Help-Importing for additional information."));
-            endAt(programFolder);
             return;
         }
         if (!schedules)
@@ -135,18 +134,20 @@ void runUserImport(frmMain& w, Member member)
 
         const QString kind = path.right(3).toLower();
         if (kind == QLatin1String("csv")) {
-            step(QStringLiteral("Error Reading Data from ") + path);
+            run.step(QStringLiteral("Error Reading Data from ") + path);
             csvReader();
-            endAt(returnFolder);
+            run.setFolder(returnFolder);
             return;
         }
         if (kind == QLatin1String("xls")) {
             // The copy beside the workbook, replacing a file of its name, stays there.
-            step(QStringLiteral("Error Opening ") + path);
+            run.step(QStringLiteral("Error Opening ") + path);
             w.dia.FileName = jet::saveWorkbookCopy(path);
-            step(QStringLiteral("Error Reading Data from ") + path);
+            run.step(QStringLiteral("Error Reading Data from ") + path);
             csvReader();
-            endAt(returnFolder);
+            run.setFolder(returnFolder);
+            // The reader has lowered its own cursor; the workbook read takes one more step down, which only
+            // takes down an hourglass left standing before it (the count never goes below 0).
             SetBusyCursor(0);
             return;
         }
@@ -165,7 +166,6 @@ void runUserImport(frmMain& w, Member member)
             const QString chosen = frmTableSelect::Choose(path);
             if (chosen == QLatin1String("nothing")) {
                 seam().MsgBox(QStringLiteral("Import Canceled.  Click Ok to return to main browser."));
-                endAt(programFolder);
                 return;
             }
             if (chosen.isEmpty()) {
@@ -179,42 +179,47 @@ void runUserImport(frmMain& w, Member member)
             throw dao::Error(0, QString());
         }
 
-        endAt(programFolder);
+        run.returnToFolder();
         w.dia.InitDir = programFolder;
-        step(QStringLiteral("Error Opening ") + path);
+        run.step(QStringLiteral("Error Opening ") + path);
         w.Data4.setConnect(connect);
         w.Data4.setDatabaseName(database);
         w.Data4.setRecordSource(source);
         w.Data4.Refresh();
-        SetBusyCursor(11);
+        run.raiseCursor();
 
-        step(QStringLiteral("Error Reading Data from ") + path);
+        run.step(QStringLiteral("Error Reading Data from ") + path);
         const userimport::RowOutcome outcome =
             userimport::importRows(member, w.Data4.Recordset(), g().MainDb, g().CurSesTab, progress);
         if (outcome != userimport::RowOutcome::Imported) {
             seam().MsgBox(outcome == userimport::RowOutcome::NoCodeColumn ? QString::fromLatin1(userimport::kNoCodeColumnText)
                                                                           : userimport::noValueColumnText(member));
             releaseSource(w.Data4);
-            SetBusyCursor(0);
+            run.lowerCursor();
             return;
         }
         releaseSource(w.Data4);
-        SetBusyCursor(0);
-        endAt(programFolder);
+        run.lowerCursor();
+        run.returnToFolder();
         w.Data1.Refresh();
         seam().MsgBox(progress.recordLines > 0 ? QStringLiteral("File Imported Successfully.\r\nSome records were not "
                                                                 "imported.  See log for details.")
                                                : QStringLiteral("File Imported Successfully"));
         w.RefreshGrid();
     } catch (const dao::Error& e) {
-        endAt(programFolder);
+        run.returnToFolder();
         if (!schedules)
             log.errorLine(e.description, progress.record);
         platform::resumeNext([&] { releaseSource(w.Data4); });
-        SetBusyCursor(0);
+        if (run.cursorRaised())
+            run.lowerCursor();
+        else
+            SetBusyCursor(0);  // the comma-delimited reader's, which the failure kept from lowering it
         if (silent || e.number == dao::errCancel)
             return;
-        seam().MsgBox(e.description.isEmpty() ? step.text() : step.text() + QStringLiteral("\r\n\r\n") + e.description);
+        // The step and the error in one message.
+        seam().MsgBox(e.description.isEmpty() ? run.stepText()
+                                              : run.stepText() + QStringLiteral("\r\n\r\n") + e.description);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "main/menudata.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
@@ -12,7 +13,6 @@
 
 using menudata::Open;
 using menudata::openWindow;
-using platform::SetBusyCursor;
 
 namespace {
 
@@ -64,12 +64,6 @@ void showTagColumn(platform::DBGrid* grid)
 {
     if (grid->ColumnCount() > 0 && !grid->Columns(0).Visible())
         grid->Columns(0).setVisible(true);
-}
-
-void lowerBusyTo(int level)
-{
-    while (platform::busyCount() > level)
-        SetBusyCursor(0);
 }
 
 }  // namespace
@@ -138,14 +132,14 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
     cmbNewCodes->setVisible(false);
     if (!v || !v->taggedCodes)
         return;
-    const int level = platform::busyCount();
+    platform::LongRun run;
     DataControl& data = this->*(v->data);
     if (view <= 1) {
         QString cpt;
         const QString kept = strCurrentCpt;
         try {
             showTagColumn(dbg);
-            SetBusyCursor(11);
+            run.raiseCursor();
             if (hasRows(data) && !data.Recordset().EOF() && !data.Recordset().BOF())
                 cpt = data.Recordset().Fields(db::feecol::Cpt).Value().toString();
             if (view == 1)
@@ -153,12 +147,12 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
             ViewTagRecs();
             setViewTaggedCaption(kViewAll);
         } catch (const dao::Error& e) {
-            lowerBusyTo(level);
+            run.lowerCursor();
             seam().MsgBox(e.description, vbOKOnly);
             return;
         }
         // In "KELVA OPPS" a step that fails from here on is passed over and the click goes on.
-        auto step = [this, view, level](auto&& fn) {
+        auto step = [view, &run](auto&& fn) {
             if (view == 1) {
                 platform::resumeNext(fn);
                 return true;
@@ -167,7 +161,7 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
                 fn();
                 return true;
             } catch (const dao::Error& e) {
-                lowerBusyTo(level);
+                run.lowerCursor();
                 seam().MsgBox(e.description, vbOKOnly);
                 return false;
             }
@@ -179,7 +173,7 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
             }))
             return;
         switched = true;
-        SetBusyCursor(0);
+        run.lowerCursor();
         const std::function<void()> position[] = {[this] { RefreshGrid(); },
                                                   [this, kept] { LocateSavedCode(kept); },
                                                   [this] { RefreshGrid(); }, [this, cpt] { LocateSavedCode(cpt); }};
@@ -191,7 +185,7 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
 
     try {
         showTagColumn(this->*(v->grid));
-        SetBusyCursor(11);
+        run.raiseCursor();
         setViewTaggedCaption(kViewAll);
         v->taggedCodes(*this);
         if (!hasRows(data)) {
@@ -199,9 +193,9 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
             setViewTaggedCaption(kViewTagged);
         }
         switched = true;
-        SetBusyCursor(0);
+        run.lowerCursor();
     } catch (const dao::Error& e) {
-        lowerBusyTo(level);
+        run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }
@@ -212,11 +206,11 @@ void frmMain::ToolbarAllCodesSwitch(int view, bool& switched)
     cmbNewCodes->setVisible(false);
     if (!v || !v->allCodes)
         return;
-    const int level = platform::busyCount();
+    platform::LongRun run;
     try {
         if (view <= 1) {
             const QString kept = strCurrentCpt = CurrentCodemod();
-            SetBusyCursor(11);
+            run.raiseCursor();
             if (!switched) {
                 setViewTaggedCaption(kViewTagged);
                 ViewAllRecs();
@@ -224,7 +218,7 @@ void frmMain::ToolbarAllCodesSwitch(int view, bool& switched)
                 LocateSavedCode(kept);
                 switched = true;
             }
-            SetBusyCursor(0);
+            run.lowerCursor();
             LocateSavedCode(kept);
         } else if (!switched) {
             v->allCodes(*this);
@@ -232,7 +226,7 @@ void frmMain::ToolbarAllCodesSwitch(int view, bool& switched)
             switched = true;
         }
     } catch (const dao::Error& e) {
-        lowerBusyTo(level);
+        run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }

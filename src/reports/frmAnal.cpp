@@ -539,13 +539,13 @@ void frmAnal::updatetot()
     const bool single = std::exchange(edits_, 0) == 1 && row == editRow_;
     if (row < 0 || !Data1.hasCurrentRecord())
         return;
-    try {
-        if ((col == 2 || col == 3) && grid->storedValue(row, col).isNull())
-            grid->Columns(col).setValue(dao::Variant(0));
-        reread();
-    } catch (const dao::Error&) {
+    // A row the grid cannot store or read back ends the adjustment; Refresh recomputes the totals.
+    if (!platform::resumeNext([&] {
+            if ((col == 2 || col == 3) && grid->storedValue(row, col).isNull())
+                grid->Columns(col).setValue(dao::Variant(0));
+            reread();
+        }))
         return;
-    }
     // The box of the chosen schedule moves by the row's difference only when the product kept at the edit's
     // start is this row's and the frequency has the schedule's number; otherwise Refresh recomputes it.
     const int p = schedulePosition() + 1;
@@ -566,15 +566,15 @@ void frmAnal::VScroll1_Change()
 {
     if (!Data1.hasRecordset())
         return;
-    try {
+    // A move the rows cannot make leaves the current row where it was.
+    platform::resumeNext([this] {
         dao::Recordset& rs = Data1.Recordset();
         const qint64 d = VScroll1->Value() - rs.AbsolutePosition();
         if (d > 0 && rs.EOF())
             rs.MoveLast();
         else
             rs.Move(d);
-    } catch (const dao::Error&) {
-    }
+    });
 }
 
 // ---- the buttons

@@ -157,6 +157,8 @@ void FamilyScheduleWindow::Close()
     Hide();
     main().update();
     Unload();
+    // Closing raises nothing: this takes down an hourglass left standing while the window was open (the count
+    // never goes below 0).
     platform::SetBusyCursor(0);
 }
 

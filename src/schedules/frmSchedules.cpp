@@ -443,6 +443,8 @@ void frmSchedules::btn_Click(int Index)
         Hide();
         main().update();
         Unload();
+        // Closing raises nothing: this takes down an hourglass left standing while the window was open (the
+        // count never goes below 0).
         platform::SetBusyCursor(0);
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/CommonDialog.h"
 #include "platform/seam/Seam.h"
@@ -202,8 +203,9 @@ void frmMedCrossCode::closeTextFile(QIODevice& file, const QString& path)
 void frmMedCrossCode::ExportCrosswalk()
 {
     const QString startFolder = QDir::currentPath();
-    QString step = exportrules::kNoExport;
-    std::optional<platform::BusyCursor> busy;
+    // Ends in the program folder, but a comma-delimited export, which returns to the folder of its start.
+    platform::LongRun run(g().ProgramFolder);
+    run.step(exportrules::kNoExport);
     std::unique_ptr<QIODevice> text;
     try {
         const exportrules::Parms parms = exportrules::readParms(g().MainDb);
@@ -225,11 +227,11 @@ void frmMedCrossCode::ExportCrosswalk()
             return;
         }
 
-        step = exportrules::kCreatingFile;
-        busy.emplace();
+        run.step(exportrules::kCreatingFile);
+        run.raiseCursor();
         if (crosswalkexport::kindOf(path) == crosswalkexport::Kind::Access) {
             exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
-            step = exportrules::kExportingData;
+            run.step(exportrules::kExportingData);
             dao::Recordset rows = g().MainDb.OpenRecordset(kExportRows);
             // The target has a connection of its own: the main database stays the program's throughout.
             dao::Database target = dao::OpenDatabase(path);
@@ -237,29 +239,30 @@ void frmMedCrossCode::ExportCrosswalk()
             rows.Close();
             target.Close();
             exportrules::advanceCount(g().MainDb, parms.exportCnt);
-            busy.reset();
+            run.lowerCursor();
             seam().MsgBox(QStringLiteral("Export Completed"), vbOKOnly);
-            exportrules::makeCurrent(g().ProgramFolder);
+            run.returnToFolder();
         } else {
-            step = exportrules::kWritingText;
+            run.step(exportrules::kWritingText);
             text = openTextFile(path);
             dao::Recordset rows = g().MainDb.OpenRecordset(kExportRows);
             crosswalkexport::writeCsv(rows, *text, path);
             rows.Close();
             closeTextFile(*text, path);
             text.reset();
-            exportrules::makeCurrent(startFolder);
-            busy.reset();
+            run.setFolder(startFolder);
+            run.returnToFolder();
+            run.lowerCursor();
             exportrules::advanceCount(g().MainDb, parms.exportCnt);
             seam().MsgBox(exportrules::kSuccess, vbOKOnly);
         }
         Unload();
     } catch (const dao::Error& e) {
-        busy.reset();
-        seam().MsgBox(e.description, vbOKOnly);
+        run.lowerCursor();
         text.reset();
-        seam().MsgBox(step, vbOKOnly);
-        exportrules::makeCurrent(g().ProgramFolder);
+        run.fail(e);
+        run.setFolder(g().ProgramFolder);
+        run.returnToFolder();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
@@ -268,6 +269,8 @@ void WinSeek::BeginSearch()
     setText(Label4, QStringLiteral("\n\n\nFile search in progress!"));
     cmdSearch->setText(kStop);
     repaint();
+    // The search's hourglass outlives this call: EndSearch, which also ends a search stopped from the window,
+    // lowers it.
     platform::SetBusyCursor(11);
     cmdExit->setCursor(Qt::BusyCursor);
     setDirListPath(QDir::currentPath());
@@ -288,7 +291,7 @@ void WinSeek::BeginSearch()
         setDirListPath(root.absoluteFilePath());
         SearchFolder(dirList.path, QString());
         if (closed()) {
-            // Closed during the walk: the window is gone, only the busy cursor is left to lower.
+            // Closed during the walk: the window is gone, only the search's busy cursor is left to lower.
             platform::SetBusyCursor(0);
             return;
         }
@@ -300,6 +303,7 @@ void WinSeek::BeginSearch()
 void WinSeek::EndSearch()
 {
     cmdExit->unsetCursor();
+    // The hourglass the search raised when it started.
     platform::SetBusyCursor(0);
     setText(Label2, QStringLiteral(" *** Search Complete ***"));
     cmdSearch->setText(kContinue);
@@ -377,10 +381,10 @@ void WinSeek::SelectPriorDatabase()
 {
     if (seam().MsgBox(prioryear::kNote, vbOKCancel, prioryear::kNoteTitle) != vbOK)
         return;
-    platform::StepGuard step;
+    platform::LongRun run;
     try {
         for (;;) {
-            step(prioryear::kStageNotImported);
+            run.step(prioryear::kStageNotImported);
             dia.Filter = QStringLiteral("kelva.mdb|kelva.mdb");
             dia.FilterIndex = 1;
             dia.Flags = cdlOFNFileMustExist | cdlOFNHideReadOnly;
@@ -388,7 +392,7 @@ void WinSeek::SelectPriorDatabase()
             dia.FileName = QStringLiteral("kelva.mdb");
             dia.CancelError = true;
             dia.ShowOpen();
-            step(prioryear::kStageUnknown);
+            run.step(prioryear::kStageUnknown);
             // Compared exactly: the same file under another spelling is an earlier year's to this check.
             if (dia.FileName == programFolder() + QStringLiteral("/kelva.mdb")) {
                 seam().MsgBox(prioryear::kOwnDatabase, vbOKOnly);
@@ -396,7 +400,7 @@ void WinSeek::SelectPriorDatabase()
             }
             break;
         }
-        platform::SetBusyCursor(11);
+        run.raiseCursor();
         dao::Database prior = dao::OpenDatabase(dia.FileName, g().DbConnect);
         const std::vector<prioryear::PriorSession> sessions = prioryear::priorSessions(prior);
         platform::clearList(List1);
@@ -411,11 +415,9 @@ void WinSeek::SelectPriorDatabase()
             btn(2)->setEnabled(false);
         }
         prior.Close();
-        platform::SetBusyCursor(0);
+        run.lowerCursor();
     } catch (const dao::Error& e) {
-        seam().MsgBox(step.text(), vbOKOnly);
-        seam().MsgBox(e.description, vbOKOnly);
-        platform::SetBusyCursor(0);
+        run.fail(e, platform::LongRun::Order::StepFirst);
     }
 }
 
@@ -427,18 +429,19 @@ void WinSeek::List1_Click()
 
 void WinSeek::CopyPriorSession()
 {
-    platform::StepGuard step;
-    platform::SetBusyCursor(11);
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun run(programFolder());
+    run.raiseCursor();
     try {
         dao::Database prior = dao::OpenDatabase(dia.FileName, g().DbConnect);
         // A failure of the prior session's query names the releases whose tables lack the columns.
-        step(prioryear::stageOldRelease());
+        run.step(prioryear::stageOldRelease());
         dao::Recordset rows = prioryear::priorRows(prior, PriorSessionTable);
         // The prior session's columns are all there: a failure from here on is no matter of its release.
-        step(prioryear::kStageUnknown);
+        run.step(prioryear::kStageUnknown);
         if (rows.EOF()) {
             seam().MsgBox(prioryear::kNoRows, vbOKOnly);
-            platform::SetBusyCursor(0);
+            run.lowerCursor();
             return;
         }
         rows.MoveLast();
@@ -452,18 +455,20 @@ void WinSeek::CopyPriorSession()
                             [this] { ProgressBar1->setValue(ProgressBar1->value() + 1); });
         ProgressBar1->hide();
         Label4->hide();
-        QDir::setCurrent(programFolder());
-        platform::SetBusyCursor(0);
+        run.returnToFolder();
+        run.lowerCursor();
         seam().MsgBox(prioryear::kImported, vbOKOnly);
         Unload();
     } catch (const dao::Error& e) {
         ProgressBar1->hide();
         Label4->hide();
-        QDir::setCurrent(programFolder());
-        platform::SetBusyCursor(0);
-        if (!step.text().isEmpty())
-            seam().MsgBox(step.text(), vbOKOnly);
-        seam().MsgBox(e.description, vbOKOnly);
+        run.returnToFolder();
+        // The cursor goes down before the messages; a failure before the first step shows its description alone.
+        run.lowerCursor();
+        if (run.stepText().isEmpty())
+            seam().MsgBox(e.description, vbOKOnly);
+        else
+            run.fail(e, platform::LongRun::Order::StepFirst);
         Unload();
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/controls/twips.h"
 #include "platform/dao/FieldProperty.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
@@ -148,9 +149,10 @@ void frmBackup::BackupSessions()
     const QString folder = g().ProgramFolder;
     const QString backupFolder = QDir(folder).filePath(backupset::kFolder);
     const QString newFolder = backupset::newSetFolder(backupFolder);
-    platform::StepGuard step;
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun run(folder);
     try {
-        step(kStageDirectory);
+        run.step(kStageDirectory);
         PrepareFolder(backupFolder, newFolder);
         dao::Recordset sessions = g().MainDb.OpenRecordset(QStringLiteral("SELECT  * FROM sessions"));
         const QString allSessions = QDir(newFolder).filePath(backupset::kAllSessionsFile);
@@ -160,11 +162,11 @@ void frmBackup::BackupSessions()
             const db::SessionRow session(sessions);
             // "Default" owns the model table; compared with case, as the table name is stored.
             if (session.value(db::SessionRow::SESTAB).toString() != db::kModelTable) {
-                step(kStageTables);
-                BackupSession(session, newFolder);
+                run.step(kStageTables);
+                BackupSession(session, newFolder, run);
             }
-            if (ExprtInd* progress = forms().loadedOrNull<ExprtInd>())
-                progress->setPrg1Value(progress->prg1Max());
+            if (platform::Progress* progress = run.progress())
+                progress->setValue(progress->maximum());
         }
         sessions.Close();
         ReleaseData(1);
@@ -172,22 +174,22 @@ void frmBackup::BackupSessions()
         backupset::replaceSet(backupFolder, newFolder);
         running_ = false;
         Unload();
-        if (ExprtInd* progress = forms().loadedOrNull<ExprtInd>())
-            progress->setPrg1Value(progress->prg1Max());
+        if (platform::Progress* progress = run.progress())
+            progress->setValue(progress->maximum());
         seam().DoEvents();
-        forms().unloadIfLoaded<ExprtInd>();
+        run.closeProgress();
         seam().MsgBox(QStringLiteral("Backup complete"), vbOKOnly);
+        // The backup raises no cursor of its own: this only takes down an hourglass left standing before it
+        // (the count never goes below 0).
         platform::SetBusyCursor(0);
     } catch (const dao::Error& e) {
-        seam().MsgBox(e.description, vbOKOnly);
-        seam().MsgBox(step.text(), vbOKOnly);
-        forms().unloadIfLoaded<ExprtInd>();
+        run.fail(e);
+        // As on the normal end: an hourglass left standing before the backup.
         platform::SetBusyCursor(0);
         ReleaseData(1);
         // The unfinished set goes; the previous one is in its place (put back when the move failed).
         ReleaseData(0);
         QDir(newFolder).removeRecursively();
-        QDir::setCurrent(folder);
     }
 }
 
@@ -205,14 +207,14 @@ void frmBackup::PrepareFolder(const QString& backupFolder, const QString& newFol
         backupset::pathError(newFolder);
 }
 
-void frmBackup::BackupSession(const db::SessionRow& session, const QString& newFolder)
+void frmBackup::BackupSession(const db::SessionRow& session, const QString& newFolder, platform::LongRun& run)
 {
     const QString sestab = session.get(db::SessionRow::SESTAB);
     const QString file = QDir(newFolder).filePath(backupset::sessionFileName(sestab));
     copyTemplate(programPath(backupset::kSessionTemplate), file);
     MatchTagFieldSize(file, sestab);
 
-    ExprtInd& progress = forms().get<ExprtInd>();
+    ExprtInd& progress = run.progressWindow<ExprtInd>();
     progress.Label2->hide();
     progress.setCaption(QStringLiteral("Backup"));
     progress.Show();

@@ -9,6 +9,10 @@
 #include <array>
 #include <memory>
 
+namespace platform {
+class LongRun;
+}
+
 namespace db {
 class SessionRow;
 }
@@ -48,7 +52,7 @@ private:
     void wire();
     void BackupSessions();
     void PrepareFolder(const QString& backupFolder, const QString& newFolder);
-    void BackupSession(const db::SessionRow& session, const QString& newFolder);
+    void BackupSession(const db::SessionRow& session, const QString& newFolder, platform::LongRun& run);
     void CopyCodeRows(const db::SessionRow& session, const QString& file, ExprtInd& progress);
     void ReleaseData(int Index);
 

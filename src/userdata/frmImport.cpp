@@ -2,24 +2,22 @@
 
 #include "app/globals.h"
 #include "main/frmMain.h"
-#include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/Transaction.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "userdata/frmTableSelect.h"
 #include "userdata/importrows.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <array>
 
 KELVA_FORM_NAME(frmImport)
 
 using platform::newControl;
-using platform::SetBusyCursor;
 using userimport::releaseSource;
 
 namespace {
@@ -71,12 +69,12 @@ void frmImport::Command2_Click()
 
 void frmImport::Command1_Click()
 {
-    const QString folder = QDir::currentPath();
+    // The folder current now comes back on every way out, also after a refusal or a cancelled table choice:
+    // the rest of the program reads its files from that folder.
+    platform::LongRun run;
     frmMain& main = platform::forms().get<frmMain>();
-    platform::StepGuard step;
-    bool busy = false;
     try {
-        step(QStringLiteral("No file Imported"));
+        run.step(QStringLiteral("No file Imported"));
         dia.CancelError = true;
         dia.Flags = 4100;
         dia.DialogTitle = QStringLiteral("Select the file to import from.");
@@ -120,7 +118,7 @@ void frmImport::Command1_Click()
             throw dao::Error(0, QString());
         }
 
-        step(QStringLiteral("Error Opening ") + path);
+        run.step(QStringLiteral("Error Opening ") + path);
         if (source.isEmpty())
             throw dao::Error(3011, QStringLiteral("No table was chosen."));
         main.Data4.setConnect(connect);
@@ -128,29 +126,25 @@ void frmImport::Command1_Click()
         main.Data4.setRecordSource(source);
         main.Data4.Refresh();
 
-        SetBusyCursor(11);
-        busy = true;
-        step(QStringLiteral("Error Reading Data from ") + path);
-        if (!ImportRows(path))
+        run.raiseCursor();
+        run.step(QStringLiteral("Error Reading Data from ") + path);
+        if (!ImportRows(path, run))
             return;
 
         releaseSource(main.Data4);
-        SetBusyCursor(0);
-        busy = false;
-        QDir::setCurrent(folder);
+        run.lowerCursor();
+        run.returnToFolder();
         main.Data1.Refresh();
         seam().MsgBox(QStringLiteral("File Imported Successfully"));
         main.RequestReload(2);
         Unload();
     } catch (const dao::Error&) {
-        seam().MsgBox(step.text());
-        QDir::setCurrent(folder);
-        if (busy)
-            SetBusyCursor(0);
+        // The failure names its step alone; the run gives the folder back and lowers the cursor as it ends.
+        seam().MsgBox(run.stepText());
     }
 }
 
-bool frmImport::ImportRows(const QString& path)
+bool frmImport::ImportRows(const QString& path, platform::LongRun& run)
 {
     static const char* const kColumns[5] = {"S1", "S2", "S3", "S4", "S5"};
     dao::Recordset& rs = platform::forms().get<frmMain>().Data4.Recordset();
@@ -165,12 +159,12 @@ bool frmImport::ImportRows(const QString& path)
     const std::array<int, 5>& value = columns.value;
     if (code < 0) {
         seam().MsgBox(QString::fromLatin1(userimport::kNoCodeColumnText));
-        SetBusyCursor(0);
+        run.lowerCursor();
         return false;
     }
     if (!columns.anyValue()) {
         seam().MsgBox(userimport::noValueColumnText(userimport::Member::Schedules));
-        SetBusyCursor(0);
+        run.lowerCursor();
         return false;
     }
 

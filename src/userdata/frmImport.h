@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace platform {
+class LongRun;
+}
+
 // The fee managers' import window: user fees S1..S5 from an Excel 4.0 worksheet, a comma-delimited text
 // table, a dBASE III table, a Lotus WK1 sheet or an Access table, read through the main window's hidden
 // data control Data4, into the current session's table.
@@ -24,5 +28,5 @@ public:
 
 private:
     // The rows of the open source written into the session table; false when a column check refused it.
-    bool ImportRows(const QString& path);
+    bool ImportRows(const QString& path, platform::LongRun& run);
 };

@@ -8,6 +8,7 @@
 #include "platform/dao/Transaction.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/InputBlock.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "userdata/backupset.h"
@@ -113,8 +114,8 @@ struct BackedUpSession {
 // One run of the restore over the backup set.
 class SessionRestore {
 public:
-    SessionRestore(platform::StepGuard& step, const QString& backupFolder)
-        : step(step), folder(backupFolder), db(g().MainDb)
+    SessionRestore(platform::LongRun& longRun, const QString& backupFolder)
+        : longRun(longRun), folder(backupFolder), db(g().MainDb)
     {
     }
 
@@ -163,10 +164,10 @@ private:
     void restoreSession(const dao::Variant& name, const QString& sestab)
     {
         const QString table = sestab + QLatin1Char('1');
-        step(kStageTables);
+        longRun.step(kStageTables);
         db.tableDef(db::kModelTable);  // the model's fields
 
-        step(kStagePrevious);
+        longRun.step(kStagePrevious);
         if (db.hasTable(table))
             throw dao::Error(3010, QStringLiteral("Table '%1' already exists.").arg(table));
         db::createSessionCodeTable(db, table, QString(), kRestoredIndex);
@@ -187,7 +188,7 @@ private:
         progress.setPrg1Max(double(count + kBarMargin));
         seam().DoEvents();
 
-        step(kStageTables);
+        longRun.step(kStageTables);
         stageRows(backup, progress);
         fillTable(table);
         addMissingCodes(backup, table);
@@ -370,7 +371,7 @@ private:
                        {dao::Variant(FirstSessionName), dao::Variant(table)});
     }
 
-    platform::StepGuard& step;
+    platform::LongRun& longRun;
     QDir folder;
     dao::Database& db;
     // The tables restored as first sessions, each with its backed-up name.
@@ -392,16 +393,18 @@ QString completeMessage(const QStringList& skipped)
 bool RestoreSessions(frmBackup& window, QStringList& skipped)
 {
     const QString programFolder = g().ProgramFolder;
-    platform::StepGuard step;
-    step(kStageNoBackup);
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun longRun(programFolder);
+    longRun.step(kStageNoBackup);
     const QDir backupFolder(QDir(programFolder).filePath(backupset::kFolder));
     const auto fail = [&](const dao::Error& e) {
-        seam().MsgBox(e.description, vbOKOnly);
-        seam().MsgBox(step.text(), vbOKOnly);
+        longRun.fail(e);
+        // The restore loads the progress window itself, as it reaches the sessions.
         platform::forms().unloadIfLoaded<ExprtInd>();
+        // The restore raises no cursor of its own: this only takes down an hourglass left standing before it
+        // (the count never goes below 0).
         platform::SetBusyCursor(0);
         releaseData(window.Data(1));
-        QDir::setCurrent(programFolder);
         return false;
     };
     try {
@@ -419,7 +422,7 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
         // Nothing else may write meanwhile: it would join the restore's transaction.
         platform::InputBlock block;
         dao::Transaction restored(g().MainDb);
-        SessionRestore run(step, backupFolder.path());
+        SessionRestore run(longRun, backupFolder.path());
         run.run();
         restored.Commit();
         skipped = run.skipped;
@@ -438,6 +441,7 @@ void FinishRestore(frmBackup& window, const QStringList& skipped)
         if (ExprtInd* progress = platform::forms().loadedOrNull<ExprtInd>())
             progress->setPrg1Value(progress->prg1Max());
         seam().DoEvents();
+        // As on a failure: an hourglass left standing before the restore.
         platform::SetBusyCursor(0);
         platform::forms().unloadIfLoaded<ExprtInd>();
     }

@@ -5,13 +5,12 @@
 #include "db/sqltext.h"
 #include "export/rules/csvlayout.h"
 #include "export/rules/exportrules.h"
-#include "platform/controls/BusyCursor.h"
 #include "platform/dao/Transaction.h"
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/LongRun.h"
 #include "platform/seam/Seam.h"
 
-#include <QDir>
 #include <QStringList>
 
 namespace codetables {
@@ -186,8 +185,8 @@ public:
     Run(const Member& m, platform::Form& window, const Inputs& in) : m(m), window(window), in(in)
     {
         this->in.tagged = m.readsRowChoice && in.tagged;
+        run.step(exportrules::kNoExport);
     }
-    ~Run() { lowerBusy(); }
 
     void go()
     {
@@ -197,12 +196,10 @@ public:
                 kFilter, g().ProgramFolder, QString::fromLatin1(m.prefix) + exportrules::countSuffix(parms.exportCnt));
             if (exportrules::refused(target.title)) {
                 exportrules::showRefused();
-                exportrules::makeCurrent(folder);
                 return;
             }
-            step = exportrules::kCreatingFile;
-            platform::SetBusyCursor(11);
-            busy = true;
+            run.step(exportrules::kCreatingFile);
+            run.raiseCursor();
             // The new file is written beside the chosen one and takes its place only when complete; a failure
             // takes it away and leaves the chosen one as it was.
             exportrules::StagedFile staged(target.path);
@@ -219,12 +216,11 @@ public:
                 break;
             default:
                 // No error is pending: the description box, where shown, is empty.
-                lowerBusy();
-                fail(QString());
+                fail(dao::Error(0, QString()));
                 break;
             }
         } catch (const dao::Error& e) {
-            fail(e.description);
+            fail(e);
         }
     }
 
@@ -234,11 +230,11 @@ private:
     {
         exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
         if (m.attachCheck) {
-            step = attachStep(shown);
+            run.step(attachStep(shown));
             dao::Database copy = dao::OpenDatabase(path);
             copy.OpenRecordset(QStringLiteral("export")).Close();
         }
-        step = exportrules::kExportingData;
+        run.step(exportrules::kExportingData);
         // The target has a handle of its own; the main database stays the program's throughout.
         dao::Database target = dao::OpenDatabase(path);
         target.Execute(QString::fromLatin1(m.createTable));
@@ -280,7 +276,7 @@ private:
 
     void writeCsv(const QString& path)
     {
-        step = exportrules::kWritingText;
+        run.step(exportrules::kWritingText);
         exportcsv::CsvFile file(path);
         QStringList labels;
         for (const Column& c : m.columns)
@@ -305,8 +301,8 @@ private:
     // Stores the next export number, returns to the earlier folder and reports success.
     void finish(const QString& message, qint64 count, bool messageFirst)
     {
-        exportrules::makeCurrent(folder);
-        lowerBusy();
+        run.returnToFolder();
+        run.lowerCursor();
         if (!messageFirst)
             exportrules::advanceCount(g().MainDb, count);
         seam().MsgBox(message, vbOKOnly);
@@ -315,28 +311,22 @@ private:
             exportrules::advanceCount(g().MainDb, count);
     }
 
-    void fail(const QString& description)
+    // The cursor goes down before the messages; a member that shows no description shows the step text alone.
+    void fail(const dao::Error& e)
     {
-        lowerBusy();
+        run.lowerCursor();
         if (m.showsDescription)
-            seam().MsgBox(description, vbOKOnly);
-        seam().MsgBox(step, vbOKOnly);
-        exportrules::makeCurrent(folder);
-    }
-
-    void lowerBusy()
-    {
-        if (busy)
-            platform::SetBusyCursor(0);
-        busy = false;
+            run.fail(e);
+        else
+            seam().MsgBox(run.stepText(), vbOKOnly);
+        run.returnToFolder();
     }
 
     const Member& m;
     platform::Form& window;
     Inputs in;
-    const QString folder = QDir::currentPath();
-    QString step = exportrules::kNoExport;
-    bool busy = false;
+    // Gives back the folder current when Continue was pressed; lowers the cursor on every way out.
+    platform::LongRun run;
 };
 
 }  // namespace

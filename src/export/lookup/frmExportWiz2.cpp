@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "export/ExprtInd.h"
 #include "export/maininputs.h"
+#include "export/national/runfailure.h"
 #include "export/national/runguard.h"
 #include "export/rules/exportrules.h"
 #include "platform/controls/twips.h"
@@ -113,6 +114,9 @@ void frmExportWiz2::Create_Table()
         EndRun();
         return;
     }
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun run(g().ProgramFolder);
+    run.step(kExportFailed);
     try {
         // The new file is written beside the lookup file and takes its place only when the run completes.
         staged_.emplace(lookup);
@@ -125,7 +129,7 @@ void frmExportWiz2::Create_Table()
         in_ = physician::currentInputs(LookupMainDb, false, QString(), exportinputs::mainShowsOpps());
         in_.oppsView = false;  // every code of the session table, whatever the main window shows
 
-        ExprtInd& progress = forms().get<ExprtInd>();
+        ExprtInd& progress = run.progressWindow<ExprtInd>();
         progress.Show();
         seam().DoEvents();
         progress.Show();
@@ -134,9 +138,15 @@ void frmExportWiz2::Create_Table()
         LookupMainDb.BeginTrans();
         for (const LookupSetting& s : kLookupSettings)
             RunHalf(s);
-        CommonEnd();
+        CommonEnd(run);
     } catch (const dao::Error& e) {
-        FailureReport(e.description);
+        // A lookup file of an earlier run stays as it was; without one the unfinished file keeps what the run
+        // wrote. The main database goes back to where it was before the run.
+        dao::Database none;
+        nationalrun::fail(run, e, auxOpened_ ? g().AuxDb : none, LookupMainDb, [this] { setMousePointer(0); });
+        CloseRun();
+        staged_.reset();
+        EndRun();
     }
 }
 
@@ -173,7 +183,6 @@ void frmExportWiz2::CloseRun()
         g().AuxDb.Close();
     auxOpened_ = false;
     locations_.clear();
-    exportrules::makeCurrent(g().ProgramFolder);
 }
 
 void frmExportWiz2::EndRun()
@@ -182,7 +191,7 @@ void frmExportWiz2::EndRun()
     Command1->setEnabled(true);
 }
 
-void frmExportWiz2::CommonEnd()
+void frmExportWiz2::CommonEnd(platform::LongRun& run)
 {
     while (LookupMainDb.isOpen() && LookupMainDb.transactionDepth() > 0)
         LookupMainDb.CommitTrans();
@@ -190,34 +199,11 @@ void frmExportWiz2::CommonEnd()
     if (staged_)
         staged_->commit();
     staged_.reset();
-    forms().unloadIfLoaded<ExprtInd>();
+    run.returnToFolder();
+    run.closeProgress();
     setMousePointer(0);
     EndRun();
     seam().MsgBox(QStringLiteral("Export Successful"), vbOKOnly);
     Unload();
 }
 
-// A lookup file of an earlier run stays as it was; without one the unfinished file keeps what the run wrote.
-// The main database goes back to where it was before the run.
-void frmExportWiz2::FailureReport(const QString& description)
-{
-    try {
-        while (auxOpened_ && g().AuxDb.isOpen() && g().AuxDb.transactionDepth() > 0)
-            g().AuxDb.CommitTrans();
-    } catch (const dao::Error&) {
-        // The file stays as the engine left it; the report below is what counts.
-    }
-    try {
-        while (LookupMainDb.isOpen() && LookupMainDb.transactionDepth() > 0)
-            LookupMainDb.Rollback();
-    } catch (const dao::Error&) {
-        // Nothing more can be undone; the report below is what counts.
-    }
-    seam().MsgBox(kExportFailed, vbOKOnly);
-    setMousePointer(0);
-    seam().MsgBox(description, vbOKOnly);
-    CloseRun();
-    staged_.reset();
-    forms().unloadIfLoaded<ExprtInd>();
-    EndRun();
-}

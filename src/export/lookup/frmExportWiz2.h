@@ -20,6 +20,10 @@ struct LookupSetting {
 // In the order of a run: non-facility, then facility.
 extern const LookupSetting kLookupSettings[2];
 
+namespace platform {
+class LongRun;
+}
+
 // The KELVA Lookup Utility: "Create" writes KELVA_Lookup.mdb into the program folder with the non-facility and
 // the facility table, every code of the current session with its fee in every Medicare locality.
 class frmExportWiz2 : public platform::Form {
@@ -48,8 +52,7 @@ private:
     void RunHalf(const LookupSetting& s);
     void DefineLookupTable(dao::Database& target, const LookupSetting& s);
     void CopyRowsToLookup(const LookupSetting& s);
-    void CommonEnd();
-    void FailureReport(const QString& description);
+    void CommonEnd(platform::LongRun& run);
     void CloseRun();
     void EndRun();
 

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "export/ExprtInd.h"
 #include "export/maininputs.h"
+#include "export/national/runfailure.h"
 #include "export/national/runguard.h"
 #include "export/rules/exportrules.h"
 #include "platform/controls/twips.h"
@@ -255,6 +256,9 @@ void NationalWizard::Create_Table(const QString& family)
         return;
     running_ = true;
     stage_ = {};
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun run(g().ProgramFolder);
+    run.step(kExportFailed);
     try {
         const QString target = dia.FileName;
         if (Text1->text().isEmpty())
@@ -279,15 +283,21 @@ void NationalWizard::Create_Table(const QString& family)
             const physician::Inputs in =
                 physician::currentInputs(NatMainDb, !Option1(7)->isChecked(), Text1->text(),
                                          exportinputs::mainShowsOpps());
-            ExprtInd& progress = forms().get<ExprtInd>();
+            ExprtInd& progress = run.progressWindow<ExprtInd>();
             physician::buildWorkTable(*row.physician, in, NatMainDb, progress);
             stage_.written = physician::buildExportTable(*row.physician, in, NatMainDb, NatTargetDb, progress);
         }
         if (const nationaltables::FamilyTable* t = nationaltables::familyTable(family))
-            stage_ = nationaltables::runStage(*t, row.lab, NatMainDb, NatTargetDb, forms().get<ExprtInd>());
-        CommonEnd();
+            stage_ = nationaltables::runStage(*t, row.lab, NatMainDb, NatTargetDb, run.progressWindow<ExprtInd>());
+        CommonEnd(run);
     } catch (const dao::Error& e) {
-        FailureReport(e.description);
+        // A file the target named before stays as it was; without one the rows written before the failure stay
+        // in the new file. The export number is not spent; the window stays open, its buttons as the run left
+        // them, and can only be closed.
+        nationalrun::fail(run, e, NatTargetDb, NatMainDb, [this] { setMousePointer(0); });
+        CloseRun();
+        staged_.reset();
+        running_ = false;
     }
 }
 
@@ -299,51 +309,25 @@ void NationalWizard::CloseRun()
     NatTargetDb.Close();
     NatMainDb = {};
     NatTargetDb = {};
-    exportrules::makeCurrent(g().ProgramFolder);
 }
 
-void NationalWizard::CommonEnd()
+void NationalWizard::CommonEnd(platform::LongRun& run)
 {
     // The physician run's changes of the main database (its work table) are kept only now.
     while (NatMainDb.isOpen() && NatMainDb.transactionDepth() > 0)
         NatMainDb.CommitTrans();
     CloseRun();
+    run.returnToFolder();
     if (staged_)
         staged_->commit();
     staged_.reset();
     if (count_)
         exportrules::advanceCount(g().MainDb, *count_);
     count_.reset();
-    forms().unloadIfLoaded<ExprtInd>();
+    run.closeProgress();
     setMousePointer(0);
     running_ = false;
     seam().MsgBox(QStringLiteral("Export Successful"), vbOKOnly);
     Unload();
 }
 
-// A file the target named before stays as it was; without one the rows written before the failure stay in
-// the new file. The export number is not spent; the window stays open, its buttons as the run left them, and
-// can only be closed.
-void NationalWizard::FailureReport(const QString& description)
-{
-    try {
-        while (NatTargetDb.isOpen() && NatTargetDb.transactionDepth() > 0)
-            NatTargetDb.CommitTrans();
-    } catch (const dao::Error&) {
-        // A commit that fails leaves the file as the engine left it; the report below is what counts.
-    }
-    try {
-        // A failed physician run leaves the main database as it was, its previous work table included.
-        while (NatMainDb.isOpen() && NatMainDb.transactionDepth() > 0)
-            NatMainDb.Rollback();
-    } catch (const dao::Error&) {
-        // Nothing more can be undone; the report below is what counts.
-    }
-    seam().MsgBox(kExportFailed, vbOKOnly);
-    setMousePointer(0);
-    seam().MsgBox(description, vbOKOnly);
-    forms().unloadIfLoaded<ExprtInd>();
-    CloseRun();
-    staged_.reset();
-    running_ = false;
-}

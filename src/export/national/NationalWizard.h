@@ -30,6 +30,10 @@ struct WizardRow {
 extern const WizardRow kAllLocalityWizard;
 extern const WizardRow kCarrierWizard;
 
+namespace platform {
+class LongRun;
+}
+
 // The national export wizard: an introduction, the code family and, for the physician codes, the fee type
 // with a percentage; then the target file and one run that writes one national table into a copy of the
 // export template.
@@ -75,8 +79,7 @@ private:
     void Next();
     void Back();
     void setMousePointer(int pointer);
-    void CommonEnd();
-    void FailureReport(const QString& description);
+    void CommonEnd(platform::LongRun& run);
     void CloseRun();
 
     dao::Database NatTargetDb;

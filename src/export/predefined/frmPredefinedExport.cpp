@@ -7,14 +7,13 @@
 #include "export/rules/exportrules.h"
 #include "export/session/frmExportInfo.h"
 #include "main/frmMain.h"
-#include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
-#include <QDir>
 
 #include <optional>
 
@@ -121,21 +120,15 @@ void frmPredefinedExport::Cancel()
     dialog.Option1(tagged ? 1 : 0)->setFocus();
 }
 
-void frmPredefinedExport::lowerBusy()
-{
-    if (busy_)
-        platform::SetBusyCursor(0);
-    busy_ = false;
-}
-
 void frmPredefinedExport::Continue()
 {
-    const QString startFolder = QDir::currentPath();
+    // Gives back the folder current when "Continue" was pressed, whichever way the run ends.
+    platform::LongRun run;
     const exportrules::Parms parms = exportrules::readParms(g().MainDb);
     const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
     if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
         return;
-    QString step = exportrules::kNoExport;
+    run.step(exportrules::kNoExport);
     // Outlives the failure path, which writes out what the data control still holds before the unfinished
     // file is taken away.
     std::optional<exportrules::StagedFile> staged;
@@ -144,24 +137,22 @@ void frmPredefinedExport::Continue()
             exportrules::chooseTarget(kFilter, folder, exportrules::proposedName(parms.exportCnt));
         if (exportrules::refused(target.title)) {
             exportrules::showRefused();
-            exportrules::makeCurrent(startFolder);
             return;
         }
-        step = exportrules::kCreatingFile;
-        platform::SetBusyCursor(11);
-        busy_ = true;
+        run.step(exportrules::kCreatingFile);
+        run.raiseCursor();
         // The new file is written beside the chosen one and takes its place only when complete.
         staged.emplace(target.path);
-        WriteTarget({staged->path(), target.title}, step);
+        WriteTarget({staged->path(), target.title}, run);
         ReleaseTarget();
         staged->commit();
-        CommonEnd(startFolder, parms.exportCnt);
+        CommonEnd(run, parms.exportCnt);
     } catch (const dao::Error& e) {
-        Failure(step, e.description, startFolder);
+        Failure(run, e);
     }
 }
 
-void frmPredefinedExport::WriteTarget(const exportrules::Target& target, QString& step)
+void frmPredefinedExport::WriteTarget(const exportrules::Target& target, platform::LongRun& run)
 {
     switch (exportrules::fileType(target.path)) {
     case exportrules::FileType::Xls:
@@ -171,7 +162,7 @@ void frmPredefinedExport::WriteTarget(const exportrules::Target& target, QString
         WriteAccess(target.path);
         break;
     case exportrules::FileType::Csv:
-        WriteCsv(target.path, step);
+        WriteCsv(target.path, run);
         break;
     default:
         // No writer for this type: nothing is written and the count stays.
@@ -248,9 +239,9 @@ void frmPredefinedExport::WriteAccess(const QString& path)
     copy.Execute(QStringLiteral("DROP TABLE export"));
 }
 
-void frmPredefinedExport::WriteCsv(const QString& path, QString& step)
+void frmPredefinedExport::WriteCsv(const QString& path, platform::LongRun& run)
 {
-    step = exportrules::kWritingText;
+    run.step(exportrules::kWritingText);
     const predefined::Layout& l = predefined::layout(selectedLayout());
     predefined::TextFile file(path);
     dao::Recordset rows = sourceRows(Option1(1)->isChecked());
@@ -266,25 +257,25 @@ void frmPredefinedExport::ReleaseTarget()
     predefined::releaseDataControl(data1_);
 }
 
-void frmPredefinedExport::CommonEnd(const QString& startFolder, qint64 exportCnt)
+void frmPredefinedExport::CommonEnd(platform::LongRun& run, qint64 exportCnt)
 {
     exportrules::advanceCount(g().MainDb, exportCnt);
-    lowerBusy();
-    exportrules::makeCurrent(startFolder);
+    run.lowerCursor();
+    run.returnToFolder();
     seam().MsgBox(kCompleted, vbOKOnly);
     Unload();
     if (frmExportInfo* dialog = forms().loadedOrNull<frmExportInfo>())
         platform::setOptionValue(dialog->Option2(0), true);
 }
 
-void frmPredefinedExport::Failure(const QString& step, const QString& description, const QString& startFolder)
+// This export names the step before the error's own description.
+void frmPredefinedExport::Failure(platform::LongRun& run, const dao::Error& e)
 {
-    lowerBusy();
-    exportrules::showFailure(step, description);
+    run.fail(e, platform::LongRun::Order::StepFirst);
     // What was appended before the failure is written out; a file that cannot take it keeps what it had.
     platform::resumeNext([this] { ReleaseTarget(); });
     PointDataAtMainDb();
-    exportrules::makeCurrent(startFolder);
+    run.returnToFolder();
 }
 
 KELVA_FORM_NAME(frmPredefinedExport)

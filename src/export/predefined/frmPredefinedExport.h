@@ -13,6 +13,12 @@
 namespace exportrules {
 struct Target;
 }
+namespace dao {
+class Error;
+}
+namespace platform {
+class LongRun;
+}
 
 // "Predefined Columns Data Exportation": the current session's physician fee rows (all or tagged codes) in
 // one of six fixed column layouts, to an Excel 4.0 worksheet, an Access table or a comma-delimited file.
@@ -41,17 +47,15 @@ private:
     void wire();
     void Cancel();
     void Continue();
-    void WriteTarget(const exportrules::Target& target, QString& step);
+    void WriteTarget(const exportrules::Target& target, platform::LongRun& run);
     void WriteSheet(const exportrules::Target& target);
     void WriteAccess(const QString& path);
-    void WriteCsv(const QString& path, QString& step);
+    void WriteCsv(const QString& path, platform::LongRun& run);
     predefined::SessionNames ReadSessionNames();
-    void CommonEnd(const QString& startFolder, qint64 exportCnt);
-    void Failure(const QString& step, const QString& description, const QString& startFolder);
+    void CommonEnd(platform::LongRun& run, qint64 exportCnt);
+    void Failure(platform::LongRun& run, const dao::Error& e);
     void ReleaseTarget();
     void PointDataAtMainDb();
-    void lowerBusy();
 
     platform::DataControl data1_;
-    bool busy_ = false;
 };

@@ -225,12 +225,6 @@ void advanceCount(dao::Database& db, qint64 n)
     db.Execute(QStringLiteral("UPDATE Parms_CL SET ExportCnt = ") + db::sqlNumber(double(nextCount(n))));
 }
 
-void showFailure(const QString& step, const QString& description)
-{
-    seam().MsgBox(step, vbOKOnly);
-    seam().MsgBox(description, vbOKOnly);
-}
-
 void startRows(dao::Recordset& rows, platform::Progress* progress)
 {
     if (rows.EOF())

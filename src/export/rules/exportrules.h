@@ -14,15 +14,15 @@ class Progress;
 //
 //     const exportrules::Parms parms = exportrules::readParms(g().MainDb);
 //     const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
-//     StepGuard step; step(exportrules::kNoExport);
+//     platform::LongRun run; run.step(exportrules::kNoExport);
 //     try {
 //         const exportrules::Target t = exportrules::chooseTarget(filter, folder, exportrules::proposedName(parms.exportCnt));
 //         if (exportrules::refused(t.title)) { exportrules::showRefused(); ...; return; }
-//         step(exportrules::kCreatingFile);
+//         run.step(exportrules::kCreatingFile);
 //         ... write ...
 //         exportrules::advanceCount(g().MainDb, parms.exportCnt);
 //     } catch (const dao::Error& e) {
-//         exportrules::showFailure(step.text(), e.description);
+//         run.fail(e, platform::LongRun::Order::StepFirst);
 //     }
 namespace exportrules {
 
@@ -115,9 +115,6 @@ private:
 qint64 nextCount(qint64 n);
 // Stores nextCount(n) as ExportCnt.
 void advanceCount(dao::Database& db, qint64 n);
-
-// The failure path's two messages: the step text, then the error's own description.
-void showFailure(const QString& step, const QString& description);
 
 // Counts the rows to write, as moving to the last row and back does (3021 "No current record." when there are
 // none), and gives the progress bar its maximum: the count plus 2000.

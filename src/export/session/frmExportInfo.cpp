@@ -10,9 +10,9 @@
 #include "export/session/tablefields.h"
 #include "export/windowbuttons.h"
 #include "main/frmMain.h"
-#include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
@@ -165,14 +165,6 @@ void frmExportInfo::setRunning(bool running)
         button->setEnabled(!running);
 }
 
-// The busy cursor raised for the target goes down once, whichever way out comes first.
-void frmExportInfo::lowerBusy()
-{
-    if (busy_)
-        platform::SetBusyCursor(0);
-    busy_ = false;
-}
-
 void frmExportInfo::PointDataAtMainDb()
 {
     data1_.setConnect(kAccess);
@@ -209,7 +201,9 @@ void frmExportInfo::Continue()
     const QString folder = exportrules::proposedFolder(parms.exportPath, programFolder);
     if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
         return;
-    QString step = exportrules::kNoExport;
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun run(programFolder);
+    run.step(exportrules::kNoExport);
     // Declared before the failure path: what the data control still holds is written out there, and only then
     // is the unfinished file taken away.
     std::optional<exportrules::StagedFile> staged;
@@ -218,100 +212,96 @@ void frmExportInfo::Continue()
             Option2(1)->isChecked() ? kCsvFilter : kAllFilter, folder, exportrules::proposedName(parms.exportCnt));
         if (exportrules::refused(target.title)) {
             exportrules::showRefused();
-            exportrules::makeCurrent(programFolder);
             return;
         }
-        step = exportrules::kCreatingFile;
-        platform::SetBusyCursor(11);
-        busy_ = true;
+        run.step(exportrules::kCreatingFile);
+        run.raiseCursor();
         // The new file is written beside the chosen one and takes its place only when complete.
         staged.emplace(target.path);
-        if (!ExportTarget(target, staged->path(), programFolder, step))
+        if (!ExportTarget(target, staged->path(), run))
             return;
         const bool access = exportrules::fileType(target.path) == exportrules::FileType::Mdb;
         const bool named = FinishFile(*staged, access);
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         running_ = false;
-        CommonEnd(programFolder, named);
+        CommonEnd(run, named);
     } catch (const dao::Error& e) {
-        Failure(step, e.description, programFolder);
+        Failure(run, e);
     }
 }
 
 // Writes the chosen file at `path`; false when the export ended on the failure path without an error of its
 // own.
-bool frmExportInfo::ExportTarget(const exportrules::Target& target, const QString& path, const QString& programFolder,
-                                 QString& step)
+bool frmExportInfo::ExportTarget(const exportrules::Target& target, const QString& path, platform::LongRun& run)
 {
     switch (exportrules::fileType(target.path)) {
     case exportrules::FileType::Csv:
-        ExportCsv(path, step);
+        ExportCsv(path, run);
         return true;
     case exportrules::FileType::Dbf:
     case exportrules::FileType::Xls:
     case exportrules::FileType::Wk1:
     case exportrules::FileType::Mdb:
-        return ExportTable(target, path, programFolder, step);
+        return ExportTable(target, path, run);
     default:
-        // No writer for this type: nothing was written.
-        lowerBusy();
-        Failure(step, QString(), programFolder);
+        // No writer for this type: nothing was written, and no error's description follows the step text.
+        run.lowerCursor();
+        Failure(run, dao::Error(0, QString()));
         return false;
     }
 }
 
-void frmExportInfo::ExportCsv(const QString& path, QString& step)
+void frmExportInfo::ExportCsv(const QString& path, platform::LongRun& run)
 {
     const db::FeeQuery query = exportquery::build(exportquery::current(Option1(1)->isChecked()), exportquery::Form::Session);
     feeSql_ = query.sql;
     feeParams_ = query.params;
     if (Option2(1)->isChecked()) {
-        ExportDisplayedColumns(path);
+        ExportDisplayedColumns(path, run);
     } else {
-        step = exportrules::kWritingText;
-        WriteAllColumns(path);
+        run.step(exportrules::kWritingText);
+        WriteAllColumns(path, run);
     }
 }
 
 // The table formats: the template copied onto the target, its table attached and one record appended per row.
 // False when the user kept an existing Access file.
-bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString& path, const QString& programFolder,
-                                QString& step)
+bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString& path, platform::LongRun& run)
 {
     const exportrules::FileType type = exportrules::fileType(target.path);
     const bool access = type == exportrules::FileType::Mdb;
     const TableTarget t = tableTarget(type, {path, target.title});
     if (access && QFileInfo::exists(target.path)
         && seam().MsgBox(exportrules::kOverwriteAccess, vbYesNo) == vbNo) {
-        lowerBusy();
+        run.lowerCursor();
         seam().MsgBox(exportrules::kNoExport, vbOKOnly);
-        exportrules::makeCurrent(programFolder);
+        run.returnToFolder();
         return false;
     }
     exportrules::copyTemplate(programPath(t.templateName), path);
 
     // The messages name the chosen file, not the one being written beside it.
     const TableTarget shown = tableTarget(type, target);
-    step = QStringLiteral("Error attaching to output database\r\nDB:") + shown.databaseName + QStringLiteral(" RecordSource:")
-           + shown.table + QStringLiteral(" DBTYPE:") + t.connect;
+    run.step(QStringLiteral("Error attaching to output database\r\nDB:") + shown.databaseName
+             + QStringLiteral(" RecordSource:") + shown.table + QStringLiteral(" DBTYPE:") + t.connect);
     data1_.setConnect(t.connect);
     data1_.setDatabaseName(t.databaseName);
     data1_.setRecordSource(t.table);
     data1_.Refresh();
 
-    step = exportrules::kExportingData;
+    run.step(exportrules::kExportingData);
     // Whatever the column choice, the rows are the fee query's, in the template's columns.
     const db::FeeQuery query = exportquery::build(exportquery::current(Option1(1)->isChecked()), exportquery::Form::Session);
     feeSql_ = query.sql;
     feeParams_ = query.params;
-    WriteTableRows(access, type == exportrules::FileType::Dbf);
+    WriteTableRows(access, type == exportrules::FileType::Dbf, run);
     return true;
 }
 
-void frmExportInfo::WriteTableRows(bool access, bool dbase)
+void frmExportInfo::WriteTableRows(bool access, bool dbase, platform::LongRun& run)
 {
     const bool opps = forms().get<frmMain>().cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
-    ExprtInd& progress = ShowProgress();
+    ExprtInd& progress = ShowProgress(run);
     dao::Recordset rows = g().MainDb.OpenRecordset(feeSql_, feeParams_);
     tableexport::appendRows(rows, data1_.Database(), data1_.Recordset(), {access, dbase, opps}, &progress);
     rows.Close();
@@ -349,18 +339,18 @@ bool frmExportInfo::RenameScheduleColumns(const QString& path)
     }
 }
 
-ExprtInd& frmExportInfo::ShowProgress()
+ExprtInd& frmExportInfo::ShowProgress(platform::LongRun& run)
 {
-    ExprtInd& progress = forms().get<ExprtInd>();
+    ExprtInd& progress = run.progressWindow<ExprtInd>();
     progress.Show();
     seam().DoEvents();
     return progress;
 }
 
-void frmExportInfo::WriteAllColumns(const QString& path)
+void frmExportInfo::WriteAllColumns(const QString& path, platform::LongRun& run)
 {
     exportcsv::CsvFile file(path);
-    ExprtInd& progress = ShowProgress();
+    ExprtInd& progress = ShowProgress(run);
     const bool opps = forms().get<frmMain>().cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
     {
         dao::Recordset rows = g().MainDb.OpenRecordset(feeSql_, feeParams_);
@@ -370,15 +360,15 @@ void frmExportInfo::WriteAllColumns(const QString& path)
         rows.Close();
     }
     file.close();
-    exportrules::makeCurrent(g().ProgramFolder);
-    lowerBusy();
-    forms().unloadIfLoaded<ExprtInd>();
+    run.returnToFolder();
+    run.lowerCursor();
+    run.closeProgress();
 }
 
-void frmExportInfo::ExportDisplayedColumns(const QString& path)
+void frmExportInfo::ExportDisplayedColumns(const QString& path, platform::LongRun& run)
 {
     exportcsv::CsvFile file(path);
-    ExprtInd& progress = ShowProgress();
+    ExprtInd& progress = ShowProgress(run);
     const dao::Variant colvs = forms().get<frmMain>().Data3.Recordset().Fields(QStringLiteral("COLVS")).Value();
     {
         dao::Recordset rows = g().MainDb.OpenRecordset(feeSql_, feeParams_);
@@ -388,8 +378,8 @@ void frmExportInfo::ExportDisplayedColumns(const QString& path)
         rows.Close();
     }
     file.close();
-    lowerBusy();
-    forms().unloadIfLoaded<ExprtInd>();
+    run.lowerCursor();
+    run.closeProgress();
 }
 
 // The written file released from the data control, its schedule columns named, and put in the chosen file's
@@ -407,30 +397,29 @@ bool frmExportInfo::FinishFile(exportrules::StagedFile& staged, bool accessTarge
     return true;
 }
 
-void frmExportInfo::CommonEnd(const QString& programFolder, bool success)
+void frmExportInfo::CommonEnd(platform::LongRun& run, bool success)
 {
-    exportrules::makeCurrent(programFolder);
+    run.returnToFolder();
     PointDataAtMainDb();
     Unload();
-    if (ExprtInd* progress = forms().loadedOrNull<ExprtInd>()) {
-        progress->setPrg1Value(progress->prg1Max());
+    if (platform::Progress* progress = run.progress()) {
+        progress->setValue(progress->maximum());
         seam().DoEvents();
     }
-    lowerBusy();
-    forms().unloadIfLoaded<ExprtInd>();
+    run.lowerCursor();
+    run.closeProgress();
     if (success)
         seam().MsgBox(exportrules::kSuccess, vbOKOnly);
 }
 
-void frmExportInfo::Failure(const QString& step, const QString& description, const QString& programFolder)
+// This export names the step before the error's own description.
+void frmExportInfo::Failure(platform::LongRun& run, const dao::Error& e)
 {
-    exportrules::showFailure(step, description);
-    forms().unloadIfLoaded<ExprtInd>();
-    lowerBusy();
+    run.fail(e, platform::LongRun::Order::StepFirst);
     // What was appended before the failure is written out; a file that cannot take it keeps what it had.
     platform::resumeNext([this] { predefined::releaseDataControl(data1_); });
     PointDataAtMainDb();
-    exportrules::makeCurrent(programFolder);
+    run.returnToFolder();
 }
 
 KELVA_FORM_NAME(frmExportInfo)

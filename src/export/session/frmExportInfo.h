@@ -11,6 +11,12 @@
 #include <QRadioButton>
 
 class ExprtInd;
+namespace dao {
+class Error;
+}
+namespace platform {
+class LongRun;
+}
 namespace exportrules {
 struct Target;
 class StagedFile;
@@ -40,7 +46,7 @@ public:
     void Option2_Click(int Index);
 
     // Writes the displayed-columns CSV form of the fee query's rows to path.
-    void ExportDisplayedColumns(const QString& path);
+    void ExportDisplayedColumns(const QString& path, platform::LongRun& run);
     // Gives the Access file's exportF the session's schedule and frequency names in place of export; false
     // after its own two messages.
     bool RenameScheduleColumns(const QString& path);
@@ -51,20 +57,17 @@ public:
 private:
     void wire();
     void Continue();
-    bool ExportTarget(const exportrules::Target& target, const QString& path, const QString& programFolder,
-                      QString& step);
-    void ExportCsv(const QString& path, QString& step);
-    bool ExportTable(const exportrules::Target& target, const QString& path, const QString& programFolder,
-                     QString& step);
-    void WriteTableRows(bool access, bool dbase);
-    void WriteAllColumns(const QString& path);
+    bool ExportTarget(const exportrules::Target& target, const QString& path, platform::LongRun& run);
+    void ExportCsv(const QString& path, platform::LongRun& run);
+    bool ExportTable(const exportrules::Target& target, const QString& path, platform::LongRun& run);
+    void WriteTableRows(bool access, bool dbase, platform::LongRun& run);
+    void WriteAllColumns(const QString& path, platform::LongRun& run);
     bool FinishFile(exportrules::StagedFile& staged, bool accessTarget);
-    void CommonEnd(const QString& programFolder, bool success);
-    void Failure(const QString& step, const QString& description, const QString& programFolder);
+    void CommonEnd(platform::LongRun& run, bool success);
+    void Failure(platform::LongRun& run, const dao::Error& e);
     void ReadSessionRow();
-    ExprtInd& ShowProgress();
+    ExprtInd& ShowProgress(platform::LongRun& run);
     void setRunning(bool running);
-    void lowerBusy();
     void PointDataAtMainDb();
 
     platform::DataControl data1_;
@@ -72,5 +75,4 @@ private:
     QString feeSql_;
     std::vector<dao::Variant> feeParams_;
     bool running_ = false;
-    bool busy_ = false;
 };

@@ -6,9 +6,9 @@
 #include "export/predefined/writers.h"
 #include "export/zuzizavoz/WltFeeLine.h"
 #include "main/frmMain.h"
-#include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/CommonDialog.h"
@@ -122,13 +122,6 @@ void FeeScheduleWizard::Command1_Click(int Index)
         (this->*row_.next)(scheduleKey());
 }
 
-void FeeScheduleWizard::lowerBusy()
-{
-    if (busy_)
-        platform::SetBusyCursor(0);
-    busy_ = false;
-}
-
 // Every row of the session's table, tagged or not, in CODEMOD order, on the window's connection.
 dao::Recordset FeeScheduleWizard::SourceRows()
 {
@@ -137,12 +130,13 @@ dao::Recordset FeeScheduleWizard::SourceRows()
                                + dao::quoteIdentifier(g().CurSesTab.trimmed()) + QStringLiteral(" order by codemod"));
 }
 
-void FeeScheduleWizard::ShowProgress(qint64 rows)
+ExprtInd& FeeScheduleWizard::ShowProgress(platform::LongRun& run, qint64 rows)
 {
-    ExprtInd& progress = forms().get<ExprtInd>();
+    ExprtInd& progress = run.progressWindow<ExprtInd>();
     progress.Show();
     seam().DoEvents();
     progress.setPrg1Max(double(rows + 1350));
+    return progress;
 }
 
 void FeeScheduleWizard::ReleaseSheet()
@@ -160,7 +154,9 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
     if (parms.exportPath != QLatin1String("(Default)"))
         dia.InitDir = exportrules::proposedFolder(parms.exportPath, programFolder);
 
-    QString step = exportrules::kNoExport;
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun run(programFolder);
+    run.step(exportrules::kNoExport);
     // Outlives the failure path, which writes out what the data control holds before the unfinished sheet is
     // taken away.
     std::optional<exportrules::StagedFile> staged;
@@ -179,12 +175,11 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
             seam().MsgBox(kSheetRefused, vbOKOnly);
             return;
         }
-        step = exportrules::kCreatingFile;
-        platform::SetBusyCursor(11);
-        busy_ = true;
+        run.step(exportrules::kCreatingFile);
+        run.raiseCursor();
         if (exportrules::fileType(path) != exportrules::FileType::Xls) {
-            lowerBusy();
-            seam().MsgBox(step + QStringLiteral("- "), vbOKOnly);
+            run.lowerCursor();
+            seam().MsgBox(run.stepText() + QStringLiteral("- "), vbOKOnly);
             return;
         }
         const qsizetype dot = title.indexOf(QLatin1Char('.'));
@@ -195,24 +190,23 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         staged.emplace(path);
         exportrules::copyTemplate(programPath(QStringLiteral("elleg.xls")), staged->path());
 
-        step = QStringLiteral("Error attaching to output database\r\nDB:") + path + QStringLiteral(" RecordSource:") + sheet
-               + QStringLiteral(" DBTYPE:Excel 4.0;");
+        run.step(QStringLiteral("Error attaching to output database\r\nDB:") + path + QStringLiteral(" RecordSource:")
+                 + sheet + QStringLiteral(" DBTYPE:Excel 4.0;"));
         data1_.setConnect(QStringLiteral("Excel 4.0;"));
         data1_.setDatabaseName(staged->path());
         data1_.setRecordSource(sheet);
         data1_.Refresh();
 
-        step = exportrules::kExportingData;
+        run.step(exportrules::kExportingData);
         seam().SetMousePointer(vbHourglass);
-        step = QStringLiteral("Error writing excel File");
+        run.step(QStringLiteral("Error writing excel File"));
         dao::Recordset rows = SourceRows();
         if (rows.EOF())
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
         rows.MoveLast();
         const qint64 n = rows.RecordCount();
         rows.MoveFirst();
-        ShowProgress(n);
-        ExprtInd& progress = forms().get<ExprtInd>();
+        ExprtInd& progress = ShowProgress(run, n);
 
         dao::Recordset& target = data1_.Recordset();
         QStringList names;
@@ -240,19 +234,20 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         progress.setPrg1Value(progress.prg1Max());
         seam().DoEvents();
         rows.Close();
-        exportrules::makeCurrent(programFolder);
+        run.returnToFolder();
         seam().SetMousePointer(vbDefault);
-        lowerBusy();
-        forms().unloadIfLoaded<ExprtInd>();
+        run.lowerCursor();
+        run.closeProgress();
         seam().MsgBox(exportrules::kSuccess, vbOKOnly);
         Unload();
     } catch (const dao::Error& e) {
-        forms().unloadIfLoaded<ExprtInd>();
+        run.closeProgress();
         seam().SetMousePointer(vbDefault);
-        lowerBusy();
+        run.lowerCursor();
         // The rows appended so far are written out.
         platform::resumeNext([this] { ReleaseSheet(); });
-        seam().MsgBox(step + QStringLiteral("- ") + e.description, vbOKOnly);
+        // This export names the step and the error in one message.
+        seam().MsgBox(run.stepText() + QStringLiteral("- ") + e.description, vbOKOnly);
     }
 }
 
@@ -298,20 +293,21 @@ int FeeScheduleWizard::Prompt_File()
 
 void FeeScheduleWizard::Create_Table(const QString& key)
 {
-    QString step;
+    // Ends in the program folder, whichever way out it takes.
+    platform::LongRun run(g().ProgramFolder);
     QFile file;
     // The new file is written beside the chosen one and takes its place only when complete.
     std::optional<exportrules::StagedFile> staged;
     try {
         seam().SetMousePointer(vbHourglass);
         if (QFileInfo::exists(chosenPath)) {
-            step = QStringLiteral("Cannot remove file ") + chosenPath + QStringLiteral(" to create new file.");
+            run.step(QStringLiteral("Cannot remove file ") + chosenPath + QStringLiteral(" to create new file."));
             // Neither the main database nor the running program is ever replaced.
             if (sameFile(chosenPath, programPath(QStringLiteral("kelva.mdb")))
                 || sameFile(chosenPath, QCoreApplication::applicationFilePath()))
                 throw dao::Error(70, QStringLiteral("Permission denied"));
         }
-        step = exportrules::kWritingText;
+        run.step(exportrules::kWritingText);
         dao::Recordset rs = SourceRows();
         staged.emplace(chosenPath);
         file.setFileName(staged->path());
@@ -322,8 +318,7 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         rs.MoveLast();
         const qint64 n = rs.RecordCount();
         rs.MoveFirst();
-        ShowProgress(n);
-        ExprtInd& progress = forms().get<ExprtInd>();
+        ExprtInd& progress = ShowProgress(run, n);
 
         std::vector<wlt::FeeRow> rows;
         rows.reserve(std::size_t(n));
@@ -344,17 +339,17 @@ void FeeScheduleWizard::Create_Table(const QString& key)
             throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
         file.close();
         staged->commit();
-        exportrules::makeCurrent(g().ProgramFolder);
+        run.returnToFolder();
         seam().SetMousePointer(vbDefault);
-        forms().unloadIfLoaded<ExprtInd>();
+        run.closeProgress();
         seam().MsgBox(exportrules::kSuccess, vbOKOnly);
         Unload();
     } catch (const dao::Error& e) {
         if (file.isOpen())
             file.close();
-        forms().unloadIfLoaded<ExprtInd>();
+        run.closeProgress();
         seam().SetMousePointer(vbDefault);
-        seam().MsgBox(step + QStringLiteral(" -> ") + e.description, vbOKOnly);
+        seam().MsgBox(run.stepText() + QStringLiteral(" -> ") + e.description, vbOKOnly);
     }
 }
 

@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+class ExprtInd;
 class FeeScheduleWizard;
+namespace platform {
+class LongRun;
+}
 
 // One row per twin: what sets one wizard apart from the other.
 struct FeeScheduleWizardRow {
@@ -53,13 +57,11 @@ private:
     void wire();
     void ReleaseSheet();
     dao::Recordset SourceRows();
-    void ShowProgress(qint64 rows);
-    void lowerBusy();
+    ExprtInd& ShowProgress(platform::LongRun& run, qint64 rows);
 
     const FeeScheduleWizardRow& row_;
     dao::Database conn_;  // the window's connection to the main database
     platform::DataControl data1_;
-    bool busy_ = false;
 };
 
 class frmExportELIG final : public FeeScheduleWizard {

@@ -43,21 +43,6 @@ bool resumeNext(F&& fn)
     }
 }
 
-// Names the step a long run is in, so that its failure message can say where it stopped:
-//     platform::StepGuard step;
-//     try {
-//         step(QStringLiteral("Reading the update file"));
-//         ...
-//     } catch (const dao::Error& e) {
-//         seam().MsgBox(step.text() + ": " + e.description);
-//     }
-class StepGuard {
-public:
-    void operator()(QString text) { text_ = std::move(text); }
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
-};
+// A long run names its step, and gets its cursor and folder back, through LongRun (LongRun.h).
 
 }  // namespace platform

@@ -34,19 +34,4 @@ TEST_F(SkipStepTest, ADataFailureIsSkippedAndAProgrammingFaultStillReachesTheRun
     EXPECT_EQ(ran.size(), 2);
 }
 
-TEST(StepGuard, NamesTheStepInForceWhenAFailureArrives)
-{
-    StepGuard step;
-    EXPECT_TRUE(step.text().isEmpty());
-    QString said;
-    try {
-        step(QStringLiteral("Reading the update file"));
-        step(QStringLiteral("Merging the physician codes"));
-        throw dao::Error(3026, QStringLiteral("Not enough space on disk."));
-    } catch (const dao::Error& e) {
-        said = step.text() + QStringLiteral(": ") + e.description;
-    }
-    EXPECT_EQ(said, QStringLiteral("Merging the physician codes: Not enough space on disk."));
-}
-
 }  // namespace

@@ -1,0 +1,29 @@
+#include "export/national/runfailure.h"
+
+#include "platform/seam/Seam.h"
+
+namespace nationalrun {
+
+void fail(platform::LongRun& run, const dao::Error& e, dao::Database& file, dao::Database& main,
+          const std::function<void()>& normalPointer)
+{
+    try {
+        while (file.isOpen() && file.transactionDepth() > 0)
+            file.CommitTrans();
+    } catch (const dao::Error&) {
+        // A commit that fails leaves the file as the engine left it; the report below is what counts.
+    }
+    try {
+        // A failed physician run leaves the main database as it was, its previous work table included.
+        while (main.isOpen() && main.transactionDepth() > 0)
+            main.Rollback();
+    } catch (const dao::Error&) {
+        // Nothing more can be undone; the report below is what counts.
+    }
+    seam().MsgBox(run.stepText(), vbOKOnly);
+    normalPointer();
+    seam().MsgBox(e.description, vbOKOnly);
+    run.closeProgress();
+}
+
+}  // namespace nationalrun

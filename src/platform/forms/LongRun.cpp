@@ -1,0 +1,76 @@
+#include "platform/forms/LongRun.h"
+
+#include "platform/controls/BusyCursor.h"
+#include "platform/seam/Seam.h"
+
+#include <QDir>
+
+namespace platform {
+
+LongRun::LongRun() : LongRun(QDir::currentPath()) {}
+
+LongRun::LongRun(QString folder) : folder_(std::move(folder)) {}
+
+LongRun::~LongRun()
+{
+    // A way out must not throw: each of the three happens whatever the others meet.
+    try {
+        closeProgress();
+    } catch (...) {
+    }
+    try {
+        lowerCursor();
+    } catch (...) {
+    }
+    returnToFolder();
+}
+
+void LongRun::step(QString text)
+{
+    step_ = std::move(text);
+    if (progress_)
+        progress_->setStepText(step_);
+}
+
+void LongRun::raiseCursor()
+{
+    if (raised_)
+        return;
+    level_ = busyCount();
+    SetBusyCursor(vbHourglass);
+    raised_ = true;
+}
+
+void LongRun::lowerCursor()
+{
+    if (!raised_)
+        return;
+    raised_ = false;
+    while (busyCount() > level_)
+        SetBusyCursor(vbDefault);
+}
+
+void LongRun::closeProgress()
+{
+    progress_ = nullptr;
+    if (auto unload = std::exchange(unloadProgress_, nullptr))
+        unload();
+}
+
+void LongRun::returnToFolder() const
+{
+    if (!folder_.isEmpty())
+        QDir::setCurrent(folder_);
+}
+
+void LongRun::fail(const dao::Error& e, Order order)
+{
+    const QString& first = order == Order::DescriptionFirst ? e.description : step_;
+    const QString& second = order == Order::DescriptionFirst ? step_ : e.description;
+    seam().MsgBox(first, vbOKOnly);
+    seam().MsgBox(second, vbOKOnly);
+    closeProgress();
+    lowerCursor();
+}
+
+}  // namespace platform
