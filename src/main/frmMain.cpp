@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using platform::place;
@@ -141,7 +142,10 @@ frmMain::frmMain()
     wire();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    setAtProgramEnd({});
+}
 
 void frmMain::makeMenus()
 {
@@ -619,8 +623,8 @@ bool frmMain::AgreementAndFirstRun()
             return false;
         forms().unloadIfLoaded<FirstTime>();
         SetBusyCursor(11);
-        setWindowState(vbMaximized);
     }
+    PlaceAsLeft();
     return true;
 }
 
@@ -791,7 +795,10 @@ void frmMain::Form_Resize()
         g().SkipRecolumnize = 0;
     } else {
         g().SkipRecolumnize = 0;
-        Recolumnize();
+        {
+            const QScopedValueRollback forResize(LayingOutForResize, true);
+            Recolumnize();
+        }
         FormatJCodeGrid();
     }
     update();
