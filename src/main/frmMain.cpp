@@ -360,7 +360,7 @@ void frmMain::makeDetailPanel()
 
     Command66 = button(CodeDetailFrame, "Command66", QStringLiteral("Details on OPPS"), 340, 1000, 1455, 275);
     Command66->setEnabled(false);
-    btnHelp = button(CodeDetailFrame, "btnHelp", QStringLiteral("Help"), 2340, 100, 645, 315);
+    btnHelp = button(CodeDetailFrame, "btnHelp", QStringLiteral("Help"), 2340, 210, 645, 315);
     btnMore = button(CodeDetailFrame, "btnMore", QStringLiteral("More >>"), 2205, 1200, 795, 315);
 
     struct Indicator {

@@ -164,6 +164,8 @@ public:
     static constexpr const char* kPlacementColumn = "MAINWIN";
     void PlaceAsLeft();     // the stored place; maximised when none is stored
     void StorePlacement();  // the place now, when the window has been on screen
+    // The code panel's buttons keep clear of its border.
+    static constexpr int kPanelButtonInset = 90;
     bool LayingOutForResize = false;  // the layout runs for a new size of the window, nothing else changed
 
     // ==== frmMain_session.cpp
