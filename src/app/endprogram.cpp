@@ -12,6 +12,7 @@
 namespace {
 bool ended = false;
 int exitCode = 0;
+std::function<void()> atEnd;
 }  // namespace
 
 void EndProgram(int code)
@@ -20,10 +21,17 @@ void EndProgram(int code)
         return;
     ended = true;
     exitCode = code;
+    if (atEnd)
+        atEnd();
     // Only running event loops are told; with none running (the start-up before the main loop) the caller
     // sees programEnded(), and no later loop is left to return at once.
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(code);
+}
+
+void setAtProgramEnd(std::function<void()> action)
+{
+    atEnd = std::move(action);
 }
 
 bool programEnded()

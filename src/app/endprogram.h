@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
+
 // The end of the run. EndProgram does what the old End statement did: the run is over from here on, and
 // the event loops return. It unloads nothing itself: the main window's unload closes the windows first.
 // Procedures that show a window modally and may see the program end inside it test programEnded()
 // afterwards and go no further.
 void EndProgram(int exitCode = 0);
 bool programEnded();
+// One action run as the program ends, whichever way (a window closed, a restore done, an error), while the
+// windows and the main database are still there. Setting another replaces it; an empty one clears it.
+void setAtProgramEnd(std::function<void()> action);
 int programExitCode();
 // A new run (tests, between cases).
 void resetProgramEnded();

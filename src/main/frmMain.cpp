@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using platform::place;
@@ -141,7 +142,10 @@ frmMain::frmMain()
     wire();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    setAtProgramEnd({});
+}
 
 void frmMain::makeMenus()
 {
@@ -356,7 +360,7 @@ void frmMain::makeDetailPanel()
 
     Command66 = button(CodeDetailFrame, "Command66", QStringLiteral("Details on OPPS"), 340, 1000, 1455, 275);
     Command66->setEnabled(false);
-    btnHelp = button(CodeDetailFrame, "btnHelp", QStringLiteral("Help"), 2340, 100, 645, 315);
+    btnHelp = button(CodeDetailFrame, "btnHelp", QStringLiteral("Help"), 2340, 210, 645, 315);
     btnMore = button(CodeDetailFrame, "btnMore", QStringLiteral("More >>"), 2205, 1200, 795, 315);
 
     struct Indicator {
@@ -619,8 +623,8 @@ bool frmMain::AgreementAndFirstRun()
             return false;
         forms().unloadIfLoaded<FirstTime>();
         SetBusyCursor(11);
-        setWindowState(vbMaximized);
     }
+    PlaceAsLeft();
     return true;
 }
 
@@ -791,7 +795,10 @@ void frmMain::Form_Resize()
         g().SkipRecolumnize = 0;
     } else {
         g().SkipRecolumnize = 0;
-        Recolumnize();
+        {
+            const QScopedValueRollback forResize(LayingOutForResize, true);
+            Recolumnize();
+        }
         FormatJCodeGrid();
     }
     update();

@@ -158,6 +158,16 @@ public:
     void Form_Unload(int& Cancel) override;
     void Form_Resize() override;
 
+    // ==== frmMain_placement.cpp: the window comes back where the user left it.
+    // Stored in the parameter row as "left,top,width,height,maximised" (the window's inner area in pixels
+    // when it is not maximised; -1 or 0): the place of the last run.
+    static constexpr const char* kPlacementColumn = "MAINWIN";
+    void PlaceAsLeft();     // the stored place; maximised when none is stored
+    void StorePlacement();  // the place now, when the window has been on screen
+    // The code panel's buttons keep clear of its border.
+    static constexpr int kPanelButtonInset = 90;
+    bool LayingOutForResize = false;  // the layout runs for a new size of the window, nothing else changed
+
     // ==== frmMain_session.cpp
     void LoadSessionSettings();
     void Check1_Click();
@@ -424,7 +434,15 @@ public:
     void ToolbarAllCodesSwitch(int view, bool& switched);
 
 
+protected:
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
 private:
+    void NotePlacement();
+    QRect NormalPlace;           // the last place the window had while neither maximised nor minimised
+    bool PlacementSeen = false;  // the window has been on screen this run
     void makeMenus();
     void makeToolbar();
     void makeTopPanel();

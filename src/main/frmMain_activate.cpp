@@ -148,7 +148,7 @@ void frmMain::PlaceForView()
         return;
     auto panelWidth = [this](int twips) {
         setWidthOf(CodeDetailFrame, twips);
-        setLeftOf(btnHelp, widthOf(CodeDetailFrame) - widthOf(btnHelp));
+        setLeftOf(btnHelp, widthOf(CodeDetailFrame) - widthOf(btnHelp) - kPanelButtonInset);
     };
     auto showDetail = [this](bool on) {
         for (int i : {0, 1})
@@ -162,7 +162,7 @@ void frmMain::PlaceForView()
         panelWidth(3105);
         showDetail(true);
         btnMore->show();
-        setLeftOf(btnMore, widthOf(CodeDetailFrame) - widthOf(btnMore));
+        setLeftOf(btnMore, widthOf(CodeDetailFrame) - widthOf(btnMore) - kPanelButtonInset);
         btnMore->setText(QStringLiteral("More >>"));  // the panel is collapsed again
         break;
     case 2:

@@ -134,7 +134,7 @@ void frmMain::makeAscDrgGrids()
                           {"National ASC Payment Rate", "trans_payment", 1365, true}};
     const FamilyColumn drg[] = {{"Tag", "TAG", 420, false},       {"DRG", "DRG", 600, false},
                           {"MDC", "MDC", 510, false},       {"Type", "DRGTYPE", 735, false},
-                          {"Ind", "IND", 330, false},       {"Description", "DESC", 1860, false},
+                          {"Ind", "IND", 420, false},       {"Description", "DESC", 1860, false},
                           {"GMLOS", "GMLOS", 960, false},   {"AMLOS", "AMLOS", 960, false},
                           {"Relative Weight", "ARW", 870, false}, {"DRG Payment", "DRG Rate", 1050, true}};
     setFamilyColumns(DBGrid4, asc);

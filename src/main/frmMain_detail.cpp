@@ -41,8 +41,8 @@ void frmMain::btnMore_Click()
     setWidthOf(CodeDetailFrame, width);
     btnMore->setText(expand ? QStringLiteral("<< Less") : QStringLiteral("More >>"));
     // Both buttons end at the frame's right edge.
-    setLeftOf(btnMore, width - widthOf(btnMore));
-    setLeftOf(btnHelp, width - widthOf(btnMore) + 150);
+    setLeftOf(btnMore, width - widthOf(btnMore) - kPanelButtonInset);
+    setLeftOf(btnHelp, width - widthOf(btnHelp) - kPanelButtonInset);
 
     const QString view = cmboCurrentView->currentText();
     const std::pair<const char*, QWidget*> grids[] = {{"KELVA", dbg},      {"DMEPOS", DBGrid1},    {"Lab Fees", DBGrid2},

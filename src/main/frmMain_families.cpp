@@ -128,8 +128,8 @@ void setFamilyColumns(platform::DBGrid* grid, std::span<const FamilyColumn> colu
 void frmMain::makeFamilyGrids()
 {
     const FamilyColumn dme[] = {{"Tag", "TAG", 420, false},        {"HCPCS", "HCPCS", 735, false},
-                          {"Mod", "Mod", 510, false},        {"Mod2", "Mod2", 510, false},
-                          {"Jurisdiction", "JURIS", 900, false}, {"Category", "CATG", 780, false},
+                          {"Mod", "Mod", 510, false},        {"Mod2", "Mod2", 585, false},
+                          {"Jurisdiction", "JURIS", 1125, false}, {"Category", "CATG", 945, false},
                           {"Ceiling", "Ceiling", 1005, true}, {"Floor", "Floor", 1050, true},
                           {"State", "STATE", 1050, true},    {"Description", "Description", 4710, false}};
     const FamilyColumn lab[] = {{"TAG", "TAG", 435, false},        {"HCPCS", "HCPCS", 735, false},
@@ -140,6 +140,9 @@ void frmMain::makeFamilyGrids()
     setFamilyColumns(DBGrid1, dme);
     setFamilyColumns(DBGrid2, lab);
     DBGrid2->setAllowUpdate(false);
+    // The current row shows whole, as in the main grid.
+    for (platform::DBGrid* grid : {DBGrid1, DBGrid2, DBGrid3, DBGrid4, DBGrid5})
+        grid->setMarqueeStyle(3);
     // The J-code captions take two lines; a one-line caption wider than its column wraps to a third.
     DBGrid3->setHeadLines(3);
     makeAscDrgGrids();
@@ -364,8 +367,8 @@ void frmMain::FormatJCodeGrid()
         {nullptr, 0, false, -1, nullptr},
         {"\r\nDosage", 2200.0709, true, 0, "##;;\\-\\-\\-\\ \\ "},
         {"\r\nASP Fee", 1000.118, true, -1, amount},
-        {"%1 Participating", 1000.118, true, 1, amount},
-        {"%1 Non Participating", 1000.118, true, 1, amount},
+        {"%1 Participating", 1200, true, 1, amount},
+        {"%1 Non Participating", 1200, true, 1, amount},
         {"\r\n%1 Limiting", 1000.118, true, 1, amount},
         {nullptr, 0, false, -1, nullptr},
         {nullptr, 0, false, -1, nullptr},

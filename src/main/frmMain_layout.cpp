@@ -134,10 +134,20 @@ void showSessionCaptions(frmMain& f)
 void frmMain::Recolumnize()
 {
     try {
-        const gridlayout::WidthTable widths =
-            gridlayout::WidthTable::parse(CurrentSession().get(db::SessionRow::COLWS));
         // "KELVA OPPS" shows the columns the "Default" row lists, when it has a list.
         const bool opps = cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+        if (LayingOutForResize && WindowState() != vbMinimized &&
+            (CurrentSession().isNull(db::SessionRow::COLWS) ||
+             (!(opps && OppsColumnList) && CurrentSession().isNull(db::SessionRow::COLVS)))) {
+            // A new size with a stored layout that cannot be read: the window's parts follow the size and the
+            // columns stay as they are.
+            PlaceWindowAndGrids();
+            PlaceTopPanel();
+            PlaceBelowGrid();
+            return;
+        }
+        const gridlayout::WidthTable widths =
+            gridlayout::WidthTable::parse(CurrentSession().get(db::SessionRow::COLWS));
         const gridlayout::VisibilityTable shown = gridlayout::VisibilityTable::parse(
             opps && OppsColumnList ? *OppsColumnList : CurrentSession().get(db::SessionRow::COLVS));
         applyColumnDefaults(dbg);
@@ -263,10 +273,12 @@ void frmMain::PlaceBelowGrid()
             setLeftOf(txt(i), place.left);
         }
     }
-    // The captions go with their boxes; the old window's frames simply covered them.
+    // The captions go with their boxes; the old window's frames simply covered them. A new size only places
+    // them: whether they show is the view's and the code panel's matter, not the size's.
     for (int i : {0, 1}) {
-        txt(i)->setVisible(boxes);
-        lbl(10 + i)->setVisible(boxes);
+        if (!LayingOutForResize)
+            txt(i)->setVisible(boxes);
+        lbl(10 + i)->setVisible(txt(i)->isVisibleTo(this));
     }
 
     setHeightOf(DBGrid5, gridlayout::drgGridHeight(window.height));

@@ -155,8 +155,8 @@ void applyViewStates(frmMain& f, int n)
         f.CodeDetailFrame->raise();  // a wide frame covers the captions of the boxes beside it
         const int width = shape.detailWidth;
         platform::setWidthOf(f.CodeDetailFrame, width);
-        platform::setLeftOf(f.btnHelp, width - platform::widthOf(f.btnHelp));
-        platform::setLeftOf(f.btnMore, width - platform::widthOf(f.btnMore));
+        platform::setLeftOf(f.btnHelp, width - platform::widthOf(f.btnHelp) - frmMain::kPanelButtonInset);
+        platform::setLeftOf(f.btnMore, width - platform::widthOf(f.btnMore) - frmMain::kPanelButtonInset);
         // A narrow frame whose button still offers "<< Less" is narrowed by its own click.
         if (width == 3105 && f.btnMore->text() != kMore && !physicianView(n))
             f.btnMore->setText(kMore);

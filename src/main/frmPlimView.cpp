@@ -58,6 +58,8 @@ frmPlimView::frmPlimView()
     setFixedSize(platform::tw(3015), platform::tw(1440));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
+    // The narrow font the window was designed in: its list entries and captions fit their boxes in it.
+    platform::useDesignFont(this);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);

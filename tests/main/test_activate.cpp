@@ -243,9 +243,10 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
     EXPECT_EQ(main->txt(1)->isVisibleTo(main->CodeDetailFrame), c.detailShown);
     EXPECT_EQ(main->btnMore->isVisibleTo(main->CodeDetailFrame), c.moreShown.value_or(true));
     if (c.panelWidth) {
-        EXPECT_EQ(main->btnHelp->x() + main->btnHelp->width(), main->CodeDetailFrame->width());
+        const int inside = main->CodeDetailFrame->width() - platform::tw(frmMain::kPanelButtonInset);
+        EXPECT_EQ(main->btnHelp->x() + main->btnHelp->width(), inside);
         if (c.moreShown.value_or(false)) {
-            EXPECT_EQ(main->btnMore->x() + main->btnMore->width(), main->CodeDetailFrame->width());
+            EXPECT_EQ(main->btnMore->x() + main->btnMore->width(), inside);
             EXPECT_EQ(main->btnMore->text(), "More >>");
         }
     }

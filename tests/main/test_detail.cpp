@@ -25,8 +25,10 @@ TEST_F(DetailTest, MoreAndLessSetWidthCaptionAndButtonPlaces)
         main->btnMore_Click();
         EXPECT_EQ(main->CodeDetailFrame->width(), platform::tw(c.width));
         EXPECT_EQ(main->btnMore->text(), c.caption);
-        EXPECT_EQ(rightEdge(main->btnMore), main->CodeDetailFrame->width());
-        EXPECT_EQ(rightEdge(main->btnHelp), main->CodeDetailFrame->width());
+        // Both end just inside the frame's border.
+        const int inside = main->CodeDetailFrame->width() - platform::tw(frmMain::kPanelButtonInset);
+        EXPECT_EQ(rightEdge(main->btnMore), inside);
+        EXPECT_EQ(rightEdge(main->btnHelp), inside);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -63,6 +65,99 @@ TEST_F(WindowStateTest, AWindowBackAtAnotherSizeIsLaidOutForIt)
     QApplication::processEvents();
     expectLaidOutForTheWindow();
     EXPECT_EQ(g().SkipRecolumnize, 0);
+}
+
+// The window's place between runs: the next start opens it where and as the user left it.
+class WindowPlaceTest : public MainWindowTest {
+protected:
+    frmMain& startSettled()
+    {
+        frmMain& w = startOnFirstSession();
+        settleStarted();
+        QApplication::processEvents();
+        return w;
+    }
+    // The run ends as a restore ends it, and the program starts again.
+    frmMain& restart()
+    {
+        EndProgram();
+        platform::forms().discardAll();
+        settle();
+        resetProgramEnded();
+        frmMain& w = start();
+        settleStarted();
+        QApplication::processEvents();
+        return w;
+    }
+};
+
+TEST_F(WindowPlaceTest, NothingStoredOpensMaximised)
+{
+    frmMain& w = startSettled();
+    EXPECT_EQ(w.WindowState(), vbMaximized);
+    EXPECT_NEAR(platform::widthOf(w.dbg), w.Width() - 480, 30);
+}
+
+TEST_F(WindowPlaceTest, AStoredPlaceComesBack)
+{
+    struct Case {
+        const char* stored;
+        QRect place;
+        int state;
+    };
+    const Case cases[] = {
+        {"40,50,700,480,0", QRect(40, 50, 700, 480), vbNormal},
+        {"30,20,760,520,-1", QRect(30, 20, 760, 520), vbMaximized},
+        // Off every screen: back in its corner nearest to the place.
+        {"5000,4000,700,480,0", QRect(5000, 4000, 700, 480), vbNormal},
+        // A text the program did not write is no place.
+        {"40,50,wide,480,0", QRect(), vbMaximized},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    withFirstSession();
+    db().Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
+    db().Execute("ALTER TABLE PARMS_CL ADD COLUMN MAINWIN TEXT(50)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        db().Execute("UPDATE PARMS_CL SET MAINWIN = ?", {dao::Variant(QString::fromLatin1(c.stored))});
+        frmMain& w = start();
+        settleStarted();
+        QApplication::processEvents();
+        EXPECT_EQ(w.WindowState(), c.state);
+        if (c.state == vbNormal) {
+            EXPECT_EQ(w.size(), c.place.size());
+            EXPECT_TRUE(screen.contains(w.geometry())) << w.geometry().x() << "," << w.geometry().y();
+            if (screen.contains(c.place))
+                EXPECT_EQ(w.geometry().topLeft(), c.place.topLeft());
+            else
+                EXPECT_EQ(w.geometry().bottomRight(), screen.bottomRight());
+        }
+        EXPECT_NEAR(platform::widthOf(w.dbg), w.Width() - 480, 30);
+        platform::forms().discardAll();
+        settle();
+    }
+}
+
+TEST_F(WindowPlaceTest, TheRunAfterARestoreOpensWhereTheUserLeftTheWindow)
+{
+    frmMain& first = startSettled();
+    first.setWindowState(vbNormal);
+    first.setGeometry(60, 70, 720, 500);
+    QApplication::processEvents();
+    frmMain& second = restart();
+    EXPECT_EQ(second.WindowState(), vbNormal);
+    EXPECT_EQ(second.geometry(), QRect(60, 70, 720, 500));
+    EXPECT_NEAR(platform::widthOf(second.dbg), second.Width() - 480, 30);
+
+    // Left maximised: maximised again, and back at the same place when the user restores it.
+    second.setWindowState(vbMaximized);
+    QApplication::processEvents();
+    frmMain& third = restart();
+    EXPECT_EQ(third.WindowState(), vbMaximized);
+    third.setWindowState(vbNormal);
+    QApplication::processEvents();
+    EXPECT_EQ(third.geometry(), QRect(60, 70, 720, 500));
+    EXPECT_EQ(parms("MAINWIN").toString(), "60,70,720,500,-1");
 }
 
 }  // namespace
