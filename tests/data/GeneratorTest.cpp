@@ -13,7 +13,7 @@ namespace {
 
 const QString DataDir = QStringLiteral(KELVA_DATA_DIR);
 const QString SourceDir = QStringLiteral(KELVA_SOURCE_DIR);
-const QStringList Outputs{"kelva.mdb", "export.mdb", "backup.mdb", "backupAllSess.mdb", "kvdis.txt"};
+const QStringList Outputs{"kelva.mdb", "kelva_small.mdb", "export.mdb", "backup.mdb", "backupAllSess.mdb", "kvdis.txt"};
 
 QByteArray digest(const QString& path)
 {
