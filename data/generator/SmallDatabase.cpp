@@ -32,8 +32,6 @@ void trimToSmall(sqlite3* db)
     // The OPPS rows of a few codes, for every locality.
     exec(db, "DELETE FROM DATAOPPSVIEW WHERE CODEMOD NOT IN (SELECT DISTINCT CODEMOD FROM DATAOPPSVIEW "
              "ORDER BY CODEMOD LIMIT 6) AND CPT NOT IN (" + codes + ")");
-    exec(db, trim("DATA0000", "CODEMOD", 30, 100,
-                  "CPT IN (" + codes + ") OR CODEMOD IN (SELECT CODEMOD FROM DATAOPPSVIEW)"));
     exec(db, trim("DME", "HCPCS, Mod", 30, 100, "HCPCS IN (" + codes + ")"));
     exec(db, trim("LAB", "HCPCS", 30, 50, "HCPCS IN (" + codes + ")"));
     exec(db, trim("JCD", "HCPCS", 30, 30, "HCPCS IN (" + codes + ")"));
@@ -41,6 +39,10 @@ void trimToSmall(sqlite3* db)
     exec(db, trim("ASC", "CODE", 30, 100, "CODE IN (" + codes + ")"));
     exec(db, "DELETE FROM ASCGROUPS WHERE CODE NOT IN (SELECT CODE FROM ASC)");
     exec(db, trim("DRG", "DRG", 30, 25, "0"));
+    // The physician rows of every family code kept, as the sample has them.
+    exec(db, trim("DATA0000", "CODEMOD", 30, 100,
+                  "CPT IN (" + codes + ") OR CODEMOD IN (SELECT CODEMOD FROM DATAOPPSVIEW) OR CPT IN (SELECT HCPCS "
+                  "FROM DME UNION SELECT HCPCS FROM LAB UNION SELECT HCPCS FROM JCD UNION SELECT CODE FROM ASC)"));
     exec(db, "DELETE FROM ZPLC WHERE rowid NOT IN (SELECT rowid FROM (SELECT rowid, ROW_NUMBER() OVER "
              "(PARTITION BY CARRIER, LOCALITY ORDER BY ZIPCODE) AS n FROM ZPLC) WHERE n <= 3)");
     exec(db, "DELETE FROM specfreq WHERE rowid NOT IN (SELECT rowid FROM (SELECT rowid, ROW_NUMBER() OVER "

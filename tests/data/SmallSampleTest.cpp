@@ -40,7 +40,7 @@ TEST_F(SmallSample, AFewRowsPerFamilyAndLocalityTheSamplesOwn)
         SCOPED_TRACE(f.table);
         const qint64 n = count(db, QString("SELECT COUNT(*) FROM %1").arg(f.table));
         EXPECT_GE(n, 30);
-        EXPECT_LE(n, 300);
+        EXPECT_LE(n, 600);
         // Rows as the sample holds them.
         const QString first = QString("SELECT * FROM %1 ORDER BY %2 LIMIT 5").arg(f.table, f.key);
         EXPECT_EQ(rowTexts(db, first), rowTexts(sample, first));
@@ -56,7 +56,7 @@ TEST_F(SmallSample, AFewRowsPerFamilyAndLocalityTheSamplesOwn)
     // The codes the window tests look up by name.
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM DATA0000 WHERE CODEMOD IN ('99213', '99214', '7101026')"), 3);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM DME WHERE HCPCS IN ('E0100', 'K0001')"), 5);
-    EXPECT_LT(QFileInfo(small.mainDb()).size(), QFileInfo(full.mainDb()).size() / 20);
+    EXPECT_LT(QFileInfo(small.mainDb()).size(), QFileInfo(full.mainDb()).size() / 10);
 }
 
 }  // namespace

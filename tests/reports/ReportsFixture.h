@@ -9,6 +9,7 @@
 // The started program on its first session "Sample", with the report windows opened as their callers do.
 class ReportsFixture : public StartedProgram {
 protected:
+    explicit ReportsFixture(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
         StartedProgram::SetUp();

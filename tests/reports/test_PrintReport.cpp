@@ -18,6 +18,7 @@ const QString kTitle = QStringLiteral("Morvex Reports");
 
 class PrintReportTest : public ReportsFixture {
 protected:
+    explicit PrintReportTest(testsupport::SampleSize size = testsupport::SampleSize::Small) : ReportsFixture(size) {}
     void SetUp() override
     {
         ReportsFixture::SetUp();
@@ -304,7 +305,11 @@ struct SheetCase {
     double size;       // PFSIZE
 };
 
-class ReportSheetsTest : public PrintReportTest, public ::testing::WithParamInterface<SheetCase> {};
+// Enough rows of the whole sample for many pages.
+class ReportSheetsTest : public PrintReportTest, public ::testing::WithParamInterface<SheetCase> {
+protected:
+    ReportSheetsTest() : PrintReportTest(testsupport::SampleSize::Full) {}
+};
 
 // Every page of the report is one sheet: its head, its rows and its page number; the counts the program
 // announces and reports are the sheets printed.

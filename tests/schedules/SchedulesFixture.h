@@ -12,6 +12,7 @@
 // manager opened on it as the toolbar opens it.
 class SchedulesFixture : public StartedProgram {
 protected:
+    explicit SchedulesFixture(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
         StartedProgram::SetUp();

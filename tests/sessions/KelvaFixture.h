@@ -12,6 +12,7 @@
 // locality window through the scripted seam.
 class KelvaFixture : public StartedProgram {
 protected:
+    explicit KelvaFixture(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
         StartedProgram::SetUp();

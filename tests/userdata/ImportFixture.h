@@ -13,6 +13,7 @@
 // A started main window on its first session, the program folder current, and a folder for import files.
 class ImportWindows : public StartedProgram {
 protected:
+    explicit ImportWindows(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
         StartedProgram::SetUp();
