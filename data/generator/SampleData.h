@@ -46,5 +46,6 @@ double participatingFee(double work, double pe, double mp, const Locality& loc);
 void writeLocalities(sqlite3* db, Sample& sample);  // LOCATION, ZPLC
 void writePhysician(sqlite3* db, Sample& sample);   // DATA0000, DATAOPPSVIEW, GAP, specdesc, specfreq
 void writeFamilies(sqlite3* db, Sample& sample);    // DME, DMECATS, LAB, JCD, crosswalk, ASC tables, DRG, dates
+void trimToSmall(sqlite3* db);                      // a copy of the sample down to a few rows per family
 
 }  // namespace datagen

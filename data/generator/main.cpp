@@ -1,5 +1,6 @@
-// kelva_datagen: writes the sample main database kelva.mdb, the template files and the disclaimer
-// into one folder. Same seed, same bytes.
+// kelva_datagen: writes the sample main database kelva.mdb, its small copy kelva_small.mdb (for tests that
+// start the program without needing the sample's size), the template files and the disclaimer into one
+// folder. Same seed, same bytes.
 //
 //   kelva_datagen --out <folder> --disclaimer <kvdis.txt source> [--seed <n>]
 
@@ -83,6 +84,29 @@ void writeMainDatabase(const QString& folder, std::uint64_t seed)
     publish(temp, folder + "/kelva.mdb");
 }
 
+// kelva.mdb cut down to a few rows per family and locality, with everything else as it stands.
+void writeSmallDatabase(const QString& folder)
+{
+    const QString temp = folder + "/kelva_small.mdb.tmp";
+    removeFile(temp);
+    if (!QFile::copy(folder + "/kelva.mdb", temp))
+        throw std::runtime_error("cannot write " + temp.toStdString());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(temp.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + temp.toStdString());
+    }
+    try {
+        datagen::trimToSmall(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    compact(temp);
+    publish(temp, folder + "/kelva_small.mdb");
+}
+
 void writeTemplate(const QString& folder, const QString& name)
 {
     const QString temp = folder + "/" + name + ".tmp";
@@ -133,6 +157,7 @@ int main(int argc, char** argv)
         timer.start();
         QDir().mkpath(folder);
         writeMainDatabase(folder, seed);
+        writeSmallDatabase(folder);
         for (const char* name : {"export.mdb", "backup.mdb", "backupAllSess.mdb"})
             writeTemplate(folder, QString::fromLatin1(name));
         writeDisclaimer(disclaimer, folder);

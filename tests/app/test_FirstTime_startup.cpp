@@ -1,4 +1,4 @@
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "app/FirstTime.h"
 #include "app/frmSplash.h"
@@ -10,11 +10,11 @@
 namespace {
 
 // The start-up on the shipped database: the agreement, then the wizard, then the main window.
-class FirstRunStartupTest : public MainWindowTest {
+class FirstRunStartupTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         seam.onModal<frmSplash>([](frmSplash& s) { s.btn(0)->click(); });
     }
 };

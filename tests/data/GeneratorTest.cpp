@@ -44,7 +44,8 @@ TEST(Generator, TwoRunsGiveIdenticalFilesAndTheBuildsOwn)
     QTemporaryDir first, second;
     generate(first.path());
     generate(second.path());
-    for (const QString& name : Outputs) {
+    const QStringList generated = Outputs + QStringList{"kelva_small.mdb"};  // the small one stays in the build
+    for (const QString& name : generated) {
         const QByteArray a = digest(first.filePath(name));
         ASSERT_FALSE(a.isEmpty()) << name.toStdString();
         EXPECT_EQ(a, digest(second.filePath(name))) << name.toStdString();
@@ -52,7 +53,7 @@ TEST(Generator, TwoRunsGiveIdenticalFilesAndTheBuildsOwn)
     }
     // Closed cleanly: no journal or WAL beside the files, and the rollback journal mode in the header.
     for (const QString& name : QDir(first.path()).entryList(QDir::Files))
-        EXPECT_TRUE(Outputs.contains(name)) << name.toStdString();
+        EXPECT_TRUE(generated.contains(name)) << name.toStdString();
     const QByteArray header = contents(first.filePath("kelva.mdb")).left(20);
     ASSERT_EQ(header.size(), 20);
     EXPECT_EQ(header.left(15), QByteArray("SQLite format 3"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "export/session/frmExportInfo.h"
 
@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 // The main window on a first session cut down to three codes (or the codes prepare() leaves), none tagged.
-class ExportDialogTest : public MainWindowTest {
+class ExportDialogTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         const testsupport::FirstSession s = withFirstSession();
         dao::Database d = db();
         d.Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(platform::busyCount(), 0);
-        MainWindowTest::TearDown();
+        StartedProgram::TearDown();
     }
     qint64 count() { return parms("ExportCnt").toLongLong(); }
     void setCount(qint64 n) { db().Execute("UPDATE PARMS_CL SET ExportCnt = " + QString::number(n)); }

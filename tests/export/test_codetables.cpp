@@ -1,4 +1,4 @@
-#include "s50_fixture.h"
+#include "SmallCodeTablesFixture.h"
 #include "FullDisk.h"
 
 #include "platform/jet/delimited.h"

@@ -1,6 +1,6 @@
 // The KELVA Lookup Utility: the two tables of KELVA_Lookup.mdb, their work tables in the main database, and the
 // run's ways out.
-#include "s54_fixture.h"
+#include "LookupFixture.h"
 
 #include "export/national/runguard.h"
 #include "support/ReadableTexts.h"

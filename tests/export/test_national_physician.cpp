@@ -1,6 +1,6 @@
 // The national physician table: the work table in the main database and its copy in the export file, through
 // both wizards' fee-type page.
-#include "s52_fixture.h"
+#include "NationalExportFixture.h"
 
 #include "export/national/physiciantable.h"
 #include "platform/dao/jetfunctions.h"

@@ -1,5 +1,5 @@
 // The national Lab, DMEPOS and J-code tables, read back through the layer.
-#include "s52_fixture.h"
+#include "NationalExportFixture.h"
 
 #include "export/national/runguard.h"
 #include "support/ReadableTexts.h"

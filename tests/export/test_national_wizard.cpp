@@ -1,5 +1,5 @@
 // The national export wizards: pages, key filter, target prompt and the run's frame.
-#include "s52_fixture.h"
+#include "NationalExportFixture.h"
 #include "FullDisk.h"
 
 #include "export/national/runguard.h"

@@ -1,4 +1,4 @@
-#include "s49_fixture.h"
+#include "TwoCodeSessionFixture.h"
 
 #include "ExportFixture.h"
 

@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "db/feequery.h"
 #include "main/frmPlimView.h"
@@ -16,12 +16,12 @@ const QString kUpdateMessage = QStringLiteral(
     "menu bar.");
 
 // The started program on the sample data, standing on 99213 with nothing pending and the busy cursor down.
-class ActivateTest : public MainWindowTest {
+class ActivateTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         ASSERT_FALSE(programEnded());
         goTo("99213");
         settleStarted();
@@ -47,7 +47,6 @@ protected:
         writeSession("COLVS", vs.join(','));
     }
 
-    frmMain* main = nullptr;
 };
 
 // ---- The reload requests.

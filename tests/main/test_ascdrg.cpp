@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "platform/forms/controls.h"
 
@@ -7,14 +7,14 @@
 
 namespace {
 
-enum { Kelva, KelvaOpps, Dmepos, LabFees, JCodes, AscCodes, DrgCodes };
+using enum testsupport::View;
 
 // The started program with small ASC, wage-index and DRG tables of known figures.
-class AscDrgTest : public MainWindowTest {
+class AscDrgTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         withFirstSession();
         dao::Database d = db();
         d.Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
@@ -36,13 +36,6 @@ protected:
         d.Execute("INSERT INTO DRG (DRG, [DESC], ARW) VALUES (2, 'GROUP 002', 1.2345)");
         d.Execute("UPDATE PARMS_CL SET DRGCURBASE = 5370, ASCCURMSA = 1, ASCuserdef = NULL");
     }
-    void startMain()
-    {
-        main = &start();
-        ASSERT_FALSE(programEnded());
-        settleStarted();
-    }
-    void choose(int view) { platform::setListIndex(main->cmboCurrentView, view); }
     // The local payment rate of an ASC code as the grid's query gives it.
     double rate(const QString& code)
     {
@@ -72,7 +65,6 @@ protected:
         return rs["DRG Rate"].Value().toDouble();
     }
 
-    frmMain* main = nullptr;
 };
 
 // ---- ASC.

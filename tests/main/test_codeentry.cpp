@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include <QApplication>
 #include <QTest>
@@ -7,12 +7,12 @@ namespace {
 
 // The started program on the sample data (70016 with 26 and TC, 99213), the code box typed into key by key
 // once the grid has had its first focus.
-class CodeEntryTest : public MainWindowTest {
+class CodeEntryTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startShown();
+        StartedProgram::SetUp();
+        startShown();
         // The grid's first focus and first row change, which the start-up leaves to the user, are over.
         g().GridHadFocus = -1;
         main->FirstGridRowChange = 0;
@@ -32,7 +32,6 @@ protected:
             list << main->cmbNewCodes->itemText(i);
         return list;
     }
-    frmMain* main = nullptr;
 };
 
 TEST_F(CodeEntryTest, ACodeWithItsModifierIsReachedFromTheCodeBox)

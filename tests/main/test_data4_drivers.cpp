@@ -1,5 +1,5 @@
 // The main window's hidden data control Data4 on the file drivers, as the imports point it at a file.
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "platform/dao/Error.h"
 #include "platform/jet/biff4.h"
@@ -14,7 +14,7 @@ namespace {
 
 using dao::Variant;
 
-class Data4Drivers : public MainWindowTest {
+class Data4Drivers : public StartedProgram {
 protected:
     QTemporaryDir files;
     QString path(const QString& name) const { return files.filePath(name); }
@@ -51,7 +51,7 @@ TEST_F(Data4Drivers, ConnectTextsOpenTheirTables)
         dc.Refresh();
     }
 
-    frmMain& m = startOnFirstSession();
+    frmMain& m = startMain();
     struct Case {
         const char* connect;
         QString database;

@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/controls.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-enum { Kelva, KelvaOpps, Dmepos, LabFees, JCodes, AscCodes, DrgCodes };
+using enum testsupport::View;
 
 struct GridCase {
     const char* name;
@@ -32,21 +32,14 @@ const GridCase kCases[] = {
     {"DRG", DrgCodes, 4, &frmMain::DBGrid5, &frmMain::Data9, "DRG"},
 };
 
-class FamilyGridTest : public MainWindowTest {
+class FamilyGridTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         withFirstSession();
         db().Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
     }
-    void startMain()
-    {
-        main = &start();
-        ASSERT_FALSE(programEnded());
-        settleStarted();
-    }
-    void choose(int view) { platform::setListIndex(main->cmboCurrentView, view); }
     // The current cell moved as a keyboard move does.
     void goTo(platform::DBGrid* grid, int row, int col) { grid->setCurrentIndex(grid->model()->index(row, col)); }
     static QPoint cell(platform::DBGrid* grid, int row, int col)
@@ -67,7 +60,6 @@ protected:
         ASSERT_FALSE(data.Recordset().NoMatch()) << qPrintable(code);
     }
 
-    frmMain* main = nullptr;
 };
 
 class FamilyGridEventsTest : public FamilyGridTest, public ::testing::WithParamInterface<GridCase> {

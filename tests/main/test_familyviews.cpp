@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "db/familysql.h"
 #include "platform/controls/BusyCursor.h"
@@ -6,23 +6,16 @@
 
 namespace {
 
-enum { Kelva, KelvaOpps, Dmepos, LabFees, JCodes };
+using enum testsupport::View;
 
-class FamilyViewsTest : public MainWindowTest {
+class FamilyViewsTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         withFirstSession();
         db().Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
     }
-    void startMain()
-    {
-        main = &start();
-        ASSERT_FALSE(programEnded());
-        settleStarted();
-    }
-    void choose(int view) { platform::setListIndex(main->cmboCurrentView, view); }
     void pick(const QString& state)
     {
         const int i = main->Combo3->findText(state);
@@ -38,7 +31,6 @@ protected:
     }
     static QString hcpcs(platform::DataControl& d) { return d.Recordset()["HCPCS"].Value().toString(); }
 
-    frmMain* main = nullptr;
 };
 
 TEST_F(FamilyViewsTest, JCodeAmountsRoundHalfToEvenFromTheRoundedNonPar)

@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "db/feequery.h"
 #include "main/frmPlimView.h"
@@ -13,12 +13,12 @@ namespace {
 
 // The fee-kind lists of the code panel and of the quick view, driven as a person drives them: a click that
 // opens the drop-down and a click on the entry, or the arrow keys on the list.
-class FeeChoiceEventsTest : public MainWindowTest {
+class FeeChoiceEventsTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startShown();
+        StartedProgram::SetUp();
+        startShown();
         goToCode(*main, "99213");
         platform::SetFocus(main->Text1(0));
         // The drop-down takes a release that follows its opening at once for the opening click's own.
@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         QApplication::setDoubleClickInterval(doubleClick);
-        MainWindowTest::TearDown();
+        StartedProgram::TearDown();
     }
 
     static void pickWithMouse(QComboBox* list, int entry)
@@ -48,7 +48,6 @@ protected:
         return QLatin1Char('$') + (v.isNull() ? QString() : jet::format(v, QStringLiteral("#0.00")));
     }
 
-    frmMain* main = nullptr;
     int doubleClick = 400;
 };
 

@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "db/feequery.h"
 #include "db/schema.h"
@@ -437,7 +437,10 @@ TEST_F(FeeGridTest, OpenQuickViewGetsTheSameFeeKindsAndRange)
 
 // ---- The started program on the sample data.
 
-class FeeGridStartupTest : public MainWindowTest {};
+class FeeGridStartupTest : public StartedProgram {
+protected:
+    FeeGridStartupTest() : StartedProgram(testsupport::SampleSize::Full) {}
+};
 
 TEST_F(FeeGridStartupTest, StartedWindowShowsEverySampleCodeWithItsAmounts)
 {

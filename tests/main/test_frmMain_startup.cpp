@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "app/frmExpireMsg.h"
 #include "app/frmSplash.h"
@@ -14,7 +14,11 @@ namespace {
 
 const QString kWarningTitle = QStringLiteral("Work Adjuster Setting Warning");
 
-class StartupTest : public MainWindowTest {};
+// The start-up on the whole sample, as the program meets it.
+class StartupTest : public StartedProgram {
+protected:
+    StartupTest() : StartedProgram(testsupport::SampleSize::Full) {}
+};
 
 // ---- The agreement window at start-up.
 
@@ -456,7 +460,7 @@ TEST_F(StartupTest, RestoringTheWindowClosesTheQuickView)
 
 TEST_F(StartupTest, FederalRegisterMenuWithoutTheDocumentSaysSo)
 {
-    frmMain& w = startOnFirstSession();
+    frmMain& w = startMain();
     ASSERT_FALSE(programEnded());
     seam.shellResult(2);
     seam.expectMsgBox("Could not open a pdf reader for viewing document.", vbOKOnly);

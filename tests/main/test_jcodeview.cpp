@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "search/frmMedCrossCode.h"
 
@@ -7,15 +7,14 @@
 namespace {
 
 // The started program on the sample data, whose crosswalk holds two drug codes of 90485.
-class JCodeViewTest : public MainWindowTest {
+class JCodeViewTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         settleStarted();
     }
-    frmMain* main = nullptr;
 };
 
 QStringList warnings;

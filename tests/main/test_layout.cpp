@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "platform/controls/colours.h"
 #include "platform/controls/twips.h"
@@ -27,7 +27,7 @@ QString entries(const QString& entry, int n)
     return l.join(QLatin1Char(','));
 }
 
-class LayoutTest : public MainWindowTest {
+class LayoutTest : public StartedProgram {
 protected:
     // The main window on the first session, at a size whose twips are whole pixels.
     frmMain& startNormal(int width = 10485, int height = 8790)

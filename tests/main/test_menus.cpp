@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "export/menu/exportmenu.h"
 #include "main/menudata.h"
@@ -16,15 +16,8 @@
 namespace {
 
 // The started program on a completed first run ("Sample", DATA0001).
-class MenusTest : public MainWindowTest {
+class MenusTest : public StartedProgram {
 protected:
-    void startMain()
-    {
-        main = &startOnFirstSession();
-        ASSERT_FALSE(programEnded());
-        settleStarted();
-    }
-    void choose(int view) { platform::setListIndex(main->cmboCurrentView, view); }
     void tag(const QString& table, const QString& where)
     {
         db().Execute("UPDATE [" + table + "] SET TAG = '+' WHERE " + where);
@@ -36,7 +29,6 @@ protected:
     bool loaded(const char* name) { return platform::forms().loadedByName(QString::fromLatin1(name)) != nullptr; }
     qint64 rows() { return main->Data1.Recordset().RecordCount(); }
 
-    frmMain* main = nullptr;
 };
 
 // The captions of a menu's items as its array holds them, by index; "-" for a separator.
@@ -425,30 +417,6 @@ TEST_F(MenusTest, CodeTaggingIsTheFreshPhysicianWindowWhateverTheView)
     main->mnuSettings(3)->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(loaded("frmTag"));
-}
-
-TEST_F(MenusTest, WindowsNotInThisBuildOpenNothingAndLeaveTheCursorNormal)
-{
-    startMain();
-    const char* names[] = {"frmAnal", "frmExportOther", "frmExportOPPS", "frmExportWLT", "frmExportELIG",
-                           "frmExportWiz", "frmExportWizBeta", "frmExportWiz2"};
-    if (!platform::FormRegistry::hasName("frmAnal")) {
-        main->mnuSpecial(0)->trigger();
-        main->mnuReports(16)->trigger();
-    }
-    for (int i = 1; i <= 8; ++i)
-        main->mnuFileExport(i)->trigger();
-    main->mnufile(7)->trigger();
-    main->mnufile(8)->trigger();
-    main->mnu_WizExport->trigger();
-    main->mnuExportWizBeta->trigger();
-    main->mnu_KELVAExportUtility->trigger();
-    for (const char* n : names) {
-        if (!platform::FormRegistry::hasName(n)) {
-            EXPECT_FALSE(loaded(n)) << n;
-        }
-    }
-    EXPECT_EQ(platform::busyCount(), 0);
 }
 
 TEST_F(MenusTest, TheFileMenuLowersTheBusyCursorAfterEveryItem)

@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "db/feequery.h"
 #include "main/frmPlimView.h"
@@ -16,12 +16,12 @@ const QString kMinimizeMessage = QStringLiteral(
 
 // The started program on the sample data (which holds 71010, 7101026 and 71010TC), the grid on 99213; the
 // quick view opened as the user opens it.
-class PlimViewTest : public MainWindowTest {
+class PlimViewTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         ASSERT_FALSE(programEnded());
         ASSERT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
     }
@@ -50,7 +50,6 @@ protected:
     }
     QString feeOf(dao::Recordset& rs, int col) { return frmPlimView::FeeText(rs.Fields(col).Value()); }
 
-    frmMain* main = nullptr;
 };
 
 TEST_F(PlimViewTest, OpeningShowsTheCurrentCodeAndFeeAndStepsAside)

@@ -1,4 +1,4 @@
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "app/frmSplash.h"
 #include "sessions/frmSLocation.h"
@@ -17,7 +17,7 @@ namespace {
 using testsupport::cutCells;
 using testsupport::cutTexts;
 
-class ReadableTextsTest : public MainWindowTest {
+class ReadableTextsTest : public StartedProgram {
 protected:
     void showAt(platform::Form& w, const QString& shot)
     {
@@ -64,7 +64,7 @@ TEST_F(ReadableTextsTest, LocalityWindowShowsItsHeadingsAndLocalitiesWhole)
 
 TEST_F(ReadableTextsTest, MainWindowShowsItsTextsWhole)
 {
-    frmMain& w = startOnFirstSession();
+    frmMain& w = startMain();
     settleStarted();
     QApplication::processEvents();
     testsupport::saveShot(&w, QStringLiteral("main"));

@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "db/feequery.h"
 #include "db/sessions.h"
@@ -11,11 +11,11 @@ namespace {
 
 // The started program on the sample data with two sessions of different localities: "Sample" in Manhattan
 // (current) and "Coast" in Los Angeles, the grid on 99213.
-class SessionSwitchTest : public MainWindowTest {
+class SessionSwitchTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         first = withFirstSession();
         dao::Database d = db();
         d.Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
@@ -53,9 +53,7 @@ protected:
     QString code() { return main->Data1.Recordset()["CODEMOD"].Value().toString(); }
     QString sessionRow() { return main->Data3.Recordset()["Session"].Value().toString(); }
 
-    testsupport::FirstSession first;
     QString laCarrier, laLoc;
-    frmMain* main = nullptr;
 };
 
 TEST_F(SessionSwitchTest, SwitchingChangesTheAmountsOfTheSameCodeAndTheCarrierAndLocality)

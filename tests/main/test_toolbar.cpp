@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "reports/frmReports.h"
@@ -10,19 +10,11 @@
 
 namespace {
 
-class ToolbarTest : public MainWindowTest {
+class ToolbarTest : public StartedProgram {
 protected:
-    void startMain()
-    {
-        main = &startOnFirstSession();
-        ASSERT_FALSE(programEnded());
-        settleStarted();
-    }
-    void choose(int view) { platform::setListIndex(main->cmboCurrentView, view); }
     void click(int button) { main->Toolbar1Buttons(button)->trigger(); }
     bool loaded(const char* name) { return platform::forms().loadedByName(QString::fromLatin1(name)) != nullptr; }
 
-    frmMain* main = nullptr;
 };
 
 // One view of the tagged round trip: its table, where its two tagged rows are, its grid and data control.

@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "db/feequery.h"
 #include "platform/controls/BusyCursor.h"
@@ -10,32 +10,23 @@
 
 namespace {
 
-enum { Kelva, KelvaOpps, Dmepos, LabFees, JCodes, AscCodes, DrgCodes };
+using enum testsupport::View;
 
 // The started program on a completed first run ("Sample", Manhattan, DATA0001).
-class ViewsTest : public MainWindowTest {
+class ViewsTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         first = withFirstSession();
         db().Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
     }
-    void startMain()
-    {
-        main = &start();
-        ASSERT_FALSE(programEnded());
-        settleStarted();
-    }
-    void choose(int view) { platform::setListIndex(main->cmboCurrentView, view); }
     QString mainCode() { return main->Data1.Recordset()["CODEMOD"].Value().toString(); }
     static QString key(platform::DataControl& data, const char* field)
     {
         return data.Recordset()[field].Value().toString();
     }
 
-    testsupport::FirstSession first;
-    frmMain* main = nullptr;
 };
 
 // ---- Control states of every view, as the table of states per view gives them.

@@ -1,21 +1,20 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include <QApplication>
 #include <QRegularExpression>
 
 namespace {
 
-class ViewTextsTest : public MainWindowTest {
+class ViewTextsTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         settleStarted();
         main->show();
         QApplication::processEvents();
     }
-    frmMain* main = nullptr;
 };
 
 TEST_F(ViewTextsTest, LocalityCaptionOnlyWhereTheFeesAreTheLocalitysAndLabAmountsWithTwoDecimals)

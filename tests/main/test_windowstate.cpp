@@ -1,4 +1,4 @@
-#include "MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "main/frmPlimView.h"
 #include "main/gridlayout.h"
@@ -15,12 +15,12 @@ const QString kMinimizeMessage = QStringLiteral(
     "The main KELVA Morvex display will now be minimized.  To reopen it click on the active KELVA Morvex item on "
     "your task bar.");
 
-class WindowStateTest : public MainWindowTest {
+class WindowStateTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         settleStarted();
         QApplication::processEvents();
     }
@@ -39,7 +39,6 @@ protected:
     {
         EXPECT_NEAR(platform::widthOf(main->dbg), main->Width() - 480, 30);
     }
-    frmMain* main = nullptr;
 };
 
 TEST_F(WindowStateTest, AMaximisedWindowComesBackFromTheQuickViewMaximised)

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 #include "reports/frmReportz.h"
 
 #include <QListWidget>
 #include <QStringList>
 
 // The started program on its first session "Sample", with the report windows opened as their callers do.
-class ReportsFixture : public MainWindowTest {
+class ReportsFixture : public StartedProgram {
 protected:
+    explicit ReportsFixture(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         settleStarted();
     }
 
@@ -48,5 +49,4 @@ protected:
     // The chosen list and its numbers, side by side.
     static QStringList chosenNumbers(const frmReportz& w) { return texts(w.lst(3)); }
 
-    frmMain* main = nullptr;
 };

@@ -18,6 +18,7 @@ const QString kTitle = QStringLiteral("Morvex Reports");
 
 class PrintReportTest : public ReportsFixture {
 protected:
+    explicit PrintReportTest(testsupport::SampleSize size = testsupport::SampleSize::Small) : ReportsFixture(size) {}
     void SetUp() override
     {
         ReportsFixture::SetUp();
@@ -78,8 +79,8 @@ TEST_F(PrintReportTest, ColumnsStartWhereTheWidthsPutThem)
     const auto pages = print(w, 1);
     ASSERT_EQ(pages.size(), 1u);
     const QStringList& p = pages[0];
-    EXPECT_EQ(p[2], reports::kReportTitle);
-    EXPECT_EQ(p[3], reports::kReportNotice);
+    EXPECT_EQ(p[2], "KELVA Morvex 2014");
+    EXPECT_EQ(p[3], "Fees shown are computed from sample data and are not official Medicare amounts.");
     EXPECT_EQ(p[5], QString("     ").leftJustified(10) + QString(20, ' ').leftJustified(44) +
                         QString(" Total Non ").leftJustified(16) + " Non Facility");
     EXPECT_EQ(p[7].mid(10, 11), "Description");
@@ -268,7 +269,7 @@ TEST_F(PrintReportTest, LayoutOneReadsBackFromThePdf)
     const auto pages = print(w, 1);
     ASSERT_EQ(pages.size(), 1u);
     const QString text = pdfText(seam.printer().outputFile());
-    EXPECT_TRUE(text.contains(reports::kReportTitle));
+    EXPECT_TRUE(text.contains("KELVA Morvex 2014"));
     for (int line = 5; line <= 7; ++line)
         EXPECT_TRUE(text.contains(pages[0][line].trimmed().section("  ", 0, 0))) << line;
     QString row;
@@ -304,7 +305,11 @@ struct SheetCase {
     double size;       // PFSIZE
 };
 
-class ReportSheetsTest : public PrintReportTest, public ::testing::WithParamInterface<SheetCase> {};
+// Enough rows of the whole sample for many pages.
+class ReportSheetsTest : public PrintReportTest, public ::testing::WithParamInterface<SheetCase> {
+protected:
+    ReportSheetsTest() : PrintReportTest(testsupport::SampleSize::Full) {}
+};
 
 // Every page of the report is one sheet: its head, its rows and its page number; the counts the program
 // announces and reports are the sheets printed.
@@ -337,7 +342,7 @@ TEST_P(ReportSheetsTest, EveryPageIsOneSheetWithItsNumber)
     for (int k = 1; k <= pages; ++k) {
         const QStringList sheet = pdftext::filledLines(pdftext::page(pdf, k));
         ASSERT_GE(sheet.size(), 7) << "sheet " << k;
-        EXPECT_EQ(sheet.front(), reports::kReportTitle) << "sheet " << k;
+        EXPECT_EQ(sheet.front(), "KELVA Morvex 2014") << "sheet " << k;
         EXPECT_EQ(sheet.back(), QStringLiteral("Page %1").arg(k));
         // Title, notice, three heading lines and the page number; the rest are the page's rows.
         EXPECT_EQ(sheet.size() - 6, std::min<qint64>(left, perPage)) << "sheet " << k;

@@ -56,7 +56,7 @@ TEST_F(ReportBuilderTest, LastPrintOnLoading)
         EXPECT_EQ(chosenNumbers(w), c.numbers);
         EXPECT_EQ(seam.printer().Orientation(), c.orientationAfter);
         EXPECT_EQ(w.lst(0)->count(), w.lst(2)->count());
-        EXPECT_EQ(w.lst(0)->count() + w.lst(1)->count(), reports::kReportItems);
+        EXPECT_EQ(w.lst(0)->count() + w.lst(1)->count(), 23);  // items 0 to 22
         EXPECT_FALSE(w.Frame3->isVisibleTo(&w));
         EXPECT_TRUE(w.lst(1)->isEnabled());
     }

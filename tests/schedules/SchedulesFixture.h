@@ -2,7 +2,7 @@
 
 #include "db/feequery.h"
 #include "db/schema.h"
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 #include "platform/forms/controls.h"
 #include "schedules/frmSchedules.h"
 
@@ -10,11 +10,12 @@
 
 // The started program on its first session "Sample" (DATA0001, Manhattan), shown in "KELVA"; the fee
 // manager opened on it as the toolbar opens it.
-class SchedulesFixture : public MainWindowTest {
+class SchedulesFixture : public StartedProgram {
 protected:
+    explicit SchedulesFixture(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         first = withFirstSession();
         db().Execute("UPDATE SESSIONS SET CURUSEADJ = -1, S1NAME = 'Office', S2NAME = 'Contract', "
                      "S3NAME = 'Third', S4NAME = 'Fourth', S5NAME = 'Fifth', F1NAME = 'Visits', F3NAME = NULL");
@@ -73,6 +74,4 @@ protected:
     void showView(const QString& text) { platform::setListIndex(main->cmboCurrentView, main->cmboCurrentView->findText(text)); }
     static void choose(QComboBox* box, int position) { platform::setListIndex(box, position); }
 
-    testsupport::FirstSession first;
-    frmMain* main = nullptr;
 };

@@ -307,7 +307,11 @@ TEST_F(SecondStatementFailsTest, JCodeAndDrgRunsRollBack)
 }
 
 // On the sample: DRG and J-code rows added by their runs show in the main grid with their schedule.
-class FamilyRunsOnTheSample : public SchedulesFixture {};
+// Counts and figures of the whole sample.
+class FamilyRunsOnTheSample : public SchedulesFixture {
+protected:
+    FamilyRunsOnTheSample() : SchedulesFixture(testsupport::SampleSize::Full) {}
+};
 
 TEST_F(FamilyRunsOnTheSample, TheGridListsTheAddedRows)
 {

@@ -40,6 +40,7 @@ void uncheckAll(frmSchedules& w)
 
 class ScheduleRunTest : public SchedulesFixture {
 public:
+    ScheduleRunTest() : SchedulesFixture(testsupport::SampleSize::Full) {}
     // One operation on the small table: the window as set, Run, and the message it shows (empty: none).
     struct Case {
         const char* name;

@@ -16,6 +16,7 @@ const QString kChanged = "User defined schedules have been changed";
 // only; in the session 12815 and 99213 (no OPPS row) are tagged.
 class OppsRunTest : public SchedulesFixture {
 protected:
+    OppsRunTest() : SchedulesFixture(testsupport::SampleSize::Full) {}
     void beforeStart() override
     {
         dao::Database d = db();

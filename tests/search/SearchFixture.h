@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/schema.h"
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 #include "search/SearchWindows.h"
 #include "search/findengine.h"
 
@@ -12,7 +12,7 @@
 //   3*4 "STAR CODE", 3X4 "LETTER CODE 21", A0001 "KNEE ARTHROSCOPY", A0002 "TOTAL KNEE REPLACEMENT",
 //   A0003 "DOSE #1 VACCINE", A0004 "O'BRIEN TEST", A0021 "LEVEL TWENTY ONE";
 // the physician table also Z9999 "ZEBRA"; DRG holds 1 "KNEE DRG", 2 "OTHER", 21 "LEVEL 21", 100 "HUNDRED".
-class SearchFixture : public MainWindowTest {
+class SearchFixture : public StartedProgram {
 protected:
     struct Row {
         const char* code;
@@ -25,7 +25,7 @@ protected:
 
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         session = withFirstSession();
         dao::Database d = db();
         d.Execute(QStringLiteral("UPDATE SESSIONS SET CURUSEADJ = -1"));
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(platform::busyCount(), 0);
-        MainWindowTest::TearDown();
+        StartedProgram::TearDown();
     }
     // What a case adds to the database before the program starts.
     virtual void prepare(dao::Database&) {}
@@ -101,5 +101,4 @@ protected:
 
     testsupport::FirstSession session;
     QString jcdState;
-    frmMain* main = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "search/crosswalkexport.h"
 #include "search/frmMedCrossCode.h"
@@ -109,18 +109,18 @@ QByteArray fileBytes(const QString& path)
 }  // namespace
 
 // The main window on a first session, the crosswalk cut down to the three rows above, the code box on J9100.
-class CrosswalkTest : public MainWindowTest {
+class CrosswalkTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         dao::Database d = db();
         d.Execute("DELETE FROM crosswalk");
         for (const CrosswalkRow& r : kRows)
             d.Execute("INSERT INTO crosswalk VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       {text(r.hcpcs), text(r.shortDesc), text(r.dosage), text(r.labeler), text(r.ndc), text(r.drug),
                        r.pkgSize, r.pkgQty, r.billUnits, r.billUnitsPkg});
-        main = &startOnFirstSession();
+        startMain();
         settleStarted();
         setCodeBox("J9100");
         ASSERT_TRUE(out.isValid());
@@ -128,7 +128,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(platform::busyCount(), 0);
-        MainWindowTest::TearDown();
+        StartedProgram::TearDown();
     }
     // The code box as the J-code grid's row change leaves it, without the box's own lookup.
     void setCodeBox(const QString& code)
@@ -155,7 +155,6 @@ protected:
     void setCount(qint64 n) { db().Execute("UPDATE PARMS_CL SET ExportCnt = " + QString::number(n)); }
     static bool stillOpen() { return platform::forms().loadedOrNull<frmMedCrossCode>() != nullptr; }
 
-    frmMain* main = nullptr;
     QTemporaryDir out;
 };
 

@@ -1,16 +1,16 @@
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "search/frmUpdateCode.h"
 
 #include <QTest>
 
 // The editor over the program's main database, its Procoden holding 00123.
-class UpdateCodeTest : public MainWindowTest {
+class UpdateCodeTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         settleStarted();
         g().MainDb.Execute("INSERT INTO Procoden (Code, [DESC]) VALUES ('00123', 'Old text')");
     }
@@ -28,7 +28,6 @@ protected:
         return g().MainDb.scalar("SELECT [DESC] FROM Procoden WHERE Code = ?", {code}).toString();
     }
 
-    frmMain* main = nullptr;
 };
 
 TEST_F(UpdateCodeTest, UpdateStoresThePaddedCodesDescriptionWithGraveAccents)

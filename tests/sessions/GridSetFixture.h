@@ -1,18 +1,18 @@
 #pragma once
 
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 #include "sessions/frmGridSet.h"
 
 #include <QStringList>
 
 // The started program on its first session "Sample", whose columns are the default layout; the display
 // settings opened on it as the Settings menu opens them (their Form_Load run).
-class GridSetFixture : public MainWindowTest {
+class GridSetFixture : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        main = &startOnFirstSession();
+        StartedProgram::SetUp();
+        startMain();
         settleStarted();
     }
 
@@ -50,5 +50,4 @@ protected:
         return list.join(',');
     }
 
-    frmMain* main = nullptr;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 #include "platform/forms/controls.h"
 #include "sessions/frmKelva.h"
 #include "sessions/frmLocation.h"
@@ -10,11 +10,12 @@
 // The started program on the sample data with two sessions: "Sample" in Manhattan (current, work adjuster
 // on, the grid on 99213) and "Coast" in Los Angeles. Helpers open the fee-scale settings and drive the
 // locality window through the scripted seam.
-class KelvaFixture : public MainWindowTest {
+class KelvaFixture : public StartedProgram {
 protected:
+    explicit KelvaFixture(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         first = withFirstSession();
         dao::Database d = db();
         d.Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
@@ -88,7 +89,5 @@ protected:
     static void apply(frmLocation& l) { l.btn_Click(2); }
     static void cancel(frmLocation& l) { l.btn_Click(0); }
 
-    testsupport::FirstSession first;
     QString laCarrier, laLoc;
-    frmMain* main = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
@@ -7,11 +7,11 @@
 namespace {
 
 // The about window over the program folder's sample database; the main window is not needed.
-class AboutTest : public MainWindowTest {
+class AboutTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         g().DbConnect = testsupport::programConnect();
         g().AppTitle = QStringLiteral("KELVA Morvex\u00AE 2014 ");
     }

@@ -21,6 +21,7 @@ const QString kUnchecked = QStringLiteral(
 
 class KelvaTest : public KelvaFixture {
 protected:
+    KelvaTest() : KelvaFixture(testsupport::SampleSize::Full) {}
     double fee() { return main->Data1.Recordset().Fields(db::feecol::NPart).Value().toDouble(); }
     QString code() { return main->Data1.Recordset()["CODEMOD"].Value().toString(); }
     bool isOpen() { return platform::forms().isLoaded<frmKelva>(); }

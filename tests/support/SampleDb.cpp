@@ -37,10 +37,12 @@ dao::Database SampleDb::open() const
     return dao::OpenDatabase(path(), programConnect());
 }
 
-ProgramFolder::ProgramFolder()
+ProgramFolder::ProgramFolder(SampleSize size)
 {
     const QDir data(QStringLiteral(KELVA_DATA_DIR));
-    for (const char* name : {"kelva.mdb", "export.mdb", "backup.mdb", "backupAllSess.mdb", "kvdis.txt", "export.xls",
+    copyOrFail(data.filePath(size == SampleSize::Small ? QStringLiteral("kelva_small.mdb") : QStringLiteral("kelva.mdb")),
+               mainDb());
+    for (const char* name : {"export.mdb", "backup.mdb", "backupAllSess.mdb", "kvdis.txt", "export.xls",
                              "export.wk1", "export.dbf"})
         copyOrFail(data.filePath(QString::fromLatin1(name)), file(QString::fromLatin1(name)));
     QDir(dir.path()).mkdir(QStringLiteral("backup"));

@@ -24,12 +24,17 @@ private:
     QTemporaryDir dir;
 };
 
+// Which main database a program folder gets: the whole sample, or its small copy build/data/kelva_small.mdb
+// (a few rows per code family and locality, the same schema, parameter row and sessions), which is cheap to
+// copy and to start on. Tests that count or read the sample's rows at large take the whole sample.
+enum class SampleSize { Full, Small };
+
 // A temporary program folder laid out as the build lays out build/program: a fresh kelva.mdb, the templates
 // export.mdb, backup.mdb, backupAllSess.mdb, export.xls, export.wk1 and export.dbf, kvdis.txt and the empty
 // folder backup/.
 class ProgramFolder {
 public:
-    ProgramFolder();
+    explicit ProgramFolder(SampleSize size = SampleSize::Full);
     QString path() const { return dir.path(); }
     QString file(const QString& name) const { return dir.filePath(name); }
     QString mainDb() const { return file("kelva.mdb"); }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 class ScriptedSeam::ScriptedFtp : public platform::FtpConnection {
@@ -148,6 +149,8 @@ void ScriptedSeam::verifyNothingLeft()
     left("DoEvents", doEvents_.size());
     for (const auto& [type, scripts] : modal_)
         left(type.name(), scripts.size());
+    for (const auto& [name, scripts] : modalByName_)
+        left(qPrintable(name), scripts.size());
     msg_.clear();
     input_.clear();
     file_.clear();
@@ -156,6 +159,7 @@ void ScriptedSeam::verifyNothingLeft()
     shell_.clear();
     doEvents_.clear();
     modal_.clear();
+    modalByName_.clear();
 }
 
 void ScriptedSeam::dialogRoundTrip()
@@ -239,13 +243,22 @@ void ScriptedSeam::ShowModal(platform::Form& form)
 {
     const QString name = form.objectName().isEmpty() ? QString::fromLatin1(typeid(form).name()) : form.objectName();
     calls_.push_back({QStringLiteral("ShowModal"), name, form.windowTitle(), 0, QString()});
-    auto it = modal_.find(std::type_index(typeid(form)));
-    if (it == modal_.end() || it->second.empty())
+    std::function<void(platform::Form&)> script;
+    if (auto it = modal_.find(std::type_index(typeid(form))); it != modal_.end() && !it->second.empty()) {
+        script = std::move(it->second.front());
+        it->second.pop_front();
+        if (it->second.empty())
+            modal_.erase(it);
+    } else if (auto named = std::find_if(modalByName_.begin(), modalByName_.end(),
+                                         [&](const auto& n) { return platform::forms().loadedByName(n.first) == &form; });
+               named != modalByName_.end()) {
+        script = std::move(named->second.front());
+        named->second.pop_front();
+        if (named->second.empty())
+            modalByName_.erase(named);
+    } else {
         unexpected(QStringLiteral("modal show of ") + name);
-    auto script = std::move(it->second.front());
-    it->second.pop_front();
-    if (it->second.empty())
-        modal_.erase(it);
+    }
 
     QPointer<platform::Form> owner = platform::forms().activeForm();
     QPointer<platform::Form> window = &form;

@@ -53,6 +53,11 @@ public:
         modal_[std::type_index(typeid(T))].push_back(
             [script = std::move(script)](platform::Form& f) { script(static_cast<T&>(f)); });
     }
+    // The same for a window known by its name ("frmGridSet"), for tests that go through many windows.
+    void onModal(const QString& name, std::function<void(platform::Form&)> script)
+    {
+        modalByName_[name].push_back(std::move(script));
+    }
     // Runs at the next DoEvents (what arrives while a long operation lets the loop run).
     void onDoEvents(std::function<void()> fn) { doEvents_.push_back(std::move(fn)); }
     void setNow(const QDateTime& now) { now_ = now; }
@@ -130,6 +135,7 @@ private:
     std::deque<QString> printerChoice_;
     std::deque<int> shell_;
     std::map<std::type_index, std::deque<std::function<void(platform::Form&)>>> modal_;
+    std::map<QString, std::deque<std::function<void(platform::Form&)>>> modalByName_;
     std::deque<std::function<void()>> doEvents_;
     std::deque<std::function<void()>> report_;
     QStringList reportPdfs_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/schema.h"
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 #include "tagging/frmTag.h"
 
 #include <QSignalBlocker>
@@ -9,7 +9,7 @@
 
 // The started program on its first session "Sample", whose code table holds only the rows a case needs;
 // specdesc, specfreq, THIST and DATAOPPSVIEW hold the fixture's rows.
-class TagFixture : public MainWindowTest {
+class TagFixture : public StartedProgram {
 protected:
     struct Code {
         QString codemod, cpt, mod, desc, status, opps;
@@ -19,7 +19,7 @@ protected:
 
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         session = withFirstSession();
         dao::Database d = db();
         d.Execute(QStringLiteral("UPDATE SESSIONS SET CURUSEADJ = -1"));
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(platform::busyCount(), 0);
-        MainWindowTest::TearDown();
+        StartedProgram::TearDown();
     }
 
     // The session's codes: a code with three modifiers, statuses "g" and "G", OPPS indicators "Y" and "YC",
@@ -113,5 +113,4 @@ protected:
     }
 
     testsupport::FirstSession session;
-    frmMain* main = nullptr;
 };

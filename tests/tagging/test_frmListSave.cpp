@@ -1,4 +1,4 @@
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "app/buildinfo.h"
 #include "platform/forms/controls.h"
@@ -14,11 +14,11 @@ namespace {
 const QString kNoLists = "There are no current lists available. Click the Load Prior Year button or select the "
                          "Create List Tab to continue.";
 
-class ListSaveTest : public MainWindowTest {
+class ListSaveTest : public StartedProgram {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        StartedProgram::SetUp();
         session = withFirstSession();
         db().Execute(QStringLiteral("UPDATE SESSIONS SET CURUSEADJ = -1"));
         main = &start();
@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(platform::busyCount(), 0);
-        MainWindowTest::TearDown();
+        StartedProgram::TearDown();
     }
     QString listFile() const { return folder.file("backup/taglist.mdb"); }
     // Opens the window on a folder that holds lists (no message expected) or on none.
@@ -109,7 +109,6 @@ protected:
     }
 
     testsupport::FirstSession session;
-    frmMain* main = nullptr;
     QTemporaryDir prior;
 };
 

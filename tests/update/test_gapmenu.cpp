@@ -1,10 +1,10 @@
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "update/gapmerge.h"
 
 namespace {
 
-class GapMenuTest : public MainWindowTest {
+class GapMenuTest : public StartedProgram {
 protected:
     QString status(const QString& table, const QString& codemod)
     {

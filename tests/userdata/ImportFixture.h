@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/MainWindowTest.h"
+#include "support/StartedProgram.h"
 
 #include "platform/jet/dbase.h"
 #include "platform/jet/sheetfile.h"
@@ -11,19 +11,19 @@
 #include <QTemporaryDir>
 
 // A started main window on its first session, the program folder current, and a folder for import files.
-class ImportWindows : public MainWindowTest {
+class ImportWindows : public StartedProgram {
 protected:
+    explicit ImportWindows(testsupport::SampleSize size = testsupport::SampleSize::Small) : StartedProgram(size) {}
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        startOnFirstSession();
-        settleStarted();
+        StartedProgram::SetUp();
+        startMain();
         QDir::setCurrent(folder.path());
     }
     void TearDown() override
     {
         QDir::setCurrent(QDir::tempPath());
-        MainWindowTest::TearDown();
+        StartedProgram::TearDown();
     }
     frmMain& main() { return forms().get<frmMain>(); }
     QString path(const QString& name) const { return files.filePath(name); }

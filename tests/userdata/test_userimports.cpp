@@ -28,6 +28,8 @@ const QString kHeading = "\"KELVA F1 - F5 Import Error Report for: 6/16/2014 9:0
 
 class UserImport : public ImportWindows {
 protected:
+    // Codes and figures of the whole sample.
+    UserImport() : ImportWindows(testsupport::SampleSize::Full) {}
     void intro(bool frequencies, int answer = vbOK)
     {
         if (frequencies)
