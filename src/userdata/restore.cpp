@@ -206,11 +206,13 @@ private:
             marks << QStringLiteral("?");
             merged << QStringLiteral("%1 = coalesce(excluded.%1, %1)").arg(c);
         }
+        // Keyed by the code alone: one tree to fill, not a table and its index.
         db.Execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (Codemod TEXT COLLATE NOCASE PRIMARY KEY, %2, %3 "
-                                  "INTEGER)")
+                                  "INTEGER) WITHOUT ROWID")
                        .arg(kStaged, typed.join(QStringLiteral(", ")), QString::fromLatin1(kBackupRow)));
         db.Execute(QStringLiteral("DELETE FROM temp.") + kStaged);
 
+        // A row without a code matches no row and is no code of its own: it is counted, not kept.
         Prepared read(backup.handle(), QStringLiteral("SELECT rowid, Codemod, %1 FROM %2 ORDER BY rowid")
                                            .arg(columns.join(QStringLiteral(", ")), backupset::kCodeTable));
         Prepared write(db.handle(),
@@ -222,11 +224,13 @@ private:
         qint64 done = 0;
         while (read.step()) {
             sqlite3_stmt* in = read.get();
-            for (int i = 0; i <= n; ++i)
-                sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(in, i + 1));
-            sqlite3_bind_value(write.get(), n + 2, sqlite3_column_value(in, 0));
-            write.step();
-            write.reset();
+            if (sqlite3_column_type(in, 1) != SQLITE_NULL) {
+                for (int i = 0; i <= n; ++i)
+                    sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(in, i + 1));
+                sqlite3_bind_value(write.get(), n + 2, sqlite3_column_value(in, 0));
+                write.step();
+                write.reset();
+            }
             if (++done % kBarStep == 0)
                 progress.setPrg1Value(double(done));
         }

@@ -259,9 +259,15 @@ TEST_F(RestoreTest, CodeBackedUpTwiceTakesEachColumnsLastValue)
     execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, S1, S4) VALUES ('71010', NULL, 3)");
     execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, S4) VALUES ('71010', 8)");
     execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod) VALUES ('71010')");
+    // The same code in other letters case, and a row without a code, which is no code of its own.
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, S2, USRDF) VALUES ('0001f', 4, 'low')");
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, S1, S2) VALUES (NULL, 99, 99)");
+    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, S2) VALUES ('0001F', NULL)");
     restoreCompletes();
     EXPECT_EQ(cell("DATA00031", "71010", "S1"), "12.5");
     EXPECT_EQ(cell("DATA00031", "71010", "S4"), "8");
+    EXPECT_EQ(cell("DATA00031", "0001F", "S2"), "4");
+    EXPECT_EQ(cell("DATA00031", "0001F", "USRDF"), "low");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM DATA00031").toLongLong(), 4);
 }
 
