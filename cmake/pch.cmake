@@ -1,0 +1,18 @@
+# Precompiled headers: the Qt and standard headers nearly every file includes are parsed once per target
+# instead of once per file, which is most of the compile time of a Qt file.
+#   kelva_precompile(<target> CORE|WIDGETS|TEST)
+set(kelva_pch_core <QString> <QStringList> <QByteArray> <QVariant> <QFile> <QDir> <QFileInfo> <QDateTime>
+  <vector> <map> <memory> <functional> <optional> <algorithm>)
+set(kelva_pch_widgets ${kelva_pch_core} <QWidget> <QApplication> <QLabel> <QPushButton> <QLineEdit> <QComboBox>
+  <QGroupBox> <QCheckBox> <QRadioButton> <QSignalBlocker> <QPointer>)
+set(kelva_pch_test ${kelva_pch_widgets} <QTemporaryDir> <QTest> <gtest/gtest.h>)
+
+function(kelva_precompile target level)
+  if(level STREQUAL "CORE")
+    target_precompile_headers(${target} PRIVATE ${kelva_pch_core})
+  elseif(level STREQUAL "WIDGETS")
+    target_precompile_headers(${target} PRIVATE ${kelva_pch_widgets})
+  else()
+    target_precompile_headers(${target} PRIVATE ${kelva_pch_test})
+  endif()
+endfunction()
