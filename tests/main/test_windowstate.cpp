@@ -67,12 +67,11 @@ TEST_F(WindowStateTest, AWindowBackAtAnotherSizeIsLaidOutForIt)
 }
 
 // The window's place between runs: the next start opens it where and as the user left it.
-class WindowPlaceTest : public MainWindowTest {
+class WindowPlaceTest : public StartedProgram {
 protected:
     frmMain& startSettled()
     {
-        frmMain& w = startOnFirstSession();
-        settleStarted();
+        frmMain& w = startMain();
         QApplication::processEvents();
         return w;
     }
