@@ -1,6 +1,6 @@
 #include "MainWindowTest.h"
 
-#include "db/familysql.h"
+#include "db/jcodefees.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/controls.h"
 
