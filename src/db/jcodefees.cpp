@@ -19,7 +19,7 @@ JCodeAmounts jcodeAmounts(const QString& price, JCodeDisplay display)
 QString jcodeAmountColumns(const QString& price)
 {
     const JCodeAmounts a = jcodeAmounts(price, JCodeDisplay::BlankUnpriced);
-    return QStringLiteral("%1 AS PAR, %2 AS NONPAR, %3 AS LC").arg(a.participating, a.nonParticipating, a.limiting);
+    return QStringLiteral("%1 AS PAR, %2 AS NONPAR, %3 AS LC").arg(price, a.nonParticipating, a.limiting);
 }
 
 }  // namespace db
