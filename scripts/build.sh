@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (program folder: build/program, benchmarks: build/bench).
+# Configures and builds into build/ (program folder: build/program, benchmarks: build/bench, not built
+# under CI=true).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -8,5 +9,6 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+source "$root/scripts/ci-options.sh"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci_options[@]}" "${launcher[@]}" >/dev/null
 cmake --build build -j "$(nproc)"

@@ -313,7 +313,7 @@ void writeAsc(sqlite3* db, Sample& sample)
     int cbsa = 10180;
     int stateCode = 1;
     for (const StateName& s : States) {
-        char index[8];
+        char index[12];  // room for any int
         std::snprintf(index, sizeof index, "%02d", stateCode++);
         const double rural = std::round(10000 * rng.uniform(0.72, 1.0));
         wage.insert({std::string(index), "RURAL " + std::string(s.name), Value{}, std::string(s.st), rural,

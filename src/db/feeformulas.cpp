@@ -1,6 +1,7 @@
 #include "feeformulas.h"
 
 #include "platform/dao/jetfunctions.h"
+#include "sessions.h"
 #include "sqltext.h"
 
 namespace db {
@@ -16,6 +17,23 @@ QString rvuSum(const FeeFactors& f, PeColumn pe)
 }
 
 }  // namespace
+
+double conversionFactor(double base, double adjustment)
+{
+    return (adjustment + 1) * base;
+}
+
+FeeFactors feeFactors(const SessionRow& row)
+{
+    using R = SessionRow;
+    FeeFactors f;
+    f.workAdjuster = 1.0;
+    f.convFactor = conversionFactor(row.get(R::CURCONVF), row.get(R::CURCONVA));
+    f.workGpci = row.get(R::CURWORKGPCI);
+    f.pracGpci = row.get(R::CURPRACGPCI);
+    f.malpGpci = row.get(R::CURMALPGPCI);
+    return f;
+}
 
 FeeExpressions feeExpressions(const FeeFactors& f, PeColumn pe)
 {

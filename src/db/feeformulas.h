@@ -4,6 +4,8 @@
 
 namespace db {
 
+class SessionRow;
+
 // The factors that enter the six physician fee amounts.
 struct FeeFactors {
     double workAdjuster = 1.0;
@@ -12,6 +14,13 @@ struct FeeFactors {
     double malpGpci = 1.0;
     double convFactor = 0.0;
 };
+
+// The conversion factor in force: the base factor raised by its adjustment, a fraction (0.05 = 5 %):
+// (adjustment + 1) x base.
+double conversionFactor(double base, double adjustment);
+// The factors of a session's own row: its three GPCIs, the conversion factor of CURCONVF and CURCONVA,
+// and the work adjuster 1.
+FeeFactors feeFactors(const SessionRow& row);
 
 // The practice-expense column that enters the amounts.
 enum class PeColumn { NonFacility, Facility };  // NF98WORK, F98WORK

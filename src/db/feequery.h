@@ -42,6 +42,7 @@ inline constexpr int S5 = 48;
 inline constexpr int Freq1 = 49;
 inline constexpr int Freq5 = 53;
 inline constexpr int Notes = 55;
+inline constexpr int Usrdf = 57;
 inline constexpr int OppsCapInd = 59;
 inline constexpr int NotUsedInd = 60;
 inline constexpr int Count = 61;

@@ -35,7 +35,7 @@ Source current(bool tagged)
 {
     Source s;
     const Globals& gl = g();
-    s.factors = {gl.WorkAdjuster, gl.WorkGpci, gl.PracGpci, gl.MalpGpci, gl.ConvFactor};
+    s.factors = sessionFactors();
     s.sessionTable = gl.CurSesTab;
     s.list = tagged ? db::FeeList::Tagged : db::FeeList::All;
     frmMain& main = forms().get<frmMain>();

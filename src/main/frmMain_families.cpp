@@ -2,7 +2,7 @@
 #include "main/familycolumns.h"
 
 #include "app/globals.h"
-#include "db/familysql.h"
+#include "db/jcodefees.h"
 #include "db/sqltext.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"

@@ -20,13 +20,12 @@ namespace {
 
 namespace col = db::feecol;
 
-constexpr int kUsrdf = 57;
 constexpr int kKeyDelete = 46;
 
 bool isSchedule(int c) { return c >= col::S1 && c <= col::S5; }
 bool isScheduleOrFrequency(int c) { return c >= col::S1 && c <= col::Freq5; }
 // The user's own columns: the only ones typed into in the grid.
-bool editableColumn(int c) { return isScheduleOrFrequency(c) || c == col::Notes || c == kUsrdf; }
+bool editableColumn(int c) { return isScheduleOrFrequency(c) || c == col::Notes || c == col::Usrdf; }
 
 bool hasCurrentRecord(platform::DataControl& data)
 {

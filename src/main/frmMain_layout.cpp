@@ -1,8 +1,8 @@
 #include "main/frmMain.h"
 
 #include "app/globals.h"
-#include "db/familysql.h"
 #include "db/feequery.h"
+#include "db/jcodefees.h"
 #include "db/sqltext.h"
 #include "main/gridlayout.h"
 #include "platform/controls/colours.h"
@@ -347,7 +347,7 @@ void frmMain::SetScheduleCaptions()
     for (int i = 0; i < 5; ++i) {
         const dao::Variant name = session.value(db::SessionRow::scheduleName(i));
         if (!name.isNull())
-            gridColumn(dbg, 44 + i).setCaption(name.toString());
+            gridColumn(dbg, db::feecol::S1 + i).setCaption(name.toString());
     }
 }
 

@@ -42,9 +42,7 @@ void frmMain::LoadSessionSettings()
     const double convFactorAdj = row.get(Row::CURCONVA);
     const double baseConvFactor = row.get(Row::CURCONVF);
     const int useWorkAdj = row.get(Row::CURUSEADJ) ? -1 : 0;
-    const double workGpci = row.get(Row::CURWORKGPCI);
-    const double pracGpci = row.get(Row::CURPRACGPCI);
-    const double malpGpci = row.get(Row::CURMALPGPCI);
+    const db::FeeFactors factors = db::feeFactors(row);
     const dao::Variant geoloc = row.value(Row::GEOLOC);
     const dao::Variant plimcol = row.value(Row::PLIMCOL);
     QStringList scheduleNames;
@@ -64,10 +62,10 @@ void frmMain::LoadSessionSettings()
     v.ConvFactorAdj = convFactorAdj;
     v.BaseConvFactor = baseConvFactor;
     v.UseWorkAdj = useWorkAdj;
-    v.WorkGpci = workGpci;
-    v.PracGpci = pracGpci;
-    v.MalpGpci = malpGpci;
-    v.ConvFactor = (v.ConvFactorAdj + 1) * v.BaseConvFactor;
+    v.WorkGpci = factors.workGpci;
+    v.PracGpci = factors.pracGpci;
+    v.MalpGpci = factors.malpGpci;
+    v.ConvFactor = factors.convFactor;
 
     if (Combo1->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
         platform::setComboText(Combo1, name);
@@ -77,7 +75,7 @@ void frmMain::LoadSessionSettings()
         const QSignalBlocker block(Check1);
         platform::setCheckValue(Check1, useWorkAdj != 0 ? 1 : 0);
     }
-    const double gpcis[3] = {workGpci, pracGpci, malpGpci};
+    const double gpcis[3] = {factors.workGpci, factors.pracGpci, factors.malpGpci};
     for (int i = 0; i < 3; ++i)
         platform::setText(Text2(i), jet::format(gpcis[i], QStringLiteral("#0.000")));
     if (!geoloc.isNull())

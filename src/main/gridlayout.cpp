@@ -11,6 +11,8 @@ namespace gridlayout {
 
 namespace {
 
+namespace column = db::feecol;
+
 [[noreturn]] void subscriptOutOfRange()
 {
     throw dao::Error(9, QStringLiteral("Subscript out of range"));
@@ -104,34 +106,34 @@ bool VisibilityTable::visible(int col) const
 
 bool lockedColumn(int col)
 {
-    return col == 0 || (col >= 2 && col <= 43);
+    return col == column::Tag || (col >= column::Cpt && col < column::S1);
 }
 
 QString numberFormat(int col)
 {
-    if (col >= 44 && col <= 48)
+    if (col >= column::S1 && col <= column::S5)
         return QStringLiteral("###,##0.00;;");
-    if (col >= 7 && col <= 24)
+    if (col >= column::WorkZ && col <= column::FLC)
         return QStringLiteral("###,##0.00;;\\-\\-\\-\\ \\ ");
     return {};
 }
 
 std::optional<bool> oppsVisibility(int col)
 {
-    if (col == 19 || col == 22)
+    if (col == column::NPart || col == column::FPart)
         return true;
-    if (col == 16 || (col >= 44 && col <= 53) || col == 57)
+    if (col == column::NftTotal || (col >= column::S1 && col <= column::Freq5) || col == column::Usrdf)
         return false;
     return std::nullopt;
 }
 
 QString sessionCaptionField(int col)
 {
-    if (col >= 44 && col <= 48)
-        return QStringLiteral("S%1NAME").arg(col - 43);
-    if (col >= 49 && col <= 53)
-        return QStringLiteral("F%1NAME").arg(col - 48);
-    if (col == 57)
+    if (col >= column::S1 && col <= column::S5)
+        return QStringLiteral("S%1NAME").arg(col - column::S1 + 1);
+    if (col >= column::Freq1 && col <= column::Freq5)
+        return QStringLiteral("F%1NAME").arg(col - column::Freq1 + 1);
+    if (col == column::Usrdf)
         return QStringLiteral("OPTName");
     return {};
 }

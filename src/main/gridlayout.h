@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/feequery.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -9,7 +11,7 @@
 // the window's three layout stages give its grids and panels. All sizes are in twips.
 namespace gridlayout {
 
-inline constexpr int kGridColumns = 61;  // columns of the main fee query, 0 to 60
+inline constexpr int kGridColumns = db::feecol::Count;  // columns of the main fee query, 0 to 60
 
 // The width list (COLWS): entry k is the width of grid column k. Every entry but the last is read as a
 // whole number (half to even, -32768..32767) when the list is split; the last one stays text and is read
@@ -46,9 +48,9 @@ bool toBoolean(const QString& entry);
 
 // ---- Fixed column rules of the fee grid.
 
-inline constexpr int kStatusColumn = 4;  // always visible
-inline constexpr int kDescColumn = 5;    // DESC and LDESC take the grid's spare width
-inline constexpr int kLongDescColumn = 6;
+inline constexpr int kStatusColumn = db::feecol::Status;  // always visible
+inline constexpr int kDescColumn = db::feecol::Desc;      // DESC and LDESC take the grid's spare width
+inline constexpr int kLongDescColumn = db::feecol::LDesc;
 inline constexpr int kMinColumnWidth = 500;
 
 // Columns 0 and 2 to 43 are locked; the others keep what the grid has.

@@ -1,7 +1,7 @@
 #include "reports/frmReportOther.h"
 
 #include "app/globals.h"
-#include "db/familysql.h"
+#include "db/jcodefees.h"
 #include "db/sqltext.h"
 #include "main/frmMain.h"
 #include "platform/controls/twips.h"

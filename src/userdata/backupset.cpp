@@ -252,18 +252,6 @@ void addSessionRecord(dao::Recordset& target, const db::SessionRow& row)
     record.Update();
 }
 
-db::FeeFactors sessionFactors(const db::SessionRow& row)
-{
-    using R = db::SessionRow;
-    db::FeeFactors f;
-    f.workAdjuster = 1.0;
-    f.workGpci = row.get(R::CURWORKGPCI);
-    f.pracGpci = row.get(R::CURPRACGPCI);
-    f.malpGpci = row.get(R::CURMALPGPCI);
-    f.convFactor = (1 + row.get(R::CURCONVA)) * row.get(R::CURCONVF);
-    return f;
-}
-
 QString newSetFolder(const QString& backupFolder)
 {
     return QDir(backupFolder).filePath(kNewSetFolder);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "db/feeformulas.h"
 #include "db/sessions.h"
 #include "platform/dao/Recordset.h"
 
@@ -59,9 +58,6 @@ const std::vector<SessionColumn>& sessionColumns();
 // Adds one record of a session row's columns to a SESSIONSBKP or allsessions recordset (Null columns are
 // not assigned).
 void addSessionRecord(dao::Recordset& target, const db::SessionRow& row);
-
-// The fee factors of a session's own row: its three GPCIs, (1 + CURCONVA) x CURCONVF and the work adjuster 1.
-db::FeeFactors sessionFactors(const db::SessionRow& row);
 
 // ---- The folder
 

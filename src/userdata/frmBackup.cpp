@@ -239,7 +239,7 @@ void frmBackup::CopyCodeRows(const db::SessionRow& session, const QString& file,
         throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
     progress.setPrg1Max(double(count + kBarMargin));
 
-    const db::FeeQuery query = db::backupFeeQuery(backupset::sessionFactors(session), table);
+    const db::FeeQuery query = db::backupFeeQuery(db::feeFactors(session), table);
     QStringList targets, values;
     for (const backupset::CodeColumn& c : backupset::codeColumns()) {
         targets << dao::quoteIdentifier(QString::fromLatin1(c.target));

@@ -129,11 +129,11 @@ TEST_F(InstallStep, ADatabaseCopiedInNeverLandsBesideAnotherFilesJournal)
     const QStringList journals{"-wal", "-shm", "-journal"};
     write("backup.mdb", "old template");
     write("export.mdb", "new export.mdb");
-    for (const QString& name : {"kelva.mdb", "backup.mdb", "export.mdb", "backupAllSess.mdb"})
+    for (const QString& name : QStringList{"kelva.mdb", "backup.mdb", "export.mdb", "backupAllSess.mdb"})
         for (const QString& suffix : journals)
             write(name + suffix, "left over");
     run();
-    for (const QString& name : {"kelva.mdb", "backup.mdb", "backupAllSess.mdb"}) {
+    for (const QString& name : QStringList{"kelva.mdb", "backup.mdb", "backupAllSess.mdb"}) {
         EXPECT_EQ(contents(program.filePath(name)), "new " + name.toUtf8()) << name.toStdString();
         for (const QString& suffix : journals)
             EXPECT_FALSE(QFile::exists(program.filePath(name + suffix))) << (name + suffix).toStdString();

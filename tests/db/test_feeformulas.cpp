@@ -1,4 +1,6 @@
 #include "db/feeformulas.h"
+#include "db/jcodefees.h"
+#include "db/sessions.h"
 #include "platform/dao/Database.h"
 
 #include <QTemporaryDir>
@@ -75,6 +77,58 @@ TEST(FeeFormulaText, AsTheMainFeeQueryWritesIt)
     EXPECT_TRUE(items.contains(") as FPART, (round((clng("));
     EXPECT_TRUE(items.contains(") as FNPART, (round(((clng("));
     EXPECT_TRUE(items.endsWith(" * calcflag) as FLC"));
+}
+
+TEST(SessionFeeFactors, TakeTheRowsGpcisAndItsAdjustedConversionFactor)
+{
+    QTemporaryDir dir;
+    dao::Database d = dao::CreateDatabase(dir.filePath("sessions.mdb"));
+    d.Execute("CREATE TABLE SESSIONS (Session TEXT, CURCONVF REAL, CURCONVA REAL, CURWORKGPCI REAL, "
+              "CURPRACGPCI REAL, CURMALPGPCI REAL)");
+    d.Execute("INSERT INTO SESSIONS VALUES ('Raised', 36, 0.05, 1.094, 1.2, 0.7)");
+    d.Execute("INSERT INTO SESSIONS VALUES ('Lowered', 40, -0.1, 1, 1, 1)");
+    d.Execute("INSERT INTO SESSIONS VALUES ('No adjustment', 37.3374, NULL, 1, 0.967, 1.2)");
+    const struct {
+        const char* session;
+        double convFactor, workGpci, pracGpci, malpGpci;
+    } cases[] = {{"Raised", 37.8, 1.094, 1.2, 0.7},
+                 {"Lowered", 36.0, 1, 1, 1},
+                 {"No adjustment", 37.3374, 1, 0.967, 1.2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        const db::SessionRow row(d.OpenRecordset("SELECT * FROM SESSIONS WHERE Session = ?", {QString(c.session)}));
+        const db::FeeFactors f = db::feeFactors(row);
+        EXPECT_DOUBLE_EQ(f.convFactor, c.convFactor);
+        EXPECT_EQ(f.workAdjuster, 1.0);
+        EXPECT_EQ(f.workGpci, c.workGpci);
+        EXPECT_EQ(f.pracGpci, c.pracGpci);
+        EXPECT_EQ(f.malpGpci, c.malpGpci);
+    }
+}
+
+TEST(JCodeAmounts, BothDisplaysGiveTheSameAmountsAndOnlyTheGridsBlankAnUnpricedCode)
+{
+    QTemporaryDir dir;
+    dao::Database d = dao::CreateDatabase(dir.filePath("jcd.mdb"));
+    d.Execute("CREATE TABLE JCD (HCPCS TEXT, AK REAL)");
+    d.Execute("INSERT INTO JCD VALUES ('J0001', 10), ('J0002', 250.5), ('J0003', 0), ('J0004', NULL)");
+    const db::JCodeAmounts c = db::jcodeAmounts("[AK]");
+    const db::JCodeAmounts b = db::jcodeAmounts("[AK]", db::JCodeDisplay::BlankUnpriced);
+    dao::Recordset rs = d.OpenRecordset(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM JCD ORDER BY HCPCS")
+                                            .arg(c.participating, c.nonParticipating, c.limiting, b.participating,
+                                                 b.nonParticipating, b.limiting));
+    const char* shown[][6] = {{"10", "9.5", "10.92", "10", "9.5", "10.92"},
+                              {"250.5", "237.98", "273.68", "250.5", "237.98", "273.68"},
+                              {"0", "0", "0", "0", "", ""},
+                              {"<null>", "<null>", "<null>", "<null>", "", ""}};
+    for (const auto& row : shown) {
+        ASSERT_FALSE(rs.EOF());
+        for (int i = 0; i < 6; ++i) {
+            const dao::Variant v = rs[i].Value();
+            EXPECT_EQ(v.isNull() ? QStringLiteral("<null>") : v.toString(), row[i]) << row[0] << " item " << i;
+        }
+        rs.MoveNext();
+    }
 }
 
 }  // namespace

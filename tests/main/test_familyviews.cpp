@@ -1,6 +1,6 @@
 #include "support/StartedProgram.h"
 
-#include "db/familysql.h"
+#include "db/jcodefees.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/controls.h"
 

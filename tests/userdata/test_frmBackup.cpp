@@ -145,7 +145,7 @@ TEST_F(BackupTest, EveryFileHoldsItsRowSourceConvertedColumnByColumn)
         const db::SessionRow session(sessions);
         const QString table = session.get(db::SessionRow::SESTAB);
         SCOPED_TRACE(table.toStdString());
-        const db::FeeQuery q = db::backupFeeQuery(backupset::sessionFactors(session), table);
+        const db::FeeQuery q = db::backupFeeQuery(db::feeFactors(session), table);
         dao::Recordset source = db().OpenRecordset(q.sql, q.params);
         dao::Database file = openBackup(table + ".mdb");
         dao::Recordset written = file.OpenRecordset("SELECT * FROM Data0000Bkp ORDER BY rowid");
