@@ -232,10 +232,13 @@ protected:
 
 TEST(CommandTableTest, NamesOnlyRegisteredWindows)
 {
-    for (const Command& c : commands())
-        for (const char* w : c.window)
-            if (w != nullptr)
+    for (const Command& c : commands()) {
+        for (const char* w : c.window) {
+            if (w != nullptr) {
                 EXPECT_TRUE(platform::FormRegistry::hasName(w)) << c.name << ": " << w;
+            }
+        }
+    }
 }
 
 TEST_P(CommandsTest, EveryEnabledItemOpensItsWindowOrRunsItsProcedure)
