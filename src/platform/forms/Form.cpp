@@ -37,6 +37,10 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 Form::~Form()
 {
     FormRegistry::destroying(*this);
+    // The window's own part is gone by now; its controls are deleted after this, and a list losing its model
+    // or a box losing focus on the way would run an event procedure of the window that no longer exists.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
 }
 
 void Form::placeOverMainWindow()
