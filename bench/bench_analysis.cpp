@@ -37,10 +37,12 @@ AnalysisSample& sample()
     return s;
 }
 
-const char* const kGridSql = "SELECT CPT, [MOD], S1 as SES, Freq1 AS FREQ, [S1]*[Freq1] AS STotal FROM \"DATA0000\" "
-                             "order by CPT, [MOD]";
-const char* const kTotalsSql = "SELECT Sum([S1]*[Freq1]) AS S1Total, Sum([S2]*[Freq2]) AS S2Total, Sum([S3]*[Freq3]) "
-                               "AS S3Total, Sum([S4]*[Freq4]) AS S4Total, Sum([S5]*[Freq5]) AS S5Total FROM \"DATA0000\"";
+const char* const kGridSql =
+    "SELECT CPT, [MOD], S1 as SES, Freq1 AS FREQ, [S1]*[Freq1] AS STotal FROM \"DATA0000\" "
+    "order by CPT, [MOD]";
+const char* const kTotalsSql =
+    "SELECT Sum([S1]*[Freq1]) AS S1Total, Sum([S2]*[Freq2]) AS S2Total, Sum([S3]*[Freq3]) "
+    "AS S3Total, Sum([S4]*[Freq4]) AS S4Total, Sum([S5]*[Freq5]) AS S5Total FROM \"DATA0000\"";
 const char* const kCurrentSql = "SELECT Sum([S1] * [Freq1]) AS CurTotal FROM \"DATA0000\"";
 
 // "&Refresh" under "All Codes": the five schedule totals, the grid load and the current total.
@@ -110,8 +112,9 @@ dao::Database& printSample()
     static bool built = false;
     if (!built && s.db.isOpen()) {
         s.db.Execute("DROP TABLE IF EXISTS prtanalysis");
-        s.db.Execute("CREATE TABLE prtanalysis AS SELECT Tag, CPT, [MOD], [DESC], S1 AS Sched, Freq1 AS Freq, "
-                     "S1 * Freq1 AS Total FROM DATA0000");
+        s.db.Execute(
+            "CREATE TABLE prtanalysis AS SELECT Tag, CPT, [MOD], [DESC], S1 AS Sched, Freq1 AS Freq, "
+            "S1 * Freq1 AS Total FROM DATA0000");
         built = true;
     }
     return s.db;

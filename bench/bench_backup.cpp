@@ -35,8 +35,7 @@ struct BackupData {
             if (!QFile::copy(data.filePath(QString::fromLatin1(name)), dir.filePath(QString::fromLatin1(name))))
                 return;
         QDir(dir.path()).mkdir(QStringLiteral("backup"));
-        dao::Database db =
-            dao::OpenDatabase(dir.filePath("kelva.mdb"), QStringLiteral(";PWD=") + databasePassword());
+        dao::Database db = dao::OpenDatabase(dir.filePath("kelva.mdb"), QStringLiteral(";PWD=") + databasePassword());
         dao::Transaction trans(db);
         for (int n = 1; n <= count; ++n) {
             const QString name = QStringLiteral("Session %1").arg(n);
@@ -132,8 +131,9 @@ void backupBareCopy(benchmark::State& state, BackupData& data)
             QFile::remove(file);
             QFile::copy(data.dir.filePath("backup.mdb"), file);
             const db::FeeQuery q = db::backupFeeQuery(db::FeeFactors{1.0, 1.0, 1.0, 1.0, 35.8228}, table);
-            const QString sql = QStringLiteral("ATTACH DATABASE '%1' AS b; BEGIN; INSERT INTO b.DATA0000BKP (%2) "
-                                               "SELECT %3 FROM (%4); COMMIT; DETACH DATABASE b;")
+            const QString sql = QStringLiteral(
+                                    "ATTACH DATABASE '%1' AS b; BEGIN; INSERT INTO b.DATA0000BKP (%2) "
+                                    "SELECT %3 FROM (%4); COMMIT; DETACH DATABASE b;")
                                     .arg(file, QLatin1String(kBareColumns), QLatin1String(kBareSelect), q.sql);
             char* error = nullptr;
             if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {

@@ -42,16 +42,16 @@ struct MergeData {
         sqlite3* u = nullptr;
         sqlite3_open(update.toUtf8().constData(), &u);
         const QByteArray sql = QStringLiteral(
-            "ATTACH DATABASE '%1' AS m;"
-            "CREATE TABLE DATA00001 AS SELECT * FROM m.DATA0000 ORDER BY rowid;"
-            "UPDATE DATA00001 SET WORKZ = WORKZ + 0.25, STATUS = 'R' WHERE rowid % 100 = 7;"
-            "UPDATE DATA00001 SET Tag = 'D' WHERE rowid % 200 = 11;"
-            "INSERT INTO DATA00001 SELECT * FROM m.DATA0000 WHERE rowid % 200 = 13;"
-            "UPDATE DATA00001 SET CODEMOD = 'N' || substr(CODEMOD, 1, 7) "
-            "WHERE rowid > (SELECT count(*) FROM m.DATA0000);"
-            "DETACH DATABASE m;")
-                                  .arg(mainTemplate)
-                                  .toUtf8();
+                                   "ATTACH DATABASE '%1' AS m;"
+                                   "CREATE TABLE DATA00001 AS SELECT * FROM m.DATA0000 ORDER BY rowid;"
+                                   "UPDATE DATA00001 SET WORKZ = WORKZ + 0.25, STATUS = 'R' WHERE rowid % 100 = 7;"
+                                   "UPDATE DATA00001 SET Tag = 'D' WHERE rowid % 200 = 11;"
+                                   "INSERT INTO DATA00001 SELECT * FROM m.DATA0000 WHERE rowid % 200 = 13;"
+                                   "UPDATE DATA00001 SET CODEMOD = 'N' || substr(CODEMOD, 1, 7) "
+                                   "WHERE rowid > (SELECT count(*) FROM m.DATA0000);"
+                                   "DETACH DATABASE m;")
+                                   .arg(mainTemplate)
+                                   .toUtf8();
         sqlite3_exec(u, sql.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(u);
         dao::Database upd = dao::OpenDatabase(update);

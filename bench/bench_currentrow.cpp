@@ -61,9 +61,8 @@ void BM_CurrentRowMove(benchmark::State& state)
             }
         }
         state.counters["rows"] = double(rows);
-        state.counters["per_move_ms"] =
-            benchmark::Counter(double(moves), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+        state.counters["per_move_ms"] = benchmark::Counter(
+            double(moves), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         state.counters["at_row"] = double(main->Data1.Recordset().AbsolutePosition());
         main->hide();
     }

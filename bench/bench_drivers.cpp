@@ -65,7 +65,8 @@ Target makeEmpty(Kind kind, const QTemporaryDir& dir)
         return {"Text;", dir.path(), "t#csv"};
     case Kind::Sqlite: {
         dao::Database db = dao::CreateDatabase(dir.filePath("t.mdb"));
-        std::vector<dao::FieldDef> fields = {{"CODE", dao::FieldType::Text, 7}, {"MODIFIER", dao::FieldType::Text, 2},
+        std::vector<dao::FieldDef> fields = {{"CODE", dao::FieldType::Text, 7},
+                                             {"MODIFIER", dao::FieldType::Text, 2},
                                              {"DESCR", dao::FieldType::Text, 40}};
         for (int k = 1; k <= 9; ++k)
             fields.push_back({QStringLiteral("N%1").arg(k), dao::FieldType::Double, 0});
@@ -154,8 +155,14 @@ void BM_DriverReadKind(benchmark::State& state, Kind kind)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_DriverAppendSqlite(benchmark::State& state) { BM_DriverAppendKind(state, Kind::Sqlite); }
-void BM_DriverReadSqlite(benchmark::State& state) { BM_DriverReadKind(state, Kind::Sqlite); }
+void BM_DriverAppendSqlite(benchmark::State& state)
+{
+    BM_DriverAppendKind(state, Kind::Sqlite);
+}
+void BM_DriverReadSqlite(benchmark::State& state)
+{
+    BM_DriverReadKind(state, Kind::Sqlite);
+}
 
 }  // namespace
 

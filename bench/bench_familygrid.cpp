@@ -54,9 +54,9 @@ struct SampleWindow {
         g().ProgramFolder = dir.path();
         g().GridHadFocus = -1;  // the start-up's first focus of the grid (to its first row) is over
         main = std::make_unique<frmMain>();
-        for (platform::DataControl* c : {&main->Data1, &main->Data2, &main->Data3, &main->Data5, &main->Data6,
-                                         &main->Data7, &main->Data9, &main->Data10, &main->Data12, &main->Data13,
-                                         &main->Default1})
+        for (platform::DataControl* c :
+             {&main->Data1, &main->Data2, &main->Data3, &main->Data5, &main->Data6, &main->Data7, &main->Data9,
+              &main->Data10, &main->Data12, &main->Data13, &main->Default1})
             c->setDatabase(db);
         main->Data2.Refresh();
         main->Data3.Refresh();
@@ -144,7 +144,8 @@ void BM_FamilyRowMoveBare(benchmark::State& state)
     for (auto _ : state) {
         for (int m = 0; m < kMoves; ++m) {
             dme.setAbsolutePosition(rowOfMove(m, rows));
-            physician.FindFirst(QStringLiteral("CODEMOD = ?"), {dme[QStringLiteral("HCPCS")].Value().toString().trimmed()});
+            physician.FindFirst(QStringLiteral("CODEMOD = ?"),
+                                {dme[QStringLiteral("HCPCS")].Value().toString().trimmed()});
             if (!physician.NoMatch())
                 ++found;
         }

@@ -17,11 +17,13 @@ struct FeeData {
     {
         path = dir.filePath("fees.mdb");
         dao::Database db = dao::CreateDatabase(path);
-        db.Execute("CREATE TABLE DATA0000 (CODEMOD TEXT(7) COLLATE NOCASE, WORKZ REAL, NF98WORK REAL, F98WORK REAL, "
-                   "MRVU REAL, calcflag INTEGER)");
-        db.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 16000) "
-                   "INSERT INTO DATA0000 SELECT printf('%05d', 10000 + i), (i % 977) / 97.0, (i % 883) / 61.0, "
-                   "(i % 701) / 83.0, (i % 97) / 331.0, CASE WHEN i % 13 = 0 THEN 0 ELSE 1 END FROM n");
+        db.Execute(
+            "CREATE TABLE DATA0000 (CODEMOD TEXT(7) COLLATE NOCASE, WORKZ REAL, NF98WORK REAL, F98WORK REAL, "
+            "MRVU REAL, calcflag INTEGER)");
+        db.Execute(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 16000) "
+            "INSERT INTO DATA0000 SELECT printf('%05d', 10000 + i), (i % 977) / 97.0, (i % 883) / 61.0, "
+            "(i % 701) / 83.0, (i % 97) / 331.0, CASE WHEN i % 13 = 0 THEN 0 ELSE 1 END FROM n");
     }
 };
 
@@ -34,8 +36,8 @@ FeeData& feeData()
 QString jetQuery()
 {
     const db::FeeFactors f{1.0, 1.003, 0.967, 1.2, 37.3374};
-    return "SELECT CODEMOD, " + db::feeSelectItems(f, db::PeColumn::NonFacility) + ", "
-           + db::feeSelectItems(f, db::PeColumn::Facility) + " FROM DATA0000 ORDER BY CODEMOD";
+    return "SELECT CODEMOD, " + db::feeSelectItems(f, db::PeColumn::NonFacility) + ", " +
+           db::feeSelectItems(f, db::PeColumn::Facility) + " FROM DATA0000 ORDER BY CODEMOD";
 }
 
 // The same text on SQLite's own functions: round(x, 2) stays, clng(x) becomes CAST(round(x) AS INTEGER).

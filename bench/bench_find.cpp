@@ -83,9 +83,9 @@ void BM_FindFirstRecordset(benchmark::State& state)
     }
     dao::Recordset rs = s.main->Data1.Recordset();
     const qint64 last = rs.RecordCount() - 1;
-    const search::Criterion c = search::findCriterion(search::kFindFamilies[search::Kelva], QLatin1Char('*'),
-                                                      QLatin1Char('*') + search::literalPattern(kLastOnly) +
-                                                          QLatin1Char('*'));
+    const search::Criterion c =
+        search::findCriterion(search::kFindFamilies[search::Kelva], QLatin1Char('*'),
+                              QLatin1Char('*') + search::literalPattern(kLastOnly) + QLatin1Char('*'));
     for (auto _ : state) {
         state.PauseTiming();
         rs.MoveFirst();
@@ -123,8 +123,8 @@ void BM_FindInOtherTablesBareSql(benchmark::State& state)
         state.SkipWithError("no sample database");
         return;
     }
-    const auto queries = search::otherTableQueries(s.db, QStringLiteral("nowhere at all"), QStringLiteral("*"),
-                                                   QStringLiteral("DRG"));
+    const auto queries =
+        search::otherTableQueries(s.db, QStringLiteral("nowhere at all"), QStringLiteral("*"), QStringLiteral("DRG"));
     sqlite3* h = s.db.handle();
     int rows = 0;
     for (auto _ : state) {

@@ -45,7 +45,11 @@ struct ImportData {
                 r.s[k] = (i % 997) * 1.25 + k;
             text += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,x\r\n")
                         .arg(rs[1].Value().toString(), rs[2].Value().toString())
-                        .arg(r.s[0]).arg(r.s[1]).arg(r.s[2]).arg(r.s[3]).arg(r.s[4])
+                        .arg(r.s[0])
+                        .arg(r.s[1])
+                        .arg(r.s[2])
+                        .arg(r.s[3])
+                        .arg(r.s[4])
                         .toLatin1();
             rows.push_back(r);
         }
@@ -171,7 +175,8 @@ void BM_ImportBareUpdate(benchmark::State& state)
         changed = 0;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE DATA0000 SET S1 = ?, S2 = ?, S3 = ?, S4 = ?, S5 = ?, tag = '+' WHERE CODEMOD = ?",
+        sqlite3_prepare_v2(db,
+                           "UPDATE DATA0000 SET S1 = ?, S2 = ?, S3 = ?, S4 = ?, S5 = ?, tag = '+' WHERE CODEMOD = ?",
                            -1, &st, nullptr);
         for (const ImportData::Row& r : data.rows) {
             for (int k = 0; k < 5; ++k)

@@ -82,9 +82,10 @@ QString quoted(const QString& name)
 QStringList tableStatements(const QString& table, bool facility, sqlite3* db)
 {
     // Text columns: the lookup table's name and the session table's.
-    const QStringList texts = QStringLiteral("CODE:cpt MOD:mod STATUS NOTUSEDIND NAIND NAFIND PCTCIND PREOP INTRAOP "
-                                             "POSTOP MULTPROC BILATSURG ASSTSURG COSURG TEAMSURG PHYSSUPV BMIND "
-                                             "ENDOBASE GLOBAL")
+    const QStringList texts = QStringLiteral(
+                                  "CODE:cpt MOD:mod STATUS NOTUSEDIND NAIND NAFIND PCTCIND PREOP INTRAOP "
+                                  "POSTOP MULTPROC BILATSURG ASSTSURG COSURG TEAMSURG PHYSSUPV BMIND "
+                                  "ENDOBASE GLOBAL")
                                   .split(QLatin1Char(' '));
     const QString rvu = facility ? QStringLiteral("FTPERVU") : QStringLiteral("NFTPERVU");
     const QString pe = facility ? QStringLiteral("F98WORK") : QStringLiteral("NF98WORK");

@@ -103,7 +103,8 @@ void BM_NationalPhysicianBareSql(benchmark::State& state)
         return;
     }
     sqlite3* db = nullptr;
-    sqlite3_open_v2(data.dir.filePath("kelva.mdb").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    sqlite3_open_v2(data.dir.filePath("kelva.mdb").toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     struct Loc {
         QString name;
         double w, p, m;
@@ -111,25 +112,27 @@ void BM_NationalPhysicianBareSql(benchmark::State& state)
     std::vector<Loc> locs;
     {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT ST, CARRIER, LOCCODE, WORK, PRACT, MALP FROM LOCATION ORDER BY rowid", -1,
-                           &st, nullptr);
+        sqlite3_prepare_v2(db, "SELECT ST, CARRIER, LOCCODE, WORK, PRACT, MALP FROM LOCATION ORDER BY rowid", -1, &st,
+                           nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); };
+            const auto text = [&](int c) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            };
             locs.push_back({text(0) == "**" ? QStringLiteral("NAT") : text(0) + "_" + text(1) + "_" + text(2),
                             sqlite3_column_double(st, 3), sqlite3_column_double(st, 4), sqlite3_column_double(st, 5)});
         }
         sqlite3_finalize(st);
     }
-    const QStringList head = {"CODE", "MOD", "CODEMOD", "STATUS", "NOTUSEDIND", "NAIND", "NAFIND", "PCTCIND", "PREOP",
-                              "INTRAOP", "POSTOP", "MULTPROC", "BILATSURG", "ASSTSURG", "COSURG", "TEAMSURG",
-                              "PHYSSUPV", "BMIND", "ENDOBASE", "GLOBAL"};
-    const QStringList src = {"cpt", "mod", "codemod", "status", "NOTUSEDIND", "NAIND", "NAFIND", "PCTCIND", "PREOP",
-                             "INTRAOP", "POSTOP", "MULTPROC", "BILATSURG", "ASSTSURG", "COSURG", "TEAMSURG",
-                             "PHYSSUPV", "BMIND", "ENDOBASE", "GLOBAL"};
-    const QStringList nums = {"S1", "S2", "S3", "S4", "S5", "F1", "F2", "F3", "F4", "F5",
-                              "WORKZ", "MRVU", "NFTPERVU", "NON_PE_OPPS", "MAL_PE_OPPS"};
-    const QStringList numSrc = {"S1", "S2", "S3", "S4", "S5", "Freq1", "Freq2", "Freq3", "Freq4", "Freq5",
-                                "WORKZ", "MRVU", "NFTPERVU", "NON_PE_OPPS", "MAL_PE_OPPS"};
+    const QStringList head = {"CODE",    "MOD",      "CODEMOD",  "STATUS", "NOTUSEDIND", "NAIND",     "NAFIND",
+                              "PCTCIND", "PREOP",    "INTRAOP",  "POSTOP", "MULTPROC",   "BILATSURG", "ASSTSURG",
+                              "COSURG",  "TEAMSURG", "PHYSSUPV", "BMIND",  "ENDOBASE",   "GLOBAL"};
+    const QStringList src = {"cpt",     "mod",      "codemod",  "status", "NOTUSEDIND", "NAIND",     "NAFIND",
+                             "PCTCIND", "PREOP",    "INTRAOP",  "POSTOP", "MULTPROC",   "BILATSURG", "ASSTSURG",
+                             "COSURG",  "TEAMSURG", "PHYSSUPV", "BMIND",  "ENDOBASE",   "GLOBAL"};
+    const QStringList nums = {"S1", "S2", "S3",    "S4",   "S5",       "F1",          "F2",         "F3",
+                              "F4", "F5", "WORKZ", "MRVU", "NFTPERVU", "NON_PE_OPPS", "MAL_PE_OPPS"};
+    const QStringList numSrc = {"S1",    "S2",    "S3",    "S4",   "S5",       "Freq1",       "Freq2",      "Freq3",
+                                "Freq4", "Freq5", "WORKZ", "MRVU", "NFTPERVU", "NON_PE_OPPS", "MAL_PE_OPPS"};
     QStringList workCols, exportCols, cols, sel, copy;
     for (int i = 0; i < head.size(); ++i) {
         workCols << "\"" + head[i] + "\" TEXT";
@@ -151,8 +154,12 @@ void BM_NationalPhysicianBareSql(benchmark::State& state)
         workCols << "\"" + l.name + "\" TEXT";
         exportCols << "\"" + l.name + "\" REAL";
         cols << "\"" + l.name + "\"";
-        sel << QString("printf('%.15g', round(((f.WORKZ * %1) + (f.NF98WORK * %2) + (f.MRVU * %3)) * %4, 2) * f.calcflag)")
-                   .arg(l.w, 0, 'g', 15).arg(l.p, 0, 'g', 15).arg(l.m, 0, 'g', 15).arg(kConvFactor, 0, 'g', 15);
+        sel << QString(
+                   "printf('%.15g', round(((f.WORKZ * %1) + (f.NF98WORK * %2) + (f.MRVU * %3)) * %4, 2) * f.calcflag)")
+                   .arg(l.w, 0, 'g', 15)
+                   .arg(l.p, 0, 'g', 15)
+                   .arg(l.m, 0, 'g', 15)
+                   .arg(kConvFactor, 0, 'g', 15);
         copy << QString("coalesce(round(\"%1\" * 1.1, 2), 0)").arg(l.name);
     }
     const QString target = data.dir.filePath("bare.mdb");

@@ -37,8 +37,9 @@ struct PriorData {
             db::createSession(db, s);
         }
         dao::Database p = dao::OpenDatabase(prior(), connect());
-        p.Execute(QStringLiteral("UPDATE DATA0002 SET S1 = rowid % 50 + 1, S2 = rowid % 7, Freq1 = 2, Freq3 = -1 "
-                                 "WHERE rowid <= 16000"));
+        p.Execute(
+            QStringLiteral("UPDATE DATA0002 SET S1 = rowid % 50 + 1, S2 = rowid % 7, Freq1 = 2, Freq3 = -1 "
+                           "WHERE rowid <= 16000"));
         rows = p.scalar(QStringLiteral("SELECT count(*) FROM DATA0002 WHERE S1 > 0")).toLongLong();
     }
 };

@@ -49,8 +49,8 @@ struct RestoreData {
                 const QString name = QStringLiteral("Session %1").arg(n);
                 QString table;
                 if (userCopies) {
-                    table = db::createUserSession(g().MainDb, name,
-                                                  n == 1 ? db::kDefaultSession : QStringLiteral("Session %1").arg(n - 1));
+                    table = db::createUserSession(
+                        g().MainDb, name, n == 1 ? db::kDefaultSession : QStringLiteral("Session %1").arg(n - 1));
                 } else {
                     db::NewSession s;
                     s.name = name;
@@ -177,28 +177,29 @@ void restoreBareSql(benchmark::State& state, RestoreData& data)
             const QString t = data.tables[i] + QLatin1Char('1');
             QString create = model;
             create.replace(create.indexOf(QLatin1String("DATA0000")), 8, t);
-            sql += create + QStringLiteral(";CREATE UNIQUE INDEX %1_CODEMODIndexxData00 ON %1 (CODEMOD);"
-                                           "INSERT INTO %1 SELECT * FROM DATA0000;"
-                                           "UPDATE %1 SET Tag = CASE WHEN b.Tag IS NULL THEN %1.Tag ELSE '+' END, "
-                                           "S1 = coalesce(b.S1, %1.S1), S2 = coalesce(b.S2, %1.S2), "
-                                           "S3 = coalesce(b.S3, %1.S3), S4 = coalesce(b.S4, %1.S4), "
-                                           "S5 = coalesce(b.S5, %1.S5), Freq1 = coalesce(b.Freq1, %1.Freq1), "
-                                           "Freq2 = coalesce(b.Freq2, %1.Freq2), Freq3 = coalesce(b.Freq3, %1.Freq3), "
-                                           "Freq4 = coalesce(b.Freq4, %1.Freq4), Freq5 = coalesce(b.Freq5, %1.Freq5), "
-                                           "USRDF = coalesce(b.USRDF, %1.USRDF) FROM b%2.Data0000Bkp AS b "
-                                           "WHERE %1.CODEMOD = b.Codemod;"
-                                           "INSERT INTO SESSIONS (Session, SESTAB, CURCONVF, CURUSEADJ, CURWORKGPCI, "
-                                           "CURPRACGPCI, CURMALPGPCI, S1NAME, S2NAME, S3NAME, S4NAME, S5NAME, COLWS, "
-                                           "COLVS, CV00, CV02, CV03, CV05, CV16, CV44, CV45, GEOLOC, PLIMCOL, F1NAME, "
-                                           "F2NAME, F3NAME, F4NAME, F5NAME, OPTName, selectzip) "
-                                           "SELECT k.Session, '%1', d.CURCONVF, d.CURUSEADJ, d.CURWORKGPCI, "
-                                           "d.CURPRACGPCI, d.CURMALPGPCI, k.S1NAME, k.S2NAME, k.S3NAME, k.S4NAME, "
-                                           "k.S5NAME, d.COLWS, d.COLVS, d.CV00, d.CV02, d.CV03, d.CV05, d.CV16, "
-                                           "d.CV44, d.CV45, d.GEOLOC, d.PLIMCOL, k.F1NAME, k.F2NAME, k.F3NAME, "
-                                           "k.F4NAME, k.F5NAME, k.OPTName, k.SelectZip FROM SESSIONS AS d, "
-                                           "b%2.SESSIONSBKP AS k WHERE d.Session = 'Default';")
-                       .arg(t)
-                       .arg(i);
+            sql += create + QStringLiteral(
+                                ";CREATE UNIQUE INDEX %1_CODEMODIndexxData00 ON %1 (CODEMOD);"
+                                "INSERT INTO %1 SELECT * FROM DATA0000;"
+                                "UPDATE %1 SET Tag = CASE WHEN b.Tag IS NULL THEN %1.Tag ELSE '+' END, "
+                                "S1 = coalesce(b.S1, %1.S1), S2 = coalesce(b.S2, %1.S2), "
+                                "S3 = coalesce(b.S3, %1.S3), S4 = coalesce(b.S4, %1.S4), "
+                                "S5 = coalesce(b.S5, %1.S5), Freq1 = coalesce(b.Freq1, %1.Freq1), "
+                                "Freq2 = coalesce(b.Freq2, %1.Freq2), Freq3 = coalesce(b.Freq3, %1.Freq3), "
+                                "Freq4 = coalesce(b.Freq4, %1.Freq4), Freq5 = coalesce(b.Freq5, %1.Freq5), "
+                                "USRDF = coalesce(b.USRDF, %1.USRDF) FROM b%2.Data0000Bkp AS b "
+                                "WHERE %1.CODEMOD = b.Codemod;"
+                                "INSERT INTO SESSIONS (Session, SESTAB, CURCONVF, CURUSEADJ, CURWORKGPCI, "
+                                "CURPRACGPCI, CURMALPGPCI, S1NAME, S2NAME, S3NAME, S4NAME, S5NAME, COLWS, "
+                                "COLVS, CV00, CV02, CV03, CV05, CV16, CV44, CV45, GEOLOC, PLIMCOL, F1NAME, "
+                                "F2NAME, F3NAME, F4NAME, F5NAME, OPTName, selectzip) "
+                                "SELECT k.Session, '%1', d.CURCONVF, d.CURUSEADJ, d.CURWORKGPCI, "
+                                "d.CURPRACGPCI, d.CURMALPGPCI, k.S1NAME, k.S2NAME, k.S3NAME, k.S4NAME, "
+                                "k.S5NAME, d.COLWS, d.COLVS, d.CV00, d.CV02, d.CV03, d.CV05, d.CV16, "
+                                "d.CV44, d.CV45, d.GEOLOC, d.PLIMCOL, k.F1NAME, k.F2NAME, k.F3NAME, "
+                                "k.F4NAME, k.F5NAME, k.OPTName, k.SelectZip FROM SESSIONS AS d, "
+                                "b%2.SESSIONSBKP AS k WHERE d.Session = 'Default';")
+                                .arg(t)
+                                .arg(i);
         }
         sql += QStringLiteral("COMMIT;");
         char* error = nullptr;

@@ -140,8 +140,9 @@ void BM_SessionExportAccessBareLoop(benchmark::State& state)
         marks << QStringLiteral("?");
         sources << QString::fromLatin1(f.source);
     }
-    const QByteArray insert = (QStringLiteral("INSERT INTO export (") + targets.join(',') + QStringLiteral(") VALUES (")
-                               + marks.join(',') + QLatin1Char(')')).toUtf8();
+    const QByteArray insert = (QStringLiteral("INSERT INTO export (") + targets.join(',') +
+                               QStringLiteral(") VALUES (") + marks.join(',') + QLatin1Char(')'))
+                                  .toUtf8();
     const QByteArray select = q.sql.toUtf8();
     const QByteArray sample = sampleCopy(dir).toUtf8();
     qint64 rows = 0;

@@ -39,8 +39,9 @@ struct StartupFolder {
                 return;
         QDir(dir.path()).mkdir(QStringLiteral("backup"));
         dao::Database db = dao::OpenDatabase(dir.filePath("kelva.mdb"), QStringLiteral(";PWD=") + databasePassword());
-        dao::Recordset loc = db.OpenRecordset(QStringLiteral(
-            "SELECT STATE || ' - ' || \"DESC\", CARRIER, LOCCODE, WORK, PRACT, MALP FROM LOCATION ORDER BY CARRIER, LOCCODE"));
+        dao::Recordset loc =
+            db.OpenRecordset(QStringLiteral("SELECT STATE || ' - ' || \"DESC\", CARRIER, LOCCODE, WORK, PRACT, MALP "
+                                            "FROM LOCATION ORDER BY CARRIER, LOCCODE"));
         const dao::Variant geoloc = loc.Fields(0).Value();
         factors.workGpci = loc.Fields(3).Value().toDouble();
         factors.pracGpci = loc.Fields(4).Value().toDouble();
@@ -49,7 +50,8 @@ struct StartupFolder {
         db.Execute(QStringLiteral("UPDATE SESSIONS SET PLIMCOL = 19, CURWORKGPCI = ?, CURPRACGPCI = ?, "
                                   "CURMALPGPCI = ?, GEOLOC = ? WHERE Session = 'Default'"),
                    {factors.workGpci, factors.pracGpci, factors.malpGpci, geoloc});
-        db.Execute(QStringLiteral("UPDATE PARMS_CL SET CARRIER = ?, Loc = ?"), {loc.Fields(1).Value(), loc.Fields(2).Value()});
+        db.Execute(QStringLiteral("UPDATE PARMS_CL SET CARRIER = ?, Loc = ?"),
+                   {loc.Fields(1).Value(), loc.Fields(2).Value()});
         loc.Close();
         for (int i = 1; i <= sessions; ++i) {
             db::NewSession s;
@@ -64,7 +66,8 @@ struct StartupFolder {
                                   "SHOW_DISC = 0"),
                    {sessions + 1});
         db.CommitTrans();
-        factors.convFactor = db.scalar(QStringLiteral("SELECT CURCONVF FROM SESSIONS WHERE Session = 'Practice 1'")).toDouble();
+        factors.convFactor =
+            db.scalar(QStringLiteral("SELECT CURCONVF FROM SESSIONS WHERE Session = 'Practice 1'")).toDouble();
         ok = true;
     }
 };

@@ -29,8 +29,9 @@ void BM_ToolbarTaggedRoundTrip(benchmark::State& state)
         return;
     }
     dao::Database db = *sample;
-    db.Execute(QStringLiteral("UPDATE DATA0000 SET Tag = '+' WHERE rowid IN "
-                              "(SELECT rowid FROM DATA0000 ORDER BY CODEMOD LIMIT 500 OFFSET 2000)"));
+    db.Execute(
+        QStringLiteral("UPDATE DATA0000 SET Tag = '+' WHERE rowid IN "
+                       "(SELECT rowid FROM DATA0000 ORDER BY CODEMOD LIMIT 500 OFFSET 2000)"));
     QuietSeam quiet;
     quiet.previous = platform::setSeam(&quiet);
     {

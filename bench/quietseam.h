@@ -5,10 +5,7 @@
 // Lets nothing wait: a question is answered Yes, every other message box OK; dialogs are cancelled.
 class QuietSeam : public platform::Seam {
 public:
-    int MsgBox(const QString&, int buttons, const QString&) override
-    {
-        return (buttons & 7) == vbYesNo ? vbYes : vbOK;
-    }
+    int MsgBox(const QString&, int buttons, const QString&) override { return (buttons & 7) == vbYesNo ? vbYes : vbOK; }
     QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
     bool FileDialog(platform::FileDialogKind, platform::FileDialogState&) override { return false; }
     bool PrinterDialog() override { return false; }
@@ -19,7 +16,8 @@ public:
     void HtmlHelp(const QString&, int) override {}
     void DoEvents() override {}
     QDateTime Now() override { return QDateTime::currentDateTime(); }
-    std::unique_ptr<platform::FtpConnection> FtpConnect(const QString&, const QString&, const QString&, int, bool) override
+    std::unique_ptr<platform::FtpConnection> FtpConnect(const QString&, const QString&, const QString&, int,
+                                                        bool) override
     {
         return nullptr;
     }

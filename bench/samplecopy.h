@@ -41,8 +41,8 @@ inline std::unique_ptr<frmMain> mainOnSample(const dao::Database& db, const QStr
     // gives the grid the focus and must leave it on the code.
     g().GridHadFocus = -1;
     auto main = std::make_unique<frmMain>();
-    for (platform::DataControl* c : {&main->Data1, &main->Data2, &main->Data3, &main->Data5, &main->Data6,
-                                     &main->Data7, &main->Data9, &main->Data13, &main->Default1})
+    for (platform::DataControl* c : {&main->Data1, &main->Data2, &main->Data3, &main->Data5, &main->Data6, &main->Data7,
+                                     &main->Data9, &main->Data13, &main->Default1})
         c->setDatabase(db);
     main->Data2.Refresh();
     main->Data3.Refresh();

@@ -11,10 +11,11 @@ namespace datagen {
 
 namespace {
 
-const char* const JcdStates[] = {"NY2", "SC", "OH", "WV", "WI", "MI", "IL", "MN", "AL", "GA", "MS", "IN", "KY", "FL", "CT",
-                                 "AK", "AZ", "CO", "HI", "IA", "NV", "ND", "OR", "SD", "WA", "WY", "GU", "AS", "NC", "TN",
-                                 "ID", "UT", "NY1", "NJ", "CA", "ME", "MA", "VT", "NH", "AR", "OK", "NM", "LA", "MO1",
-                                 "PA1", "PR", "VI", "TX", "MD", "VA", "DC", "DE", "KS", "NE", "MO2", "MT", "NY3", "RI"};
+const char* const JcdStates[] = {"NY2", "SC", "OH", "WV", "WI", "MI", "IL",  "MN",  "AL",  "GA", "MS", "IN",
+                                 "KY",  "FL", "CT", "AK", "AZ", "CO", "HI",  "IA",  "NV",  "ND", "OR", "SD",
+                                 "WA",  "WY", "GU", "AS", "NC", "TN", "ID",  "UT",  "NY1", "NJ", "CA", "ME",
+                                 "MA",  "VT", "NH", "AR", "OK", "NM", "LA",  "MO1", "PA1", "PR", "VI", "TX",
+                                 "MD",  "VA", "DC", "DE", "KS", "NE", "MO2", "MT",  "NY3", "RI"};
 
 std::string code(char letter, int n)
 {
@@ -85,11 +86,12 @@ void writeDme(sqlite3* db, Sample& sample)
             const double base = rounded(std::min(25000.0, std::max(0.5, rng.skewed(60, 2.2))));
             std::vector<std::pair<std::string, double>> mods;  // modifier and its share of the base
             if (cat == "CR" || cat == "OX")
-                mods = rng.chance(0.8) ? std::vector<std::pair<std::string, double>>{{"NU", 1.0}, {"RR", 0.1}, {"UE", 0.75}}
-                                       : std::vector<std::pair<std::string, double>>{{"RR", 0.1}};
+                mods = rng.chance(0.8)
+                           ? std::vector<std::pair<std::string, double>>{{"NU", 1.0}, {"RR", 0.1}, {"UE", 0.75}}
+                           : std::vector<std::pair<std::string, double>>{{"RR", 0.1}};
             else if (cat == "IN" || cat == "FS" || cat == "TE")
                 mods = rng.chance(0.7) ? std::vector<std::pair<std::string, double>>{{"NU", 1.0}, {"UE", 0.75}}
-                                        : std::vector<std::pair<std::string, double>>{{"NU", 1.0}};
+                                       : std::vector<std::pair<std::string, double>>{{"NU", 1.0}};
             else if (rng.chance(0.3))
                 mods = {{"", 1.0}, {cat == "OS" ? "AU" : cat == "SD" ? "AW" : "AV", 1.0}};
             else
@@ -126,7 +128,8 @@ void writeLab(sqlite3* db, Sample& sample)
     Random rng(sample.seed, "LAB");
     std::vector<std::string> codes;
     for (const PhysicianCode& c : sample.codes)
-        if (c.mod.empty() && c.status == "X" && ((c.cpt >= "80000" && c.cpt < "90000") || c.cpt[0] == 'G' || c.cpt[0] == 'P'))
+        if (c.mod.empty() && c.status == "X" &&
+            ((c.cpt >= "80000" && c.cpt < "90000") || c.cpt[0] == 'G' || c.cpt[0] == 'P'))
             codes.push_back(c.cpt);
     double stateShare[57];
     for (double& f : stateShare)
@@ -172,9 +175,9 @@ void writeJcd(sqlite3* db, Sample& sample)
             (c.cpt >= "90476" && c.cpt <= "90749" && vaccines++ < 30))
             codes.push_back(c.cpt);
     }
-    const std::vector<std::string> dosages{"1 MG", "2 MG", "5 MG", "10 MG", "20 MG", "25 MG", "50 MG", "100 MG",
-                                           "250 MG", "500 MG", "1 G", "1 ML", "5 ML", "10 ML", "100 UNITS",
-                                           "1000 UNITS", "1 MCG", "10 MCG", "0.1 MG", "1 EACH"};
+    const std::vector<std::string> dosages{"1 MG",      "2 MG",       "5 MG",   "10 MG",  "20 MG",  "25 MG", "50 MG",
+                                           "100 MG",    "250 MG",     "500 MG", "1 G",    "1 ML",   "5 ML",  "10 ML",
+                                           "100 UNITS", "1000 UNITS", "1 MCG",  "10 MCG", "0.1 MG", "1 EACH"};
     double stateFactor[58];
     for (int s = 0; s < 58; ++s)
         stateFactor[s] = rng.chance(0.7) ? 1.0 : rng.uniform(0.95, 1.05);
@@ -228,7 +231,8 @@ void writeJcd(sqlite3* db, Sample& sample)
             std::snprintf(ndc, sizeof ndc, "%05d-%04d-%02d", 10019 + labeler * 1031, product, rng.range(1, 99));
             char labelerName[32];
             std::snprintf(labelerName, sizeof labelerName, "Sample Labeler %02d", labeler + 1);
-            const double size = rng.pick(sizes), qty = rng.pick(quantities), units = rounded(size * rng.pick(unitsPer), 3);
+            const double size = rng.pick(sizes), qty = rng.pick(quantities),
+                         units = rounded(size * rng.pick(unitsPer), 3);
             crosswalk.insert({hcpcs, desc, dosage, std::string(labelerName), std::string(ndc),
                               "SAMPLE DRUG " + hcpcs.substr(1), size, qty, units, rounded(units * qty, 3)});
         }
@@ -293,18 +297,58 @@ void writeAsc(sqlite3* db, Sample& sample)
         int areas;
     };
     const StateName States[] = {
-        {"AL", "ALABAMA", 11}, {"AK", "ALASKA", 2}, {"AZ", "ARIZONA", 8}, {"AR", "ARKANSAS", 7}, {"CA", "CALIFORNIA", 29},
-        {"CO", "COLORADO", 7}, {"CT", "CONNECTICUT", 6}, {"DE", "DELAWARE", 2}, {"DC", "DISTRICT OF COLUMBIA", 1},
-        {"FL", "FLORIDA", 22}, {"GA", "GEORGIA", 14}, {"HI", "HAWAII", 2}, {"ID", "IDAHO", 5}, {"IL", "ILLINOIS", 14},
-        {"IN", "INDIANA", 14}, {"IA", "IOWA", 8}, {"KS", "KANSAS", 4}, {"KY", "KENTUCKY", 8}, {"LA", "LOUISIANA", 9},
-        {"ME", "MAINE", 4}, {"MD", "MARYLAND", 6}, {"MA", "MASSACHUSETTS", 9}, {"MI", "MICHIGAN", 15},
-        {"MN", "MINNESOTA", 7}, {"MS", "MISSISSIPPI", 4}, {"MO", "MISSOURI", 8}, {"MT", "MONTANA", 3},
-        {"NE", "NEBRASKA", 3}, {"NV", "NEVADA", 3}, {"NH", "NEW HAMPSHIRE", 4}, {"NJ", "NEW JERSEY", 9},
-        {"NM", "NEW MEXICO", 4}, {"NY", "NEW YORK", 14}, {"NC", "NORTH CAROLINA", 16}, {"ND", "NORTH DAKOTA", 3},
-        {"OH", "OHIO", 16}, {"OK", "OKLAHOMA", 4}, {"OR", "OREGON", 7}, {"PA", "PENNSYLVANIA", 18},
-        {"PR", "PUERTO RICO", 7}, {"RI", "RHODE ISLAND", 1}, {"SC", "SOUTH CAROLINA", 9}, {"SD", "SOUTH DAKOTA", 2},
-        {"TN", "TENNESSEE", 10}, {"TX", "TEXAS", 25}, {"UT", "UTAH", 5}, {"VT", "VERMONT", 1}, {"VI", "VIRGIN ISLANDS", 1},
-        {"VA", "VIRGINIA", 11}, {"WA", "WASHINGTON", 13}, {"WV", "WEST VIRGINIA", 7}, {"WI", "WISCONSIN", 13},
+        {"AL", "ALABAMA", 11},
+        {"AK", "ALASKA", 2},
+        {"AZ", "ARIZONA", 8},
+        {"AR", "ARKANSAS", 7},
+        {"CA", "CALIFORNIA", 29},
+        {"CO", "COLORADO", 7},
+        {"CT", "CONNECTICUT", 6},
+        {"DE", "DELAWARE", 2},
+        {"DC", "DISTRICT OF COLUMBIA", 1},
+        {"FL", "FLORIDA", 22},
+        {"GA", "GEORGIA", 14},
+        {"HI", "HAWAII", 2},
+        {"ID", "IDAHO", 5},
+        {"IL", "ILLINOIS", 14},
+        {"IN", "INDIANA", 14},
+        {"IA", "IOWA", 8},
+        {"KS", "KANSAS", 4},
+        {"KY", "KENTUCKY", 8},
+        {"LA", "LOUISIANA", 9},
+        {"ME", "MAINE", 4},
+        {"MD", "MARYLAND", 6},
+        {"MA", "MASSACHUSETTS", 9},
+        {"MI", "MICHIGAN", 15},
+        {"MN", "MINNESOTA", 7},
+        {"MS", "MISSISSIPPI", 4},
+        {"MO", "MISSOURI", 8},
+        {"MT", "MONTANA", 3},
+        {"NE", "NEBRASKA", 3},
+        {"NV", "NEVADA", 3},
+        {"NH", "NEW HAMPSHIRE", 4},
+        {"NJ", "NEW JERSEY", 9},
+        {"NM", "NEW MEXICO", 4},
+        {"NY", "NEW YORK", 14},
+        {"NC", "NORTH CAROLINA", 16},
+        {"ND", "NORTH DAKOTA", 3},
+        {"OH", "OHIO", 16},
+        {"OK", "OKLAHOMA", 4},
+        {"OR", "OREGON", 7},
+        {"PA", "PENNSYLVANIA", 18},
+        {"PR", "PUERTO RICO", 7},
+        {"RI", "RHODE ISLAND", 1},
+        {"SC", "SOUTH CAROLINA", 9},
+        {"SD", "SOUTH DAKOTA", 2},
+        {"TN", "TENNESSEE", 10},
+        {"TX", "TEXAS", 25},
+        {"UT", "UTAH", 5},
+        {"VT", "VERMONT", 1},
+        {"VI", "VIRGIN ISLANDS", 1},
+        {"VA", "VIRGINIA", 11},
+        {"WA", "WASHINGTON", 13},
+        {"WV", "WEST VIRGINIA", 7},
+        {"WI", "WISCONSIN", 13},
         {"WY", "WYOMING", 2},
     };
     TableWriter wage(db, "ASCWAGEINDEX");
@@ -337,7 +381,7 @@ void writeDrg(sqlite3* db, Sample& sample)
         int from, to;
         const char* mdc;
     };
-    const Block Blocks[] = {{1, 17, "PRE"}, {20, 103, "01"},  {113, 125, "02"}, {129, 159, "03"}, {163, 208, "04"},
+    const Block Blocks[] = {{1, 17, "PRE"},   {20, 103, "01"},  {113, 125, "02"}, {129, 159, "03"}, {163, 208, "04"},
                             {215, 316, "05"}, {326, 395, "06"}, {405, 446, "07"}, {453, 566, "08"}, {570, 607, "09"},
                             {614, 645, "10"}, {652, 700, "11"}, {707, 730, "12"}, {734, 761, "13"}, {765, 782, "14"},
                             {789, 795, "15"}, {799, 816, "16"}, {820, 849, "17"}, {853, 872, "18"}, {876, 887, "19"},
@@ -353,7 +397,8 @@ void writeDrg(sqlite3* db, Sample& sample)
             const int position = (n - b.from) % 3;
             const bool surgical = n <= surgicalEnd || std::string(b.mdc) == "PRE";
             if (position == 0)
-                base = surgical ? std::min(26.0, std::max(0.8, rng.skewed(2.8, 1.5))) : std::max(0.3, rng.skewed(1.1, 1.0));
+                base = surgical ? std::min(26.0, std::max(0.8, rng.skewed(2.8, 1.5)))
+                                : std::max(0.3, rng.skewed(1.1, 1.0));
             if (n != 1 && !rng.chance(0.9))
                 continue;
             const double arw = rounded(n == 1 ? 26.2 : base * SeverityWeight[position], 4);
@@ -374,8 +419,9 @@ void writeDates(sqlite3* db)
     TableWriter(db, "DatesKELVA").insert({std::string("Sample RVU data effective 01/01/2014"), note});
     TableWriter(db, "DatesDME").insert({std::string("Sample DMEPOS fees effective 01/01/2014"), note});
     TableWriter(db, "DatesLAB").insert({std::string("Sample lab fees effective 01/01/2014"), note});
-    TableWriter(db, "DatesASC").insert({std::string("Sample ASC payments effective 01/01/2014"),
-                                        std::string("Sample wage indexes effective 10/01/2013"), note});
+    TableWriter(db, "DatesASC")
+        .insert({std::string("Sample ASC payments effective 01/01/2014"),
+                 std::string("Sample wage indexes effective 10/01/2013"), note});
     TableWriter(db, "DatesDRG").insert({std::string("Sample DRG weights effective 10/01/2013")});
     TableWriter jcd(db, "DatesJCD");
     for (const char* st : JcdStates) {

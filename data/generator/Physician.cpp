@@ -17,7 +17,7 @@ enum class Style { None, Anesthesia, Surgery, Imaging, Pathology, Medicine, Card
 struct RangeSpec {
     char letter;  // 0 for five-digit numeric codes; 'F'/'T' suffix styles use letter as the suffix
     int lo, hi;
-    double share;       // share of the range's numbers that are codes
+    double share;  // share of the range's numbers that are codes
     Style style;
     const char* statuses;  // "A:90,C:5,N:5"
     double split;          // share of codes with professional (26) and technical (TC) rows
@@ -70,37 +70,37 @@ struct EmCode {
     double work;
 };
 const EmCode EmCodes[] = {
-    {"99201", "A", 0.48}, {"99202", "A", 0.93}, {"99203", "A", 1.42}, {"99204", "A", 2.43}, {"99205", "A", 3.17},
-    {"99211", "A", 0.18}, {"99212", "A", 0.48}, {"99213", "A", 0.97}, {"99214", "A", 1.50}, {"99215", "A", 2.11},
-    {"99217", "A", 1.28}, {"99218", "A", 1.92}, {"99219", "A", 2.60}, {"99220", "A", 3.56}, {"99221", "A", 1.92},
-    {"99222", "A", 2.61}, {"99223", "A", 3.86}, {"99224", "A", 0.76}, {"99225", "A", 1.39}, {"99226", "A", 2.00},
-    {"99231", "A", 0.76}, {"99232", "A", 1.39}, {"99233", "A", 2.00}, {"99234", "A", 2.56}, {"99235", "A", 3.24},
-    {"99236", "A", 4.20}, {"99238", "A", 1.28}, {"99239", "A", 1.90}, {"99241", "A", 0.64}, {"99242", "A", 1.34},
-    {"99243", "A", 1.88}, {"99244", "A", 3.02}, {"99245", "A", 3.77}, {"99251", "A", 1.00}, {"99252", "A", 1.50},
-    {"99253", "A", 2.27}, {"99254", "A", 3.29}, {"99255", "A", 4.00}, {"99281", "A", 0.45}, {"99282", "A", 0.88},
-    {"99283", "A", 1.34}, {"99284", "A", 2.56}, {"99285", "A", 3.80}, {"99288", "B", 0.00}, {"99291", "A", 4.50},
-    {"99292", "A", 2.25}, {"99304", "A", 1.64}, {"99305", "A", 2.35}, {"99306", "A", 3.06}, {"99307", "A", 0.76},
-    {"99308", "A", 1.16}, {"99309", "A", 1.55}, {"99310", "A", 2.35}, {"99315", "A", 1.13}, {"99316", "A", 1.50},
-    {"99318", "A", 1.71}, {"99324", "A", 1.01}, {"99325", "A", 1.52}, {"99326", "A", 2.63}, {"99327", "A", 3.46},
-    {"99328", "A", 4.09}, {"99334", "A", 1.07}, {"99335", "A", 1.72}, {"99336", "A", 2.46}, {"99337", "A", 3.58},
-    {"99341", "A", 1.01}, {"99342", "A", 1.52}, {"99343", "A", 2.53}, {"99344", "A", 3.38}, {"99345", "A", 4.09},
-    {"99347", "A", 1.00}, {"99348", "A", 1.56}, {"99349", "A", 2.33}, {"99350", "A", 3.28}, {"99354", "A", 1.77},
-    {"99355", "A", 1.77}, {"99356", "A", 1.71}, {"99357", "A", 1.71}, {"99358", "B", 2.10}, {"99359", "B", 1.00},
-    {"99363", "I", 0.00}, {"99364", "I", 0.00}, {"99366", "B", 0.82}, {"99367", "B", 1.10}, {"99368", "B", 0.72},
-    {"99374", "B", 1.10}, {"99375", "I", 0.00}, {"99377", "B", 1.10}, {"99378", "I", 0.00}, {"99379", "B", 1.10},
-    {"99380", "B", 1.73}, {"99381", "N", 1.50}, {"99382", "N", 1.60}, {"99383", "N", 1.70}, {"99384", "N", 2.00},
-    {"99385", "N", 1.92}, {"99386", "N", 2.33}, {"99387", "N", 2.50}, {"99391", "N", 1.37}, {"99392", "N", 1.50},
-    {"99393", "N", 1.50}, {"99394", "N", 1.70}, {"99395", "N", 1.75}, {"99396", "N", 1.90}, {"99397", "N", 2.00},
-    {"99401", "N", 0.48}, {"99402", "N", 0.98}, {"99403", "N", 1.46}, {"99404", "N", 1.95}, {"99406", "A", 0.24},
-    {"99407", "A", 0.50}, {"99408", "N", 0.65}, {"99409", "N", 1.30}, {"99411", "N", 0.15}, {"99412", "N", 0.25},
-    {"99420", "N", 0.00}, {"99429", "N", 0.00}, {"99441", "N", 0.25}, {"99442", "N", 0.50}, {"99443", "N", 0.75},
-    {"99444", "N", 0.00}, {"99446", "B", 0.35}, {"99447", "B", 0.70}, {"99448", "B", 1.05}, {"99449", "B", 1.40},
-    {"99450", "N", 0.00}, {"99455", "R", 0.00}, {"99456", "R", 0.00}, {"99460", "A", 1.92}, {"99461", "A", 1.26},
-    {"99462", "A", 0.84}, {"99463", "A", 2.13}, {"99464", "A", 1.50}, {"99465", "A", 2.93}, {"99466", "A", 4.79},
-    {"99467", "A", 2.40}, {"99468", "A", 18.46}, {"99469", "A", 7.99}, {"99471", "A", 15.98}, {"99472", "A", 7.99},
-    {"99475", "A", 11.25}, {"99476", "A", 6.75}, {"99477", "A", 7.00}, {"99478", "A", 2.75}, {"99479", "A", 2.50},
-    {"99480", "A", 2.40}, {"99485", "B", 1.50}, {"99486", "B", 1.30}, {"99487", "B", 1.81}, {"99488", "B", 2.50},
-    {"99489", "B", 1.00}, {"99495", "A", 2.11}, {"99496", "A", 3.05}, {"99497", "I", 0.00}, {"99498", "I", 0.00},
+    {"99201", "A", 0.48},  {"99202", "A", 0.93},  {"99203", "A", 1.42}, {"99204", "A", 2.43},  {"99205", "A", 3.17},
+    {"99211", "A", 0.18},  {"99212", "A", 0.48},  {"99213", "A", 0.97}, {"99214", "A", 1.50},  {"99215", "A", 2.11},
+    {"99217", "A", 1.28},  {"99218", "A", 1.92},  {"99219", "A", 2.60}, {"99220", "A", 3.56},  {"99221", "A", 1.92},
+    {"99222", "A", 2.61},  {"99223", "A", 3.86},  {"99224", "A", 0.76}, {"99225", "A", 1.39},  {"99226", "A", 2.00},
+    {"99231", "A", 0.76},  {"99232", "A", 1.39},  {"99233", "A", 2.00}, {"99234", "A", 2.56},  {"99235", "A", 3.24},
+    {"99236", "A", 4.20},  {"99238", "A", 1.28},  {"99239", "A", 1.90}, {"99241", "A", 0.64},  {"99242", "A", 1.34},
+    {"99243", "A", 1.88},  {"99244", "A", 3.02},  {"99245", "A", 3.77}, {"99251", "A", 1.00},  {"99252", "A", 1.50},
+    {"99253", "A", 2.27},  {"99254", "A", 3.29},  {"99255", "A", 4.00}, {"99281", "A", 0.45},  {"99282", "A", 0.88},
+    {"99283", "A", 1.34},  {"99284", "A", 2.56},  {"99285", "A", 3.80}, {"99288", "B", 0.00},  {"99291", "A", 4.50},
+    {"99292", "A", 2.25},  {"99304", "A", 1.64},  {"99305", "A", 2.35}, {"99306", "A", 3.06},  {"99307", "A", 0.76},
+    {"99308", "A", 1.16},  {"99309", "A", 1.55},  {"99310", "A", 2.35}, {"99315", "A", 1.13},  {"99316", "A", 1.50},
+    {"99318", "A", 1.71},  {"99324", "A", 1.01},  {"99325", "A", 1.52}, {"99326", "A", 2.63},  {"99327", "A", 3.46},
+    {"99328", "A", 4.09},  {"99334", "A", 1.07},  {"99335", "A", 1.72}, {"99336", "A", 2.46},  {"99337", "A", 3.58},
+    {"99341", "A", 1.01},  {"99342", "A", 1.52},  {"99343", "A", 2.53}, {"99344", "A", 3.38},  {"99345", "A", 4.09},
+    {"99347", "A", 1.00},  {"99348", "A", 1.56},  {"99349", "A", 2.33}, {"99350", "A", 3.28},  {"99354", "A", 1.77},
+    {"99355", "A", 1.77},  {"99356", "A", 1.71},  {"99357", "A", 1.71}, {"99358", "B", 2.10},  {"99359", "B", 1.00},
+    {"99363", "I", 0.00},  {"99364", "I", 0.00},  {"99366", "B", 0.82}, {"99367", "B", 1.10},  {"99368", "B", 0.72},
+    {"99374", "B", 1.10},  {"99375", "I", 0.00},  {"99377", "B", 1.10}, {"99378", "I", 0.00},  {"99379", "B", 1.10},
+    {"99380", "B", 1.73},  {"99381", "N", 1.50},  {"99382", "N", 1.60}, {"99383", "N", 1.70},  {"99384", "N", 2.00},
+    {"99385", "N", 1.92},  {"99386", "N", 2.33},  {"99387", "N", 2.50}, {"99391", "N", 1.37},  {"99392", "N", 1.50},
+    {"99393", "N", 1.50},  {"99394", "N", 1.70},  {"99395", "N", 1.75}, {"99396", "N", 1.90},  {"99397", "N", 2.00},
+    {"99401", "N", 0.48},  {"99402", "N", 0.98},  {"99403", "N", 1.46}, {"99404", "N", 1.95},  {"99406", "A", 0.24},
+    {"99407", "A", 0.50},  {"99408", "N", 0.65},  {"99409", "N", 1.30}, {"99411", "N", 0.15},  {"99412", "N", 0.25},
+    {"99420", "N", 0.00},  {"99429", "N", 0.00},  {"99441", "N", 0.25}, {"99442", "N", 0.50},  {"99443", "N", 0.75},
+    {"99444", "N", 0.00},  {"99446", "B", 0.35},  {"99447", "B", 0.70}, {"99448", "B", 1.05},  {"99449", "B", 1.40},
+    {"99450", "N", 0.00},  {"99455", "R", 0.00},  {"99456", "R", 0.00}, {"99460", "A", 1.92},  {"99461", "A", 1.26},
+    {"99462", "A", 0.84},  {"99463", "A", 2.13},  {"99464", "A", 1.50}, {"99465", "A", 2.93},  {"99466", "A", 4.79},
+    {"99467", "A", 2.40},  {"99468", "A", 18.46}, {"99469", "A", 7.99}, {"99471", "A", 15.98}, {"99472", "A", 7.99},
+    {"99475", "A", 11.25}, {"99476", "A", 6.75},  {"99477", "A", 7.00}, {"99478", "A", 2.75},  {"99479", "A", 2.50},
+    {"99480", "A", 2.40},  {"99485", "B", 1.50},  {"99486", "B", 1.30}, {"99487", "B", 1.81},  {"99488", "B", 2.50},
+    {"99489", "B", 1.00},  {"99495", "A", 2.11},  {"99496", "A", 3.05}, {"99497", "I", 0.00},  {"99498", "I", 0.00},
     {"99499", "C", 0.00},
 };
 
@@ -161,38 +161,67 @@ std::string share(double v)
 const char* describe(Style style, char letter, const std::string& cpt)
 {
     switch (style) {
-    case Style::Anesthesia: return "Sample anesthesia service";
-    case Style::Surgery: return "Sample procedure";
-    case Style::Imaging: return "Sample imaging study";
-    case Style::Pathology: return "Sample pathology exam";
-    case Style::Cardio: return "Sample cardiology test";
-    case Style::Therapy: return "Sample therapy service";
-    case Style::Quality: return "Sample quality measure";
-    case Style::Emerging: return "Sample emerging technology";
-    case Style::Medicine: return "Sample medicine service";
+    case Style::Anesthesia:
+        return "Sample anesthesia service";
+    case Style::Surgery:
+        return "Sample procedure";
+    case Style::Imaging:
+        return "Sample imaging study";
+    case Style::Pathology:
+        return "Sample pathology exam";
+    case Style::Cardio:
+        return "Sample cardiology test";
+    case Style::Therapy:
+        return "Sample therapy service";
+    case Style::Quality:
+        return "Sample quality measure";
+    case Style::Emerging:
+        return "Sample emerging technology";
+    case Style::Medicine:
+        return "Sample medicine service";
     case Style::Hcpcs:
-    case Style::None: break;
+    case Style::None:
+        break;
     }
     switch (letter) {
-    case 0: return cpt >= "80000" && cpt < "90000" ? "Sample lab test" : "Sample medicine service";
-    case 'A': return "Sample supply or transport";
-    case 'B': return "Sample enteral nutrition item";
-    case 'C': return "Sample outpatient item";
-    case 'D': return "Sample dental service";
-    case 'E': return "Sample equipment item";
-    case 'G': return "Sample temporary service";
-    case 'H': return "Sample behavioral health service";
-    case 'J': return "Sample drug";
-    case 'K': return "Sample equipment item";
-    case 'L': return "Sample orthotic or prosthetic";
-    case 'M': return "Sample medical service";
-    case 'P': return "Sample pathology service";
-    case 'Q': return "Sample temporary code";
-    case 'R': return "Sample diagnostic transport";
-    case 'S': return "Sample private payer code";
-    case 'T': return "Sample state program code";
-    case 'V': return "Sample vision or hearing item";
-    default: return "Sample procedure";
+    case 0:
+        return cpt >= "80000" && cpt < "90000" ? "Sample lab test" : "Sample medicine service";
+    case 'A':
+        return "Sample supply or transport";
+    case 'B':
+        return "Sample enteral nutrition item";
+    case 'C':
+        return "Sample outpatient item";
+    case 'D':
+        return "Sample dental service";
+    case 'E':
+        return "Sample equipment item";
+    case 'G':
+        return "Sample temporary service";
+    case 'H':
+        return "Sample behavioral health service";
+    case 'J':
+        return "Sample drug";
+    case 'K':
+        return "Sample equipment item";
+    case 'L':
+        return "Sample orthotic or prosthetic";
+    case 'M':
+        return "Sample medical service";
+    case 'P':
+        return "Sample pathology service";
+    case 'Q':
+        return "Sample temporary code";
+    case 'R':
+        return "Sample diagnostic transport";
+    case 'S':
+        return "Sample private payer code";
+    case 'T':
+        return "Sample state program code";
+    case 'V':
+        return "Sample vision or hearing item";
+    default:
+        return "Sample procedure";
     }
 }
 
@@ -208,7 +237,11 @@ void makeRvus(Random& rng, PhysicianCode& c, Style style)
     case Style::Surgery: {
         const double g = rng.uniform();
         const bool maternity = c.cpt >= "59400" && c.cpt <= "59899";
-        c.global = maternity && rng.chance(0.5) ? "MMM" : g < 0.30 ? "000" : g < 0.55 ? "010" : g < 0.95 ? "090" : "ZZZ";
+        c.global = maternity && rng.chance(0.5) ? "MMM"
+                   : g < 0.30                   ? "000"
+                   : g < 0.55                   ? "010"
+                   : g < 0.95                   ? "090"
+                                                : "ZZZ";
         if (c.global == "000") {
             c.work = clampTo(rng.skewed(2.5, 1.2), 0.5, 40);
             c.fpe = c.work * rng.uniform(0.3, 0.6);
@@ -552,11 +585,11 @@ void writePhysician(sqlite3* db, Sample& sample)
         if (!first.calcflag)
             continue;
         const bool imaging = cpt >= "70010" && cpt <= "76999" && first.pctc == "1" && first.nfpe > 1.5;
-        const bool office = cpt >= "10021" && cpt <= "69990" && !first.naNonFacility &&
-                            first.nfpe - first.fpe > 2.5;
+        const bool office = cpt >= "10021" && cpt <= "69990" && !first.naNonFacility && first.nfpe - first.fpe > 2.5;
         if (!((imaging && opps.chance(0.2)) || (office && opps.chance(0.08))))
             continue;
-        const double nfShare = opps.uniform(0.45, 1.05), fShare = opps.uniform(0.6, 1.05), mShare = opps.uniform(0.6, 1.0);
+        const double nfShare = opps.uniform(0.45, 1.05), fShare = opps.uniform(0.6, 1.05),
+                     mShare = opps.uniform(0.6, 1.0);
         for (std::size_t i : rows) {
             PhysicianCode& c = codes[i];
             if (c.mod == "26")
@@ -566,7 +599,8 @@ void writePhysician(sqlite3* db, Sample& sample)
             c.oppsMp = rounded(c.mp * mShare);
             bool capped = false;
             for (const Locality& l : sample.localities)
-                capped = capped || participatingFee(c.work, c.oppsNf, c.oppsMp, l) < participatingFee(c.work, c.nfpe, c.mp, l) ||
+                capped = capped ||
+                         participatingFee(c.work, c.oppsNf, c.oppsMp, l) < participatingFee(c.work, c.nfpe, c.mp, l) ||
                          participatingFee(c.work, c.oppsF, c.oppsMp, l) < participatingFee(c.work, c.fpe, c.mp, l);
             c.oppsInd = capped ? "YC" : "Y";
         }
@@ -597,10 +631,10 @@ void writePhysician(sqlite3* db, Sample& sample)
             if (c.oppsInd != "YC")
                 continue;
             std::vector<Value> row = dataRow(data, c);
-            row[data.index("NFTTOTAL")] = std::min(participatingFee(c.work, c.nfpe, c.mp, l),
-                                                   participatingFee(c.work, c.oppsNf, c.oppsMp, l));
-            row[data.index("FTTOTAL")] = std::min(participatingFee(c.work, c.fpe, c.mp, l),
-                                                  participatingFee(c.work, c.oppsF, c.oppsMp, l));
+            row[data.index("NFTTOTAL")] =
+                std::min(participatingFee(c.work, c.nfpe, c.mp, l), participatingFee(c.work, c.oppsNf, c.oppsMp, l));
+            row[data.index("FTTOTAL")] =
+                std::min(participatingFee(c.work, c.fpe, c.mp, l), participatingFee(c.work, c.oppsF, c.oppsMp, l));
             row.push_back(l.carrier);
             row.push_back(l.loccode);
             oppsView.insert(row);
@@ -634,24 +668,86 @@ void writePhysician(sqlite3* db, Sample& sample)
 
     // Specialties and their codes: each draws from a stretch of the priced codes plus office visits.
     static const char* const Specialties[] = {
-        "GENERAL PRACTICE", "GENERAL SURGERY", "ALLERGY/IMMUNOLOGY", "OTOLARYNGOLOGY", "ANESTHESIOLOGY", "CARDIOLOGY",
-        "DERMATOLOGY", "FAMILY PRACTICE", "INTERVENTIONAL PAIN MANAGEMENT", "GASTROENTEROLOGY", "INTERNAL MEDICINE",
-        "OSTEOPATHIC MANIPULATIVE MEDICINE", "NEUROLOGY", "NEUROSURGERY", "SPEECH LANGUAGE PATHOLOGY",
-        "OBSTETRICS/GYNECOLOGY", "HOSPICE AND PALLIATIVE CARE", "OPHTHALMOLOGY", "ORAL SURGERY", "ORTHOPEDIC SURGERY",
-        "CARDIAC ELECTROPHYSIOLOGY", "PATHOLOGY", "SPORTS MEDICINE", "PLASTIC AND RECONSTRUCTIVE SURGERY",
-        "PHYSICAL MEDICINE AND REHABILITATION", "PSYCHIATRY", "GERIATRIC PSYCHIATRY", "COLORECTAL SURGERY",
-        "PULMONARY DISEASE", "DIAGNOSTIC RADIOLOGY", "INTENSIVE CARDIAC REHABILITATION", "ANESTHESIOLOGIST ASSISTANT",
-        "THORACIC SURGERY", "UROLOGY", "CHIROPRACTIC", "NUCLEAR MEDICINE", "PEDIATRIC MEDICINE", "GERIATRIC MEDICINE",
-        "NEPHROLOGY", "HAND SURGERY", "OPTOMETRY", "CERTIFIED NURSE MIDWIFE", "CERTIFIED REGISTERED NURSE ANESTHETIST",
-        "INFECTIOUS DISEASE", "MAMMOGRAPHY CENTER", "ENDOCRINOLOGY", "INDEPENDENT DIAGNOSTIC TESTING FACILITY",
-        "PODIATRY", "AMBULATORY SURGICAL CENTER", "NURSE PRACTITIONER", "PSYCHOLOGIST", "AUDIOLOGIST",
-        "PHYSICAL THERAPIST", "RHEUMATOLOGY", "OCCUPATIONAL THERAPIST", "CLINICAL PSYCHOLOGIST", "CLINICAL LABORATORY",
-        "MULTISPECIALTY CLINIC OR GROUP PRACTICE", "REGISTERED DIETITIAN", "PAIN MANAGEMENT", "RADIATION THERAPY CENTER",
-        "PERIPHERAL VASCULAR DISEASE", "VASCULAR SURGERY", "CARDIAC SURGERY", "ADDICTION MEDICINE",
-        "LICENSED CLINICAL SOCIAL WORKER", "CRITICAL CARE (INTENSIVISTS)", "HEMATOLOGY", "HEMATOLOGY/ONCOLOGY",
-        "PREVENTIVE MEDICINE", "MAXILLOFACIAL SURGERY", "NEUROPSYCHIATRY", "CERTIFIED CLINICAL NURSE SPECIALIST",
-        "MEDICAL ONCOLOGY", "SURGICAL ONCOLOGY", "RADIATION ONCOLOGY", "EMERGENCY MEDICINE", "INTERVENTIONAL RADIOLOGY",
-        "PHYSICIAN ASSISTANT", "GYNECOLOGICAL ONCOLOGY",
+        "GENERAL PRACTICE",
+        "GENERAL SURGERY",
+        "ALLERGY/IMMUNOLOGY",
+        "OTOLARYNGOLOGY",
+        "ANESTHESIOLOGY",
+        "CARDIOLOGY",
+        "DERMATOLOGY",
+        "FAMILY PRACTICE",
+        "INTERVENTIONAL PAIN MANAGEMENT",
+        "GASTROENTEROLOGY",
+        "INTERNAL MEDICINE",
+        "OSTEOPATHIC MANIPULATIVE MEDICINE",
+        "NEUROLOGY",
+        "NEUROSURGERY",
+        "SPEECH LANGUAGE PATHOLOGY",
+        "OBSTETRICS/GYNECOLOGY",
+        "HOSPICE AND PALLIATIVE CARE",
+        "OPHTHALMOLOGY",
+        "ORAL SURGERY",
+        "ORTHOPEDIC SURGERY",
+        "CARDIAC ELECTROPHYSIOLOGY",
+        "PATHOLOGY",
+        "SPORTS MEDICINE",
+        "PLASTIC AND RECONSTRUCTIVE SURGERY",
+        "PHYSICAL MEDICINE AND REHABILITATION",
+        "PSYCHIATRY",
+        "GERIATRIC PSYCHIATRY",
+        "COLORECTAL SURGERY",
+        "PULMONARY DISEASE",
+        "DIAGNOSTIC RADIOLOGY",
+        "INTENSIVE CARDIAC REHABILITATION",
+        "ANESTHESIOLOGIST ASSISTANT",
+        "THORACIC SURGERY",
+        "UROLOGY",
+        "CHIROPRACTIC",
+        "NUCLEAR MEDICINE",
+        "PEDIATRIC MEDICINE",
+        "GERIATRIC MEDICINE",
+        "NEPHROLOGY",
+        "HAND SURGERY",
+        "OPTOMETRY",
+        "CERTIFIED NURSE MIDWIFE",
+        "CERTIFIED REGISTERED NURSE ANESTHETIST",
+        "INFECTIOUS DISEASE",
+        "MAMMOGRAPHY CENTER",
+        "ENDOCRINOLOGY",
+        "INDEPENDENT DIAGNOSTIC TESTING FACILITY",
+        "PODIATRY",
+        "AMBULATORY SURGICAL CENTER",
+        "NURSE PRACTITIONER",
+        "PSYCHOLOGIST",
+        "AUDIOLOGIST",
+        "PHYSICAL THERAPIST",
+        "RHEUMATOLOGY",
+        "OCCUPATIONAL THERAPIST",
+        "CLINICAL PSYCHOLOGIST",
+        "CLINICAL LABORATORY",
+        "MULTISPECIALTY CLINIC OR GROUP PRACTICE",
+        "REGISTERED DIETITIAN",
+        "PAIN MANAGEMENT",
+        "RADIATION THERAPY CENTER",
+        "PERIPHERAL VASCULAR DISEASE",
+        "VASCULAR SURGERY",
+        "CARDIAC SURGERY",
+        "ADDICTION MEDICINE",
+        "LICENSED CLINICAL SOCIAL WORKER",
+        "CRITICAL CARE (INTENSIVISTS)",
+        "HEMATOLOGY",
+        "HEMATOLOGY/ONCOLOGY",
+        "PREVENTIVE MEDICINE",
+        "MAXILLOFACIAL SURGERY",
+        "NEUROPSYCHIATRY",
+        "CERTIFIED CLINICAL NURSE SPECIALIST",
+        "MEDICAL ONCOLOGY",
+        "SURGICAL ONCOLOGY",
+        "RADIATION ONCOLOGY",
+        "EMERGENCY MEDICINE",
+        "INTERVENTIONAL RADIOLOGY",
+        "PHYSICIAN ASSISTANT",
+        "GYNECOLOGICAL ONCOLOGY",
     };
     TableWriter specdesc(db, "specdesc");
     TableWriter specfreq(db, "specfreq");

@@ -25,7 +25,7 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
-    double uniform() { return double(next() >> 11) * 0x1.0p-53; }          // [0, 1)
+    double uniform() { return double(next() >> 11) * 0x1.0p-53; }  // [0, 1)
     double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
     int range(int lo, int hi) { return lo + int(next() % std::uint64_t(hi - lo + 1)); }  // [lo, hi]
     bool chance(double p) { return uniform() < p; }
@@ -35,7 +35,11 @@ public:
         const double t = uniform() + uniform() + uniform() - 1.5;  // -1.5 .. 1.5, bell-shaped
         return median * std::exp(spread * t);
     }
-    template <class Container> const auto& pick(const Container& c) { return c[std::size_t(next() % c.size())]; }
+    template <class Container>
+    const auto& pick(const Container& c)
+    {
+        return c[std::size_t(next() % c.size())];
+    }
 
 private:
     std::uint64_t state;

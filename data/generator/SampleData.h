@@ -36,8 +36,8 @@ struct PhysicianCode {
 // What one table's writer leaves for the next ones.
 struct Sample {
     std::uint64_t seed = 0;
-    std::vector<Locality> localities;   // stored order, without the national row
-    std::vector<PhysicianCode> codes;   // DATA0000 in stored order
+    std::vector<Locality> localities;  // stored order, without the national row
+    std::vector<PhysicianCode> codes;  // DATA0000 in stored order
 };
 
 // The participating amount of the fee formula: round((round(work, 2) x w + pe x p + mp x m) x CF, 2).

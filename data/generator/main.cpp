@@ -162,7 +162,8 @@ int main(int argc, char** argv)
             writeTemplate(folder, QString::fromLatin1(name));
         writeDisclaimer(disclaimer, folder);
         std::printf("kelva_datagen: kelva.mdb %.1f MiB in %.2f s\n",
-                    double(QFileInfo(folder + "/kelva.mdb").size()) / (1024.0 * 1024.0), double(timer.elapsed()) / 1000.0);
+                    double(QFileInfo(folder + "/kelva.mdb").size()) / (1024.0 * 1024.0),
+                    double(timer.elapsed()) / 1000.0);
     } catch (const dao::Error& e) {
         std::fprintf(stderr, "kelva_datagen: %s\n", e.description.toLocal8Bit().constData());
         return 1;

@@ -67,8 +67,11 @@ FirstTime::FirstTime()
     CURPRACGPCI = new QLineEdit(this);
     CURMALPGPCI = new QLineEdit(this);
     GEOLOC = new QLineEdit(this);
-    for (auto [box, name] : {std::pair{step, "step"}, {CURWORKGPCI, "CURWORKGPCI"}, {CURPRACGPCI, "CURPRACGPCI"},
-                             {CURMALPGPCI, "CURMALPGPCI"}, {GEOLOC, "GEOLOC"}}) {
+    for (auto [box, name] : {std::pair{step, "step"},
+                             {CURWORKGPCI, "CURWORKGPCI"},
+                             {CURPRACGPCI, "CURPRACGPCI"},
+                             {CURMALPGPCI, "CURMALPGPCI"},
+                             {GEOLOC, "GEOLOC"}}) {
         box->setObjectName(name);
         box->hide();
     }
@@ -103,12 +106,13 @@ void FirstTime::ShowFirstPage()
 {
     SetBusyCursor(0);
     Frame1->setTitle("Welcome to KELVA initial set up: ");
-    platform::setText(lbl(0), "KELVA Morvex allows you to save your user defined fees, custom fee schedules, display "
-                              "preferences and other settings in a \"Session.\"" +
-                                  kCrLf + kCrLf +
-                                  "Your initial session name is displayed below.  After installation you may create "
-                                  "and modify additional sessions." +
-                                  kCrLf + kCrLf + "Click 'NEXT' to continue.");
+    platform::setText(lbl(0),
+                      "KELVA Morvex allows you to save your user defined fees, custom fee schedules, display "
+                      "preferences and other settings in a \"Session.\"" +
+                          kCrLf + kCrLf +
+                          "Your initial session name is displayed below.  After installation you may create "
+                          "and modify additional sessions." +
+                          kCrLf + kCrLf + "Click 'NEXT' to continue.");
     lblSession->show();
     txtSession->show();
     btn(0)->setText("Cancel");
@@ -194,9 +198,10 @@ void FirstTime::SetupTables()
     const QString name = txtSession->text();
     try {
         dao::Transaction trans(mainDb);
-        mainDb.Execute("UPDATE SESSIONS SET PLIMCOL = 19, CURWORKGPCI = ?, CURPRACGPCI = ?, CURMALPGPCI = ?, GEOLOC = ? "
-                   "WHERE Session = ?",
-                   {gpci(CURWORKGPCI), gpci(CURPRACGPCI), gpci(CURMALPGPCI), GEOLOC->text(), db::kDefaultSession});
+        mainDb.Execute(
+            "UPDATE SESSIONS SET PLIMCOL = 19, CURWORKGPCI = ?, CURPRACGPCI = ?, CURMALPGPCI = ?, GEOLOC = ? "
+            "WHERE Session = ?",
+            {gpci(CURWORKGPCI), gpci(CURPRACGPCI), gpci(CURMALPGPCI), GEOLOC->text(), db::kDefaultSession});
         if (mainDb.RecordsAffected() == 0)
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
         CreateFirstSession();
@@ -213,9 +218,12 @@ void FirstTime::SetupTables()
 void FirstTime::CreateFirstSession()
 {
     platform::BusyCursor busy;
-    db::SessionValues values{{"CURWORKGPCI", gpci(CURWORKGPCI)}, {"CURPRACGPCI", gpci(CURPRACGPCI)},
-                             {"CURMALPGPCI", gpci(CURMALPGPCI)}, {"GEOLOC", GEOLOC->text()},
-                             {"CV44", true},                     {"CV45", true}};
+    db::SessionValues values{{"CURWORKGPCI", gpci(CURWORKGPCI)},
+                             {"CURPRACGPCI", gpci(CURPRACGPCI)},
+                             {"CURMALPGPCI", gpci(CURMALPGPCI)},
+                             {"GEOLOC", GEOLOC->text()},
+                             {"CV44", true},
+                             {"CV45", true}};
     // A locality found by its ZIP code keeps the ZIP code and its rural indicator.
     if (!g().SelectedZip.isEmpty()) {
         values.emplace_back("selectzip", g().SelectedZip);

@@ -14,9 +14,9 @@ class frmExpireMsg : public platform::Form {
 public:
     frmExpireMsg();
 
-    QLabel* Label2;      // "KELVA Morvex Warning:" or the caller's notice
+    QLabel* Label2;  // "KELVA Morvex Warning:" or the caller's notice
     QLabel* Label1;
-    QCheckBox* Check1;   // "Do not show this message again."
+    QCheckBox* Check1;      // "Do not show this message again."
     QPushButton* Command1;  // "Continue"
 
     void Form_Load() override;

@@ -101,8 +101,9 @@ frmSplash::frmSplash()
     place(Label1, 3360, 3780, 5880, 480);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setText(QStringLiteral("Use Page-Up, Page-Down, or Scroll to view the entire disclaimer before clicking "
-                                   "\"Accept\"."));
+    Label1->setText(
+        QStringLiteral("Use Page-Up, Page-Down, or Scroll to view the entire disclaimer before clicking "
+                       "\"Accept\"."));
 
     btn.add(0, new QPushButton(QStringLiteral("&Accept"), this));
     btn.add(1, new QPushButton(QStringLiteral("&Cancel"), this));
@@ -126,8 +127,9 @@ void frmSplash::wire()
 
 void frmSplash::Form_Load()
 {
-    lbl(0)->setText(QStringLiteral("Please read the License Agreement and Disclaimer at the right. If you agree to "
-                                   "these terms you may click \"accept\".  If you do not agree, press cancel."));
+    lbl(0)->setText(
+        QStringLiteral("Please read the License Agreement and Disclaimer at the right. If you agree to "
+                       "these terms you may click \"accept\".  If you do not agree, press cancel."));
     QFile file(programPath(QStringLiteral("kvdis.txt")));
     if (!file.open(QIODevice::ReadOnly))
         throw dao::Error(53, QStringLiteral("File not found: kvdis.txt"));

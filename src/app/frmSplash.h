@@ -16,8 +16,8 @@ public:
     frmSplash();
 
     QLabel* picLogo;
-    platform::ControlArray<QLabel> lbl;       // 0 instruction, 1 "Welcome to 2014", 2 "KELVA", 3 "®", 4 "Morvex"
-    QPlainTextEdit* txt;                      // the agreement text, read only in effect
+    platform::ControlArray<QLabel> lbl;  // 0 instruction, 1 "Welcome to 2014", 2 "KELVA", 3 "®", 4 "Morvex"
+    QPlainTextEdit* txt;                 // the agreement text, read only in effect
     QLabel* Label1;
     platform::ControlArray<QPushButton> btn;  // 0 "&Accept", 1 "&Cancel"
     QCheckBox* chk;                           // "Do not display this message again."

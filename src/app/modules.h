@@ -5,7 +5,7 @@
 namespace platform {
 class DBGrid;
 class WheelFilter;
-}
+}  // namespace platform
 
 // Services the windows of the whole program share (the busy cursor is the platform's SetBusyCursor, the
 // folder check CheckPathExists in pathcheck.h).

@@ -17,7 +17,7 @@ QString findEntry(const QString& parent, const QString& name)
     return {};
 }
 
-}
+}  // namespace
 
 QString CheckPathExists(const QString& path)
 {

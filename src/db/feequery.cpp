@@ -8,25 +8,23 @@ namespace {
 
 // Select-list items of the passed-through columns; DESC is a keyword of SQLite, MOD is quoted with it.
 constexpr std::array<const char*, feecol::Count> kItems{{
-    "Tag",      "CODEMOD",   "CPT",      "\"MOD\"",    "STATUS",   "\"DESC\"",  "LDESC",   "WORKZ",
-    "FRBPERVU", "NFBPERVU",  "NFTPERVU", "NFRBPERVU", "FBPERVU", "FTPERVU", "MRVU",    "NFRBTOTAL",
-    "NFTTOTAL", "FRBTOTAL",  "FTTOTAL",  nullptr,    nullptr,    nullptr,   nullptr,   nullptr,
-    nullptr,    "GLOBAL",    "PCTCIND",  "PREOP",    "INTRAOP",  "POSTOP",  "MULTPROC", "BILATSURG",
-    "ASSTSURG", "COSURG",    "TEAMSURG", "PHYSSUPV", "BMIND",    "BMCODE",  "ENDOBASE", "CONVF",
-    "CALCIND",  "WORKC",     "NRVUC",    "FRVUC",    "S1",       "S2",      "S3",      "S4",
-    "S5",       "Freq1",     "Freq2",    "Freq3",    "Freq4",    "Freq5",   "CWORK",   "NOTES",
-    "NAIND",    "USRDF",     "NAFIND",   "OPPS_CAP_IND", "NOTUSEDIND",
+    "Tag",      "CODEMOD",  "CPT",       "\"MOD\"",  "STATUS",    "\"DESC\"",     "LDESC",      "WORKZ",    "FRBPERVU",
+    "NFBPERVU", "NFTPERVU", "NFRBPERVU", "FBPERVU",  "FTPERVU",   "MRVU",         "NFRBTOTAL",  "NFTTOTAL", "FRBTOTAL",
+    "FTTOTAL",  nullptr,    nullptr,     nullptr,    nullptr,     nullptr,        nullptr,      "GLOBAL",   "PCTCIND",
+    "PREOP",    "INTRAOP",  "POSTOP",    "MULTPROC", "BILATSURG", "ASSTSURG",     "COSURG",     "TEAMSURG", "PHYSSUPV",
+    "BMIND",    "BMCODE",   "ENDOBASE",  "CONVF",    "CALCIND",   "WORKC",        "NRVUC",      "FRVUC",    "S1",
+    "S2",       "S3",       "S4",        "S5",       "Freq1",     "Freq2",        "Freq3",      "Freq4",    "Freq5",
+    "CWORK",    "NOTES",    "NAIND",     "USRDF",    "NAFIND",    "OPPS_CAP_IND", "NOTUSEDIND",
 }};
 
 constexpr std::array<const char*, feecol::Count> kNames{{
-    "Tag",      "CODEMOD",   "CPT",      "MOD",      "STATUS",   "DESC",    "LDESC",   "WORKZ",
-    "FRBPERVU", "NFBPERVU",  "NFTPERVU", "NFRBPERVU", "FBPERVU", "FTPERVU", "MRVU",    "NFRBTOTAL",
-    "NFTTOTAL", "FRBTOTAL",  "FTTOTAL",  "NPART",    "NNPART",   "NLC",     "FPART",   "FNPART",
-    "FLC",      "GLOBAL",    "PCTCIND",  "PREOP",    "INTRAOP",  "POSTOP",  "MULTPROC", "BILATSURG",
-    "ASSTSURG", "COSURG",    "TEAMSURG", "PHYSSUPV", "BMIND",    "BMCODE",  "ENDOBASE", "CONVF",
-    "CALCIND",  "WORKC",     "NRVUC",    "FRVUC",    "S1",       "S2",      "S3",      "S4",
-    "S5",       "Freq1",     "Freq2",    "Freq3",    "Freq4",    "Freq5",   "CWORK",   "NOTES",
-    "NAIND",    "USRDF",     "NAFIND",   "OPPS_CAP_IND", "NOTUSEDIND",
+    "Tag",      "CODEMOD",  "CPT",       "MOD",      "STATUS",    "DESC",         "LDESC",      "WORKZ",    "FRBPERVU",
+    "NFBPERVU", "NFTPERVU", "NFRBPERVU", "FBPERVU",  "FTPERVU",   "MRVU",         "NFRBTOTAL",  "NFTTOTAL", "FRBTOTAL",
+    "FTTOTAL",  "NPART",    "NNPART",    "NLC",      "FPART",     "FNPART",       "FLC",        "GLOBAL",   "PCTCIND",
+    "PREOP",    "INTRAOP",  "POSTOP",    "MULTPROC", "BILATSURG", "ASSTSURG",     "COSURG",     "TEAMSURG", "PHYSSUPV",
+    "BMIND",    "BMCODE",   "ENDOBASE",  "CONVF",    "CALCIND",   "WORKC",        "NRVUC",      "FRVUC",    "S1",
+    "S2",       "S3",       "S4",        "S5",       "Freq1",     "Freq2",        "Freq3",      "Freq4",    "Freq5",
+    "CWORK",    "NOTES",    "NAIND",     "USRDF",    "NAFIND",    "OPPS_CAP_IND", "NOTUSEDIND",
 }};
 
 dao::Variant textOrEmpty(const dao::Variant& v)
@@ -111,26 +109,28 @@ QString sessionSelectList(const FeeFactors& f)
 FeeQuery backupFeeQuery(const FeeFactors& f, const QString& table)
 {
     FeeQuery q;
-    q.sql = QStringLiteral("SELECT ") + selectList(f, false, false) + QStringLiteral(" FROM ") + dao::quoteIdentifier(table.trimmed())
-            + QStringLiteral(" ORDER BY CODEMOD");
+    q.sql = QStringLiteral("SELECT ") + selectList(f, false, false) + QStringLiteral(" FROM ") +
+            dao::quoteIdentifier(table.trimmed()) + QStringLiteral(" ORDER BY CODEMOD");
     return q;
 }
 
 FeeQuery sessionFeeQuery(const FeeFactors& f, const QString& table, FeeList list)
 {
     FeeQuery q;
-    q.sql = QStringLiteral("SELECT ") + feeSelectList(f, false) + QStringLiteral(" FROM ") + dao::quoteIdentifier(table.trimmed())
-            + (list == FeeList::Tagged ? QStringLiteral(" WHERE TAG ='+' ORDER BY CODEMOD")
-                                       : QStringLiteral(" ORDER BY CODEMOD"));
+    q.sql = QStringLiteral("SELECT ") + feeSelectList(f, false) + QStringLiteral(" FROM ") +
+            dao::quoteIdentifier(table.trimmed()) +
+            (list == FeeList::Tagged ? QStringLiteral(" WHERE TAG ='+' ORDER BY CODEMOD")
+                                     : QStringLiteral(" ORDER BY CODEMOD"));
     return q;
 }
 
 FeeQuery oppsFeeQuery(const FeeFactors& f, const dao::Variant& carrier, const dao::Variant& locality, FeeList list)
 {
     FeeQuery q;
-    q.sql = QStringLiteral("SELECT ") + feeSelectList(f, true) + QStringLiteral(" FROM DATAOPPSVIEW ")
-            + (list == FeeList::Tagged ? QStringLiteral("where TAG ='+' and carrier = ?") : QStringLiteral("where carrier = ?"))
-            + QStringLiteral(" and locality = ? ORDER BY CODEMOD");
+    q.sql = QStringLiteral("SELECT ") + feeSelectList(f, true) + QStringLiteral(" FROM DATAOPPSVIEW ") +
+            (list == FeeList::Tagged ? QStringLiteral("where TAG ='+' and carrier = ?")
+                                     : QStringLiteral("where carrier = ?")) +
+            QStringLiteral(" and locality = ? ORDER BY CODEMOD");
     q.params = {textOrEmpty(carrier), textOrEmpty(locality)};
     return q;
 }

@@ -16,8 +16,8 @@ struct JCodeAmounts {
 
 // What the two derived amounts of a price not above 0 show.
 enum class JCodeDisplay {
-    Computed,        // the amounts as computed (0 for a price of 0)
-    BlankUnpriced,   // the empty text, as the family grids show them
+    Computed,       // the amounts as computed (0 for a price of 0)
+    BlankUnpriced,  // the empty text, as the family grids show them
 };
 JCodeAmounts jcodeAmounts(const QString& price, JCodeDisplay display = JCodeDisplay::Computed);
 

@@ -16,11 +16,11 @@ const Field<QString>& ParmsRow::scheduleColumn(int index)
 const std::vector<const RowColumn*>& ParmsRow::columns()
 {
     static const std::vector<const RowColumn*> all = [] {
-        std::vector<const RowColumn*> c = {
-            &CreateTables, &SESCOUNT, &CURSES,     &EXPMSG,    &dataupdate, &CURCONVF,   &gapdate,
-            &exportpath,   &ExportCnt, &CARRIER,   &Loc,       &DMESTATE,   &LABSTATE,   &JCDSTATE,
-            &DRGCURBASE,   &ASCCURMSA, &ASCuserdef, &GCOLOR,   &bcolor,     &SHOW_DISC,  &Last_Print,
-            &DEFPRT,       &PCOLS,     &PLENGTH,   &PFSIZE};
+        std::vector<const RowColumn*> c = {&CreateTables, &SESCOUNT,   &CURSES,     &EXPMSG,    &dataupdate,
+                                           &CURCONVF,     &gapdate,    &exportpath, &ExportCnt, &CARRIER,
+                                           &Loc,          &DMESTATE,   &LABSTATE,   &JCDSTATE,  &DRGCURBASE,
+                                           &ASCCURMSA,    &ASCuserdef, &GCOLOR,     &bcolor,    &SHOW_DISC,
+                                           &Last_Print,   &DEFPRT,     &PCOLS,      &PLENGTH,   &PFSIZE};
         for (int i = 0; i < 5; ++i)
             c.push_back(&scheduleColumn(i));
         return c;

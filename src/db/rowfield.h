@@ -35,7 +35,8 @@ struct RowColumn {
 // A column that reads as T: QString (Text, Memo), qint64 (Long), double (Double), bool (YesNo),
 // QDateTime (Date).
 template <class T>
-struct Field : RowColumn {};
+struct Field : RowColumn {
+};
 
 inline Field<QString> textField(const char* name, int size, NullRule onNull, dao::Variant shipped = {})
 {

@@ -154,8 +154,8 @@ void insertRow(dao::Database& db, const QString& table, const ColumnValues& valu
     if (columns.isEmpty())
         db.Execute("INSERT INTO " + dao::quoteIdentifier(def.name) + " DEFAULT VALUES");
     else
-        db.Execute("INSERT INTO " + dao::quoteIdentifier(def.name) + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") +
-                       ")",
+        db.Execute("INSERT INTO " + dao::quoteIdentifier(def.name) + " (" + columns.join(", ") + ") VALUES (" +
+                       marks.join(", ") + ")",
                    params);
 }
 

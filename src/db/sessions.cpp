@@ -35,8 +35,8 @@ const std::vector<Field<bool>>& olderFlags()
     static const std::vector<Field<bool>> flags = [] {
         std::vector<Field<bool>> f;
         for (int i = 0; i <= 25; ++i)
-            f.push_back(yesNoField(qPrintable(QStringLiteral("CV%1").arg(i, 2, 10, QLatin1Char('0'))),
-                                   NullRule::Empty));
+            f.push_back(
+                yesNoField(qPrintable(QStringLiteral("CV%1").arg(i, 2, 10, QLatin1Char('0'))), NullRule::Empty));
         return f;
     }();
     return flags;
@@ -47,8 +47,7 @@ const std::vector<Field<qint64>>& olderWidths()
     static const std::vector<Field<qint64>> widths = [] {
         std::vector<Field<qint64>> w;
         for (int i = 2; i <= 31; ++i)
-            w.push_back(longField(qPrintable(QStringLiteral("CW%1").arg(i, 2, 10, QLatin1Char('0'))),
-                                  NullRule::Empty));
+            w.push_back(longField(qPrintable(QStringLiteral("CW%1").arg(i, 2, 10, QLatin1Char('0'))), NullRule::Empty));
         return w;
     }();
     return widths;
@@ -125,9 +124,14 @@ QString sessionTableName(qint64 sesCount)
 
 QStringList sessionCopyColumns()
 {
-    const std::vector<const RowColumn*> own = {&SessionRow::Session,   &SessionRow::SESTAB, &SessionRow::OPTName,
-                                               &SessionRow::GDEC,      &SessionRow::selectzip,
-                                               &SessionRow::rualind,   &kCV44, &kCV45};
+    const std::vector<const RowColumn*> own = {&SessionRow::Session,
+                                               &SessionRow::SESTAB,
+                                               &SessionRow::OPTName,
+                                               &SessionRow::GDEC,
+                                               &SessionRow::selectzip,
+                                               &SessionRow::rualind,
+                                               &kCV44,
+                                               &kCV45};
     QStringList columns;
     for (const RowColumn* c : SessionRow::columns())
         if (std::find(own.begin(), own.end(), c) == own.end())
@@ -202,7 +206,8 @@ QString createSession(dao::Database& db, const NewSession& session)
     QStringList copied;
     if (session.copyEveryColumn) {
         for (const dao::FieldDef& f : db.tableDef(QStringLiteral("SESSIONS")).fields)
-            if (f.name.compare("Session", Qt::CaseInsensitive) != 0 && f.name.compare("SESTAB", Qt::CaseInsensitive) != 0)
+            if (f.name.compare("Session", Qt::CaseInsensitive) != 0 &&
+                f.name.compare("SESTAB", Qt::CaseInsensitive) != 0)
                 copied << dao::quoteIdentifier(f.name);
     } else {
         copied = sessionCopyColumns();

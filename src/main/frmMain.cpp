@@ -76,8 +76,8 @@ frmMain::frmMain()
     platform::useDesignFont(client);
     layout->addWidget(client, 1);
 
-    for (DataControl* d : {&Data1, &Data2, &Data3, &Data5, &Data6, &Data7, &Data8, &Data9, &Data10, &Data11,
-                           &Data12, &Data13, &Default1}) {
+    for (DataControl* d : {&Data1, &Data2, &Data3, &Data5, &Data6, &Data7, &Data8, &Data9, &Data10, &Data11, &Data12,
+                           &Data13, &Default1}) {
         d->setConnect(QStringLiteral("Access 2000;"));
         d->setDatabaseName(QStringLiteral("kelva.mdb"));
     }
@@ -97,8 +97,11 @@ frmMain::frmMain()
     dbg->setAllowAddNew(false);
     dbg->setAllowDelete(false);
     dbg->setHeadLines(2);  // the fee captions ("Fac Non Par Fee") take two heading lines
-    const std::pair<DBGrid**, const char*> family[] = {
-        {&DBGrid1, "DBGrid1"}, {&DBGrid2, "DBGrid2"}, {&DBGrid3, "DBGrid3"}, {&DBGrid4, "DBGrid4"}, {&DBGrid5, "DBGrid5"}};
+    const std::pair<DBGrid**, const char*> family[] = {{&DBGrid1, "DBGrid1"},
+                                                       {&DBGrid2, "DBGrid2"},
+                                                       {&DBGrid3, "DBGrid3"},
+                                                       {&DBGrid4, "DBGrid4"},
+                                                       {&DBGrid5, "DBGrid5"}};
     for (auto [grid, name] : family) {
         *grid = new DBGrid(client);
         (*grid)->setObjectName(QString::fromLatin1(name));
@@ -110,14 +113,13 @@ frmMain::frmMain()
     DBGrid3->setDataSource(&Data7);
     DBGrid4->setDataSource(&Data13);
     DBGrid5->setDataSource(&Data9);
-    const QStringList dmeColumns = {"TAG", "HCPCS", "Mod", "Mod2", "JURIS", "CATG", "Ceiling", "Floor", "STATE",
-                                    "Description"};
-    const QStringList labColumns = {"TAG", "HCPCS", "Mod", "NationalLimit", "MidPoint", "labfloor", "STATE",
-                                    "Description", "CODEMOD"};
-    const QStringList ascColumns = {"tag", "code", "desc", "mult", "comment", "pay_ind", "skip1", "weight",
-                                    "ASCPAYRATE", "trans_payment"};
-    const QStringList drgColumns = {"TAG", "DRG", "MDC", "DRGTYPE", "IND", "DESC", "GMLOS", "AMLOS", "ARW",
-                                    "DRG Rate"};
+    const QStringList dmeColumns = {"TAG",  "HCPCS",   "Mod",   "Mod2",  "JURIS",
+                                    "CATG", "Ceiling", "Floor", "STATE", "Description"};
+    const QStringList labColumns = {"TAG",      "HCPCS", "Mod",         "NationalLimit", "MidPoint",
+                                    "labfloor", "STATE", "Description", "CODEMOD"};
+    const QStringList ascColumns = {"tag",     "code",  "desc",   "mult",       "comment",
+                                    "pay_ind", "skip1", "weight", "ASCPAYRATE", "trans_payment"};
+    const QStringList drgColumns = {"TAG", "DRG", "MDC", "DRGTYPE", "IND", "DESC", "GMLOS", "AMLOS", "ARW", "DRG Rate"};
     for (const QString& f : dmeColumns)
         DBGrid1->addColumn(f, f);
     for (const QString& f : labColumns)
@@ -192,7 +194,10 @@ void frmMain::makeMenus()
 
     QMenu* reports = addTop(3, QStringLiteral("&Reports"));
     QStringList reportItems = menudata::preselectedReportCaptions();
-    reportItems << "-" << "Custom Fee Reports" << "-" << "Utilization/Frequency Analysis Reports";
+    reportItems << "-"
+                << "Custom Fee Reports"
+                << "-"
+                << "Utilization/Frequency Analysis Reports";
     addItems(reports, mnuReports, reportItems);
 
     QMenu* special = addTop(4, QStringLiteral("F&eatures"));
@@ -227,8 +232,8 @@ void frmMain::makeToolbar()
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Toolbar1->setMovable(false);
-    const QStringList captions = {"Display", "KELVA", "View Tagged", "Tag/Filter", "Find/Search", "Fee Manager",
-                                  "Utilization", "Reports"};
+    const QStringList captions = {"Display",     "KELVA",       "View Tagged", "Tag/Filter",
+                                  "Find/Search", "Fee Manager", "Utilization", "Reports"};
     for (int i = 0; i < captions.size(); ++i)
         Toolbar1Buttons.add(i + 1, Toolbar1->addAction(captions[i]));
 }
@@ -590,8 +595,8 @@ void frmMain::OpenMainDatabase()
 {
     g().MainDb = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), false, false, g().DbConnect);
     // The data controls name the file without its password; they share the open main database.
-    for (DataControl* d : {&Data1, &Data2, &Data3, &Data5, &Data6, &Data7, &Data8, &Data9, &Data10, &Data11,
-                           &Data12, &Data13, &Default1})
+    for (DataControl* d : {&Data1, &Data2, &Data3, &Data5, &Data6, &Data7, &Data8, &Data9, &Data10, &Data11, &Data12,
+                           &Data13, &Default1})
         d->setDatabase(g().MainDb);
     platform::setText(setchk, QStringLiteral("0"));
     Data2.Refresh();

@@ -57,8 +57,8 @@ public:
     QAction* mnu_WizExport;
     QAction* mnuExportWizBeta;
     QAction* mnu_KELVAExportUtility;
-    ControlArray<QAction> mnuEdit;        // 0 Find, 1 -, 2 Toggle View Tagged Only
-    ControlArray<QAction> mnuSettings;    // 0..4
+    ControlArray<QAction> mnuEdit;      // 0 Find, 1 -, 2 Toggle View Tagged Only
+    ControlArray<QAction> mnuSettings;  // 0..4
     QAction* mnuSaveTagList;
     ControlArray<QAction> mnuReports;     // 0..16
     ControlArray<QAction> mnuSpecial;     // 0 Utilization/Frequency Analysis, 1 Fee Manager
@@ -87,12 +87,12 @@ public:
     platform::CommonDialog dia;
 
     // ---- Grids and the shared scroll bars.
-    DBGrid* dbg;      // main grid, views "KELVA" and "KELVA OPPS"
-    DBGrid* DBGrid1;  // DMEPOS
-    DBGrid* DBGrid2;  // Lab
-    DBGrid* DBGrid3;  // J codes (columns from its record source)
-    DBGrid* DBGrid4;  // ASC
-    DBGrid* DBGrid5;  // DRG
+    DBGrid* dbg;            // main grid, views "KELVA" and "KELVA OPPS"
+    DBGrid* DBGrid1;        // DMEPOS
+    DBGrid* DBGrid2;        // Lab
+    DBGrid* DBGrid3;        // J codes (columns from its record source)
+    DBGrid* DBGrid4;        // ASC
+    DBGrid* DBGrid5;        // DRG
     ScrollBar* dbgscroll;   // vertical, shared by the grids of all views
     ScrollBar* plimscroll;  // horizontal, the code panel's row stepper
 
@@ -103,16 +103,16 @@ public:
     QPushButton* Command2;       // "KELVA Floating Window"
     QPushButton* Command3;       // "Locate Code"
     QPushButton* Command4;
-    QPushButton* Command5;       // "NDC Cross Walk" (J Codes view)
+    QPushButton* Command5;          // "NDC Cross Walk" (J Codes view)
     ControlArray<QLineEdit> Text1;  // 0 code box, 1 fee box
-    QComboBox* plimlist;         // the eleven fee kinds
-    QComboBox* cmbNewCodes;      // recent codes, hidden until the code box is double-clicked
-    QGroupBox* Frame4;           // "KELVA Settings": fee-scale values of the session
-    QLineEdit* kelvacf;          // "CF:"
+    QComboBox* plimlist;            // the eleven fee kinds
+    QComboBox* cmbNewCodes;         // recent codes, hidden until the code box is double-clicked
+    QGroupBox* Frame4;              // "KELVA Settings": fee-scale values of the session
+    QLineEdit* kelvacf;             // "CF:"
     QLineEdit* cfadjust;
     ControlArray<QLineEdit> Text2;  // 0 "Work:", 1 "Practice:", 2 "Malpractice:"
-    QLabel* Label4;              // locality caption, design text "Geographic Location"
-    QCheckBox* Check1;           // hidden: the session's work-adjuster switch
+    QLabel* Label4;                 // locality caption, design text "Geographic Location"
+    QCheckBox* Check1;              // hidden: the session's work-adjuster switch
     // Family panels.
     QComboBox* Combo3;           // state box: its text names the DMEPOS/Lab/J-code fee column
     QComboBox* Combo4;           // DRG base rate
@@ -127,18 +127,18 @@ public:
     ControlArray<QLabel> lbl;
 
     // ---- Below the grid: code detail panel, long description and notes.
-    QGroupBox* CodeDetailFrame;  // collapsed 3105, expanded 11500 twips
-    ControlArray<BoundTextBox> txt;  // 0 long description, 1 notes (bound to NOTES)
-    QPushButton* btnMore;        // "More >>" / "<< Less"
-    QPushButton* btnHelp;        // "Help"
-    QPushButton* Command66;      // "Details on OPPS"
+    QGroupBox* CodeDetailFrame;        // collapsed 3105, expanded 11500 twips
+    ControlArray<BoundTextBox> txt;    // 0 long description, 1 notes (bound to NOTES)
+    QPushButton* btnMore;              // "More >>" / "<< Less"
+    QPushButton* btnHelp;              // "Help"
+    QPushButton* Command66;            // "Details on OPPS"
     ControlArray<BoundLabel> lblData;  // 0..16 indicator values, 19 and 20 OPPS amounts, 17 and 18 ASC frame
     ControlArray<BoundLabel> c;        // c(1) "Not Used:" value; the ASC frame's status
     ControlArray<QLabel> lbldetail;    // captions: 17 "OPPS Cap :", 20, 21 the OPPS fee captions
-    QGroupBox* FrameBillable;    // hidden frame of lblData(10) and lblData(11)
-    QGroupBox* AscCodeDetail;    // hidden, never shown
-    QLabel* Label5;              // one line under the notes box
-    QGroupBox* Frame8;           // family views' description frame
+    QGroupBox* FrameBillable;          // hidden frame of lblData(10) and lblData(11)
+    QGroupBox* AscCodeDetail;          // hidden, never shown
+    QLabel* Label5;                    // one line under the notes box
+    QGroupBox* Frame8;                 // family views' description frame
 
     // ---- Form-level state.
     QString strCurrentCpt;       // code of the main grid's current row
@@ -183,9 +183,9 @@ public:
     // ==== frmMain_layout.cpp
     void Recolumnize();
     void ResetDefaultColumnLayout();
-    void PlaceWindowAndGrids();   // first geometry stage
-    void PlaceTopPanel();         // second geometry stage
-    void PlaceBelowGrid();        // third geometry stage
+    void PlaceWindowAndGrids();     // first geometry stage
+    void PlaceTopPanel();           // second geometry stage
+    void PlaceBelowGrid();          // third geometry stage
     void EnableViewsAndMenus();     // the view selector's entries, the session list and the menus
     void ApplyTextColours();        // GCOLOR
     void CopyCodeBoxFont();         // the recent-codes list takes the code box's font and width
@@ -233,8 +233,8 @@ public:
     void dbg_Error(int DataError, int& Response);
     void dbg_GotFocus();
     void ToggleTagKelva();
-    void LockReadOnlyColumns();   // every column but S1..S5, Freq1..Freq5, NOTES and USRDF
-    int EditedRow = -1;           // the cell whose edit was last taken into the row
+    void LockReadOnlyColumns();  // every column but S1..S5, Freq1..Freq5, NOTES and USRDF
+    int EditedRow = -1;          // the cell whose edit was last taken into the row
     int EditedCol = -1;
 
     // ==== frmMain_detail.cpp
@@ -255,7 +255,7 @@ public:
     // settings or code data changed (reload, lay out). Carried out at the main window's next activation; a
     // 2 arriving with a 1 pending keeps the 1 and notes the layout.
     void RequestReload(int request);
-    void PlaceForView();           // code detail panel and dbgscroll for the view shown
+    void PlaceForView();             // code detail panel and dbgscroll for the view shown
     bool ReloadLayoutAsked = false;  // a 2 was merged into the pending 1
     bool DataDateFailureShown = false;
 
@@ -301,8 +301,8 @@ public:
 
     // ==== frmMain_codebox.cpp: the code box's lookup, the recent-codes list and the code panel's buttons.
     // Last good code of each family: written back into the code box after a code that is not found.
-    QString strExchangeCodeKELVA, strExchangeCodeDMEPOS, strExchangeCodeLab, strExchangeCodeJCodes,
-        strExchangeCodeASC, strExchangeCodeDRG;
+    QString strExchangeCodeKELVA, strExchangeCodeDMEPOS, strExchangeCodeLab, strExchangeCodeJCodes, strExchangeCodeASC,
+        strExchangeCodeDRG;
     // The fee box's text: "$" and two decimals of the main grid's fee of the session's kind in the physician
     // views, of the family grid's own fee in the family views; "$" alone when there is none.
     QString FeeBoxText();
@@ -331,16 +331,16 @@ public:
     void wireCodeBox();
 
     // ==== frmMain_views.cpp: the view switch, the family panels, the family tag toggles and locates.
-    QGroupBox* Frame6 = nullptr;    // state panel of the DMEPOS, Lab and J-code views: Combo3, Command5
-    QGroupBox* ASCFrame = nullptr;  // "CMS Wage Index for ASC"
-    QGroupBox* DRGFrame = nullptr;  // "Hospital DRG Base Rate": Combo4
+    QGroupBox* Frame6 = nullptr;               // state panel of the DMEPOS, Lab and J-code views: Combo3, Command5
+    QGroupBox* ASCFrame = nullptr;             // "CMS Wage Index for ASC"
+    QGroupBox* DRGFrame = nullptr;             // "Hospital DRG Base Rate": Combo4
     ControlArray<QPushButton> btnSpecialHelp;  // 0 DMEPOS, 1 Lab, 2 J codes (in Frame6), 3 ASC, 4 DRG
     void btnSpecialHelp_Click(int Index);
-    int intLastView = 0;            // the view shown before the switch
-    QString strViewCodePhysician;   // the code box's text when a physician view was last left
+    int intLastView = 0;           // the view shown before the switch
+    QString strViewCodePhysician;  // the code box's text when a physician view was last left
     QString strViewCodeDME, strViewCodeLab, strViewCodeJCD, strViewCodeASC;  // a family view's code when left
     int intViewCodeDRG = 0;
-    QString strMainGridCode;        // the main grid's code when the switch ended the tagged display
+    QString strMainGridCode;  // the main grid's code when the switch ended the tagged display
     QString strCurCodeDME, strCurCodeLab, strCurCodeJCD, strCurCodeASC;  // last code made current per family
     // The "Default" session row's column list: lays the main grid out while "KELVA OPPS" is shown.
     std::optional<QString> OppsColumnList;
@@ -377,11 +377,11 @@ public:
     bool BindTaggedCodes(DataControl& data, const std::function<TaggedTexts()>& texts);
 
     // ==== frmMain_ascdrg.cpp: the ASC and DRG views, their panels and record sources.
-    QLabel* Label8 = nullptr;        // "CBSA:"
-    QLabel* ASClblNotes = nullptr;   // State Name of the chosen entry
-    QLabel* WIlbl = nullptr;         // "Wage Index:"
-    QLabel* ASClblWI = nullptr;      // the chosen index, "#0.0000"
-    QLabel* Label13 = nullptr;       // "DRG Base Rate:"
+    QLabel* Label8 = nullptr;              // "CBSA:"
+    QLabel* ASClblNotes = nullptr;         // State Name of the chosen entry
+    QLabel* WIlbl = nullptr;               // "Wage Index:"
+    QLabel* ASClblWI = nullptr;            // the chosen index, "#0.0000"
+    QLabel* Label13 = nullptr;             // "DRG Base Rate:"
     QPushButton* btnrestoredrg = nullptr;  // "Restore Default"
     void ASCcmboDropDown_Click();
     void ASClblUserdefined_Click();
@@ -392,14 +392,14 @@ public:
     void ViewTagASC();
     bool HasASCRecords();
     void FillAscWageList();
-    void ShowAscView();                      // the arm of "ASC Codes"
+    void ShowAscView();  // the arm of "ASC Codes"
     void Combo4_KeyPress(int& KeyAscii);
     void Combo4_LostFocus();
     void btnrestoredrg_Click();
     void ViewAllDRG();
     void ViewTagDRG();
-    void ShowDrgView(bool& focusReached);    // the arm of "DRG Codes"
-    QString DrgBaseRateInUse;                // the base rate the DRG grid was last bound with, as typed
+    void ShowDrgView(bool& focusReached);  // the arm of "DRG Codes"
+    QString DrgBaseRateInUse;              // the base rate the DRG grid was last bound with, as typed
     void makeAscDrgPanels();
     void makeAscDrgGrids();
 
@@ -424,15 +424,14 @@ public:
     void ShowFindWindow(bool modeless);
 
     // The menu and toolbar commands carried out here (frmMain_commands.cpp, frmMain_toolbar.cpp).
-    QString CurrentCodemod();            // CODEMOD of the main grid's current row; empty when none
+    QString CurrentCodemod();                   // CODEMOD of the main grid's current row; empty when none
     void LocateSavedCode(const QString& code);  // the main grid back on a code a command kept
-    void OpenAnalysis(int modal);        // frmAnal fresh, with the busy cursor raised for it to lower
-    void ExitProgram();                  // File "Exit"
-    void ToggleViewTaggedOnly();         // Edit "Toggle View Tagged Only"
-    void ClearAllTaggedItems();          // Settings "Clear All Tagged Items"
+    void OpenAnalysis(int modal);               // frmAnal fresh, with the busy cursor raised for it to lower
+    void ExitProgram();                         // File "Exit"
+    void ToggleViewTaggedOnly();                // Edit "Toggle View Tagged Only"
+    void ClearAllTaggedItems();                 // Settings "Clear All Tagged Items"
     void ToolbarTaggedSwitch(int view, bool& switched);
     void ToolbarAllCodesSwitch(int view, bool& switched);
-
 
 protected:
     void moveEvent(QMoveEvent* e) override;
@@ -453,12 +452,12 @@ private:
     // The start-up's parts, in their order. Up to ApplyBackColours a failure ends the program; a failure in
     // FillMainGrid or PrepareFamilyViews ends the start-up with the window shown (StartupFailed).
     void PrepareRunValues();
-    void OpenMainDatabase();       // and reads the parameter row
-    bool AgreementAndFirstRun();   // false when the program ended there
+    void OpenMainDatabase();      // and reads the parameter row
+    bool AgreementAndFirstRun();  // false when the program ended there
     void ShowDatedNotices();
     void FillSessionList();
     void SettleOnCurrentSession();
-    void FillMainGrid();           // the session's values, the fee query and layout; shows the window
+    void FillMainGrid();  // the session's values, the fee query and layout; shows the window
     void PrepareFamilyViews();
     void ShowMainWindow();
     void StartupFailed(const QString& description);

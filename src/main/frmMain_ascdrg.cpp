@@ -51,8 +51,9 @@ AscSource ascSource(const QString& wageIndex, bool tagged)
 // The DRG groups with their payment: the base rate (a bound number) times the relative weight, unrounded.
 QString drgSource(bool tagged)
 {
-    return QStringLiteral("SELECT DRG.TAG, DRG.DRG, DRG.MDC, DRG.DRGTYPE, DRG.IND, DRG.DESC, DRG.GMLOS, DRG.AMLOS, "
-                          "DRG.ARW, ? * [ARW] AS [DRG Rate] FROM DRG%1 ORDER BY DRG")
+    return QStringLiteral(
+               "SELECT DRG.TAG, DRG.DRG, DRG.MDC, DRG.DRGTYPE, DRG.IND, DRG.DESC, DRG.GMLOS, DRG.AMLOS, "
+               "DRG.ARW, ? * [ARW] AS [DRG Rate] FROM DRG%1 ORDER BY DRG")
         .arg(tagged ? QStringLiteral(" WHERE (DRG.TAG = '+')") : QString());
 }
 
@@ -123,20 +124,25 @@ void frmMain::makeAscDrgPanels()
 void frmMain::makeAscDrgGrids()
 {
     const FamilyColumn asc[] = {{"Tag", "tag", 495, false},
-                          {"Code", "code", 1005, false},
-                          {"Description", "desc", 5895, false},
-                          {"Subject to Multiple Procedure Discounting", "mult", 1005, false},
-                          {"Comment Indicator", "comment", 1005, false},
-                          {"Payment Indicator", "pay_ind", 1005, false},
-                          {"skip1", "skip1", 1860, false},
-                          {"Payment Weight", "weight", 1410, false},
-                          {"Local  ASC Payment Rate", "ASCPAYRATE", 1260, false},
-                          {"National ASC Payment Rate", "trans_payment", 1365, true}};
-    const FamilyColumn drg[] = {{"Tag", "TAG", 420, false},       {"DRG", "DRG", 600, false},
-                          {"MDC", "MDC", 510, false},       {"Type", "DRGTYPE", 735, false},
-                          {"Ind", "IND", 420, false},       {"Description", "DESC", 1860, false},
-                          {"GMLOS", "GMLOS", 960, false},   {"AMLOS", "AMLOS", 960, false},
-                          {"Relative Weight", "ARW", 870, false}, {"DRG Payment", "DRG Rate", 1050, true}};
+                                {"Code", "code", 1005, false},
+                                {"Description", "desc", 5895, false},
+                                {"Subject to Multiple Procedure Discounting", "mult", 1005, false},
+                                {"Comment Indicator", "comment", 1005, false},
+                                {"Payment Indicator", "pay_ind", 1005, false},
+                                {"skip1", "skip1", 1860, false},
+                                {"Payment Weight", "weight", 1410, false},
+                                {"Local  ASC Payment Rate", "ASCPAYRATE", 1260, false},
+                                {"National ASC Payment Rate", "trans_payment", 1365, true}};
+    const FamilyColumn drg[] = {{"Tag", "TAG", 420, false},
+                                {"DRG", "DRG", 600, false},
+                                {"MDC", "MDC", 510, false},
+                                {"Type", "DRGTYPE", 735, false},
+                                {"Ind", "IND", 420, false},
+                                {"Description", "DESC", 1860, false},
+                                {"GMLOS", "GMLOS", 960, false},
+                                {"AMLOS", "AMLOS", 960, false},
+                                {"Relative Weight", "ARW", 870, false},
+                                {"DRG Payment", "DRG Rate", 1050, true}};
     setFamilyColumns(DBGrid4, asc);
     DBGrid4->Columns(6).setVisible(false);
     // The indicator captions wrap in their narrow columns.
@@ -154,9 +160,9 @@ void frmMain::FillAscWageList()
     for (; !rs.EOF(); rs.MoveNext()) {
         const QString name = rs[QStringLiteral("State Name")].Value().toString();
         if (name == QLatin1String("User Value"))
-            platform::setText(ASCtxtuserdefined,
-                              jet::format(dao::Variant(rs[QStringLiteral("Wage Index")].Value().toDouble() / 10000),
-                                          kIndexFormat));
+            platform::setText(
+                ASCtxtuserdefined,
+                jet::format(dao::Variant(rs[QStringLiteral("Wage Index")].Value().toDouble() / 10000), kIndexFormat));
         const dao::Variant notes = rs[QStringLiteral("Notes")].Value();
         entries << (notes.isNull() ? name : name + QLatin1Char(' ') + notes.toString());
     }
@@ -353,8 +359,8 @@ void frmMain::ShowAscView()
 
 void frmMain::Combo4_KeyPress(int& KeyAscii)
 {
-    const bool passes = (KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == '.' || KeyAscii == '-' ||
-                        KeyAscii == 13 || KeyAscii == 8;
+    const bool passes =
+        (KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == '.' || KeyAscii == '-' || KeyAscii == 13 || KeyAscii == 8;
     if (!passes) {
         seam().MsgBox(kBaseRateNotNumeric, vbOKOnly);
         // The refused key takes the whole text with it.
@@ -435,8 +441,8 @@ void frmMain::ViewAllDRG()
 void frmMain::ViewTagDRG()
 {
     const bool any = BindTaggedCodes(Data9, [this] {
-        return TaggedTexts{QStringLiteral("SELECT TAG FROM DRG WHERE (DRG.TAG = '+') LIMIT 1"), drgSource(true),
-                           {baseRate(*this)}};
+        return TaggedTexts{
+            QStringLiteral("SELECT TAG FROM DRG WHERE (DRG.TAG = '+') LIMIT 1"), drgSource(true), {baseRate(*this)}};
     });
     if (!any) {
         ViewAllDRG();

@@ -18,27 +18,28 @@ namespace {
 namespace col = db::feecol;
 
 const QString kPhysicianNotFound = QStringLiteral("Code could not be found, please reenter your code now");
-const QString kFamilyNotFound =
-    QStringLiteral("The code you have entered is either invalid or not found in this table.  Please reenter a valid code");
-const QString kIndexingError = QStringLiteral("An indexing error has occured. The KELVA Morvex application will need "
-                                              "to restart to correct this problem.");
+const QString kFamilyNotFound = QStringLiteral(
+    "The code you have entered is either invalid or not found in this table.  Please reenter a valid code");
+const QString kIndexingError = QStringLiteral(
+    "An indexing error has occured. The KELVA Morvex application will need "
+    "to restart to correct this problem.");
 
 // One family view of the code box: where a typed code is looked for and what the box shows after it.
 struct FamilyLookup {
-    const char* view;                         // the selector's text
+    const char* view;  // the selector's text
     platform::DataControl frmMain::*data;
     platform::DBGrid* frmMain::*grid;
-    int shortest, longest;                    // box text lengths that are looked up
-    const char* criterion;                    // bound with the trimmed box text
-    const char* key;                          // the column the criterion compares; nullptr for a pattern
-    bool emptyGoesToFirstRow;                 // an emptied box moves the grid to its first row, else the
-                                              // last good code comes back
+    int shortest, longest;     // box text lengths that are looked up
+    const char* criterion;     // bound with the trimmed box text
+    const char* key;           // the column the criterion compares; nullptr for a pattern
+    bool emptyGoesToFirstRow;  // an emptied box moves the grid to its first row, else the
+                               // last good code comes back
     QString frmMain::*lastGood;
     const char* findWindow;
-    const char* shownCode;                    // written into the box after a find
-    bool withModifier;                        // ... followed by one blank and the row's Mod
-    const char* shownFormat;                  // the number's pattern, nullptr for a text
-    bool showsRowAfterMiss;                   // the grid takes the focus and shows its row after a miss
+    const char* shownCode;    // written into the box after a find
+    bool withModifier;        // ... followed by one blank and the row's Mod
+    const char* shownFormat;  // the number's pattern, nullptr for a text
+    bool showsRowAfterMiss;   // the grid takes the focus and shows its row after a miss
 };
 
 // A DRG number is compared and shown as its three-digit text: "001" finds DRG 1, typed wildcards work, and
@@ -46,8 +47,8 @@ struct FamilyLookup {
 const FamilyLookup kFamilyLookups[] = {
     {"DMEPOS", &frmMain::Data5, &frmMain::DBGrid1, 5, 6, "HCPCS = ?", "HCPCS", false, &frmMain::strExchangeCodeDMEPOS,
      "frmSearchDME", "HCPCS", true, nullptr, true},
-    {"Lab Fees", &frmMain::Data6, &frmMain::DBGrid2, 5, 5, "Codemod = ?", "Codemod", false, &frmMain::strExchangeCodeLab,
-     "frmSearchLAB", "HCPCS", true, nullptr, true},
+    {"Lab Fees", &frmMain::Data6, &frmMain::DBGrid2, 5, 5, "Codemod = ?", "Codemod", false,
+     &frmMain::strExchangeCodeLab, "frmSearchLAB", "HCPCS", true, nullptr, true},
     {"J Codes", &frmMain::Data7, &frmMain::DBGrid3, 5, 5, "Codemod = ?", "Codemod", true,
      &frmMain::strExchangeCodeJCodes, "frmSearchJCD", "HCPCS", true, nullptr, false},
     {"ASC Codes", &frmMain::Data13, &frmMain::DBGrid4, 5, 6, "Code = ?", "Code", false, &frmMain::strExchangeCodeASC,
@@ -121,7 +122,6 @@ void showPosition(frmMain& f, qint64 position)
         f.plimscroll->setValue(int(position));
     });
 }
-
 
 QString physicianCodeText(frmMain& f)
 {
@@ -291,14 +291,14 @@ void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
         showPosition(f, rs.AbsolutePosition());
         platform::setText(f.Text1(1), f.FeeBoxText());
         const dao::Variant shown = rs[QString::fromLatin1(family.shownCode)].Value();
-        QString code = family.shownFormat ? jet::format(shown, QString::fromLatin1(family.shownFormat)) : shown.toString();
+        QString code =
+            family.shownFormat ? jet::format(shown, QString::fromLatin1(family.shownFormat)) : shown.toString();
         if (family.withModifier)
             code += QLatin1Char(' ') + rs[QStringLiteral("Mod")].Value().toString();
         platform::setText(f.Text1(0), code);
         f.Command3->hide();
     });
 }
-
 
 // ---- Settling an entry: Enter, leaving the box, "Locate Code".
 
@@ -308,10 +308,10 @@ struct EnterRow {
     platform::DataControl frmMain::*data;
     QString frmMain::*lastGood;
     platform::DBGrid* frmMain::*grid;
-    const char* key;         // the column the lookup compares (the grid already on the code has found it)
-    const char* shownCode;   // written into the box after a confirmed Enter
-    bool gridAfterMiss;      // the grid takes the focus after a rejected code too
-    bool capitals;           // lower-case letters become capitals
+    const char* key;        // the column the lookup compares (the grid already on the code has found it)
+    const char* shownCode;  // written into the box after a confirmed Enter
+    bool gridAfterMiss;     // the grid takes the focus after a rejected code too
+    bool capitals;          // lower-case letters become capitals
 };
 
 const EnterRow kEnterRows[] = {
@@ -332,7 +332,8 @@ bool lastSearchFound(platform::DataControl& data, const char* key, const QString
     auto& rs = data.Recordset();
     if (!rs.NoMatch())
         return true;
-    return key && rs.hasCurrentRecord() && rs[QString::fromLatin1(key)].Value().toString().compare(t, Qt::CaseInsensitive) == 0;
+    return key && rs.hasCurrentRecord() &&
+           rs[QString::fromLatin1(key)].Value().toString().compare(t, Qt::CaseInsensitive) == 0;
 }
 
 // Digits only, blanks around allowed: the DRG check's number.
@@ -395,7 +396,9 @@ bool finalCheck(frmMain& f, int view, int index)
     if (index != 0 || !data.hasCurrentRecord())
         return false;
     auto& rs = data.Recordset();
-    const QString key = view <= 1 ? QStringLiteral("CODEMOD") : view == 5 ? QStringLiteral("CODE") : QStringLiteral("HCPCS");
+    const QString key = view <= 1   ? QStringLiteral("CODEMOD")
+                        : view == 5 ? QStringLiteral("CODE")
+                                    : QStringLiteral("HCPCS");
     const dao::Variant remembered = rs[key].Value();
     const QString t = f.Text1(0)->text().trimmed();
     // Above 7 characters a code, one separator and a modifier: the code and the modifier joined.
@@ -655,8 +658,8 @@ void frmMain::Text1_LostFocus(int Index)
         Command4->hide();
     } else {
         // Abandoned: the shown view's current code comes back and is looked up.
-        const QString* saved[] = {&strCurrentCpt, &strCurrentCpt, &strCurCodeDME, &strCurCodeLab, &strCurCodeJCD,
-                                  &strCurCodeASC, nullptr};
+        const QString* saved[] = {&strCurrentCpt, &strCurrentCpt, &strCurCodeDME, &strCurCodeLab,
+                                  &strCurCodeJCD, &strCurCodeASC, nullptr};
         if (saved[view])
             platform::setText(Text1(0), *saved[view]);
     }
@@ -859,7 +862,8 @@ void frmMain::wireCodeBox()
         onGotFocus(t, [this, i = i] { Text1_GotFocus(i); });
     }
     onChange(cmbNewCodes, [this] { cmbNewCodes_Change(); });
-    QObject::connect(cmbNewCodes, &QComboBox::activated, cmbNewCodes, [this] { guarded([this] { cmbNewCodes_Click(); }); });
+    QObject::connect(cmbNewCodes, &QComboBox::activated, cmbNewCodes,
+                     [this] { guarded([this] { cmbNewCodes_Click(); }); });
     onGotFocus(cmbNewCodes, [this] { cmbNewCodes_GotFocus(); });
     onLostFocus(cmbNewCodes, [this] { cmbNewCodes_LostFocus(); });
     onKeyDown(cmbNewCodes, [this](int& KeyCode, int Shift) { cmbNewCodes_KeyDown(KeyCode, Shift); });

@@ -45,8 +45,9 @@ void frmMain::btnMore_Click()
     setLeftOf(btnHelp, width - widthOf(btnHelp) - kPanelButtonInset);
 
     const QString view = cmboCurrentView->currentText();
-    const std::pair<const char*, QWidget*> grids[] = {{"KELVA", dbg},      {"DMEPOS", DBGrid1},    {"Lab Fees", DBGrid2},
-                                                      {"J Codes", DBGrid3}, {"ASC Codes", DBGrid4}, {"DRG Codes", DBGrid5}};
+    const std::pair<const char*, QWidget*> grids[] = {{"KELVA", dbg},         {"DMEPOS", DBGrid1},
+                                                      {"Lab Fees", DBGrid2},  {"J Codes", DBGrid3},
+                                                      {"ASC Codes", DBGrid4}, {"DRG Codes", DBGrid5}};
     for (const auto& [name, grid] : grids)
         if (view == QLatin1String(name) && grid->isVisible())
             platform::SetFocus(grid);
@@ -109,7 +110,8 @@ void frmMain::ShowLongDescAndNotes()
             return;
         }
         // The long description box has no data source of its own: the handlers write it.
-        if (txt(1)->DataSource() != &Data1 || txt(1)->DataField().compare(QLatin1String("NOTES"), Qt::CaseInsensitive) != 0)
+        if (txt(1)->DataSource() != &Data1 ||
+            txt(1)->DataField().compare(QLatin1String("NOTES"), Qt::CaseInsensitive) != 0)
             txt(1)->setBinding(&Data1, QStringLiteral("NOTES"));
         txt(0)->update();
         txt(1)->update();

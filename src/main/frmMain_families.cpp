@@ -30,15 +30,20 @@ struct StateFamily {
     const char* table;
     const db::Field<QString>* stored;
     QStringList frmMain::*states;
-    int stateColumn;      // grid column captioned "State - " + the state
-    const char* entry;    // entering the view
-    const char* all;      // ViewAll*
-    const char* tagged;   // ViewTag*
-    const char* probe;    // the tagged procedure's test for a tagged row
+    int stateColumn;     // grid column captioned "State - " + the state
+    const char* entry;   // entering the view
+    const char* all;     // ViewAll*
+    const char* tagged;  // ViewTag*
+    const char* probe;   // the tagged procedure's test for a tagged row
 };
 
 const StateFamily kDme = {
-    &frmMain::Data5, &frmMain::DBGrid1, "DME", &db::ParmsRow::DMESTATE, &frmMain::DmeStateList, 8,
+    &frmMain::Data5,
+    &frmMain::DBGrid1,
+    "DME",
+    &db::ParmsRow::DMESTATE,
+    &frmMain::DmeStateList,
+    8,
     "SELECT [TAG], [HCPCS], [Mod], [Mod2], [JURIS], [CATG], [Ceiling], [Floor], %1 AS [STATE], [Description], "
     "[CODEMOD] FROM DME",
     "SELECT TAG, HCPCS, [Mod], Mod2, JURIS, CATG, Ceiling, Floor, %1 AS STATE, Description, CODEMOD FROM DME "
@@ -48,7 +53,12 @@ const StateFamily kDme = {
     "SELECT TAG FROM DME Where TAG = '+' LIMIT 1"};
 
 const StateFamily kLab = {
-    &frmMain::Data6, &frmMain::DBGrid2, "LAB", &db::ParmsRow::LABSTATE, &frmMain::LabStateList, 6,
+    &frmMain::Data6,
+    &frmMain::DBGrid2,
+    "LAB",
+    &db::ParmsRow::LABSTATE,
+    &frmMain::LabStateList,
+    6,
     "SELECT TAG, HCPCS, [Mod], NationalLimit, [MidPoint], LabFloor, %1 AS STATE, Description, CODEMOD FROM LAB "
     "order by HCPCS",
     "SELECT TAG, HCPCS, [Mod], NationalLimit, [MidPoint], labFloor, %1 AS STATE, Description, CODEMOD FROM LAB "
@@ -66,9 +76,10 @@ QString storedColumn(frmMain& f, const char* table, const db::Field<QString>& fi
 QString jcodeSource(frmMain& f, bool tagged)
 {
     const QString st = storedColumn(f, "JCD", db::ParmsRow::JCDSTATE);
-    return QStringLiteral("SELECT JCD.Tag, JCD.HCPCS, JCD.[Mod], JCD.Dosage, MMA, %1, JCD.Description, JCD.Codemod, "
-                          "ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, Infusion_AWP_percent, DMEInfusion_Limit, "
-                          "Blood_AWP_percent, BloodLimit, notes FROM JCD WHERE %2 > 0%3 order by HCPCS")
+    return QStringLiteral(
+               "SELECT JCD.Tag, JCD.HCPCS, JCD.[Mod], JCD.Dosage, MMA, %1, JCD.Description, JCD.Codemod, "
+               "ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, Infusion_AWP_percent, DMEInfusion_Limit, "
+               "Blood_AWP_percent, BloodLimit, notes FROM JCD WHERE %2 > 0%3 order by HCPCS")
         .arg(db::jcodeAmountColumns(st), st, tagged ? QStringLiteral(" and (TAG = '+')") : QString());
 }
 
@@ -127,16 +138,21 @@ void setFamilyColumns(platform::DBGrid* grid, std::span<const FamilyColumn> colu
 
 void frmMain::makeFamilyGrids()
 {
-    const FamilyColumn dme[] = {{"Tag", "TAG", 420, false},        {"HCPCS", "HCPCS", 735, false},
-                          {"Mod", "Mod", 510, false},        {"Mod2", "Mod2", 585, false},
-                          {"Jurisdiction", "JURIS", 1125, false}, {"Category", "CATG", 945, false},
-                          {"Ceiling", "Ceiling", 1005, true}, {"Floor", "Floor", 1050, true},
-                          {"State", "STATE", 1050, true},    {"Description", "Description", 4710, false}};
-    const FamilyColumn lab[] = {{"TAG", "TAG", 435, false},        {"HCPCS", "HCPCS", 735, false},
-                          {"Mod", "Mod", 585, false},        {"NationalLimit", "NationalLimit", 1335, true},
-                          {"MidPoint", "MidPoint", 1335, true}, {"LabFloor", "LabFloor", 1335, true},
-                          {"STATE", "STATE", 960, false},    {"Description", "Description", 7005, false},
-                          {"CODEMOD", "CODEMOD", 1860, false}};
+    const FamilyColumn dme[] = {{"Tag", "TAG", 420, false},
+                                {"HCPCS", "HCPCS", 735, false},
+                                {"Mod", "Mod", 510, false},
+                                {"Mod2", "Mod2", 585, false},
+                                {"Jurisdiction", "JURIS", 1125, false},
+                                {"Category", "CATG", 945, false},
+                                {"Ceiling", "Ceiling", 1005, true},
+                                {"Floor", "Floor", 1050, true},
+                                {"State", "STATE", 1050, true},
+                                {"Description", "Description", 4710, false}};
+    const FamilyColumn lab[] = {{"TAG", "TAG", 435, false},           {"HCPCS", "HCPCS", 735, false},
+                                {"Mod", "Mod", 585, false},           {"NationalLimit", "NationalLimit", 1335, true},
+                                {"MidPoint", "MidPoint", 1335, true}, {"LabFloor", "LabFloor", 1335, true},
+                                {"STATE", "STATE", 960, false},       {"Description", "Description", 7005, false},
+                                {"CODEMOD", "CODEMOD", 1860, false}};
     setFamilyColumns(DBGrid1, dme);
     setFamilyColumns(DBGrid2, lab);
     DBGrid2->setAllowUpdate(false);
@@ -184,8 +200,7 @@ void frmMain::Combo3_Click()
             Data10.setRecordSource(QStringLiteral("SELECT * FROM JCD WHERE %1 > 0").arg(column));
             Data10.Refresh();
             if (Data10.Recordset().EOF()) {
-                seam().MsgBox(QStringLiteral("The state you have choosen has no information in the tables."),
-                              vbOKOnly);
+                seam().MsgBox(QStringLiteral("The state you have choosen has no information in the tables."), vbOKOnly);
                 // The box names the state the grid shows and the fee managers price.
                 const QSignalBlocker block(Combo3);
                 Combo3->setCurrentIndex(Combo3->findText(Parms().get(db::ParmsRow::JCDSTATE)));
@@ -340,7 +355,8 @@ void frmMain::ViewTagJCodes()
     if (!BindTaggedCodes(Data7, [this] {
             const QString st = storedColumn(*this, "JCD", db::ParmsRow::JCDSTATE);
             return TaggedTexts{QStringLiteral("SELECT Tag FROM JCD WHERE %1 > 0 and (TAG = '+') LIMIT 1").arg(st),
-                               jcodeSource(*this, true), {}};
+                               jcodeSource(*this, true),
+                               {}};
         })) {
         ViewAllJCodes();
         return;

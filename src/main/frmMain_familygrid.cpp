@@ -21,28 +21,28 @@ enum class OnClick { Description, NotAvailable, Nothing };
 struct FamilyGrid {
     platform::DBGrid* frmMain::*grid;
     platform::DataControl frmMain::*data;
-    int view;                      // the selector's index of the family's view
-    const char* boxField;          // written into the code box by a row change
-    const char* keyField;          // the row's key, kept in gridCode
+    int view;              // the selector's index of the family's view
+    const char* boxField;  // written into the code box by a row change
+    const char* keyField;  // the row's key, kept in gridCode
     QString frmMain::*gridCode;
-    void (*toggle)(frmMain&);      // a plain function: member-pointer calls trip the sanitizer build
+    void (*toggle)(frmMain&);  // a plain function: member-pointer calls trip the sanitizer build
     OnClick click;
-    bool keysBecomeEnter;          // typed keys reach no cell
-    const char* physicianCode;     // the reposition's search of Data1; nullptr: no physician lookup
+    bool keysBecomeEnter;       // typed keys reach no cell
+    const char* physicianCode;  // the reposition's search of Data1; nullptr: no physician lookup
     QString frmMain::*curCode;
 };
 
 const FamilyGrid kGrids[] = {
-    {&frmMain::DBGrid1, &frmMain::Data5, 2, "Codemod", "HCPCS", &frmMain::strGridCodeDME, [](frmMain& m) { m.ToggleTagDME(); },
-     OnClick::Description, true, "CODEMOD = ?", &frmMain::strCurCodeDME},
-    {&frmMain::DBGrid2, &frmMain::Data6, 3, "Codemod", "HCPCS", &frmMain::strGridCodeLab, [](frmMain& m) { m.ToggleTagLab(); },
-     OnClick::Description, false, "CPT = ?", &frmMain::strCurCodeLab},
-    {&frmMain::DBGrid3, &frmMain::Data7, 4, "Codemod", "HCPCS", &frmMain::strGridCodeJCD, [](frmMain& m) { m.ToggleTagJCodes(); },
-     OnClick::Nothing, true, "CPT = ?", &frmMain::strCurCodeJCD},
-    {&frmMain::DBGrid4, &frmMain::Data13, 5, "code", "code", &frmMain::strGridCodeASC, [](frmMain& m) { m.ToggleTagASC(); },
-     OnClick::NotAvailable, true, "CPT = ?", &frmMain::strCurCodeASC},
-    {&frmMain::DBGrid5, &frmMain::Data9, 6, "DRG", "DRG", &frmMain::strGridCodeDRG, [](frmMain& m) { m.ToggleTagDRG(); },
-     OnClick::Nothing, true, nullptr, nullptr},
+    {&frmMain::DBGrid1, &frmMain::Data5, 2, "Codemod", "HCPCS", &frmMain::strGridCodeDME,
+     [](frmMain& m) { m.ToggleTagDME(); }, OnClick::Description, true, "CODEMOD = ?", &frmMain::strCurCodeDME},
+    {&frmMain::DBGrid2, &frmMain::Data6, 3, "Codemod", "HCPCS", &frmMain::strGridCodeLab,
+     [](frmMain& m) { m.ToggleTagLab(); }, OnClick::Description, false, "CPT = ?", &frmMain::strCurCodeLab},
+    {&frmMain::DBGrid3, &frmMain::Data7, 4, "Codemod", "HCPCS", &frmMain::strGridCodeJCD,
+     [](frmMain& m) { m.ToggleTagJCodes(); }, OnClick::Nothing, true, "CPT = ?", &frmMain::strCurCodeJCD},
+    {&frmMain::DBGrid4, &frmMain::Data13, 5, "code", "code", &frmMain::strGridCodeASC,
+     [](frmMain& m) { m.ToggleTagASC(); }, OnClick::NotAvailable, true, "CPT = ?", &frmMain::strCurCodeASC},
+    {&frmMain::DBGrid5, &frmMain::Data9, 6, "DRG", "DRG", &frmMain::strGridCodeDRG,
+     [](frmMain& m) { m.ToggleTagDRG(); }, OnClick::Nothing, true, nullptr, nullptr},
 };
 
 const FamilyGrid* familyGrid(int family)
@@ -211,10 +211,22 @@ bool frmMain::MainGridOnShownCode()
     return on;
 }
 
-void frmMain::Data5_Reposition() { FamilyData_Reposition(Dme); }
-void frmMain::Data6_Reposition() { FamilyData_Reposition(Lab); }
-void frmMain::Data7_Reposition() { FamilyData_Reposition(Jcd); }
-void frmMain::Data13_Reposition() { FamilyData_Reposition(Asc); }
+void frmMain::Data5_Reposition()
+{
+    FamilyData_Reposition(Dme);
+}
+void frmMain::Data6_Reposition()
+{
+    FamilyData_Reposition(Lab);
+}
+void frmMain::Data7_Reposition()
+{
+    FamilyData_Reposition(Jcd);
+}
+void frmMain::Data13_Reposition()
+{
+    FamilyData_Reposition(Asc);
+}
 
 // The physician code of the family's current code: the main grid moves to it and the detail frame shows it,
 // or says that there is none. Only while the family's view is shown; a failure ends it without a word.

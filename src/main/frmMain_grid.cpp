@@ -22,10 +22,19 @@ namespace col = db::feecol;
 
 constexpr int kKeyDelete = 46;
 
-bool isSchedule(int c) { return c >= col::S1 && c <= col::S5; }
-bool isScheduleOrFrequency(int c) { return c >= col::S1 && c <= col::Freq5; }
+bool isSchedule(int c)
+{
+    return c >= col::S1 && c <= col::S5;
+}
+bool isScheduleOrFrequency(int c)
+{
+    return c >= col::S1 && c <= col::Freq5;
+}
 // The user's own columns: the only ones typed into in the grid.
-bool editableColumn(int c) { return isScheduleOrFrequency(c) || c == col::Notes || c == col::Usrdf; }
+bool editableColumn(int c)
+{
+    return isScheduleOrFrequency(c) || c == col::Notes || c == col::Usrdf;
+}
 
 bool hasCurrentRecord(platform::DataControl& data)
 {
@@ -391,9 +400,7 @@ void frmMain::dbg_KeyDown(int& KeyCode, int)
         dbg->setText(QStringLiteral("0"));
 }
 
-void frmMain::dbg_KeyPress(int&)
-{
-}
+void frmMain::dbg_KeyPress(int&) {}
 
 void frmMain::dbg_Change()
 {
@@ -403,7 +410,8 @@ void frmMain::dbg_Change()
     if (dao::CLng(CurrentSession().value(db::SessionRow::PLIMCOL)) != c)
         return;
     const QString text = dbg->Text();
-    const QString fee = QLatin1Char('$') + (text.isEmpty() ? QString() : jet::format(dao::Variant(text), QStringLiteral("#0.00")));
+    const QString fee =
+        QLatin1Char('$') + (text.isEmpty() ? QString() : jet::format(dao::Variant(text), QStringLiteral("#0.00")));
     platform::setText(Text1(1), fee);
     if (g().PlimViewActive == -1) {
         if (frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>())

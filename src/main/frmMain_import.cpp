@@ -44,16 +44,19 @@ void runCsvReader(frmMain& w, Member member)
         });
     if (outcome == userimport::CsvOutcome::Refused) {
         if (schedules) {
-            seam().MsgBox(QStringLiteral("Importing Problem.  If problem persists call tech support at ") + supportPhone());
+            seam().MsgBox(QStringLiteral("Importing Problem.  If problem persists call tech support at ") +
+                          supportPhone());
             SetBusyCursor(0);
         } else {
             SetBusyCursor(0);
-            seam().MsgBox(QStringLiteral("Importing Error.  If problem persists call tech support at ") + supportPhone());
+            seam().MsgBox(QStringLiteral("Importing Error.  If problem persists call tech support at ") +
+                          supportPhone());
             importLog().close();
         }
         return;
     }
-    seam().MsgBox(schedules ? QStringLiteral("File imported successfully") : QStringLiteral("File imported successfully\r\n"));
+    seam().MsgBox(schedules ? QStringLiteral("File imported successfully")
+                            : QStringLiteral("File imported successfully\r\n"));
     w.RefreshGrid();
     SetBusyCursor(0);
 }
@@ -92,7 +95,8 @@ void runUserImport(frmMain& w, Member member)
     } closeLog{log};
 
     if (seam().MsgBox(schedules ? kScheduleIntro : kFrequencyIntro, vbOKCancel,
-                      schedules ? QStringLiteral("Import Schedules") : QStringLiteral("Import Frequencies")) == vbCancel)
+                      schedules ? QStringLiteral("Import Schedules") : QStringLiteral("Import Frequencies")) ==
+        vbCancel)
         return;
 
     auto csvReader = [&] {
@@ -111,7 +115,8 @@ void runUserImport(frmMain& w, Member member)
         w.dia.CancelError = true;
         w.dia.Flags = 0x1004;
         w.dia.DialogTitle = QStringLiteral("Select the file to import from.");
-        w.dia.Filter = QStringLiteral("Excel 4.0 (*.xls)|*.xls|Access (*.mdb)|*.mdb|Comma Delimited Text (*.csv)|*.csv");
+        w.dia.Filter =
+            QStringLiteral("Excel 4.0 (*.xls)|*.xls|Access (*.mdb)|*.mdb|Comma Delimited Text (*.csv)|*.csv");
         w.dia.FilterIndex = 1;
         w.dia.FileName = QString();
         w.dia.InitDir = programFolder;
@@ -125,8 +130,9 @@ void runUserImport(frmMain& w, Member member)
         }
         w.update();
         if (name.contains(QLatin1Char(' '))) {
-            seam().MsgBox(QStringLiteral("The name of the file you have selected cannot contain blanks. Rename your "
-                                         "file\r\nand try again.  See Help-Importing for additional information."));
+            seam().MsgBox(
+                QStringLiteral("The name of the file you have selected cannot contain blanks. Rename your "
+                               "file\r\nand try again.  See Help-Importing for additional information."));
             return;
         }
         if (!schedules)
@@ -192,8 +198,9 @@ void runUserImport(frmMain& w, Member member)
         const userimport::RowOutcome outcome =
             userimport::importRows(member, w.Data4.Recordset(), g().MainDb, g().CurSesTab, progress);
         if (outcome != userimport::RowOutcome::Imported) {
-            seam().MsgBox(outcome == userimport::RowOutcome::NoCodeColumn ? QString::fromLatin1(userimport::kNoCodeColumnText)
-                                                                          : userimport::noValueColumnText(member));
+            seam().MsgBox(outcome == userimport::RowOutcome::NoCodeColumn
+                              ? QString::fromLatin1(userimport::kNoCodeColumnText)
+                              : userimport::noValueColumnText(member));
             releaseSource(w.Data4);
             run.lowerCursor();
             return;

@@ -231,8 +231,7 @@ void frmMain::PlaceWindowAndGrids()
     DBGrid4->Columns(9).setNumberFormat(QStringLiteral("###,##0.00;;"));
     {
         platform::DBGridColumn& spacer = DBGrid4->Columns(6);
-        spacer.setWidth(
-            gridlayout::spareColumnWidth(grid.width, visibleWidths(DBGrid4, 0, 9), 550, spacer.Width()));
+        spacer.setWidth(gridlayout::spareColumnWidth(grid.width, visibleWidths(DBGrid4, 0, 9), 550, spacer.Width()));
     }
 
     place(DBGrid5, leftOf(dbg), topOf(dbg), grid.width, heightOf(DBGrid5));
@@ -263,9 +262,9 @@ void frmMain::PlaceBelowGrid()
     setTopOf(Frame8, gridBottom - 50);
     setTopOf(lbl(10), topOf(txt(0)) + 50);
 
-    const bool boxes = (view == QLatin1String("KELVA") || view == QLatin1String("KELVA OPPS") ||
-                        view == QLatin1String("Lab Fees")) &&
-                       btnMore->text() == kMore;
+    const bool boxes =
+        (view == QLatin1String("KELVA") || view == QLatin1String("KELVA OPPS") || view == QLatin1String("Lab Fees")) &&
+        btnMore->text() == kMore;
     if (boxes) {
         const gridlayout::NotesBoxes place = gridlayout::notesBoxes(window.width, widthOf(CodeDetailFrame));
         for (int i : {0, 1}) {
@@ -299,8 +298,8 @@ void frmMain::EnableViewsAndMenus()
 {
     cmboCurrentView->setEnabled(true);
     Combo1->setEnabled(cmboCurrentView->currentText() != QLatin1String("KELVA OPPS"));
-    const QStringList views = {QStringLiteral("KELVA"),     QStringLiteral("KELVA OPPS"), QStringLiteral("DMEPOS"),
-                               QStringLiteral("Lab Fees"),  QStringLiteral("J Codes"),    QStringLiteral("ASC Codes"),
+    const QStringList views = {QStringLiteral("KELVA"),    QStringLiteral("KELVA OPPS"), QStringLiteral("DMEPOS"),
+                               QStringLiteral("Lab Fees"), QStringLiteral("J Codes"),    QStringLiteral("ASC Codes"),
                                QStringLiteral("DRG Codes")};
     for (int i = 1; i < views.size(); ++i) {
         if (i < cmboCurrentView->count())
@@ -317,9 +316,9 @@ void frmMain::ApplyTextColours()
 {
     const qint64 colour = Parms().get(db::ParmsRow::GCOLOR);
     const std::vector<QWidget*> controls = {
-        Combo1,  Label4,  kelvacf, Check1,  Text2(0), Text2(1),        Text2(2), dbg,      DBGrid1,
-        DBGrid2, DBGrid3, DBGrid4, DBGrid5, ASCcmboDropDown, txt(0), txt(1),   Text1(0), Text1(1),
-        plimlist, cmboCurrentView, Combo3, cmbNewCodes};
+        Combo1,   Label4,   kelvacf,  Check1,          Text2(0), Text2(1),        Text2(2), dbg,
+        DBGrid1,  DBGrid2,  DBGrid3,  DBGrid4,         DBGrid5,  ASCcmboDropDown, txt(0),   txt(1),
+        Text1(0), Text1(1), plimlist, cmboCurrentView, Combo3,   cmbNewCodes};
     for (QWidget* w : controls)
         platform::setForeColor(w, colour);
     platform::setBackColor(cmbNewCodes, Parms().get(db::ParmsRow::bcolor));
@@ -335,7 +334,7 @@ void frmMain::ApplyBackColours()
 {
     const qint64 colour = Parms().get(db::ParmsRow::bcolor);
     const std::vector<QWidget*> controls = {
-        Combo1,  Label4,  kelvacf,         Text2(0), Text2(1), Text2(2), dbg,      DBGrid1,  DBGrid2,        DBGrid3,
+        Combo1,  Label4,  kelvacf,         Text2(0), Text2(1), Text2(2), dbg,      DBGrid1,  DBGrid2,         DBGrid3,
         DBGrid4, DBGrid5, ASCcmboDropDown, txt(0),   txt(1),   Text1(0), Text1(1), plimlist, cmboCurrentView, Combo3};
     for (QWidget* w : controls)
         platform::setBackColor(w, colour);
@@ -419,19 +418,18 @@ void frmMain::SetFamilyRecordSources()
 
 void frmMain::BuildStateLists()
 {
-    LabStateList = QStringList{
-        "AL", "GA", "AR",  "NM", "OK", "MO2", "LA", "FL", "IN", "KS1", "NE", "KY", "MO1", "MT", "NY1",
-        "NY2", "NJ", "ND", "SD", "CO", "WY", "IA", "AK", "AZ", "HI", "NV", "OR", "WA", "PA", "RI",
-        "SC", "TX", "MD", "DE", "DC", "UT", "WI", "IL", "MI", "PR", "CA1", "ID", "TN", "NC", "CT",
-        "MN", "MS", "VA", "NY3", "OH", "WV", "CA2", "ME", "MA", "NH", "VT", "KS2"};
-    JcdStateList = QStringList{
-        "AK", "AL", "AR", "AS", "AZ", "CA", "CO", "CMS", "CT", "DC", "DE", "FL", "GA", "GU", "HI",
-        "IA", "ID", "IL", "IN", "KS", "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO1", "MO2", "MS",
-        "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY1", "NY2", "NY3", "OH", "OK", "OR", "PA1",
-        "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VI", "VT", "WA", "WI", "WV", "WY"};
-    DmeStateList = QStringList{
-        "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "IA", "ID", "IL", "IN", "KS",
-        "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT", "NC", "ND", "NE", "NH", "NJ",
-        "NM", "NV", "NY", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VT",
-        "WA", "WI", "WV", "WY", "AK", "HI", "PR", "VI"};
+    LabStateList =
+        QStringList{"AL",  "GA", "AR", "NM",  "OK", "MO2", "LA",  "FL", "IN", "KS1", "NE",  "KY", "MO1", "MT", "NY1",
+                    "NY2", "NJ", "ND", "SD",  "CO", "WY",  "IA",  "AK", "AZ", "HI",  "NV",  "OR", "WA",  "PA", "RI",
+                    "SC",  "TX", "MD", "DE",  "DC", "UT",  "WI",  "IL", "MI", "PR",  "CA1", "ID", "TN",  "NC", "CT",
+                    "MN",  "MS", "VA", "NY3", "OH", "WV",  "CA2", "ME", "MA", "NH",  "VT",  "KS2"};
+    JcdStateList =
+        QStringList{"AK", "AL", "AR", "AS", "AZ", "CA", "CO", "CMS", "CT",  "DC",  "DE",  "FL", "GA",  "GU",  "HI",
+                    "IA", "ID", "IL", "IN", "KS", "KY", "LA", "MA",  "MD",  "ME",  "MI",  "MN", "MO1", "MO2", "MS",
+                    "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV",  "NY1", "NY2", "NY3", "OH", "OK",  "OR",  "PA1",
+                    "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VA",  "VI",  "VT",  "WA",  "WI", "WV",  "WY"};
+    DmeStateList = QStringList{"AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "IA", "ID", "IL", "IN",
+                               "KS", "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT", "NC", "ND", "NE",
+                               "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX",
+                               "UT", "VA", "VT", "WA", "WI", "WV", "WY", "AK", "HI", "PR", "VI"};
 }

@@ -101,7 +101,8 @@ void frmMain::StorePlacement()
     now.maximised = (windowState() & Qt::WindowMaximized) != 0;
     if (!now.normal.isValid()) {
         // Maximised all along: back to its designed size, in the middle of its screen.
-        now.normal = QRect(QPoint(), QSize(platform::tw(12000 - kFrameWidthTwips), platform::tw(9000 - kFrameHeightTwips)));
+        now.normal =
+            QRect(QPoint(), QSize(platform::tw(12000 - kFrameWidthTwips), platform::tw(9000 - kFrameHeightTwips)));
         if (const QScreen* s = screen())
             now.normal.moveCenter(s->availableGeometry().center());
     }

@@ -174,8 +174,7 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
             return;
         switched = true;
         run.lowerCursor();
-        const std::function<void()> position[] = {[this] { RefreshGrid(); },
-                                                  [this, kept] { LocateSavedCode(kept); },
+        const std::function<void()> position[] = {[this] { RefreshGrid(); }, [this, kept] { LocateSavedCode(kept); },
                                                   [this] { RefreshGrid(); }, [this, cpt] { LocateSavedCode(cpt); }};
         for (const auto& fn : position)
             if (!step(fn))

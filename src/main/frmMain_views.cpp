@@ -70,20 +70,38 @@ struct ControlStates {
 };
 
 const ControlStates kControlStatesByView[] = {
-    {"1000000", [](frmMain& f, bool on) { enable({f.mnufile(0), f.mnufile(1)}, on); }},
-    {"1111111", [](frmMain& f, bool on) { enable({f.mnufile(3), f.mnufile(4)}, on); }},
-    {"1000000", [](frmMain& f, bool on) { enable({f.mnufile(5), f.mnufile(6)}, on); }},
-    {"10kkkkk", [](frmMain& f, bool on) { enable({f.mnufile(7), f.mnufile(8)}, on); }},
+    {"1000000",
+     [](frmMain& f, bool on) {
+         enable({f.mnufile(0), f.mnufile(1)}, on);
+     }},
+    {"1111111",
+     [](frmMain& f, bool on) {
+         enable({f.mnufile(3), f.mnufile(4)}, on);
+     }},
+    {"1000000",
+     [](frmMain& f, bool on) {
+         enable({f.mnufile(5), f.mnufile(6)}, on);
+     }},
+    {"10kkkkk",
+     [](frmMain& f, bool on) {
+         enable({f.mnufile(7), f.mnufile(8)}, on);
+     }},
     {"1000000", [](frmMain& f, bool on) { enable({f.mnuFileExport(0)}, on); }},
     {"0010000", [](frmMain& f, bool on) { enable({f.mnuFileExport(1)}, on); }},
     {"0001000", [](frmMain& f, bool on) { enable({f.mnuFileExport(2)}, on); }},
     {"0000100", [](frmMain& f, bool on) { enable({f.mnuFileExport(3)}, on); }},
     {"0000010", [](frmMain& f, bool on) { enable({f.mnuFileExport(4)}, on); }},
     {"0000001", [](frmMain& f, bool on) { enable({f.mnuFileExport(5)}, on); }},
-    {"1100000", [](frmMain& f, bool on) { enable({f.mnuFileExport(6), f.mnuFileExport(7)}, on); }},
+    {"1100000",
+     [](frmMain& f, bool on) {
+         enable({f.mnuFileExport(6), f.mnuFileExport(7)}, on);
+     }},
     {"0100000", [](frmMain& f, bool on) { enable({f.mnuFileExport(8)}, on); }},
     {"1000000", [](frmMain& f, bool on) { enable({f.mnuSaveTagList}, on); }},
-    {"1100000", [](frmMain& f, bool on) { enable({f.mnumain(1), f.mnumain(2), f.mnumain(3), f.mnumain(4)}, on); }},
+    {"1100000",
+     [](frmMain& f, bool on) {
+         enable({f.mnumain(1), f.mnumain(2), f.mnumain(3), f.mnumain(4)}, on);
+     }},
     {"1111111", [](frmMain& f, bool on) { enable({f.mnumain(5)}, on); }},
     {"1000000", [](frmMain& f, bool on) { enable({f.mnuSpecial(0)}, on); }},
     {"1100000", [](frmMain& f, bool on) { enable({f.mnuSpecial(1)}, on); }},
@@ -95,7 +113,10 @@ const ControlStates kControlStatesByView[] = {
     {"1000000", [](frmMain& f, bool on) { enable({f.Toolbar1Buttons(7)}, on); }},
     {"1111111", [](frmMain& f, bool on) { enable({f.Toolbar1Buttons(8)}, on); }},
     {"1000000", [](frmMain& f, bool on) { f.Combo1->setEnabled(on); }},
-    {"1100000", [](frmMain& f, bool on) { show({f.Frame4, f.Command2}, on); }},
+    {"1100000",
+     [](frmMain& f, bool on) {
+         show({f.Frame4, f.Command2}, on);
+     }},
     {"0000100", [](frmMain& f, bool on) { show({f.Command5}, on); }},
     {"0000010", [](frmMain& f, bool on) { show({f.ASCFrame}, on); }},
     {"0000001", [](frmMain& f, bool on) { show({f.DRGFrame}, on); }},
@@ -108,7 +129,10 @@ const ControlStates kControlStatesByView[] = {
      }},
     {"0000000", [](frmMain& f, bool on) { f.lbldetail(17)->setEnabled(on); }},
     // The boxes keep the place the layout gives them beside the narrow detail frame, clear of their captions.
-    {"1101000", [](frmMain& f, bool on) { show({f.txt(0), f.txt(1)}, on); }},
+    {"1101000",
+     [](frmMain& f, bool on) {
+         show({f.txt(0), f.txt(1)}, on);
+     }},
     // Kept by the ASC and DRG views as the view before left them; like every caption they lie beneath the
     // grids, which cover them there.
     {"11k10kk",
@@ -218,8 +242,8 @@ void frmMain::makeFamilyPanels()
 
     const std::pair<QWidget*, int> helps[] = {{Frame6, 0}, {Frame6, 1}, {Frame6, 2}, {ASCFrame, 3}, {DRGFrame, 4}};
     for (auto [parent, index] : helps) {
-        auto* b = platform::newControl<QPushButton>(parent, QStringLiteral("btnSpecialHelp_%1").arg(index), 4920,
-                                                    1100, 645, 315, QStringLiteral("Help"));
+        auto* b = platform::newControl<QPushButton>(parent, QStringLiteral("btnSpecialHelp_%1").arg(index), 4920, 1100,
+                                                    645, 315, QStringLiteral("Help"));
         btnSpecialHelp.add(index, b);
     }
     platform::onClick(btnSpecialHelp, [this](int Index) { btnSpecialHelp_Click(Index); });
@@ -502,16 +526,43 @@ void frmMain::ToggleTagOf(DBGrid* grid, DataControl& data, int tagField)
     grid->viewport()->update();
 }
 
-void frmMain::ToggleTagDME() { toggle(*this, DmeFamily); }
-void frmMain::ToggleTagLab() { toggle(*this, LabFamily); }
-void frmMain::ToggleTagJCodes() { toggle(*this, JcdFamily); }
-void frmMain::ToggleTagASC() { toggle(*this, AscFamily); }
-void frmMain::ToggleTagDRG() { toggle(*this, DrgFamily); }
+void frmMain::ToggleTagDME()
+{
+    toggle(*this, DmeFamily);
+}
+void frmMain::ToggleTagLab()
+{
+    toggle(*this, LabFamily);
+}
+void frmMain::ToggleTagJCodes()
+{
+    toggle(*this, JcdFamily);
+}
+void frmMain::ToggleTagASC()
+{
+    toggle(*this, AscFamily);
+}
+void frmMain::ToggleTagDRG()
+{
+    toggle(*this, DrgFamily);
+}
 
-void frmMain::LocateDME(const QString& code) { locate(*this, DmeFamily, code); }
-void frmMain::LocateLab(const QString& code) { locate(*this, LabFamily, code); }
-void frmMain::LocateJCodes(const QString& code) { locate(*this, JcdFamily, code); }
-void frmMain::LocateASC(const QString& code) { locate(*this, AscFamily, code); }
+void frmMain::LocateDME(const QString& code)
+{
+    locate(*this, DmeFamily, code);
+}
+void frmMain::LocateLab(const QString& code)
+{
+    locate(*this, LabFamily, code);
+}
+void frmMain::LocateJCodes(const QString& code)
+{
+    locate(*this, JcdFamily, code);
+}
+void frmMain::LocateASC(const QString& code)
+{
+    locate(*this, AscFamily, code);
+}
 
 void frmMain::LocateDRG(int drg)
 {

@@ -170,7 +170,8 @@ QString frmPlimView::FeeText(const dao::Variant& value)
 
 QString frmPlimView::CodeText(dao::Recordset& row)
 {
-    return row[QStringLiteral("CPT")].Value().toString() + QLatin1Char(' ') + row[QStringLiteral("MOD")].Value().toString();
+    return row[QStringLiteral("CPT")].Value().toString() + QLatin1Char(' ') +
+           row[QStringLiteral("MOD")].Value().toString();
 }
 
 void frmPlimView::setTopmost(bool on)
@@ -379,8 +380,8 @@ void frmPlimView::Text1_KeyDown(int, int& KeyCode, int)
             auto& rs = Data1.Recordset();
             rs.FindFirst(QStringLiteral("CODEMOD = ?"), {SavedCodemod});
             if (!rs.NoMatch()) {
-                if (frmMain* main = mainWindow(); main && main->Data1.hasRecordset() &&
-                                                  rs.AbsolutePosition() < main->Data1.Recordset().RecordCount())
+                if (frmMain* main = mainWindow();
+                    main && main->Data1.hasRecordset() && rs.AbsolutePosition() < main->Data1.Recordset().RecordCount())
                     main->Data1.Recordset().setAbsolutePosition(rs.AbsolutePosition());
                 if (plimscroll->Value() != rs.AbsolutePosition() && rs.AbsolutePosition() <= plimscroll->Max())
                     plimscroll->setValue(int(rs.AbsolutePosition()));

@@ -20,10 +20,14 @@ const QString kTimes = QStringLiteral("Times New Roman");
 QString analysisSuffix(int option, const QString& s, const QString& f)
 {
     switch (option) {
-    case 0: return QStringLiteral(" WHERE TAG = '+'");
-    case 1: return QStringLiteral(" WHERE %1 > 0").arg(s);
-    case 2: return QStringLiteral(" WHERE %1 > 0").arg(f);
-    default: return QString();
+    case 0:
+        return QStringLiteral(" WHERE TAG = '+'");
+    case 1:
+        return QStringLiteral(" WHERE %1 > 0").arg(s);
+    case 2:
+        return QStringLiteral(" WHERE %1 > 0").arg(f);
+    default:
+        return QString();
     }
 }
 
@@ -117,9 +121,10 @@ void printAnalysis(const AnalysisChoice& choice, platform::Form& window)
         dao::Transaction transaction(db);
         if (db.hasTable(QStringLiteral("prtanalysis")))
             db.Execute(QStringLiteral("DROP TABLE [prtanalysis]"));
-        db.Execute(QStringLiteral("CREATE TABLE prtanalysis (Tag TEXT(1) COLLATE NOCASE, CPT TEXT(6) COLLATE NOCASE, "
-                                  "[MOD] TEXT(2) COLLATE NOCASE, [DESC] TEXT(255) COLLATE NOCASE, Sched REAL, "
-                                  "Freq REAL, Total REAL)"));
+        db.Execute(
+            QStringLiteral("CREATE TABLE prtanalysis (Tag TEXT(1) COLLATE NOCASE, CPT TEXT(6) COLLATE NOCASE, "
+                           "[MOD] TEXT(2) COLLATE NOCASE, [DESC] TEXT(255) COLLATE NOCASE, Sched REAL, "
+                           "Freq REAL, Total REAL)"));
         db.Execute(QStringLiteral("INSERT INTO prtanalysis (Tag, CPT, [MOD], [DESC], Sched, Freq, Total) "
                                   "SELECT Tag, CPT, [MOD], [DESC], %1, %2, [%1]*[%2] FROM %3")
                        .arg(s, f, t) +
@@ -136,7 +141,8 @@ void printAnalysis(const AnalysisChoice& choice, platform::Form& window)
     report.setText(QStringLiteral("Text8"), kReportNotice);
     report.setText(QStringLiteral("Field1"), QLocale::c().toString(seam().Now(), QStringLiteral("M/d/yyyy h:mm AP")));
     // In the order the database returns them: no sort.
-    report.setRecordSource(g().MainDb, QStringLiteral("SELECT Tag, CPT, [MOD], [DESC], Sched, Freq, Total FROM prtanalysis"));
+    report.setRecordSource(g().MainDb,
+                           QStringLiteral("SELECT Tag, CPT, [MOD], [DESC], Sched, Freq, Total FROM prtanalysis"));
     try {
         seam().PreviewReport(QStringLiteral("Frequency Analysis Report"), report.Run(), false);
     } catch (const dao::Error& e) {
@@ -176,12 +182,13 @@ Design crosswalkDesign()
     for (const auto& c : columns) {
         const double points = i == 0 ? 9 : 8.5;
         const bool bold = i < 3;
-        Control h = reportText(QStringLiteral("Head%1").arg(i), c.heading, c.headLeft, 1080, std::min(c.width, 1000) + 60,
-                               640, points, bold);
+        Control h = reportText(QStringLiteral("Head%1").arg(i), c.heading, c.headLeft, 1080,
+                               std::min(c.width, 1000) + 60, 640, points, bold);
         h.width = (i + 1 < 10 ? columns[i + 1].headLeft : 10260) - c.headLeft - 60;
         h.wrap = true;
         d.pageHeader.controls.push_back(h);
-        Control v = reportField(QStringLiteral("Field%1").arg(i), c.column, QString(), c.left, 0, c.width - 45, 220, 8.5);
+        Control v =
+            reportField(QStringLiteral("Field%1").arg(i), c.column, QString(), c.left, 0, c.width - 45, 220, 8.5);
         v.wrap = true;
         d.detail.controls.push_back(v);
         ++i;

@@ -31,8 +31,8 @@ void printAnalysis(const AnalysisChoice& choice, platform::Form& window);
 platform::report::Design crosswalkDesign();
 
 // A design's page-header line of text, placed in twips.
-platform::report::Control reportText(const QString& name, const QString& text, int left, int top, int width,
-                                     int height, double points, bool bold, const QString& family = "Arial");
+platform::report::Control reportText(const QString& name, const QString& text, int left, int top, int width, int height,
+                                     double points, bool bold, const QString& family = "Arial");
 // A field bound to a column.
 platform::report::Control reportField(const QString& name, const QString& column, const QString& format, int left,
                                       int top, int width, int height, double points, bool bold = false,

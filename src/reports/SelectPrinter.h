@@ -24,7 +24,7 @@ public:
     QComboBox* Combo1;              // where the reports print: the system's printers, then "PDF File"
     QGroupBox* FrameNotes;          // "Notes:"
     QLabel* Warning;
-    QPushButton* Command1;          // "Return"
+    QPushButton* Command1;  // "Return"
 
     static constexpr int kDefaultColumns = 90;
     static constexpr int kDefaultLines = 52;

@@ -65,8 +65,8 @@ frmAnal::frmAnal()
     auto* options = platform::newFrame(this, QStringLiteral("Viewing Options"), 120, 840, 2520, 1620);
     const char* optionCaptions[4] = {"Tagged Codes Only", "S1 - S5  > $0", "F1 - F5  > $0", "All Codes"};
     for (int i = 0; i < 4; ++i)
-        Option1.add(i, newControl<QRadioButton>(options, QStringLiteral("Option1_%1").arg(i), 180, 300 + i * 315,
-                                                2220, 285, QString::fromLatin1(optionCaptions[i])));
+        Option1.add(i, newControl<QRadioButton>(options, QStringLiteral("Option1_%1").arg(i), 180, 300 + i * 315, 2220,
+                                                285, QString::fromLatin1(optionCaptions[i])));
 
     auto* totals = platform::newFrame(this, QStringLiteral("Total Gross Summaries:"), 2760, 840, 7440, 1620);
     tlbl.add(6, newControl<QLabel>(totals, "tlbl_6", 120, 315, 3480, 255));
@@ -134,7 +134,10 @@ frmAnal::frmAnal()
         const char* caption;
         const char* field;
         int width;
-    } columns[] = {{"CPT", "CPT", 900}, {"MOD", "MOD", 600}, {"Fee", "SES", 2040}, {"Frequency", "FREQ", 1320},
+    } columns[] = {{"CPT", "CPT", 900},
+                   {"MOD", "MOD", 600},
+                   {"Fee", "SES", 2040},
+                   {"Frequency", "FREQ", 1320},
                    {"Total", "STotal", 1800}};
     for (const auto& c : columns) {
         platform::DBGridColumn& col = grid->addColumn(QString::fromLatin1(c.caption), QString::fromLatin1(c.field));
@@ -230,8 +233,7 @@ void frmAnal::Form_Load()
     QStringList entries;
     for (int k = 0; k < 5; ++k) {
         const QString label = QStringLiteral("S%1").arg(k + 1);
-        const dao::Variant name =
-            main ? main->CurrentSession().value(db::SessionRow::scheduleName(k)) : dao::Variant();
+        const dao::Variant name = main ? main->CurrentSession().value(db::SessionRow::scheduleName(k)) : dao::Variant();
         const QString text = name.isNull() ? QString() : name.toString();
         entries << (text.isEmpty() || text == label ? label : text + QStringLiteral(" (") + label + QLatin1Char(')'));
     }
@@ -314,10 +316,11 @@ void frmAnal::LoadAnalysisGrid()
     written_ = false;
     qint64 n = 0;
     try {
-        Data1.setRecordSource(
-            QStringLiteral("SELECT CPT, [MOD], %1 as SES, %2 AS FREQ, [%1]*[%2] AS STotal FROM %3")
-                .arg(s, f, dao::quoteIdentifier(sessionTable())) +
-            QString::fromLatin1(kGridTails[viewingOption()]).replace(QLatin1String("%1"), s).replace(QLatin1String("%2"), f));
+        Data1.setRecordSource(QStringLiteral("SELECT CPT, [MOD], %1 as SES, %2 AS FREQ, [%1]*[%2] AS STotal FROM %3")
+                                  .arg(s, f, dao::quoteIdentifier(sessionTable())) +
+                              QString::fromLatin1(kGridTails[viewingOption()])
+                                  .replace(QLatin1String("%1"), s)
+                                  .replace(QLatin1String("%2"), f));
         Data1.Refresh();
         fra(0)->hide();
         dao::Recordset& rs = Data1.Recordset();
@@ -372,9 +375,10 @@ void frmAnal::showTotal(QLineEdit* box, const dao::Variant& sum)
 void frmAnal::settotals()
 {
     try {
-        QString sql = QStringLiteral("SELECT Sum([S1]*[Freq1]) AS S1Total, Sum([S2]*[Freq2]) AS S2Total, "
-                                     "Sum([S3]*[Freq3]) AS S3Total, Sum([S4]*[Freq4]) AS S4Total, "
-                                     "Sum([S5]*[Freq5]) AS S5Total FROM ") +
+        QString sql = QStringLiteral(
+                          "SELECT Sum([S1]*[Freq1]) AS S1Total, Sum([S2]*[Freq2]) AS S2Total, "
+                          "Sum([S3]*[Freq3]) AS S3Total, Sum([S4]*[Freq4]) AS S4Total, "
+                          "Sum([S5]*[Freq5]) AS S5Total FROM ") +
                       dao::quoteIdentifier(sessionTable());
         if (Option1(0)->isChecked())
             sql += QStringLiteral(" WHERE TAG = '+'");
@@ -497,10 +501,12 @@ void frmAnal::adbg_RowColChange(qint64 LastRow, int)
         return;
     if (written_) {
         // The row's gross follows once the grid has settled on its new cell.
-        QTimer::singleShot(0, this, [this] { platform::guarded([this] {
-            reread();
-            updateit();
-        }); });
+        QTimer::singleShot(0, this, [this] {
+            platform::guarded([this] {
+                reread();
+                updateit();
+            });
+        });
         return;
     }
     updateit();

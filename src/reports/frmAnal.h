@@ -25,21 +25,21 @@ public:
     template <class T>
     using ControlArray = platform::ControlArray<T>;
 
-    ControlArray<QLabel> Label1;            // Label1(50): the session's name
-    QLabel* Label2;                          // the no-codes message in fra(0)
-    ControlArray<QComboBox> Combo1;          // 0 the schedules, 1 "Freq1".."Freq5"
-    ControlArray<QRadioButton> Option1;      // 0 tagged, 1 fees > 0, 2 frequencies > 0, 3 all codes
-    ControlArray<QLineEdit> tdsp;            // 0..4 S1 x Freq1 .. S5 x Freq5, 6 the current total
-    ControlArray<QLabel> tlbl;               // their labels
-    ControlArray<QLineEdit> ListHolder;      // hidden: position + 1 of the entry each list handled last
-    QLineEdit* changeholder;                 // hidden: the row's product when its edit began
-    ControlArray<QGroupBox> fra;             // 2 the grid area, 0 the no-codes panel over it
-    ControlArray<platform::DBGrid> adbg;     // adbg(0) over Data1
+    ControlArray<QLabel> Label1;          // Label1(50): the session's name
+    QLabel* Label2;                       // the no-codes message in fra(0)
+    ControlArray<QComboBox> Combo1;       // 0 the schedules, 1 "Freq1".."Freq5"
+    ControlArray<QRadioButton> Option1;   // 0 tagged, 1 fees > 0, 2 frequencies > 0, 3 all codes
+    ControlArray<QLineEdit> tdsp;         // 0..4 S1 x Freq1 .. S5 x Freq5, 6 the current total
+    ControlArray<QLabel> tlbl;            // their labels
+    ControlArray<QLineEdit> ListHolder;   // hidden: position + 1 of the entry each list handled last
+    QLineEdit* changeholder;              // hidden: the row's product when its edit began
+    ControlArray<QGroupBox> fra;          // 2 the grid area, 0 the no-codes panel over it
+    ControlArray<platform::DBGrid> adbg;  // adbg(0) over Data1
     platform::DataControl Data1;
-    QTableWidget* perc;                      // "% of Total", one row per shown grid row, at most 10
+    QTableWidget* perc;  // "% of Total", one row per shown grid row, at most 10
     platform::ScrollBar* VScroll1;
-    QPushButton* Command1;                   // "&Refresh"
-    ControlArray<QPushButton> btn;           // 0 "&Close", 1 "&Print"
+    QPushButton* Command1;          // "&Refresh"
+    ControlArray<QPushButton> btn;  // 0 "&Close", 1 "&Print"
 
     // The percentage list's fixed rows (all but its last) and the index of its last row.
     int percFixedRows() const { return fixedRows_; }

@@ -75,30 +75,34 @@ struct Column {
 
 const std::vector<Column>& columnsOf(const FamilyReport& m)
 {
-    static const std::vector<Column> lab = {
-        {"HCPCS", 90, "HCPCS", 90, 540, ""},          {"Mod", 810, "Mod", 720, 540, ""},
-        {"NationalLimit", 1530, "NationalLimit", 1800, 810, "#,##0.00"},
-        {"MidPoint", 3150, "MidPoint", 3150, 810, "#,##0.00"}, {"LabFloor", 4410, "LabFloor", 4410, 810, "#,##0.00"},
-        {"State", 5490, "STATE", 5490, 810, "#,##0.00"}, {"Description", 6750, "Description", 6750, 3870, ""}};
-    static const std::vector<Column> dme = {
-        {"HCPCS", 90, "HCPCS", 90, 540, ""},       {"Mod", 720, "Mod", 720, 540, ""},
-        {"Mod2", 1260, "Mod2", 1260, 540, ""},     {"Jurisdiction", 1980, "JURIS", 1980, 990, ""},
-        {"Category", 3150, "CATG", 3150, 810, ""}, {"Ceiling", 4230, "Ceiling", 4230, 630, ""},
-        {"Floor", 5220, "Floor", 5220, 540, ""},   {"State", 5940, "STATE", 5940, 720, ""},
-        {"Description", 6840, "Description", 6840, 4140, ""}};
-    static const std::vector<Column> jcd = {
-        {"HCPCS", 90, "HCPCS", 90, 540, ""},
-        {"Dosage", 720, "Dosage", 720, 1710, ""},
-        {"ASP Fee", 2430, "MMA", 2430, 810, "#,##0.00"},
-        {"CA Participating", 3330, "PAR", 3420, 900, "#,##0.00"},
-        {"CA Non Participating", 4410, "NONPAR", 4410, 900, "#,##0.00"},
-        {"CA Limiting", 5490, "LC", 5490, 720, "#,##0.00"},
-        {"Vaccine AWP%", 6300, "Vaccine_AWP_percent", 6300, 720, "0%"},
-        {"Vaccine Limit", 7020, "VaccineLimit", 7020, 720, "#,##0.00"},
-        {"Infusion AWP%", 7740, "Infusion_AWP_percent", 7740, 720, "0%"},
-        {"DME Infusion Lmt", 8460, "DMEInfusion_Limit", 8460, 720, "#,##0.00"},
-        {"Blood AWP%", 9180, "Blood_AWP_percent", 9180, 630, "0%"},
-        {"Blood Limit", 9810, "BloodLimit", 9810, 630, "#,##0.00"}};
+    static const std::vector<Column> lab = {{"HCPCS", 90, "HCPCS", 90, 540, ""},
+                                            {"Mod", 810, "Mod", 720, 540, ""},
+                                            {"NationalLimit", 1530, "NationalLimit", 1800, 810, "#,##0.00"},
+                                            {"MidPoint", 3150, "MidPoint", 3150, 810, "#,##0.00"},
+                                            {"LabFloor", 4410, "LabFloor", 4410, 810, "#,##0.00"},
+                                            {"State", 5490, "STATE", 5490, 810, "#,##0.00"},
+                                            {"Description", 6750, "Description", 6750, 3870, ""}};
+    static const std::vector<Column> dme = {{"HCPCS", 90, "HCPCS", 90, 540, ""},
+                                            {"Mod", 720, "Mod", 720, 540, ""},
+                                            {"Mod2", 1260, "Mod2", 1260, 540, ""},
+                                            {"Jurisdiction", 1980, "JURIS", 1980, 990, ""},
+                                            {"Category", 3150, "CATG", 3150, 810, ""},
+                                            {"Ceiling", 4230, "Ceiling", 4230, 630, ""},
+                                            {"Floor", 5220, "Floor", 5220, 540, ""},
+                                            {"State", 5940, "STATE", 5940, 720, ""},
+                                            {"Description", 6840, "Description", 6840, 4140, ""}};
+    static const std::vector<Column> jcd = {{"HCPCS", 90, "HCPCS", 90, 540, ""},
+                                            {"Dosage", 720, "Dosage", 720, 1710, ""},
+                                            {"ASP Fee", 2430, "MMA", 2430, 810, "#,##0.00"},
+                                            {"CA Participating", 3330, "PAR", 3420, 900, "#,##0.00"},
+                                            {"CA Non Participating", 4410, "NONPAR", 4410, 900, "#,##0.00"},
+                                            {"CA Limiting", 5490, "LC", 5490, 720, "#,##0.00"},
+                                            {"Vaccine AWP%", 6300, "Vaccine_AWP_percent", 6300, 720, "0%"},
+                                            {"Vaccine Limit", 7020, "VaccineLimit", 7020, 720, "#,##0.00"},
+                                            {"Infusion AWP%", 7740, "Infusion_AWP_percent", 7740, 720, "0%"},
+                                            {"DME Infusion Lmt", 8460, "DMEInfusion_Limit", 8460, 720, "#,##0.00"},
+                                            {"Blood AWP%", 9180, "Blood_AWP_percent", 9180, 630, "0%"},
+                                            {"Blood Limit", 9810, "BloodLimit", 9810, 630, "#,##0.00"}};
     static const std::vector<Column> asc = {
         {"Code", 90, "CODE", 90, 540, ""},
         {"Description", 720, "Desc", 720, 4140, ""},
@@ -157,22 +161,26 @@ QString familyQuery(const FamilyReport& m, const QString& column, bool tagged)
 {
     const QString t = QString::fromLatin1(m.table);
     if (t == "LAB")
-        return QStringLiteral("SELECT TAG, HCPCS, [Mod], NationalLimit, [MidPoint], LabFloor, %1 AS STATE, Description, "
-                              "CODEMOD FROM LAB%2 order by HCPCS")
+        return QStringLiteral(
+                   "SELECT TAG, HCPCS, [Mod], NationalLimit, [MidPoint], LabFloor, %1 AS STATE, Description, "
+                   "CODEMOD FROM LAB%2 order by HCPCS")
             .arg(column, tagged ? QStringLiteral(" where TAG ='+'") : QString());
     if (t == "DME")
-        return QStringLiteral("SELECT [TAG], [HCPCS], [Mod], [Mod2], [JURIS], [CATG], [Ceiling], [Floor], %1 AS [STATE], "
-                              "[Description], [CODEMOD] FROM DME%2")
+        return QStringLiteral(
+                   "SELECT [TAG], [HCPCS], [Mod], [Mod2], [JURIS], [CATG], [Ceiling], [Floor], %1 AS [STATE], "
+                   "[Description], [CODEMOD] FROM DME%2")
             .arg(column, tagged ? QStringLiteral(" where tag = '+'") : QString());
     if (t == "JCD")
-        return QStringLiteral("SELECT JCD.Tag, JCD.HCPCS, JCD.[Mod], JCD.Dosage, JCD.[MMA], %1, JCD.Description, "
-                              "JCD.Codemod, ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, Infusion_AWP_percent, "
-                              "DMEInfusion_Limit, Blood_AWP_percent, BloodLimit, notes FROM JCD WHERE %2 > 0%3 "
-                              "order by HCPCS")
+        return QStringLiteral(
+                   "SELECT JCD.Tag, JCD.HCPCS, JCD.[Mod], JCD.Dosage, JCD.[MMA], %1, JCD.Description, "
+                   "JCD.Codemod, ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, Infusion_AWP_percent, "
+                   "DMEInfusion_Limit, Blood_AWP_percent, BloodLimit, notes FROM JCD WHERE %2 > 0%3 "
+                   "order by HCPCS")
             .arg(db::jcodeAmountColumns(column), column, tagged ? QStringLiteral(" and TAG ='+'") : QString());
-    return QStringLiteral("SELECT Tag, CODE, [Desc], [mult], [comment], pay_ind, [weight], ? AS windex, "
-                          "round(((trans_payment * 0.5) * ?) + (trans_payment * 0.5), 2) AS ASCPAYRATE, trans_payment "
-                          "FROM [ASC]");
+    return QStringLiteral(
+        "SELECT Tag, CODE, [Desc], [mult], [comment], pay_ind, [weight], ? AS windex, "
+        "round(((trans_payment * 0.5) * ?) + (trans_payment * 0.5), 2) AS ASCPAYRATE, trans_payment "
+        "FROM [ASC]");
 }
 
 }  // namespace
@@ -203,8 +211,7 @@ platform::report::Report familyReport(const FamilyReport& m)
                 r.setText(QStringLiteral("Head4"), state + QStringLiteral(" Non Participating"));
                 r.setText(QStringLiteral("Head5"), state + QStringLiteral(" Limiting"));
             }
-            const bool tagged =
-                m.tagged && platform::checkValue(platform::forms().get<frmReportOther>().Check1) == 1;
+            const bool tagged = m.tagged && platform::checkValue(platform::forms().get<frmReportOther>().Check1) == 1;
             if (m.stateColumn) {
                 const QString stored = main.Data2.Recordset()[QString::fromLatin1(m.stateColumn)].Value().toString();
                 const QString column = db::checkedColumn(g().MainDb, QString::fromLatin1(m.table), stored.trimmed());

@@ -14,15 +14,15 @@ namespace reports {
 
 // One member of the family fee reports (RptLab, RptDME, RptJcd, RptAsc).
 struct FamilyReport {
-    const char* view;        // the view text that selects it
+    const char* view;  // the view text that selects it
     const char* name;
-    int frame;               // the layout frame shown (Frame1, 3, 4, 6)
-    bool tagged;             // "Show tagged only" is offered and read
+    int frame;    // the layout frame shown (Frame1, 3, 4, 6)
+    bool tagged;  // "Show tagged only" is offered and read
     const char* title;
-    const char* caption;     // of the preview
-    bool notice;             // the copyright line
+    const char* caption;  // of the preview
+    bool notice;          // the copyright line
     enum class StateText { Label, JCodeHeadings, None } stateText;
-    const char* stateColumn; // the PARMS_CL column naming the state's fee column; nullptr: the wage index
+    const char* stateColumn;  // the PARMS_CL column naming the state's fee column; nullptr: the wage index
     const char* table;
 };
 const std::vector<FamilyReport>& familyReports();
@@ -40,9 +40,9 @@ public:
     template <class T>
     using ControlArray = platform::ControlArray<T>;
 
-    QGroupBox* Frame5;   // "Report Print Options for Session:"
-    QLabel* Label1;      // the session's name
-    QCheckBox* Check1;   // "Show tagged only"
+    QGroupBox* Frame5;                             // "Report Print Options for Session:"
+    QLabel* Label1;                                // the session's name
+    QCheckBox* Check1;                             // "Show tagged only"
     QGroupBox *Frame1, *Frame3, *Frame4, *Frame6;  // J-code, DMEPOS, Lab, ASC layouts
     ControlArray<QRadioButton> rptopt;
     QPushButton* Command1;  // "Print"

@@ -21,13 +21,13 @@ public:
     template <class T>
     using ControlArray = platform::ControlArray<T>;
 
-    QGroupBox* FrameSession;  // "Report Print Options for Session:"
-    QLabel* Label1;           // the session's name
-    QGroupBox* FrameLayouts;  // "Select Predefined Report Layout:"
-    QGroupBox* FrameCustom;   // "Custom Report Generator"
+    QGroupBox* FrameSession;            // "Report Print Options for Session:"
+    QLabel* Label1;                     // the session's name
+    QGroupBox* FrameLayouts;            // "Select Predefined Report Layout:"
+    QGroupBox* FrameCustom;             // "Custom Report Generator"
     ControlArray<QRadioButton> rptopt;  // 0..12 the layouts, 13 "Custom Reports"
-    QPushButton* Command1;    // "NEXT"
-    QPushButton* Command2;    // "Close"
+    QPushButton* Command1;              // "NEXT"
+    QPushButton* Command2;              // "Close"
 
     int customOption() const { return static_cast<int>(layouts_.size()); }
 

@@ -71,7 +71,8 @@ void frmReportz::makeRangeAndTagged()
     chk->setObjectName(QStringLiteral("chk"));
     place(chk, 240, 300, 3480, 285);
 
-    InItems.add(0, platform::newLabel(this, QStringLiteral("This report will print the following columns:"), 120, 960, 6000));
+    InItems.add(
+        0, platform::newLabel(this, QStringLiteral("This report will print the following columns:"), 120, 960, 6000));
     InItems.add(1, platform::newLabel(this, QStringLiteral("Select:"), 3960, 2040, 960));
     InItems.add(2, platform::newLabel(this, QString(), 3960, 4320, 960));
 }
@@ -100,7 +101,8 @@ void frmReportz::makeLists()
     Frame3->hide();
 
     FrameHint = platform::newFrame(this, QStringLiteral("Hint"), 120, 4800, 8520, 600);
-    platform::newLabel(FrameHint, QStringLiteral("Description printing uses a short \"truncated\" description."), 240, 270, 8040);
+    platform::newLabel(FrameHint, QStringLiteral("Description printing uses a short \"truncated\" description."), 240,
+                       270, 8040);
 }
 
 void frmReportz::makeHiddenFrames()
@@ -108,8 +110,8 @@ void frmReportz::makeHiddenFrames()
     FrameOrientation = platform::newFrame(this, QStringLiteral("Paper Orientation:"), 3960, 120, 3960, 720);
     auto* orientation = new QButtonGroup(FrameOrientation);
     for (int i : {0, 1}) {
-        auto* o = new QRadioButton(i == 0 ? QStringLiteral("P&ortrait") : QStringLiteral("&Landscape"),
-                                   FrameOrientation);
+        auto* o =
+            new QRadioButton(i == 0 ? QStringLiteral("P&ortrait") : QStringLiteral("&Landscape"), FrameOrientation);
         o->setObjectName(QStringLiteral("opt_%1").arg(i));
         place(o, 240 + i * 1800, 300, 1560, 285);
         orientation->addButton(o);
@@ -128,7 +130,7 @@ void frmReportz::makeHiddenFrames()
         description->addButton(o);
         Option1.add(i, o);
         platform::newLabel(FrameDescription, i == 0 ? QStringLiteral("Short (Truncated)") : QStringLiteral("Full"),
-              540 + i * 1800, 315, 1320);
+                           540 + i * 1800, 315, 1320);
     }
     FrameDescription->hide();
 
@@ -145,9 +147,12 @@ void frmReportz::makeButtons()
         int left, top, width;
     };
     const Button buttons[] = {
-        {1, "&Print", 120, 5580, 1320},       {2, "Printer &Setup", 1560, 5580, 1800},
-        {6, "Special Print Se&ttings", 3480, 5580, 2520}, {3, "&Help", 6120, 5580, 1200},
-        {0, "&Close", 7440, 5580, 1200},      {4, ">", 3960, 2340, 960},
+        {1, "&Print", 120, 5580, 1320},
+        {2, "Printer &Setup", 1560, 5580, 1800},
+        {6, "Special Print Se&ttings", 3480, 5580, 2520},
+        {3, "&Help", 6120, 5580, 1200},
+        {0, "&Close", 7440, 5580, 1200},
+        {4, ">", 3960, 2340, 960},
         {5, "<<", 3960, 2880, 960},
     };
     for (const Button& b : buttons) {
@@ -164,7 +169,8 @@ void frmReportz::wire()
 {
     platform::onClick(btn, [this](int Index) { btn_Click(Index); });
     for (int i : {kAvailable, kChosen}) {
-        connect(lst(i), &QListWidget::itemDoubleClicked, this, [this, i] { platform::guarded([&] { lst_DblClick(i); }); });
+        connect(lst(i), &QListWidget::itemDoubleClicked, this,
+                [this, i] { platform::guarded([&] { lst_DblClick(i); }); });
         platform::onKeyDown(lst(i), [this, i](int& KeyCode, int Shift) { lst_KeyDown(i, KeyCode, Shift); });
     }
     for (int i : {0, 1}) {

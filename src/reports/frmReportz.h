@@ -30,23 +30,23 @@ public:
     // lst(0) the available item texts, lst(1) the chosen ones in print order; lst(2) and lst(3) (hidden)
     // their item numbers entry for entry; lst(4) (hidden) the preselected numbers a caller wrote.
     ControlArray<QListWidget> lst;
-    ControlArray<QLabel> lbl;          // 0 "Fields Available:", 1 "Fields to be printed:"
-    ControlArray<QLineEdit> txt;       // 0 lower, 1 upper code bound
-    QLineEdit* txtText0;               // overlay edit boxes over txt(0) and txt(1)
+    ControlArray<QLabel> lbl;     // 0 "Fields Available:", 1 "Fields to be printed:"
+    ControlArray<QLineEdit> txt;  // 0 lower, 1 upper code bound
+    QLineEdit* txtText0;          // overlay edit boxes over txt(0) and txt(1)
     QLineEdit* txtText1;
-    QCheckBox* chk;                    // "Print &Tagged Codes Only"
-    ControlArray<QRadioButton> opt;    // 0 Portrait, 1 Landscape (frame never shown)
+    QCheckBox* chk;                      // "Print &Tagged Codes Only"
+    ControlArray<QRadioButton> opt;      // 0 Portrait, 1 Landscape (frame never shown)
     ControlArray<QRadioButton> Option1;  // description format: no effect (frame never shown)
-    QGroupBox* FrameRange;             // "Code Range:"
-    QGroupBox* FrameTagged;            // "Tagged Codes"
-    QGroupBox* FrameOrientation;       // "Paper Orientation:"
-    QGroupBox* FrameDescription;       // "Description Format:"
-    QGroupBox* FrameHint;              // "Hint"
-    QGroupBox* FrameSpare;             // no caption, no role
-    QGroupBox* Frame3;                 // "Preselected Report #n", covers the available list in preselected mode
+    QGroupBox* FrameRange;               // "Code Range:"
+    QGroupBox* FrameTagged;              // "Tagged Codes"
+    QGroupBox* FrameOrientation;         // "Paper Orientation:"
+    QGroupBox* FrameDescription;         // "Description Format:"
+    QGroupBox* FrameHint;                // "Hint"
+    QGroupBox* FrameSpare;               // no caption, no role
+    QGroupBox* Frame3;                   // "Preselected Report #n", covers the available list in preselected mode
     QLabel* Label4;
-    ControlArray<QLabel> InItems;      // static labels
-    ControlArray<QPushButton> btn;     // 0 Close, 1 Print, 2 Printer Setup, 3 Help, 4 ">", 5 "<<", 6 settings
+    ControlArray<QLabel> InItems;   // static labels
+    ControlArray<QPushButton> btn;  // 0 Close, 1 Print, 2 Printer Setup, 3 Help, 4 ">", 5 "<<", 6 settings
 
     static inline const QString kLowestCode = QStringLiteral("00000");
     static inline const QString kHighestCode = QStringLiteral("ZZZZZZ");

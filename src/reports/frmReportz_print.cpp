@@ -114,8 +114,8 @@ void frmReportz::PrintReport()
             params.push_back(parms.value(db::ParmsRow::CARRIER));
             params.push_back(parms.value(db::ParmsRow::Loc));
         }
-        dao::Recordset rs = g().MainDb.OpenRecordset(
-            reports::reportQuery(g().CurSesTab, opps, tagged, sessionFactors()), params);
+        dao::Recordset rs =
+            g().MainDb.OpenRecordset(reports::reportQuery(g().CurSesTab, opps, tagged, sessionFactors()), params);
         if (rs.EOF()) {
             platform::resumeNext([&] { printer.EndDoc(); });
             platform::SetBusyCursor(0);

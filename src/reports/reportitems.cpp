@@ -51,7 +51,8 @@ const std::vector<PreselectedLayout>& preselectedLayouts()
 {
     static const std::vector<PreselectedLayout> layouts = {
         {1, " 1.Code, Mod, Description, Total Non Facility KELVA Units, Non Facility Participating Fee", {0, 1, 8, 2}},
-        {2, " 2.Code, Mod, Description, Total Non Facility KELVA Units, Non Facility Non Participating Fee",
+        {2,
+         " 2.Code, Mod, Description, Total Non Facility KELVA Units, Non Facility Non Participating Fee",
          {0, 1, 8, 3}},
         {3, " 3.Code, Mod, Description, Total Non Facility KELVA Units, Non Facility Limiting Fee", {0, 1, 8, 4}},
         {4, " 4.Code, Mod, Description, Total Facility KELVA Units, Facility Participating Fee", {0, 1, 9, 5}},

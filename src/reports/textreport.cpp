@@ -116,8 +116,12 @@ QString reportQuery(const QString& table, bool opps, bool tagged, const db::FeeF
     const db::FeeExpressions nf = db::feeExpressions(factors, db::PeColumn::NonFacility);
     const db::FeeExpressions fa = db::feeExpressions(factors, db::PeColumn::Facility);
     QStringList cols = {
-        QStringLiteral("Tag"), QStringLiteral("CODEMOD"), QStringLiteral("CPT"), QStringLiteral("[MOD]"),
-        QStringLiteral("jcat(CPT, ' ', [MOD]) AS \"Code\""), QStringLiteral("[DESC]"),
+        QStringLiteral("Tag"),
+        QStringLiteral("CODEMOD"),
+        QStringLiteral("CPT"),
+        QStringLiteral("[MOD]"),
+        QStringLiteral("jcat(CPT, ' ', [MOD]) AS \"Code\""),
+        QStringLiteral("[DESC]"),
         (opps ? QStringLiteral("NFTTOTAL") : nf.participating) + " AS " + quoted(2),
         nf.nonParticipating + " AS " + quoted(3),
         nf.limiting + " AS " + quoted(4),
@@ -146,7 +150,8 @@ QString reportQuery(const QString& table, bool opps, bool tagged, const db::FeeF
 QString columnText(int item, const dao::Variant& value, int descWidth, bool last)
 {
     const ReportColumn& c = kColumns[item];
-    const int width = c.style == PrintStyle::Description ? descWidth : (c.style == PrintStyle::Count && last ? 8 : c.width);
+    const int width =
+        c.style == PrintStyle::Description ? descWidth : (c.style == PrintStyle::Count && last ? 8 : c.width);
     if (value.isNull())
         return QString(width, QLatin1Char(' '));
     switch (c.style) {

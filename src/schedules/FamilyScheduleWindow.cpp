@@ -31,7 +31,6 @@ namespace {
 
 const QString kChanged = QStringLiteral("User defined schedules have been changed");
 
-
 }  // namespace
 
 FamilyScheduleWindow::FamilyScheduleWindow(const schedules::ScheduleFamily& family) : family_(family)
@@ -50,11 +49,11 @@ FamilyScheduleWindow::FamilyScheduleWindow(const schedules::ScheduleFamily& fami
 
     Frame3 = newControl<QGroupBox>(this, QStringLiteral("Frame3"), 120, 1080, 2400, 1080, QStringLiteral("Action"));
     opt.add(0, newControl<QRadioButton>(Frame3, QStringLiteral("opt_0"), 240, 330, 2040, 285, QStringLiteral("Copy")));
-    opt.add(1, newControl<QRadioButton>(Frame3, QStringLiteral("opt_1"), 240, 690, 2040, 285,
-                                        QStringLiteral("Calculate")));
+    opt.add(
+        1, newControl<QRadioButton>(Frame3, QStringLiteral("opt_1"), 240, 690, 2040, 285, QStringLiteral("Calculate")));
 
-    Frame2 = newControl<QGroupBox>(this, QStringLiteral("Frame2"), 120, 2280, 2400, 2220,
-                                   QStringLiteral("Tagged Codes"));
+    Frame2 =
+        newControl<QGroupBox>(this, QStringLiteral("Frame2"), 120, 2280, 2400, 2220, QStringLiteral("Tagged Codes"));
     chk = newControl<QCheckBox>(Frame2, QStringLiteral("chk"), 240, 300, 2040, 285,
                                 QStringLiteral("Use Tagged Codes Only"));
     Label1 = label(Frame2, QStringLiteral("Label1"),
@@ -67,8 +66,8 @@ FamilyScheduleWindow::FamilyScheduleWindow(const schedules::ScheduleFamily& fami
                                    QStringLiteral("Source and Destination Fields"));
     lbl.add(0, label(Frame1, QStringLiteral("lbl_0"), QString::fromUtf8(family.sourceCaption), 240, 300, 4560));
     Combo1 = newControl<QComboBox>(Frame1, QStringLiteral("Combo1"), 240, 570, 4560, 330);
-    lbl.add(1, label(Frame1, QStringLiteral("lbl_1"), QStringLiteral("Destination: KELVA Table S1 - S5"), 240, 1020,
-                     4560));
+    lbl.add(
+        1, label(Frame1, QStringLiteral("lbl_1"), QStringLiteral("Destination: KELVA Table S1 - S5"), 240, 1020, 4560));
     Combo2 = newControl<QComboBox>(Frame1, QStringLiteral("Combo2"), 240, 1290, 4560, 330);
     lbl.add(2, label(Frame1, QStringLiteral("lbl_2"),
                      QStringLiteral("Percentage increase / decrease of Source to Destination:"), 240, 1800, 3480, 450));
@@ -77,8 +76,7 @@ FamilyScheduleWindow::FamilyScheduleWindow(const schedules::ScheduleFamily& fami
 
     Label3 = label(this, QStringLiteral("Label3"), QString::fromUtf8(family.note), 2640, 3660, 5040, 840);
     btn.add(0, newControl<QPushButton>(this, QStringLiteral("btn_0"), 4740, 4620, 1380, 420, QStringLiteral("Run")));
-    btn.add(1, newControl<QPushButton>(this, QStringLiteral("btn_1"), 6300, 4620, 1380, 420,
-                                       QStringLiteral("Cancel")));
+    btn.add(1, newControl<QPushButton>(this, QStringLiteral("btn_1"), 6300, 4620, 1380, 420, QStringLiteral("Cancel")));
     // Enter and Escape press neither button.
     for (auto [i, b] : btn) {
         b->setAutoDefault(false);

@@ -26,20 +26,20 @@ public:
     template <class T>
     using ControlArray = platform::ControlArray<T>;
 
-    QGroupBox* Frame5;  // "Applying to Session"
-    QLabel* Label2;     // the session's name as loaded
-    QGroupBox* Frame3;  // "Action"
+    QGroupBox* Frame5;               // "Applying to Session"
+    QLabel* Label2;                  // the session's name as loaded
+    QGroupBox* Frame3;               // "Action"
     ControlArray<QRadioButton> opt;  // 0 Copy, 1 Calculate
-    QGroupBox* Frame2;  // "Tagged Codes"
+    QGroupBox* Frame2;               // "Tagged Codes"
     QCheckBox* chk;
     QLabel* Label1;
-    QGroupBox* Frame1;  // "Source and Destination Fields"
-    ControlArray<QLabel> lbl;  // 0 source caption, 1 destination caption, 2 and 3 the percentage's captions
-    QComboBox* Combo1;  // the family's sources, as loaded
-    QComboBox* Combo2;  // S1..S5 by the session's names
-    QLineEdit* Text1;   // percentage of Calculate
+    QGroupBox* Frame1;              // "Source and Destination Fields"
+    ControlArray<QLabel> lbl;       // 0 source caption, 1 destination caption, 2 and 3 the percentage's captions
+    QComboBox* Combo1;              // the family's sources, as loaded
+    QComboBox* Combo2;              // S1..S5 by the session's names
+    QLineEdit* Text1;               // percentage of Calculate
     ControlArray<QPushButton> btn;  // 0 Run, 1 Cancel
-    QLabel* Label3;     // the family's note
+    QLabel* Label3;                 // the family's note
 
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;

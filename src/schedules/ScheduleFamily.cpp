@@ -87,8 +87,9 @@ QStringList dmeItems(const QString& state)
 // The jurisdiction's words: existing rows' notes and new rows' notes are spelled differently.
 QString jurisdiction(bool newRow)
 {
-    return QStringLiteral("iif(DME.JURIS = 'D', '%1', iif(DME.JURIS = 'L', 'Local Part B Carrier jurisdiction', "
-                          "iif(DME.JURIS = 'J', 'Joint DMERC/Local Carrier jurisciction', '')))")
+    return QStringLiteral(
+               "iif(DME.JURIS = 'D', '%1', iif(DME.JURIS = 'L', 'Local Part B Carrier jurisdiction', "
+               "iif(DME.JURIS = 'J', 'Joint DMERC/Local Carrier jurisciction', '')))")
         .arg(newRow ? QStringLiteral("DMERC jurisciction") : QStringLiteral("DMERC jurisdiction"));
 }
 
@@ -150,8 +151,8 @@ FamilyRun jcdRun(const FamilyRunInput& in)
     const QString value = sources[in.source];
     const QString t = in.table;
     const QString d = in.column();
-    const QString where = (in.tagged ? QStringLiteral(" AND JCD.Tag = '+'") : QString()) +
-                          QStringLiteral(" AND %1 > 0").arg(filter);
+    const QString where =
+        (in.tagged ? QStringLiteral(" AND JCD.Tag = '+'") : QString()) + QStringLiteral(" AND %1 > 0").arg(filter);
     const QString jcd = firstRows(QStringLiteral("JCD"), QStringLiteral("CODEMOD"));
     FamilyRun run;
     run.statements = {
@@ -261,10 +262,10 @@ const ScheduleFamily kScheduleFamilies[5] = {
      "Note that if a DME code exists in the KELVA table, any amount in the destination field will be replaced by "
      "the source amount select here.",
      false, dmeRun, -1, true, true},
-    {"frmSchedulesLAB", " Schedule Manager Lab to KELVA", "Source: Lab Fee Table", labItems, false, "", false,
-     labRun, 3, false, false},
-    {"frmSchedulesJCD", " Schedule Manager J-Code to KELVA", "Source: J Code Table", jcdItems, false, "", false,
-     jcdRun, -1, false, false},
+    {"frmSchedulesLAB", " Schedule Manager Lab to KELVA", "Source: Lab Fee Table", labItems, false, "", false, labRun,
+     3, false, false},
+    {"frmSchedulesJCD", " Schedule Manager J-Code to KELVA", "Source: J Code Table", jcdItems, false, "", false, jcdRun,
+     -1, false, false},
     {"frmSchedulesASC", " Schedule Manager ASC Codes to KELVA", "Source: ASC Code Table", ascItems, true, "", true,
      ascRun, -1, false, true},
     {"frmSchedulesDRG", " Schedule Manager DRG Rates to KELVA", "Source: DRG Code Table", drgItems, true, "", false,

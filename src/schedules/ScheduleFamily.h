@@ -51,14 +51,14 @@ struct ScheduleFamily {
     const char* caption;        // after AppTitle
     const char* sourceCaption;  // lbl(0)
     QStringList (*sourceItems)(const QString& state);
-    bool sourceChosenAtLoad;    // the first source is chosen when the window opens
-    const char* note;           // Label3
-    bool hidesDetailOnClose;    // closing hides the main window's long description and notes
+    bool sourceChosenAtLoad;  // the first source is chosen when the window opens
+    const char* note;         // Label3
+    bool hidesDetailOnClose;  // closing hides the main window's long description and notes
     // The run; nullptr: Run does nothing yet.
     FamilyRun (*run)(const FamilyRunInput& in);
     // Copy refuses a source equal to the destination (M2) when the state position names it.
-    int sameCheckPosition;      // -1: no such check
-    bool refreshAfterCopy;      // the main grid reads the session table again before the message
+    int sameCheckPosition;  // -1: no such check
+    bool refreshAfterCopy;  // the main grid reads the session table again before the message
     bool refreshAfterCalculate;
 };
 

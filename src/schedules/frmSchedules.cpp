@@ -77,7 +77,6 @@ void uncheck(QRadioButton* option)
     option->setAutoExclusive(true);
 }
 
-
 }  // namespace
 
 // ---- Window.
@@ -116,8 +115,8 @@ void frmSchedules::makeSchedulesPage()
                                                    QStringLiteral("Action"));
     const char* captions[] = {"Copy", "Clear (Zero Out)", "Calculate", "Swap", "Import", "Export"};
     for (int i = 0; i < 6; ++i)
-        opt.add(i, platform::newControl<QRadioButton>(action, QStringLiteral("opt_%1").arg(i), 240, 320 + i * 345,
-                                                      2400, 285, QString::fromUtf8(captions[i])));
+        opt.add(i, platform::newControl<QRadioButton>(action, QStringLiteral("opt_%1").arg(i), 240, 320 + i * 345, 2400,
+                                                      285, QString::fromUtf8(captions[i])));
 
     auto* tagged = platform::newControl<QGroupBox>(page, QStringLiteral("FrameTagged"), 120, 2760, 2760, 2040,
                                                    QStringLiteral("Tagged Codes"));
@@ -137,8 +136,8 @@ void frmSchedules::makeSchedulesPage()
     Text1 = platform::newControl<QLineEdit>(FrameFactor, QStringLiteral("Text1"), 3960, 60, 720, 330);
     lbl.add(3, label(FrameFactor, QStringLiteral("lbl_3"), QStringLiteral("%"), 4740, 100, 240));
     lbl.add(9, label(FrameFactor, QStringLiteral("lbl_9"), QStringLiteral("OR"), 0, 660, 600));
-    lbl.add(10, label(FrameFactor, QStringLiteral("lbl_10"), QStringLiteral("User Defined Conversion Factor"), 0,
-                      1140, 2820));
+    lbl.add(10, label(FrameFactor, QStringLiteral("lbl_10"), QStringLiteral("User Defined Conversion Factor"), 0, 1140,
+                      2820));
     lbl.add(11, label(FrameFactor, QStringLiteral("lbl_11"), QStringLiteral("$"), 2880, 1140, 180));
     Text3 = platform::newControl<QLineEdit>(FrameFactor, QStringLiteral("Text3"), 3060, 1100, 1200, 330);
     Text3->setMaxLength(8);
@@ -544,9 +543,10 @@ bool frmSchedules::CopySchedules(const QStringList& sources)
     Statement s;
     if (oppsView()) {
         const db::ParmsRow parms = m.Parms();
-        s.sql = QStringLiteral("UPDATE %1 SET TAG = DATAOPPSVIEW.TAG, %2 = format(%3,'#0.####') FROM DATAOPPSVIEW "
-                               "WHERE DATAOPPSVIEW.CODEMOD = %1.CODEMOD%4 AND DATAOPPSVIEW.carrier = ? "
-                               "AND DATAOPPSVIEW.locality = ?")
+        s.sql = QStringLiteral(
+                    "UPDATE %1 SET TAG = DATAOPPSVIEW.TAG, %2 = format(%3,'#0.####') FROM DATAOPPSVIEW "
+                    "WHERE DATAOPPSVIEW.CODEMOD = %1.CODEMOD%4 AND DATAOPPSVIEW.carrier = ? "
+                    "AND DATAOPPSVIEW.locality = ?")
                     .arg(t, d, sources[source], tagged ? QStringLiteral(" AND DATAOPPSVIEW.TAG ='+'") : QString());
         s.params = {parms.value(db::ParmsRow::CARRIER), parms.value(db::ParmsRow::Loc)};
     } else {
@@ -622,9 +622,10 @@ bool frmSchedules::CalculateSchedules(const QStringList& sources)
     Statement s;
     if (oppsView()) {
         const db::ParmsRow parms = m.Parms();
-        s.sql = QStringLiteral("UPDATE %1 SET %2 = format(( %3 ) * %4,'#0.####') FROM DATAOPPSVIEW "
-                               "WHERE DATAOPPSVIEW.CODEMOD = %1.CODEMOD%5 AND DATAOPPSVIEW.carrier = ? "
-                               "AND DATAOPPSVIEW.locality = ?")
+        s.sql = QStringLiteral(
+                    "UPDATE %1 SET %2 = format(( %3 ) * %4,'#0.####') FROM DATAOPPSVIEW "
+                    "WHERE DATAOPPSVIEW.CODEMOD = %1.CODEMOD%5 AND DATAOPPSVIEW.carrier = ? "
+                    "AND DATAOPPSVIEW.locality = ?")
                     .arg(t, d, sources[source], f, tagged ? QStringLiteral(" AND DATAOPPSVIEW.TAG ='+'") : QString());
         s.params = {parms.value(db::ParmsRow::CARRIER), parms.value(db::ParmsRow::Loc)};
     } else {

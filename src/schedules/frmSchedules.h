@@ -42,19 +42,19 @@ public:
     // 5 and 6 the frequencies' percentage captions, 7 their clear warning, 9 "OR", 10 and 11 the
     // conversion factor's captions.
     ControlArray<QLabel> lbl;
-    QComboBox* Combo1;  // source: positions into the source table of the view
-    QComboBox* Combo2;  // destination: S1..S5, 5 "All Schedules (S1-S5)"
-    QComboBox* Combo3;  // frequency source Freq1..Freq5
-    QComboBox* Combo4;  // frequency destination, 5 "All Frequencies(F1-F5)"
-    QLineEdit* Text1;   // percentage (schedules)
-    QLineEdit* Text2;   // percentage (frequencies)
-    QLineEdit* Text3;   // new conversion factor, at most 8 characters
-    QLabel* Label2;     // the session's name as loaded
-    QLabel* Label4;     // "Source:  Freq1 - Freq5"
-    QLabel* Label5;     // "Destination: Freq1 - Freq5"
-    QLabel* Label8;     // "Field to Clear"
-    QGroupBox* FrameSession;  // "Applying to Session :"
-    QWidget* FrameFactor;     // the percentage and conversion factor, without a caption
+    QComboBox* Combo1;              // source: positions into the source table of the view
+    QComboBox* Combo2;              // destination: S1..S5, 5 "All Schedules (S1-S5)"
+    QComboBox* Combo3;              // frequency source Freq1..Freq5
+    QComboBox* Combo4;              // frequency destination, 5 "All Frequencies(F1-F5)"
+    QLineEdit* Text1;               // percentage (schedules)
+    QLineEdit* Text2;               // percentage (frequencies)
+    QLineEdit* Text3;               // new conversion factor, at most 8 characters
+    QLabel* Label2;                 // the session's name as loaded
+    QLabel* Label4;                 // "Source:  Freq1 - Freq5"
+    QLabel* Label5;                 // "Destination: Freq1 - Freq5"
+    QLabel* Label8;                 // "Field to Clear"
+    QGroupBox* FrameSession;        // "Applying to Session :"
+    QWidget* FrameFactor;           // the percentage and conversion factor, without a caption
     ControlArray<QPushButton> btn;  // 0 Run, 1 Cancel
     QPushButton* btnHelp;
     platform::DataControl Data1;

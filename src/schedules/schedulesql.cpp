@@ -34,7 +34,8 @@ QStringList oppsSources()
 
 QString copySchedule(const QString& table, const QString& column, const QString& expression, bool tagged)
 {
-    return QStringLiteral("UPDATE %1 SET %2 = format(%3,'#0.####')").arg(dao::quoteIdentifier(table), column, expression) +
+    return QStringLiteral("UPDATE %1 SET %2 = format(%3,'#0.####')")
+               .arg(dao::quoteIdentifier(table), column, expression) +
            (tagged ? QStringLiteral(" WHERE TAG ='+'") : QString());
 }
 

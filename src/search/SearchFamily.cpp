@@ -8,8 +8,14 @@ constexpr std::array<const char*, 3> kShortDescOptions = {"Search Code and Short
 // The DMEPOS window puts its grid on the code column (HCPCS, 1) or the description column (9) with the
 // fields chosen; the others leave their grid's column as it is.
 const SearchFamily kSearchFamilies[6] = {
-    {"frmSearch", search::Kelva,
-     {"Search Code and Descriptions", "Search Code Only", "Search Descriptions Only"}, "lbl_0", true, -1, -1, 5235},
+    {"frmSearch",
+     search::Kelva,
+     {"Search Code and Descriptions", "Search Code Only", "Search Descriptions Only"},
+     "lbl_0",
+     true,
+     -1,
+     -1,
+     5235},
     {"frmSearchDME", search::Dme, kShortDescOptions, "lbl_0", true, 1, 9, 5160},
     {"frmSearchLAB", search::Lab, kShortDescOptions, "lbl_0", true, -1, -1, 5145},
     {"frmSearchJCD", search::Jcd, kShortDescOptions, "Label1", false, -1, -1, 5190},

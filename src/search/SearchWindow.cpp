@@ -50,18 +50,19 @@ SearchWindow::SearchWindow(const SearchFamily& family) : family_(family)
     const int buttonWidth = (width - 480) / 3;
     const std::pair<int, const char*> row[] = {{0, "Find"}, {4, "&Previous"}, {3, "&Close"}};
     for (int k = 0; k < 3; ++k)
-        btn.add(row[k].first, newControl<QPushButton>(this, QStringLiteral("btn_%1").arg(row[k].first),
-                                                      120 + k * (buttonWidth + 120), 1290, buttonWidth, 375,
-                                                      QString::fromLatin1(row[k].second)));
+        btn.add(row[k].first,
+                newControl<QPushButton>(this, QStringLiteral("btn_%1").arg(row[k].first), 120 + k * (buttonWidth + 120),
+                                        1290, buttonWidth, 375, QString::fromLatin1(row[k].second)));
 
     Frame1 = newControl<QGroupBox>(this, "Frame1", 120, 1830, 1575, 1245, QStringLiteral("Options"));
     Option1.add(0, newControl<QRadioButton>(Frame1, "Option1_0", 150, 330, 1335, 285, QStringLiteral("From Top")));
     Option1.add(1, newControl<QRadioButton>(Frame1, "Option1_1", 150, 720, 1335, 285, QStringLiteral("From Current")));
-    Frame2 = newControl<QGroupBox>(this, "Frame2", 1815, 1830, width - 1935, 1245,
-                                   QStringLiteral("Fields to be searched"));
+    Frame2 =
+        newControl<QGroupBox>(this, "Frame2", 1815, 1830, width - 1935, 1245, QStringLiteral("Fields to be searched"));
     for (int i = 0; i < 3; ++i)
-        Option2.add(i, newControl<QRadioButton>(Frame2, QStringLiteral("Option2_%1").arg(i), 150, 270 + i * 315,
-                                                width - 2175, 285, QString::fromLatin1(family.option2[std::size_t(i)])));
+        Option2.add(
+            i, newControl<QRadioButton>(Frame2, QStringLiteral("Option2_%1").arg(i), 150, 270 + i * 315, width - 2175,
+                                        285, QString::fromLatin1(family.option2[std::size_t(i)])));
 
     // Never shown: they lie to the right of the client area and stay hidden.
     const int off = width + 240;
@@ -169,7 +170,7 @@ void SearchWindow::BuildSearchMode()
                          : Option2(2)->isChecked() ? QLatin1Char('2')
                                                    : QLatin1Char('*');
     strModePrefix += fields;
-    const int column = fields == QLatin1Char('1') ? family_.codeColumn
+    const int column = fields == QLatin1Char('1')   ? family_.codeColumn
                        : fields == QLatin1Char('2') ? family_.descColumn
                                                     : -1;
     if (column >= 0)

@@ -38,19 +38,19 @@ public:
     template <class T>
     using ControlArray = platform::ControlArray<T>;
 
-    ControlArray<QLabel> lbl;             // 0 "Enter Keyword or Code:"; 1 "Replace:", 2 "Direction:" never shown
-    QComboBox* Combo1;                    // the search text; its list the history, newest first
-    QCheckBox* Check1;                    // "And Exclude:"
-    QLineEdit* Text2;                     // the exclusion text, enabled while Check1 is ticked
-    ControlArray<QPushButton> btn;        // 0 "Find"/"Find Next", 4 "&Previous", 3 "&Close"; 1, 2 never shown
-    QGroupBox* Frame1;                    // "Options"
-    ControlArray<QRadioButton> Option1;   // 0 "From Top", 1 "From Current"
-    QGroupBox* Frame2;                    // "Fields to be searched"
-    ControlArray<QRadioButton> Option2;   // code and descriptions, code only, descriptions only
-    QComboBox* cmb;                       // never shown: the direction "All" 0, "Next" 1, "Previous" 2
-    ControlArray<QCheckBox> chk;          // never shown nor ticked: match case, whole field, current column
-    ControlArray<QLineEdit> txt;          // never shown: the replace boxes; txt(1) receives "NO REPLACE"
-    platform::DataControl Data1;          // the main database, where SHIST lives
+    ControlArray<QLabel> lbl;            // 0 "Enter Keyword or Code:"; 1 "Replace:", 2 "Direction:" never shown
+    QComboBox* Combo1;                   // the search text; its list the history, newest first
+    QCheckBox* Check1;                   // "And Exclude:"
+    QLineEdit* Text2;                    // the exclusion text, enabled while Check1 is ticked
+    ControlArray<QPushButton> btn;       // 0 "Find"/"Find Next", 4 "&Previous", 3 "&Close"; 1, 2 never shown
+    QGroupBox* Frame1;                   // "Options"
+    ControlArray<QRadioButton> Option1;  // 0 "From Top", 1 "From Current"
+    QGroupBox* Frame2;                   // "Fields to be searched"
+    ControlArray<QRadioButton> Option2;  // code and descriptions, code only, descriptions only
+    QComboBox* cmb;                      // never shown: the direction "All" 0, "Next" 1, "Previous" 2
+    ControlArray<QCheckBox> chk;         // never shown nor ticked: match case, whole field, current column
+    ControlArray<QLineEdit> txt;         // never shown: the replace boxes; txt(1) receives "NO REPLACE"
+    platform::DataControl Data1;         // the main database, where SHIST lives
 
     QString strModePrefix;
     int intNewSearch = 0;

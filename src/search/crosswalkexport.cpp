@@ -35,19 +35,23 @@ bool endsAsExportable(const QString& path)
 const QStringList& columns()
 {
     static const QStringList names = {
-        QStringLiteral("HCPCS Code"), QStringLiteral("Labeler Name"), QStringLiteral("NDC"),
-        QStringLiteral("HCPCS DOSAGE"), QStringLiteral("Drug Name"), QStringLiteral("PKG SIZE"),
-        QStringLiteral("PKG QTY"), QStringLiteral("BILLUNITS"), QStringLiteral("BILLUNITSPKG")};
+        QStringLiteral("HCPCS Code"),   QStringLiteral("Labeler Name"), QStringLiteral("NDC"),
+        QStringLiteral("HCPCS DOSAGE"), QStringLiteral("Drug Name"),    QStringLiteral("PKG SIZE"),
+        QStringLiteral("PKG QTY"),      QStringLiteral("BILLUNITS"),    QStringLiteral("BILLUNITSPKG")};
     return names;
 }
 
 const QStringList& csvHeader()
 {
-    static const QStringList texts = {
-        QStringLiteral("HCPCS Code"), QStringLiteral("Labeler Name"), QStringLiteral("NDC"),
-        QStringLiteral("HCPCS DOSAGE"), QStringLiteral("Drug Name"), QStringLiteral("Package Size"),
-        QStringLiteral("Package Quantity"), QStringLiteral("Billable Units"),
-        QStringLiteral("Billable Units Per Package")};
+    static const QStringList texts = {QStringLiteral("HCPCS Code"),
+                                      QStringLiteral("Labeler Name"),
+                                      QStringLiteral("NDC"),
+                                      QStringLiteral("HCPCS DOSAGE"),
+                                      QStringLiteral("Drug Name"),
+                                      QStringLiteral("Package Size"),
+                                      QStringLiteral("Package Quantity"),
+                                      QStringLiteral("Billable Units"),
+                                      QStringLiteral("Billable Units Per Package")};
     return texts;
 }
 

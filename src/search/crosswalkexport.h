@@ -17,8 +17,7 @@ const QStringList& columns();
 const QStringList& csvHeader();
 
 // The save dialog's filter: entry 1 Access, entry 2 comma-delimited.
-inline const QString kFilter =
-    QStringLiteral("Access 2000 (*.mdb)|*.mdb|Comma Delimited Text (*.csv)|*.csv");
+inline const QString kFilter = QStringLiteral("Access 2000 (*.mdb)|*.mdb|Comma Delimited Text (*.csv)|*.csv");
 
 enum class Kind { Access, Csv };
 

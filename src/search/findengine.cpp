@@ -21,12 +21,12 @@ const FindFamily kFindFamilies[FamilyCount] = {
     // No parentheses here: with an exclusion, a row whose code matches is found whatever its description says.
     {kFamilyCodes[Dme], "frmSearchDME", &frmMain::Data5, &frmMain::DBGrid1, 2, "HCPCS%L OR Description%L", "HCPCS%L",
      "Description%L", " and ([Description] not Like ?)", false},
-    {kFamilyCodes[Lab], "frmSearchLAB", &frmMain::Data6, &frmMain::DBGrid2, 3, "(HCPCS%L OR Description%L)", "(HCPCS%L)",
-     "(Description%L)", " and ([Description] not Like ?)", false},
-    {kFamilyCodes[Jcd], "frmSearchJCD", &frmMain::Data7, &frmMain::DBGrid3, 4, "(HCPCS%L OR Description%L)", "(HCPCS%L)",
-     "(Description%L)", " and ([Description] not Like ?)", false},
-    {kFamilyCodes[Asc], "frmSearchASC", &frmMain::Data13, &frmMain::DBGrid4, 5, "(CODE%L OR [DESC]%L)", "(CODE%L)", "([DESC]%L)",
-     " and ([Desc] not Like ?)", false},
+    {kFamilyCodes[Lab], "frmSearchLAB", &frmMain::Data6, &frmMain::DBGrid2, 3, "(HCPCS%L OR Description%L)",
+     "(HCPCS%L)", "(Description%L)", " and ([Description] not Like ?)", false},
+    {kFamilyCodes[Jcd], "frmSearchJCD", &frmMain::Data7, &frmMain::DBGrid3, 4, "(HCPCS%L OR Description%L)",
+     "(HCPCS%L)", "(Description%L)", " and ([Description] not Like ?)", false},
+    {kFamilyCodes[Asc], "frmSearchASC", &frmMain::Data13, &frmMain::DBGrid4, 5, "(CODE%L OR [DESC]%L)", "(CODE%L)",
+     "([DESC]%L)", " and ([Desc] not Like ?)", false},
     {kFamilyCodes[Drg], "frmSearchDRG", &frmMain::Data9, &frmMain::DBGrid5, 6, "(format(DRG, '000')%L OR [DESC]%L)",
      "(format(DRG, '000')%L)", "([DESC]%L)", " and ([Desc] not Like ?)", false},
 };
@@ -67,20 +67,20 @@ SearchWindow& findWindow(const FindFamily& family)
 void OfferOtherTables(const FindFamily& family, int choice)
 {
     SearchWindow& w = findWindow(family);
-    const QString field = w.Option2(0)->isChecked() ? QStringLiteral("*")
+    const QString field = w.Option2(0)->isChecked()   ? QStringLiteral("*")
                           : w.Option2(1)->isChecked() ? QStringLiteral("1")
-                                                       : QStringLiteral("2");
+                                                      : QStringLiteral("2");
     g().FoundInTables.clear();
     g().FoundInTables = FindInOtherTables(w.Combo1->currentText(), field, QString::fromLatin1(family.code));
     if (g().FoundInTables.isEmpty()) {
         seam().MsgBox(QStringLiteral("Finished searching the records; Item not found"), vbOKOnly);
         return;
     }
-    const int answer = seam().MsgBox(QStringLiteral("There were no more items found in the current table. The item") +
-                                         QStringLiteral(" was found in table(s): ") + g().FoundInTables +
-                                         QStringLiteral(".  Do you wish to switch to") +
-                                         QStringLiteral(" one of the other tables?"),
-                                     vbYesNo);
+    const int answer =
+        seam().MsgBox(QStringLiteral("There were no more items found in the current table. The item") +
+                          QStringLiteral(" was found in table(s): ") + g().FoundInTables +
+                          QStringLiteral(".  Do you wish to switch to") + QStringLiteral(" one of the other tables?"),
+                      vbYesNo);
     if (answer != vbYes)
         return;
     ChooseOtherTable(choice);

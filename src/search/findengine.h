@@ -21,7 +21,7 @@ struct FindFamily {
     const char* window;  // its Find a Code window
     platform::DataControl frmMain::*data;
     platform::DBGrid* frmMain::*grid;
-    int view;            // its item of frmMain.cmboCurrentView
+    int view;  // its item of frmMain.cmboCurrentView
     // Criteria by fields searched (code and descriptions, code only, descriptions only); %L stands for each
     // comparison with the text, bound as a Like pattern.
     const char* both;

@@ -39,7 +39,8 @@ constexpr std::array<int, 10> kColumnWidths = {700, -1, 900, 3000, 1500, 2250, 8
 const QString kBreak = QString(QChar(0x200B));
 const std::array<std::pair<QString, QString>, 2> kHeadingBreaks = {{
     {QStringLiteral("BILLUNITS"), QStringLiteral("BILL") + kBreak + QStringLiteral("UNITS")},
-    {QStringLiteral("BILLUNITSPKG"), QStringLiteral("BILL") + kBreak + QStringLiteral("UNITS") + kBreak + QStringLiteral("PKG")},
+    {QStringLiteral("BILLUNITSPKG"),
+     QStringLiteral("BILL") + kBreak + QStringLiteral("UNITS") + kBreak + QStringLiteral("PKG")},
 }};
 
 // The save dialog's Help button, which nothing answers.
@@ -63,8 +64,8 @@ frmMedCrossCode::frmMedCrossCode()
     dsp.add(0, platform::newControl<QLabel>(this, "dsp_0", 1380, 195, 1095, 255));
     lbl.add(0, platform::newControl<QLabel>(this, "lbl_0", 2640, 195, 1695, 255, QStringLiteral("Short Description:")));
     Text1 = platform::newControl<QLineEdit>(this, "Text1", 4380, 150, 7995, 315);
-    lbl.add(1, platform::newControl<QLabel>(this, "lbl_1", 120, 600, 2415, 255,
-                                            QStringLiteral("National Drug Code(s):")));
+    lbl.add(1,
+            platform::newControl<QLabel>(this, "lbl_1", 120, 600, 2415, 255, QStringLiteral("National Drug Code(s):")));
     for (auto [i, label] : lbl)
         label->setFont(bold);
 
@@ -78,8 +79,8 @@ frmMedCrossCode::frmMedCrossCode()
     btn.add(1, platform::newControl<QPushButton>(this, "btn_1", 240, 3960, 2415, 495,
                                                  QStringLiteral("Export All Drug codes")));
     btn.add(3, platform::newControl<QPushButton>(this, "btn_3", 2820, 3960, 3615, 495, kAllModeCaption));
-    btn.add(4, platform::newControl<QPushButton>(this, "btn_4", 6600, 3960, 1815, 495,
-                                                 QStringLiteral("&Print Crosswalk")));
+    btn.add(
+        4, platform::newControl<QPushButton>(this, "btn_4", 6600, 3960, 1815, 495, QStringLiteral("&Print Crosswalk")));
     btn(1)->setEnabled(false);
     openTextFile = &frmMedCrossCode::openFile;
     wire();

@@ -20,9 +20,9 @@ class frmMedCrossCode : public platform::Form {
 public:
     frmMedCrossCode();
 
-    platform::ControlArray<QLabel> lbl;       // 3 "HCPCS Code:", 0 "Short Description:", 1 "National Drug Code(s):"
-    platform::ControlArray<QLabel> dsp;       // 0 the code; the crosswalk report reads it
-    QLineEdit* Text1;                         // the short description; what is typed is not stored
+    platform::ControlArray<QLabel> lbl;  // 3 "HCPCS Code:", 0 "Short Description:", 1 "National Drug Code(s):"
+    platform::ControlArray<QLabel> dsp;  // 0 the code; the crosswalk report reads it
+    QLineEdit* Text1;                    // the short description; what is typed is not stored
     platform::DBGrid* dbg;
     platform::ControlArray<QPushButton> btn;  // 1 export, 3 mode switch, 4 print, 0 close; no 2
     platform::DataControl Data1;              // the grid's rows, from the main database

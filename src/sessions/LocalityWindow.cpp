@@ -71,7 +71,7 @@ LocalityWindow::LocalityWindow()
         const char* caption;
         const char* field;
         int width;  // every state, locality and code shows whole; a county list may run on
-    } columns[] = {{"STATE", "STATE", 1860},  {"ST", "ST", 420},           {"DESCRIPTION", "DESC", 2400},
+    } columns[] = {{"STATE", "STATE", 1860},   {"ST", "ST", 420},           {"DESCRIPTION", "DESC", 2400},
                    {"COUNTY", "COUNTY", 1200}, {"CARRIER", "CARRIER", 900}, {"LOC CODE", "LOCCODE", 1000},
                    {"WORK", "WORK", 720},      {"PRACTICE", "PRACT", 900},  {"MALP", "MALP", 720}};
     for (const auto& c : columns)

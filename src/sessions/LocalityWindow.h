@@ -20,20 +20,20 @@
 class LocalityWindow : public platform::Form {
     Q_OBJECT
 public:
-    QTabWidget* SSTab1;        // 0 "Select by State", 1 "Select by Zip Code"
-    QLabel* lblState;          // "Select State:"
-    QComboBox* cmb;            // the states, sorted: " National Values" first
-    QLabel* lblZip;            // "Select Zip Code:"
-    QLineEdit* Text1;          // the ZIP code, at most 5 characters
-    QGroupBox* Frame2;         // the grid's frame
+    QTabWidget* SSTab1;         // 0 "Select by State", 1 "Select by Zip Code"
+    QLabel* lblState;           // "Select State:"
+    QComboBox* cmb;             // the states, sorted: " National Values" first
+    QLabel* lblZip;             // "Select Zip Code:"
+    QLineEdit* Text1;           // the ZIP code, at most 5 characters
+    QGroupBox* Frame2;          // the grid's frame
     platform::DBGrid* DBGrid1;  // the localities of the current choice
     platform::DataControl Data1;
-    QLabel* lblDesc;           // "Locality Description:"
-    QLabel* lst;               // the chosen locality's text
-    QLabel* Label2;            // the hint under the grid
-    QGroupBox* Frame1;         // "Instructions:"
-    platform::ControlArray<QLabel> lblHelp;  // the three instruction texts
-    QLabel* Label3;            // the note on status "C" codes (settings window only)
+    QLabel* lblDesc;                          // "Locality Description:"
+    QLabel* lst;                              // the chosen locality's text
+    QLabel* Label2;                           // the hint under the grid
+    QGroupBox* Frame1;                        // "Instructions:"
+    platform::ControlArray<QLabel> lblHelp;   // the three instruction texts
+    QLabel* Label3;                           // the note on status "C" codes (settings window only)
     platform::ControlArray<QPushButton> btn;  // 0 Cancel / Back, 2 Apply / Continue
 
     // Grid columns that the choice is read from.

@@ -14,12 +14,9 @@
 using platform::place;
 
 const frmAbout::DateButton frmAbout::kDateButtons[6] = {
-    {"KELVA", "DatesKELVA", {"Date", "Date2"}},
-    {"DMEPOS", "DatesDME", {"Date1", "Date2"}},
-    {"Lab Fees", "DatesLAB", {"Date", "Date2"}},
-    {"J-Codes", "DatesJCD", {}},
-    {"ASC", "DatesASC", {"Date", "Date2", "Date3"}},
-    {"DRG", "DatesDRG", {"Date"}},
+    {"KELVA", "DatesKELVA", {"Date", "Date2"}},      {"DMEPOS", "DatesDME", {"Date1", "Date2"}},
+    {"Lab Fees", "DatesLAB", {"Date", "Date2"}},     {"J-Codes", "DatesJCD", {}},
+    {"ASC", "DatesASC", {"Date", "Date2", "Date3"}}, {"DRG", "DatesDRG", {"Date"}},
 };
 
 namespace {

@@ -20,11 +20,11 @@ public:
     using ControlArray = platform::ControlArray<T>;
 
     QLabel* picIcon;
-    ControlArray<QLabel> lbl;         // 0 title, 2 the version line or one family's dates
-    platform::DBGrid* DBGrid1;        // the J-code dates, over Data2
-    platform::DataControl Data1;      // the table of the date button last clicked
-    platform::DataControl Data2;      // DatesJCD
-    QGroupBox* Frame1;                // "Table Status"
+    ControlArray<QLabel> lbl;            // 0 title, 2 the version line or one family's dates
+    platform::DBGrid* DBGrid1;           // the J-code dates, over Data2
+    platform::DataControl Data1;         // the table of the date button last clicked
+    platform::DataControl Data2;         // DatesJCD
+    QGroupBox* Frame1;                   // "Table Status"
     ControlArray<QPushButton> Command1;  // 0 "KELVA" .. 5 "DRG"
     ControlArray<QPushButton> btn;       // 0 "Close", 2 "KELVA System Information"
 

@@ -54,27 +54,30 @@ frmDropSession::frmDropSession()
     FrameIntro = new QGroupBox(deleteTab);
     FrameIntro->setObjectName(QStringLiteral("FrameIntro"));
     place(FrameIntro, 120, 120, 6000, 3000);
-    lbl.add(0, wrappedLabel(FrameIntro,
-                     QStringLiteral("This option will permenantly erase a session.  Please be absolutely sure that "
-                                    "this is what you want to do before continuing.  Once a session is deleted it "
-                                    "can not be recovered."),
-                     240, 240, 5520, 1140));
-    lbl.add(1, wrappedLabel(FrameIntro, QStringLiteral("Also note that you can NOT delete the currently active session."),
-                     240, 1500, 5520, 480));
-    Command1.add(1, platform::newControl<QPushButton>(FrameIntro, QStringLiteral("Command1_1"), 4440, 2400, 1320,
-                                                      400, QStringLiteral("Next")));
+    lbl.add(0,
+            wrappedLabel(FrameIntro,
+                         QStringLiteral("This option will permenantly erase a session.  Please be absolutely sure that "
+                                        "this is what you want to do before continuing.  Once a session is deleted it "
+                                        "can not be recovered."),
+                         240, 240, 5520, 1140));
+    lbl.add(1,
+            wrappedLabel(FrameIntro, QStringLiteral("Also note that you can NOT delete the currently active session."),
+                         240, 1500, 5520, 480));
+    Command1.add(1, platform::newControl<QPushButton>(FrameIntro, QStringLiteral("Command1_1"), 4440, 2400, 1320, 400,
+                                                      QStringLiteral("Next")));
 
     FrameSelect = new QGroupBox(QStringLiteral("Select the session to delete:"), deleteTab);
     FrameSelect->setObjectName(QStringLiteral("FrameSelect"));
     place(FrameSelect, 120, 120, 6000, 3000);
-    lbl.add(2, wrappedLabel(FrameSelect,
-                     QStringLiteral("Select the session to be deleted  from the list box below.  Click CANCEL if "
-                                    "this is not what you want to do."),
-                     240, 360, 5520, 720));
+    lbl.add(2,
+            wrappedLabel(FrameSelect,
+                         QStringLiteral("Select the session to be deleted  from the list box below.  Click CANCEL if "
+                                        "this is not what you want to do."),
+                         240, 360, 5520, 720));
     Combo1 = platform::newControl<QComboBox>(FrameSelect, QStringLiteral("Combo1"), 240, 1200, 5520, 330);
     Combo1->setEditable(false);
-    Command1.add(2, platform::newControl<QPushButton>(FrameSelect, QStringLiteral("Command1_2"), 4440, 2400, 1320,
-                                                      400, QStringLiteral("Delete")));
+    Command1.add(2, platform::newControl<QPushButton>(FrameSelect, QStringLiteral("Command1_2"), 4440, 2400, 1320, 400,
+                                                      QStringLiteral("Delete")));
     FrameSelect->hide();
 
     lbl.add(3, wrappedLabel(renameTab, QStringLiteral("Select session to change:"), 240, 360, 5520, 285));

@@ -22,13 +22,13 @@ public:
     template <class T>
     using ControlArray = platform::ControlArray<T>;
 
-    QTabWidget* SSTab1;          // 0 "Delete Session", 1 "Rename Session"
-    QGroupBox* FrameIntro;       // the warning and "Next"
-    ControlArray<QLabel> lbl;    // 0, 1 the warnings; 2 the delete choice's text; 3, 4 the rename labels
-    QGroupBox* FrameSelect;      // "Select the session to delete:" (after Next)
-    QComboBox* Combo1;           // sessions to delete
-    QComboBox* Combo2;           // sessions to rename
-    QLineEdit* Text1;            // the new name, at most 45 characters
+    QTabWidget* SSTab1;                  // 0 "Delete Session", 1 "Rename Session"
+    QGroupBox* FrameIntro;               // the warning and "Next"
+    ControlArray<QLabel> lbl;            // 0, 1 the warnings; 2 the delete choice's text; 3, 4 the rename labels
+    QGroupBox* FrameSelect;              // "Select the session to delete:" (after Next)
+    QComboBox* Combo1;                   // sessions to delete
+    QComboBox* Combo2;                   // sessions to rename
+    QLineEdit* Text1;                    // the new name, at most 45 characters
     ControlArray<QPushButton> Command1;  // 0 Cancel, 1 Next, 2 Delete, 4 Apply
 
     void Form_Load() override;

@@ -231,7 +231,8 @@ void frmGridSet::makeNamePanels()
 
     FrameSchedules = platform::newFrame(this, QStringLiteral("User Defined Fee Schedules 1-5"), 10080, 120, 4560, 2340);
     platform::newLabel(FrameSchedules, QStringLiteral("User Defined Schedule Headings"), 1200, 300, 3120);
-    FrameFrequencies = platform::newFrame(this, QStringLiteral("User Defined Frequencies Freq1 - Freq5"), 10080, 2580, 4560, 2340);
+    FrameFrequencies =
+        platform::newFrame(this, QStringLiteral("User Defined Frequencies Freq1 - Freq5"), 10080, 2580, 4560, 2340);
     platform::newLabel(FrameFrequencies, QStringLiteral("User Defined Frequency Headings"), 1200, 300, 3120);
     for (int k = 0; k < 5; ++k) {
         const int top = 600 + k * 330;
@@ -333,9 +334,8 @@ void frmGridSet::Form_Load()
 
     platform::resumeNext([this] { TickShownColumns(); });
     platform::resumeNext([this] { TakeGridCaptions(); });
-    platform::resumeNext([this, &m] {
-        setCheckValue(GDecimal, db::SessionRow(m.Data3.Recordset()).get(db::SessionRow::GDEC) ? 1 : 0);
-    });
+    platform::resumeNext(
+        [this, &m] { setCheckValue(GDecimal, db::SessionRow(m.Data3.Recordset()).get(db::SessionRow::GDEC) ? 1 : 0); });
     platform::resumeNext([this] { SelectStoredColours(); });
     platform::resumeNext([this] { ShowExportPath(); });
 }
@@ -439,9 +439,8 @@ void frmGridSet::PaintMainScreen(qint64 colour, bool background)
     frmMain& m = main();
     // The DRG grid keeps its colours.
     const std::vector<QWidget*> controls = {
-        m.Combo1,   m.Label4,   m.kelvacf, m.Text2(0),  m.Text2(1),  m.Text2(2),          m.dbg,
-        m.txt(0),   m.txt(1),   m.Text1(0), m.Text1(1), m.plimlist,  m.cmboCurrentView,   m.DBGrid1,
-        m.DBGrid2,  m.DBGrid3,  m.DBGrid4,  m.Combo3};
+        m.Combo1,   m.Label4,   m.kelvacf,  m.Text2(0),        m.Text2(1), m.Text2(2), m.dbg,     m.txt(0),  m.txt(1),
+        m.Text1(0), m.Text1(1), m.plimlist, m.cmboCurrentView, m.DBGrid1,  m.DBGrid2,  m.DBGrid3, m.DBGrid4, m.Combo3};
     for (QWidget* w : controls) {
         if (background)
             platform::setBackColor(w, colour);

@@ -75,7 +75,7 @@ public:
     QCheckBox* GDecimal;                 // never shown: carries GDEC
     QPushButton* cmdApply;
     QPushButton* cmdCancel;
-    QPushButton* cmdDefaults;            // "Restore Defaults"
+    QPushButton* cmdDefaults;  // "Restore Defaults"
     // The "Default" session row, the defaults "Restore Defaults" reads.
     platform::DataControl Default1;
 
@@ -120,6 +120,6 @@ private:
 
     QButtonGroup* textColours;
     QButtonGroup* backColours;
-    bool hasDefaultRow_ = false;      // Default1 stands on the row "Default"
-    bool pathKeyUnticking_ = false;   // a key in the path box is unticking Check1
+    bool hasDefaultRow_ = false;     // Default1 stands on the row "Default"
+    bool pathKeyUnticking_ = false;  // a key in the path box is unticking Check1
 };

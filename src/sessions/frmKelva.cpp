@@ -31,10 +31,12 @@ const QString kHint = QStringLiteral(
     "HPSA (Health Professional Shortage Areas) can be found by zip code.  Use the Change Locality button above "
     "to select zip code.");
 const QString kUncheckedWarning =
-    QStringLiteral("You have unchecked the work adjuster.  By doing so, KELVA Morvex will not calculate accurate "
-                   "Medicare fee schedules.") +
-    QStringLiteral(" We allow users to remove the work adjuster for calculating private pay fee schedules that "
-                   "specifically exclude this factor.");
+    QStringLiteral(
+        "You have unchecked the work adjuster.  By doing so, KELVA Morvex will not calculate accurate "
+        "Medicare fee schedules.") +
+    QStringLiteral(
+        " We allow users to remove the work adjuster for calculating private pay fee schedules that "
+        "specifically exclude this factor.");
 const QString kRestoredMessage = QStringLiteral(
     "This screen has been updated to show your initial default settings.  Click 'OK' to close this message then "
     "'Apply' to make these changes to the main screen or 'Cancel' to return with no update.");

@@ -30,26 +30,26 @@ public:
     template <class T>
     using ControlArray = platform::ControlArray<T>;
 
-    QGroupBox* FrameSession;   // "KELVA Settings for Session:"
-    QGroupBox* FrameGeo;       // "Geographic Factors"
-    QGroupBox* FrameHpsa;      // "HPSA Bonus Indicator"
-    QGroupBox* FrameFactors;   // "KELVA Factors"
-    QLabel* dspSession;        // the session's name
-    QLabel* Label2;            // "Geographic Area:"
-    QLineEdit* Text1;          // locality text (read-only)
-    ControlArray<QLabel> gpcitxt;     // 0 "Work", 1 "Practice Exp.", 2 "Malpractice Exp.", 3 "Zip Code:",
-                                      // 4 "Effective Date:", 5 the HPSA result
-    ControlArray<QLineEdit> Text2;    // 0..2 the GPCIs, 3 the ZIP code, 4 the effective quarter (read-only)
-    QPlainTextEdit* txtHint;   // how to find the HPSA indicator
-    QPushButton* Command2;     // "Change Locality"
-    QPushButton* Command3;     // "Help" (HPSA)
-    QPushButton* Command4;     // "Help" (factors)
-    ControlArray<QLabel> lbl;  // 0 "Apply .8806 Work Adjuster:", 7 "Conversion Factor Adjustment:" (hidden),
-                               // 8 the conversion factor's caption
-    QLineEdit* kelvacf;        // base conversion factor
-    QLineEdit* cfadjust;       // adjustment in percent (hidden)
-    QCheckBox* Check1;         // hidden mirror of the main window's work-adjuster box
-    QCheckBox* Check2;         // the work-adjuster switch
+    QGroupBox* FrameSession;             // "KELVA Settings for Session:"
+    QGroupBox* FrameGeo;                 // "Geographic Factors"
+    QGroupBox* FrameHpsa;                // "HPSA Bonus Indicator"
+    QGroupBox* FrameFactors;             // "KELVA Factors"
+    QLabel* dspSession;                  // the session's name
+    QLabel* Label2;                      // "Geographic Area:"
+    QLineEdit* Text1;                    // locality text (read-only)
+    ControlArray<QLabel> gpcitxt;        // 0 "Work", 1 "Practice Exp.", 2 "Malpractice Exp.", 3 "Zip Code:",
+                                         // 4 "Effective Date:", 5 the HPSA result
+    ControlArray<QLineEdit> Text2;       // 0..2 the GPCIs, 3 the ZIP code, 4 the effective quarter (read-only)
+    QPlainTextEdit* txtHint;             // how to find the HPSA indicator
+    QPushButton* Command2;               // "Change Locality"
+    QPushButton* Command3;               // "Help" (HPSA)
+    QPushButton* Command4;               // "Help" (factors)
+    ControlArray<QLabel> lbl;            // 0 "Apply .8806 Work Adjuster:", 7 "Conversion Factor Adjustment:" (hidden),
+                                         // 8 the conversion factor's caption
+    QLineEdit* kelvacf;                  // base conversion factor
+    QLineEdit* cfadjust;                 // adjustment in percent (hidden)
+    QCheckBox* Check1;                   // hidden mirror of the main window's work-adjuster box
+    QCheckBox* Check2;                   // the work-adjuster switch
     ControlArray<QPushButton> Command1;  // 0 "Cancel", 1 "Apply", 2 "Restore Defaults"
 
     void Form_Load() override;

@@ -36,8 +36,9 @@ void frmSLocation::Form_Load()
     Frame1->show();
     {
         platform::BusyCursor busy;
-        platform::setText(lblHelp(0), "Select a state using the drop down box above.  After installation you may "
-                                      "reset KELVA Morvex to any U.S. locality.");
+        platform::setText(lblHelp(0),
+                          "Select a state using the drop down box above.  After installation you may "
+                          "reset KELVA Morvex to any U.S. locality.");
         platform::setText(lblHelp(1), QString());
         platform::setText(lblHelp(2), "Click on \"Cancel\" to return without any changes.");
         platform::setText(lst, "No items selected.  Select from the items below.");
@@ -89,8 +90,9 @@ void frmSLocation::ShowChoice(int rows)
         btn(2)->setEnabled(true);
     } else {
         platform::setText(lst, "Select from the items below.");
-        platform::setText(Label2, "Click anywhere on the row that applies to your area then click the 'Continue' "
-                                  "button.");
+        platform::setText(Label2,
+                          "Click anywhere on the row that applies to your area then click the 'Continue' "
+                          "button.");
         // Nothing is chosen until the user picks a row.
         btn(2)->setEnabled(false);
     }

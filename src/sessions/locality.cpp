@@ -41,8 +41,7 @@ std::optional<ZipRow> findZip(dao::Database& db, const QString& zip)
     dao::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM ZPLC WHERE ZIPCODE = ?"), {zip});
     if (rs.EOF())
         return std::nullopt;
-    return ZipRow{zip, rs["CARRIER"].Value().toString(), rs["LOCALITY"].Value().toString(),
-                  rs["rural ind"].Value()};
+    return ZipRow{zip, rs["CARRIER"].Value().toString(), rs["LOCALITY"].Value().toString(), rs["rural ind"].Value()};
 }
 
 QString zipVersion(dao::Database& db)

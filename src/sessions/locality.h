@@ -35,7 +35,7 @@ Source zipLocalities(const QString& carrier, const QString& locCode);
 struct ZipRow {
     QString zip;
     QString carrier;
-    QString locality;     // LOCATION.LOCCODE
+    QString locality;       // LOCATION.LOCCODE
     dao::Variant ruralInd;  // `rural ind`: Null or empty when the ZIP code has none
 };
 // The ZIP code's row, looked up as typed (a bound value); none when ZPLC does not hold it.

@@ -186,8 +186,12 @@ void TagCriteriaWindow::btn_Click(int Index)
             closeresults(SSTab1->currentIndex());
             platform::SetFocus(btn(3));
             break;
-        case 3: Unload(); break;
-        default: RunCommand(Index); break;
+        case 3:
+            Unload();
+            break;
+        default:
+            RunCommand(Index);
+            break;
         }
     } catch (const dao::Error& e) {
         Refused(e);

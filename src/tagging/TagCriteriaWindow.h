@@ -30,17 +30,17 @@ public:
 
     QTabWidget* SSTab1;
     ControlArray<QRadioButton> Option1;  // one group across the pages
-    QComboBox* Combo1;               // the description, its list the history THIST
-    ControlArray<QLineEdit> Text1;   // 0 and 1: the code range
-    QLabel* Label1;                  // the word between the code boxes
-    ControlArray<QCheckBox> Check1;  // "And Exclude"
-    ControlArray<QLineEdit> Text2;   // their exclusion texts
-    QGroupBox* Frame1;               // the preview
+    QComboBox* Combo1;                   // the description, its list the history THIST
+    ControlArray<QLineEdit> Text1;       // 0 and 1: the code range
+    QLabel* Label1;                      // the word between the code boxes
+    ControlArray<QCheckBox> Check1;      // "And Exclude"
+    ControlArray<QLineEdit> Text2;       // their exclusion texts
+    QGroupBox* Frame1;                   // the preview
     platform::DBGrid* DBGrid1;
-    QLabel* Label3;                  // the count line
-    QLabel* Label4;                  // "Tag these codes?"
-    ControlArray<QPushButton> btn;   // 0 the description's search, 5 the code range's, 2 "Yes", 7 "No",
-                                     // 4 "&Clear All Tags", 3 "&Close"
+    QLabel* Label3;                          // the count line
+    QLabel* Label4;                          // "Tag these codes?"
+    ControlArray<QPushButton> btn;           // 0 the description's search, 5 the code range's, 2 "Yes", 7 "No",
+                                             // 4 "&Clear All Tags", 3 "&Close"
     platform::DataControl& Data(int Index);  // Data(0): the preview
 
     virtual void SSTab1_Click(int PreviousTab) = 0;

@@ -137,11 +137,20 @@ void TagWindow::Option1_Click(int Index)
 void TagWindow::RunCommand(int Index)
 {
     switch (Index) {
-    case 0: SearchDescription(); break;
-    case 5: SearchCodeRange(); break;
-    case 2: TagCodes(); break;
-    case 4: ClearAllTags(); break;
-    default: break;
+    case 0:
+        SearchDescription();
+        break;
+    case 5:
+        SearchCodeRange();
+        break;
+    case 2:
+        TagCodes();
+        break;
+    case 4:
+        ClearAllTags();
+        break;
+    default:
+        break;
     }
 }
 
@@ -155,7 +164,8 @@ void TagWindow::SearchDescription()
         platform::SetFocus(Combo1);
         return;
     }
-    Criterion c{QStringLiteral("%1 Like ?").arg(QString::fromLatin1(family_.descColumn)), {tagging::containsPattern(text)}};
+    Criterion c{QStringLiteral("%1 Like ?").arg(QString::fromLatin1(family_.descColumn)),
+                {tagging::containsPattern(text)}};
     c += tagging::exclusionClause(Text2(0), QString::fromLatin1(family_.excludeColumn));
     ShowPreview(0, statement(family_.descriptionPreview), c, true);
 }
@@ -221,8 +231,7 @@ void TagWindow::RepaintFamilyGrid()
 {
     // The same rows, read again on the same row, so that the new tags show at once.
     if (frmMain* main = forms().loadedOrNull<frmMain>()) {
-        platform::DBGrid* const grids[] = {main->DBGrid1, main->DBGrid2, main->DBGrid3, main->DBGrid4,
-                                           main->DBGrid5};
+        platform::DBGrid* const grids[] = {main->DBGrid1, main->DBGrid2, main->DBGrid3, main->DBGrid4, main->DBGrid5};
         platform::DBGrid* grid = grids[family_.mainGrid - 1];
         if (platform::DataControl* rows = grid->DataSource())
             rows->Reread();

@@ -21,7 +21,8 @@ using platform::newControl;
 namespace {
 
 const QString kNoLists = QStringLiteral(
-    "There are no current lists available. Click the Load Prior Year button or select the Create List Tab to continue.");
+    "There are no current lists available. Click the Load Prior Year button or select the Create List Tab to "
+    "continue.");
 const QString kNames = QStringLiteral("Select tagname from taglist group by tagname");
 
 // A list's name as it is stored: without blanks around it, in upper case.
@@ -75,8 +76,8 @@ frmListSave::frmListSave()
     SSTab1 = newControl<QTabWidget>(this, "SSTab1", 120, 120, 6120, 2580);
     QWidget* page[3];
     const char* captions[] = {"Load List", "Create List", "Delete List"};
-    const char* labels[] = {"Select the list to be loaded:", "Enter the name for the new list:",
-                            "Select the list to be deleted:"};
+    const char* labels[] = {
+        "Select the list to be loaded:", "Enter the name for the new list:", "Select the list to be deleted:"};
     for (int i = 0; i < 3; ++i) {
         page[i] = new QWidget;
         SSTab1->addTab(page[i], QString::fromLatin1(captions[i]));
@@ -129,13 +130,26 @@ void frmListSave::Form_Unload(int&)
 void frmListSave::btn_Click(int Index)
 {
     switch (Index) {
-    case 11: Apply_List(); break;
-    case 5: LoadPriorYearLists(); break;
-    case 10: Load_Current(); break;
-    case 7: Save_List(); break;
-    case 4: Delete_List(); break;
-    case 6: Unload(); break;
-    default: break;
+    case 11:
+        Apply_List();
+        break;
+    case 5:
+        LoadPriorYearLists();
+        break;
+    case 10:
+        Load_Current();
+        break;
+    case 7:
+        Save_List();
+        break;
+    case 4:
+        Delete_List();
+        break;
+    case 6:
+        Unload();
+        break;
+    default:
+        break;
     }
 }
 
@@ -198,8 +212,8 @@ void frmListSave::Save_List()
     try {
         platform::BusyCursor busy;
         QStringList codes;
-        dao::Recordset tagged =
-            g().MainDb.OpenRecordset(QStringLiteral("Select codemod from %1 where tag = '+';").arg(dao::quoteIdentifier(g().CurSesTab)));
+        dao::Recordset tagged = g().MainDb.OpenRecordset(
+            QStringLiteral("Select codemod from %1 where tag = '+';").arg(dao::quoteIdentifier(g().CurSesTab)));
         for (; !tagged.EOF(); tagged.MoveNext())
             codes << tagged[0].Value().toString();
         tagged.Close();
@@ -209,7 +223,7 @@ void frmListSave::Save_List()
             return;
         }
         dao::Database lists = QFileInfo::exists(tagListPath()) ? dao::OpenDatabase(tagListPath(), g().DbConnect)
-                                                                : createTagListFile(false);
+                                                               : createTagListFile(false);
         if (!lists.scalar(QStringLiteral("Select tagname from taglist where tagname = ?"), {n}).isNull()) {
             seam().MsgBox(QStringLiteral("This taglist already exists.  Provide a unique name for this taglist."),
                           vbOKOnly);

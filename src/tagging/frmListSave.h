@@ -20,12 +20,12 @@ public:
     frmListSave();
     ~frmListSave() override;
 
-    QTabWidget* SSTab1;     // 0 "Load List", 1 "Create List", 2 "Delete List"
+    QTabWidget* SSTab1;                     // 0 "Load List", 1 "Create List", 2 "Delete List"
     platform::ControlArray<QLabel> Label1;  // the three pages' labels
-    QComboBox* Combo1;      // names to apply
-    QComboBox* Combo2;      // names to delete
-    QLineEdit* Text2;       // the new list's name, at most 15 characters
-    QCheckBox* Check1;      // hidden "Use a prior year"
+    QComboBox* Combo1;                      // names to apply
+    QComboBox* Combo2;                      // names to delete
+    QLineEdit* Text2;                       // the new list's name, at most 15 characters
+    QCheckBox* Check1;                      // hidden "Use a prior year"
     // 11 " Apply List", 5 Load a Prior Year List, 10 Load Current List, 7 "Save List", 4 "&Delete List",
     // 6 "&Cancel".
     platform::ControlArray<QPushButton> btn;

@@ -33,7 +33,7 @@ frmTag::frmTag()
     setFixedSize(platform::tw(12240), platform::tw(7860));
 
     SSTab1 = newControl<QTabWidget>(this, "SSTab1", 120, 120, 12000, 2340);
-    const char* captions[] = {"Description Contains", "Code Range", "User Defined Schedules or Frequencies",
+    const char* captions[] = {"Description Contains",   "Code Range",  "User Defined Schedules or Frequencies",
                               "Speciality Description", "Status Code", "Facility Site of Service"};
     QWidget* page[6];
     for (int i = 0; i < 6; ++i) {
@@ -47,7 +47,8 @@ frmTag::frmTag()
     auto exclusion = [&](int index, QWidget* parent, int top) {
         Check1.add(index, newControl<QCheckBox>(parent, QStringLiteral("Check1_%1").arg(index), 240, top, 1800, 300,
                                                 QStringLiteral("And Exclude")));
-        Text2.add(index, newControl<QLineEdit>(parent, QStringLiteral("Text2_%1").arg(index), 2640, top - 30, 6000, 360));
+        Text2.add(index,
+                  newControl<QLineEdit>(parent, QStringLiteral("Text2_%1").arg(index), 2640, top - 30, 6000, 360));
         Text2(index)->setEnabled(false);
     };
     auto search = [&](int index, QWidget* parent) {
@@ -73,7 +74,8 @@ frmTag::frmTag()
     search(5, page[1]);
 
     option(2, page[2], 240, 240, 9000, QStringLiteral("S1, S2, S3, S4, or S5 user defined fees greater than $ 0"));
-    option(4, page[2], 240, 600, 9000, QStringLiteral("Freq1, Freq2, Freq3, Freq4, or Freq5 frequencies greater than 0"));
+    option(4, page[2], 240, 600, 9000,
+           QStringLiteral("Freq1, Freq2, Freq3, Freq4, or Freq5 frequencies greater than 0"));
     exclusion(2, page[2], 1080);
     search(6, page[2]);
 
@@ -129,7 +131,8 @@ void frmTag::Form_Load()
     forms().unloadIfLoaded<frmPlimView>();
     g().PlimViewActive = 0;
     Data(0).setDatabase(g().MainDb);
-    Data(0).setRecordSource(QStringLiteral("select [CODEMOD],[MOD],[DESC] from %1 Order by [CODEMOD]").arg(sessionTable()));
+    Data(0).setRecordSource(
+        QStringLiteral("select [CODEMOD],[MOD],[DESC] from %1 Order by [CODEMOD]").arg(sessionTable()));
     firstActivation = true;
     LoadTagHistory();
     btn(0)->setEnabled(false);
@@ -189,15 +192,22 @@ void frmTag::Form_Activate()
 void frmTag::SSTab1_Click(int)
 {
     switch (SSTab1->currentIndex()) {
-    case 0: platform::setOptionValue(Option1(0), true); break;
-    case 1: platform::setOptionValue(Option1(1), true); break;
+    case 0:
+        platform::setOptionValue(Option1(0), true);
+        break;
+    case 1:
+        platform::setOptionValue(Option1(1), true);
+        break;
     case 2:
         btn(6)->setEnabled(true);
         platform::SetFocus(btn(6));
         platform::setOptionValue(Option1(2), true);
         break;
-    case 3: platform::setOptionValue(Option1(3), true); break;
-    default: break;
+    case 3:
+        platform::setOptionValue(Option1(3), true);
+        break;
+    default:
+        break;
     }
 }
 

@@ -13,11 +13,11 @@ public:
     frmTag();
     ~frmTag() override;
 
-    QComboBox* Combo2;                 // specialties of specdesc, "ALL CODES/ALL SPECIALTIES" first
-    QComboBox* Combo3;                 // status codes of data0000, then "Y" and "YC"
+    QComboBox* Combo2;  // specialties of specdesc, "ALL CODES/ALL SPECIALTIES" first
+    QComboBox* Combo3;  // status codes of data0000, then "Y" and "YC"
     QLabel* Label6;
     QLabel* Label7;
-    platform::DataControl Data1;       // specdesc
+    platform::DataControl Data1;  // specdesc
 
     void Form_Load() override;
     void Form_Activate() override;
@@ -51,9 +51,8 @@ private:
     void SearchStatus();
     void SearchSiteOfService();
     // Counts and shows the preview; with codes found, keeps the condition and opens the preview of page.
-    void RunSearch(int page, const QString& preview, const std::vector<dao::Variant>& params,
-                   const Pending& condition, bool twoBlankCount = false,
-                   const std::function<void()>& counted = {});
+    void RunSearch(int page, const QString& preview, const std::vector<dao::Variant>& params, const Pending& condition,
+                   bool twoBlankCount = false, const std::function<void()>& counted = {});
     static bool InOppsView();
     void TagCodes();
     void ClearAllTags();

@@ -44,15 +44,32 @@ frmMain* mainWindow()
 void frmTag::RunCommand(int Index)
 {
     switch (Index) {
-    case 0: SearchDescription(); break;
-    case 5: SearchCodeRange(); break;
-    case 6: SearchSchedules(); break;
-    case 8: SearchSpecialty(); break;
-    case 9: SearchStatus(); break;
-    case 10: SearchSiteOfService(); break;
-    case 2: TagCodes(); break;
-    case 4: ClearAllTags(); break;
-    default: break;
+    case 0:
+        SearchDescription();
+        break;
+    case 5:
+        SearchCodeRange();
+        break;
+    case 6:
+        SearchSchedules();
+        break;
+    case 8:
+        SearchSpecialty();
+        break;
+    case 9:
+        SearchStatus();
+        break;
+    case 10:
+        SearchSiteOfService();
+        break;
+    case 2:
+        TagCodes();
+        break;
+    case 4:
+        ClearAllTags();
+        break;
+    default:
+        break;
     }
 }
 
@@ -120,7 +137,8 @@ void frmTag::SearchSchedules()
     // The outer parentheses make the exclusion hold for all five columns.
     Criterion c{QStringLiteral("(%1) ").arg(any.join(QStringLiteral(" OR "))), {}};
     c += tagging::exclusionClause(Text2(2));
-    RunSearch(2, QStringLiteral("SELECT %1.CPT,%1.[MOD],%1.[DESC] FROM %1 WHERE %2").arg(t, c.sql), c.params, {c, false});
+    RunSearch(2, QStringLiteral("SELECT %1.CPT,%1.[MOD],%1.[DESC] FROM %1 WHERE %2").arg(t, c.sql), c.params,
+              {c, false});
 }
 
 void frmTag::SearchSpecialty()
@@ -153,9 +171,10 @@ void frmTag::SearchSpecialty()
     std::vector<dao::Variant> params{s};
     params.insert(params.end(), x.params.begin(), x.params.end());
     const QString preview =
-        QStringLiteral("SELECT %1.CPT, %1.[MOD], First(%1.[DESC]) AS [DESC], First(specfreq.SPECDESC) AS SPECDESC, "
-                       "First(specfreq.FirstOfHCPCS) AS FirstOfHCPCS FROM %1 INNER JOIN specfreq ON %1.CPT = "
-                       "specfreq.FirstOfHCPCS WHERE specfreq.SPECDESC LIKE ?%2 GROUP BY %1.CPT, %1.[MOD]")
+        QStringLiteral(
+            "SELECT %1.CPT, %1.[MOD], First(%1.[DESC]) AS [DESC], First(specfreq.SPECDESC) AS SPECDESC, "
+            "First(specfreq.FirstOfHCPCS) AS FirstOfHCPCS FROM %1 INNER JOIN specfreq ON %1.CPT = "
+            "specfreq.FirstOfHCPCS WHERE specfreq.SPECDESC LIKE ?%2 GROUP BY %1.CPT, %1.[MOD]")
             .arg(t, x.sql);
     Criterion c{QStringLiteral("%1.CPT in (Select FirstOfHCPCS from specfreq where SPECDESC Like ?)").arg(t), {s}};
     c += x;
@@ -206,7 +225,8 @@ void frmTag::TagCodes()
             params.push_back(parms.value(db::ParmsRow::CARRIER));
             params.push_back(parms.value(db::ParmsRow::Loc));
             g().MainDb.Execute(
-                QStringLiteral("UPDATE DATAOPPSVIEW SET Tag = '+' WHERE %1 and carrier = ? and locality = ?").arg(c.sql),
+                QStringLiteral("UPDATE DATAOPPSVIEW SET Tag = '+' WHERE %1 and carrier = ? and locality = ?")
+                    .arg(c.sql),
                 params);
         } else {
             g().MainDb.Execute(QStringLiteral("UPDATE %1 SET Tag = '+' WHERE %2").arg(sessionTable(), c.sql), c.params);

@@ -11,25 +11,25 @@ struct TagFamily {
         int width;
     };
     const char* window;
-    const char* table;              // as statements write it: "DME", "[ASC]"
-    const char* keyColumn;          // compared in the code range: "[HCPCS]", "[CODE]", "[DRG]"
-    bool numericKey;                // the codes must be numbers and are compared as numbers (DRG)
-    const char* descColumn;         // the description search's column
-    const char* excludeColumn;      // the exclusion's column, both tabs
-    const char* loadSource;         // the preview's record source at load
-    const char* descriptionPreview; // + " WHERE " + criterion
-    const char* rangePreview;       // + " WHERE " + criterion
-    const char* tagStatement;       // + criterion
+    const char* table;               // as statements write it: "DME", "[ASC]"
+    const char* keyColumn;           // compared in the code range: "[HCPCS]", "[CODE]", "[DRG]"
+    bool numericKey;                 // the codes must be numbers and are compared as numbers (DRG)
+    const char* descColumn;          // the description search's column
+    const char* excludeColumn;       // the exclusion's column, both tabs
+    const char* loadSource;          // the preview's record source at load
+    const char* descriptionPreview;  // + " WHERE " + criterion
+    const char* rangePreview;        // + " WHERE " + criterion
+    const char* tagStatement;        // + criterion
     const char* clearStatement;
     const char* clearWarning;
     const char* frameCaption;
     std::vector<Column> columns;
-    int mainGrid;                   // the main window's grid of the family, DBGrid1..DBGrid5: repainted after a change
-    const char* rangeWord;          // "through"; "to" in the J-code window
+    int mainGrid;           // the main window's grid of the family, DBGrid1..DBGrid5: repainted after a change
+    const char* rangeWord;  // "through"; "to" in the J-code window
     bool rangeWordAlwaysEnabled;
-    bool firstCodeAtActivation;     // "00000" into the first code box once, at the first activation
-    bool firstCodeAtRangeChoice;    // "00000" into it at every choice of "&Code Range" (Lab)
-    const char* countLabel;         // the count line's and the question's names: Label3/Label4, JCDel3/JCDel4
+    bool firstCodeAtActivation;   // "00000" into the first code box once, at the first activation
+    bool firstCodeAtRangeChoice;  // "00000" into it at every choice of "&Code Range" (Lab)
+    const char* countLabel;       // the count line's and the question's names: Label3/Label4, JCDel3/JCDel4
     const char* questionLabel;
 };
 

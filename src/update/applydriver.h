@@ -11,8 +11,8 @@ namespace update {
 inline constexpr double kUpdateConvFactor = 37.3374;
 
 struct ApplyStep {
-    const char* name;           // "Update_ASC"
-    int progress;               // ProgressBar1 just before the step; 0 leaves it where it is
+    const char* name;  // "Update_ASC"
+    int progress;      // ProgressBar1 just before the step; 0 leaves it where it is
     void (*run)(UpdateRun& run);
 };
 

@@ -151,8 +151,8 @@ frmDataUpdate2::frmDataUpdate2()
     Frame4->setFrameShape(QFrame::Box);
     place(Frame4, 2160, 360, 5400, 1500);
     Label4 = label(Frame4, QStringLiteral("Label4"),
-                   QStringLiteral("Please visit ") + updateWebPage() + QStringLiteral(" for updates."), 180, 240,
-                   5040, 1020);
+                   QStringLiteral("Please visit ") + updateWebPage() + QStringLiteral(" for updates."), 180, 240, 5040,
+                   1020);
     Command3.add(2, button(Frame3, QStringLiteral("Command3_2"), QStringLiteral("Exit Update"), 6060, 3780, 1500));
 
     Label3->hide();

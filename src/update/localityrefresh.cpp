@@ -18,8 +18,9 @@ void Temp_2004_Update(UpdateRun& run)
 {
     if (!run.source.hasTable(QStringLiteral("location1")))
         return;
-    const QString find = QStringLiteral("SELECT work, pract, malp FROM %1 WHERE state = ? COLLATE NOCASE AND "
-                                        "\"desc\" = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
+    const QString find = QStringLiteral(
+                             "SELECT work, pract, malp FROM %1 WHERE state = ? COLLATE NOCASE AND "
+                             "\"desc\" = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
                              .arg(run.source.table(QStringLiteral("location1")));
     dao::Transaction trans(run.main);
     dao::Recordset sessions = run.main.OpenRecordset(QStringLiteral("SELECT * FROM SESSIONS ORDER BY rowid"));

@@ -27,7 +27,8 @@ const std::vector<ReplacementMember>& replacementMembers()
     static const std::vector<ReplacementMember> members = {
         {"Update_ASC",
          {{"ASCWAGEINDEX", "ASCWAGEINDEX1"}, {"ASCGROUPS", "ASCGROUPS1"}, {"ASCGROUPRATES", "ASCGROUPRATES1"}},
-         "ASCGROUPRATES1", " ASC "},
+         "ASCGROUPRATES1",
+         " ASC "},
         {"Update_Lab", {{"LAB", "Lab1"}}, "Lab1", " Lab "},
         {"Update_DME", {{"DME", "dme1"}}, "dme1", " DME "},
         {"Update_DRG", {{"DRG", "DRG1"}}, "DRG1", " DRG "},
@@ -118,17 +119,53 @@ qint64 replaceRows(UpdateRun& run, const QString& target, const QString& source)
     return offered - stored;
 }
 
-void Update_ASC(UpdateRun& r) { run(r, "Update_ASC"); }
-void Update_Lab(UpdateRun& r) { run(r, "Update_Lab"); }
-void Update_DME(UpdateRun& r) { run(r, "Update_DME"); }
-void Update_DRG(UpdateRun& r) { run(r, "Update_DRG"); }
-void Update_JCODE(UpdateRun& r) { run(r, "Update_JCODE"); }
-void Update_Location(UpdateRun& r) { run(r, "Update_Location"); }
-void Update_ExcelReplacementsKelva(UpdateRun& r) { run(r, "Update_ExcelReplacementsKelva"); }
-void Update_ExcelReplacementsAsc(UpdateRun& r) { run(r, "Update_ExcelReplacementsAsc"); }
-void Update_ExcelReplacementsJCD(UpdateRun& r) { run(r, "Update_ExcelReplacementsJCD"); }
-void Update_ExcelReplacementsDME(UpdateRun& r) { run(r, "Update_ExcelReplacementsDME"); }
-void Update_ExcelReplacementsLab(UpdateRun& r) { run(r, "Update_ExcelReplacementsLab"); }
-void Update_ExcelReplacementsDrg(UpdateRun& r) { run(r, "Update_ExcelReplacementsDrg"); }
+void Update_ASC(UpdateRun& r)
+{
+    run(r, "Update_ASC");
+}
+void Update_Lab(UpdateRun& r)
+{
+    run(r, "Update_Lab");
+}
+void Update_DME(UpdateRun& r)
+{
+    run(r, "Update_DME");
+}
+void Update_DRG(UpdateRun& r)
+{
+    run(r, "Update_DRG");
+}
+void Update_JCODE(UpdateRun& r)
+{
+    run(r, "Update_JCODE");
+}
+void Update_Location(UpdateRun& r)
+{
+    run(r, "Update_Location");
+}
+void Update_ExcelReplacementsKelva(UpdateRun& r)
+{
+    run(r, "Update_ExcelReplacementsKelva");
+}
+void Update_ExcelReplacementsAsc(UpdateRun& r)
+{
+    run(r, "Update_ExcelReplacementsAsc");
+}
+void Update_ExcelReplacementsJCD(UpdateRun& r)
+{
+    run(r, "Update_ExcelReplacementsJCD");
+}
+void Update_ExcelReplacementsDME(UpdateRun& r)
+{
+    run(r, "Update_ExcelReplacementsDME");
+}
+void Update_ExcelReplacementsLab(UpdateRun& r)
+{
+    run(r, "Update_ExcelReplacementsLab");
+}
+void Update_ExcelReplacementsDrg(UpdateRun& r)
+{
+    run(r, "Update_ExcelReplacementsDrg");
+}
 
 }  // namespace update

@@ -39,8 +39,8 @@ UpdateDatabase::~UpdateDatabase()
 QString UpdateDatabase::storedName(const QString& name) const
 {
     return main
-        .scalar(QStringLiteral("SELECT name FROM ") + kSchema
-                    + QStringLiteral(".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        .scalar(QStringLiteral("SELECT name FROM ") + kSchema +
+                    QStringLiteral(".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                 {name})
         .toString();
 }
@@ -61,7 +61,7 @@ QString UpdateDatabase::table(const QString& name) const
 QStringList UpdateDatabase::columns(const QString& name) const
 {
     dao::Recordset rs = main.OpenRecordset(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"),
-                                         {storedName(name), kSchema});
+                                           {storedName(name), kSchema});
     QStringList out;
     for (; !rs.EOF(); rs.MoveNext())
         out << rs[0].Value().toString();

@@ -55,8 +55,8 @@ struct UpdateRun {
 
     dao::Database main;
     UpdateDatabase& source;
-    QString strUpdTables;       // the completion message's list; each family appends " WORD "
-    QDateTime strDate;          // the update's date
+    QString strUpdTables;  // the completion message's list; each family appends " WORD "
+    QDateTime strDate;     // the update's date
     UpdateHooks hooks;
     QHash<QString, qint64> refused;  // rows of a source that its target refused, by target
 

@@ -137,8 +137,9 @@ CheckResult FtpUpdateCheck(const std::function<QDateTime()>& installedDate)
     const QString local = programPath(kStatusFileName);
     const bool fetched = c.FtpSession->GetFile(remote.mid(slash + 1), local, c.FtpTransferType != 1);
 
-    c.strStepMessage = QStringLiteral("Cannot perform the update process at this time.  If you continue to receive "
-                                      "this message please call tech support ") +
+    c.strStepMessage = QStringLiteral(
+                           "Cannot perform the update process at this time.  If you continue to receive "
+                           "this message please call tech support ") +
                        QString::fromUtf8(build::SupportPhone) + QStringLiteral(".");
     if (!fetched)
         return checkFailed(kFailed);

@@ -32,7 +32,7 @@ struct UpdateConnection {
     int FtpConnected = 0;                                 // -1 while a connection is open and logged in
     int FtpTransferType = 1;                              // the status file's transfer: 1 ASCII
     int NoInternet = 0;                                   // -1 once the server could not be reached
-    QString strStepMessage;  // the status check's step in progress; kept for the whole run
+    QString strStepMessage;                               // the status check's step in progress; kept for the whole run
 };
 UpdateConnection& connection();
 

@@ -72,7 +72,8 @@ WinSeek::WinSeek()
     Picture2 = newControl<QWidget>(this, "Picture2", 270, -105, 8250, 2550);
     Picture2->setAutoFillBackground(true);
     Picture2->hide();
-    Label3 = newControl<QLabel>(Picture2, "Label3", 435, 225, 3015, 255, QStringLiteral("Results of PARMS.MDB search:"));
+    Label3 =
+        newControl<QLabel>(Picture2, "Label3", 435, 225, 3015, 255, QStringLiteral("Results of PARMS.MDB search:"));
     lstFoundFiles = newControl<QListWidget>(Picture2, "lstFoundFiles", 315, 435, 7590, 1230);
     Label2 = newControl<QLabel>(Picture2, "Label2", 135, 2040, 5100, 345, QString());
     {
@@ -136,16 +137,17 @@ void WinSeek::wire()
 
 void WinSeek::Form_Load()
 {
-    setText(Label1, QStringLiteral("This option is for importing S1-S5 and Freq1-Freq5 data from a prior year's version "
-                                   "of KELVA Morvex.  If you do not have a prior") +
-                        QStringLiteral(" version of KELVA Morvex software then you should not attempt to run this "
-                                       "option.") +
-                        QStringLiteral("\n\n ") +
-                        QStringLiteral("Select the file kelva.mdb where your prior S1-S5 and Freq1-Freq5 are "
-                                       "located. ") +
-                        QStringLiteral("The default path for the 2013 KELVA Morvex software is C:\\KELVA Morvex "
-                                       "2013.") +
-                        QStringLiteral("\n"));
+    setText(Label1,
+            QStringLiteral("This option is for importing S1-S5 and Freq1-Freq5 data from a prior year's version "
+                           "of KELVA Morvex.  If you do not have a prior") +
+                QStringLiteral(" version of KELVA Morvex software then you should not attempt to run this "
+                               "option.") +
+                QStringLiteral("\n\n ") +
+                QStringLiteral("Select the file kelva.mdb where your prior S1-S5 and Freq1-Freq5 are "
+                               "located. ") +
+                QStringLiteral("The default path for the 2013 KELVA Morvex software is C:\\KELVA Morvex "
+                               "2013.") +
+                QStringLiteral("\n"));
     SearchState = -1;
     drvList = searchRoots();
     cmdSearch->setFocus();

@@ -77,8 +77,8 @@ QStringList inMoveOrder(QStringList names, bool listFirst)
 
 bool isFileName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/')
-           && !name.contains('\\');
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/') &&
+           !name.contains('\\');
 }
 
 // The files that backupAllSess.mdb lists; nothing when it cannot be read.
@@ -103,7 +103,8 @@ QStringList listedFiles(const QDir& folder)
 void pathError(const QString& path)
 {
     constexpr int errPathAccess = 75;
-    throw dao::Error(errPathAccess, QStringLiteral("Path/File access error ('%1')").arg(QDir::toNativeSeparators(path)));
+    throw dao::Error(errPathAccess,
+                     QStringLiteral("Path/File access error ('%1')").arg(QDir::toNativeSeparators(path)));
 }
 
 QString sessionFileName(const QString& sestab)
@@ -179,11 +180,16 @@ dao::Variant converted(Conversion conversion, const dao::Variant& source)
     if (source.isNull())
         return {};
     switch (conversion) {
-    case C::Unchanged: return source;
-    case C::Double: return source.toDouble();
-    case C::Amount: return jet::format(source.toDouble(), QStringLiteral("#0.00"));
-    case C::RvuText: return jet::format(source.toDouble(), QStringLiteral("#####.00"));
-    case C::UserField: return source.toString() == kUserFieldEmpty ? dao::Variant() : source;
+    case C::Unchanged:
+        return source;
+    case C::Double:
+        return source.toDouble();
+    case C::Amount:
+        return jet::format(source.toDouble(), QStringLiteral("#0.00"));
+    case C::RvuText:
+        return jet::format(source.toDouble(), QStringLiteral("#####.00"));
+    case C::UserField:
+        return source.toString() == kUserFieldEmpty ? dao::Variant() : source;
     case C::Note: {
         const QString note = source.toString();
         return note.isEmpty() ? dao::Variant() : dao::Variant(backupNote(note));
@@ -195,15 +201,20 @@ dao::Variant converted(Conversion conversion, const dao::Variant& source)
 QString convertedSql(Conversion conversion, const QString& value)
 {
     switch (conversion) {
-    case C::Unchanged: return value;
-    case C::Double: return QStringLiteral("CAST(%1 AS REAL)").arg(value);
-    case C::Amount: return QStringLiteral("format(CAST(%1 AS REAL), '#0.00')").arg(value);
-    case C::RvuText: return QStringLiteral("format(CAST(%1 AS REAL), '#####.00')").arg(value);
+    case C::Unchanged:
+        return value;
+    case C::Double:
+        return QStringLiteral("CAST(%1 AS REAL)").arg(value);
+    case C::Amount:
+        return QStringLiteral("format(CAST(%1 AS REAL), '#0.00')").arg(value);
+    case C::RvuText:
+        return QStringLiteral("format(CAST(%1 AS REAL), '#####.00')").arg(value);
     case C::UserField:
         return QStringLiteral("CASE WHEN %1 = '%2' COLLATE BINARY THEN NULL ELSE %1 END").arg(value, kUserFieldEmpty);
     case C::Note:
-        return QStringLiteral("CASE WHEN %1 = '' THEN NULL ELSE replace(replace(substr(%1, 1, %2), char(13), ' '), "
-                              "char(10), ' ') END")
+        return QStringLiteral(
+                   "CASE WHEN %1 = '' THEN NULL ELSE replace(replace(substr(%1, 1, %2), char(13), ' '), "
+                   "char(10), ' ') END")
             .arg(value)
             .arg(kNoteLength);
     }
@@ -214,29 +225,14 @@ const std::vector<SessionColumn>& sessionColumns()
 {
     using R = db::SessionRow;
     static const std::vector<SessionColumn> columns = {
-        {&R::Session, "Session"},
-        {&R::SESTAB, "SESTAB"},
-        {&R::CURCONVF, "CURCONVF"},
-        {&R::CURCONVA, "CURCONVA"},
-        {&R::CURUSEADJ, "curuseadj"},
-        {&R::CURWORKGPCI, "CURWORKGPCI"},
-        {&R::CURPRACGPCI, "CURPRACGPCI"},
-        {&R::CURMALPGPCI, "CURMALPGPCI"},
-        {&R::scheduleName(0), "S1NAME"},
-        {&R::scheduleName(1), "S2NAME"},
-        {&R::scheduleName(2), "S3NAME"},
-        {&R::scheduleName(3), "S4NAME"},
-        {&R::scheduleName(4), "S5NAME"},
-        {&R::GEOLOC, "GEOLOC"},
-        {&R::GDEC, "GDEC"},
-        {&R::PLIMCOL, "PLIMCOL"},
-        {&R::frequencyName(0), "F1NAME"},
-        {&R::frequencyName(1), "F2NAME"},
-        {&R::frequencyName(2), "F3NAME"},
-        {&R::frequencyName(3), "F4NAME"},
-        {&R::frequencyName(4), "F5NAME"},
-        {&R::OPTName, "OPTName"},
-        {&R::selectzip, "SelectZip"},
+        {&R::Session, "Session"},         {&R::SESTAB, "SESTAB"},           {&R::CURCONVF, "CURCONVF"},
+        {&R::CURCONVA, "CURCONVA"},       {&R::CURUSEADJ, "curuseadj"},     {&R::CURWORKGPCI, "CURWORKGPCI"},
+        {&R::CURPRACGPCI, "CURPRACGPCI"}, {&R::CURMALPGPCI, "CURMALPGPCI"}, {&R::scheduleName(0), "S1NAME"},
+        {&R::scheduleName(1), "S2NAME"},  {&R::scheduleName(2), "S3NAME"},  {&R::scheduleName(3), "S4NAME"},
+        {&R::scheduleName(4), "S5NAME"},  {&R::GEOLOC, "GEOLOC"},           {&R::GDEC, "GDEC"},
+        {&R::PLIMCOL, "PLIMCOL"},         {&R::frequencyName(0), "F1NAME"}, {&R::frequencyName(1), "F2NAME"},
+        {&R::frequencyName(2), "F3NAME"}, {&R::frequencyName(3), "F4NAME"}, {&R::frequencyName(4), "F5NAME"},
+        {&R::OPTName, "OPTName"},         {&R::selectzip, "SelectZip"},
     };
     return columns;
 }

@@ -48,12 +48,13 @@ frmImport::frmImport()
     platform::useDesignFont(this);
     setFixedSize(platform::tw(6000), platform::tw(2760));
 
-    Label1 = newControl<QLabel>(this, "Label1", 240, 180, 5520, 1620,
-                                QStringLiteral("Import Schedules is designed for importing user defined fees into user "
-                                               "schedules S1 through S5 as an alternative to entering the information "
-                                               "by hand on the main screen.  A valid code must exist in the KELVA Morvex "
-                                               "program in order for the schedule data to be imported.  Please see the "
-                                               "help file for more information."));
+    Label1 =
+        newControl<QLabel>(this, "Label1", 240, 180, 5520, 1620,
+                           QStringLiteral("Import Schedules is designed for importing user defined fees into user "
+                                          "schedules S1 through S5 as an alternative to entering the information "
+                                          "by hand on the main screen.  A valid code must exist in the KELVA Morvex "
+                                          "program in order for the schedule data to be imported.  Please see the "
+                                          "help file for more information."));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Command1 = newControl<QPushButton>(this, "Command1", 2880, 2040, 1335, 420, QStringLiteral("Continue"));

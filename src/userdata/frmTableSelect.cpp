@@ -41,9 +41,10 @@ QString frmTableSelect::Choose(const QString& accessFile)
 
 QString frmTableSelect::instruction()
 {
-    return QStringLiteral("The following table(s) exist in the selected Access database.  Please select the table "
-                          "that contains the S1/S2 user defined fee information that you are importing to the KELVA "
-                          "Morvex Program.\r\rPress 'Continue' to proceed.");
+    return QStringLiteral(
+        "The following table(s) exist in the selected Access database.  Please select the table "
+        "that contains the S1/S2 user defined fee information that you are importing to the KELVA "
+        "Morvex Program.\r\rPress 'Continue' to proceed.");
 }
 
 void frmTableSelect::Form_Activate()
@@ -64,8 +65,9 @@ void frmTableSelect::Form_Activate()
             throw dao::Error(381, QStringLiteral("Invalid property array index"));
         platform::setListIndex(List1, 0);
     } catch (const dao::Error&) {
-        seam().MsgBox(QStringLiteral("There is an error connecting to the Access data base.  If you are trying to "
-                                     "import from QDX98, QDX99 or QDX00 you must use a file exported from there."));
+        seam().MsgBox(
+            QStringLiteral("There is an error connecting to the Access data base.  If you are trying to "
+                           "import from QDX98, QDX99 or QDX00 you must use a file exported from there."));
     }
 }
 

@@ -59,8 +59,9 @@ CsvHeader csvHeader(const QString& line, Member member)
     const bool schedules = member == Member::Schedules;
     for (int i = 0; i < h.fields; ++i) {
         const QString t = names[i].toLower();
-        const bool code = schedules ? (t.trimmed().contains(QLatin1String("code")) || t.trimmed().contains(QLatin1String("cpt")))
-                                    : (t == QLatin1String("code") || t.contains(QLatin1String("cpt")));
+        const bool code =
+            schedules ? (t.trimmed().contains(QLatin1String("code")) || t.trimmed().contains(QLatin1String("cpt")))
+                      : (t == QLatin1String("code") || t.contains(QLatin1String("cpt")));
         if (code)
             h.code = i;
         if (t.contains(QLatin1String("mod")))
@@ -154,7 +155,8 @@ std::vector<dao::Variant> splitCsvLine(const QString& line, int maxFields, int l
     const qsizetype n = text.size();
     while (n - at > 1) {
         if (int(fields.size()) >= maxFields)
-            throw dao::Error(9, QStringLiteral("Line %1 of the file has more fields than its header line.").arg(lineNumber));
+            throw dao::Error(
+                9, QStringLiteral("Line %1 of the file has more fields than its header line.").arg(lineNumber));
         qsizetype j = at;
         while (j < n && text[j] == QLatin1Char(' '))
             ++j;
@@ -192,8 +194,7 @@ std::vector<dao::Variant> splitCsvLine(const QString& line, int maxFields, int l
     return fields;
 }
 
-std::optional<CsvUpdate> csvLineUpdate(const CsvHeader& header, const std::vector<dao::Variant>& fields,
-                                       Member member)
+std::optional<CsvUpdate> csvLineUpdate(const CsvHeader& header, const std::vector<dao::Variant>& fields, Member member)
 {
     auto field = [&](int role) -> dao::Variant {
         if (role < 0 || role >= int(fields.size()))

@@ -60,8 +60,7 @@ struct CsvUpdate {
 };
 // The update of a data line, or nothing when the line is skipped (a code of 8 or more characters, a key
 // of 9 or more, no assignment). A field the line does not reach is empty.
-std::optional<CsvUpdate> csvLineUpdate(const CsvHeader& header, const std::vector<dao::Variant>& fields,
-                                       Member member);
+std::optional<CsvUpdate> csvLineUpdate(const CsvHeader& header, const std::vector<dao::Variant>& fields, Member member);
 // "UPDATE <table> SET col = ?, ... WHERE CODEMOD = ?" with the values and the key bound in that order
 // (the tag's "+" is a constant of the text).
 QString updateText(const QString& table, const CsvUpdate& update, std::vector<dao::Variant>* params);

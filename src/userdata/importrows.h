@@ -19,11 +19,11 @@ namespace userimport {
 void releaseSource(platform::DataControl& data);
 
 struct SourceColumns {
-    int code = -1;        // of "code" and "cpt", the one further right
+    int code = -1;  // of "code" and "cpt", the one further right
     bool codeIsCpt = false;
     int mod = -1;
     std::array<int, 5> value{-1, -1, -1, -1, -1};  // s1..s5 or freq1..freq5
-    int tag = -1;         // schedules only
+    int tag = -1;                                  // schedules only
     bool anyValue() const;
 };
 SourceColumns sourceColumns(const QStringList& fieldNames, Member member);

@@ -127,7 +127,8 @@ public:
         std::vector<BackedUpSession> list;
         {
             dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile));
-            dao::Recordset sessions = all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
+            dao::Recordset sessions =
+                all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
             for (; !sessions.EOF(); sessions.MoveNext())
                 list.push_back({sessions["Session"].Value(), sessions["SESTAB"].Value().toString()});
             sessions.Close();
@@ -171,8 +172,8 @@ private:
         if (db.hasTable(table))
             throw dao::Error(3010, QStringLiteral("Table '%1' already exists.").arg(table));
         db::createSessionCodeTable(db, table, QString(), kRestoredIndex);
-        dao::Database backup = dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)),
-                                                 backupset::kConnect);
+        dao::Database backup =
+            dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), backupset::kConnect);
 
         ExprtInd& progress = platform::forms().get<ExprtInd>();
         progress.prg1->show();
@@ -182,7 +183,8 @@ private:
         progress.Show();
         progress.setPrg1Value(0);
         seam().DoEvents();
-        const qint64 count = backup.scalar(QStringLiteral("SELECT count(*) FROM ") + backupset::kCodeTable).toLongLong();
+        const qint64 count =
+            backup.scalar(QStringLiteral("SELECT count(*) FROM ") + backupset::kCodeTable).toLongLong();
         if (count == 0)
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
         progress.setPrg1Max(double(count + kBarMargin));
@@ -253,10 +255,10 @@ private:
             else
                 select << QStringLiteral("d.") + c;
         }
-        db.CopySelectedRows(table, QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
-                                                  "ORDER BY d.rowid")
-                                       .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable),
-                                            kStaged));
+        db.CopySelectedRows(
+            table, QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
+                                  "ORDER BY d.rowid")
+                       .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable), kStaged));
     }
 
     // A backed-up code that DATA0000 lacks (a row a fee manager added) comes back as its own row: the
@@ -272,9 +274,9 @@ private:
             return;
         const QStringList users = stagedColumns();
         for (; !missing.EOF(); missing.MoveNext()) {
-            dao::Recordset row = backup.OpenRecordset(
-                QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(backupset::kCodeTable),
-                {missing[kBackupRow].Value()});
+            dao::Recordset row =
+                backup.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(backupset::kCodeTable),
+                                     {missing[kBackupRow].Value()});
             QStringList columns, marks;
             std::vector<dao::Variant> values;
             const auto add = [&](const QString& column, const dao::Variant& v) {

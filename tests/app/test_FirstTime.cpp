@@ -232,8 +232,8 @@ TEST_F(FirstTimeTest, CancelAndTheCloseBoxEndTheProgram)
 TEST_F(FirstTimeTest, AFailedFinishLeavesTheDatabaseAsItWas)
 {
     db().Execute("CREATE TRIGGER refuse BEFORE INSERT ON SESSIONS BEGIN SELECT RAISE(ABORT, 'no new sessions'); END");
-    const QStringList defaultBefore{session("Default", "CURWORKGPCI").toString(), session("Default", "GEOLOC").toString(),
-                                    session("Default", "PLIMCOL").toString()};
+    const QStringList defaultBefore{session("Default", "CURWORKGPCI").toString(),
+                                    session("Default", "GEOLOC").toString(), session("Default", "PLIMCOL").toString()};
     chooseState("ALABAMA");
     FirstTime& w = load<FirstTime>();
     w.txtSession->setText("Clinic");

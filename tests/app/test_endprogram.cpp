@@ -52,7 +52,7 @@ TEST_F(CloseProgramFilesTest, LeavesNoJournalBesideTheDatabaseAndKeepsEveryWrite
     for (int i = 0; i < 200; ++i)
         g().MainDb.Execute(QStringLiteral("INSERT INTO fees VALUES (?, ?)"), {QStringLiteral("C%1").arg(i), i * 1.5});
     load<frmHolder>();
-    load<frmUnloaded>().Unload();  // deleted later, still holding its records
+    load<frmUnloaded>().Unload();              // deleted later, still holding its records
     dao::Database keptByAnother = g().MainDb;  // a handle the end of the run does not reach
     ASSERT_TRUE(besideIt("-wal"));
 

@@ -32,20 +32,17 @@ TEST_P(CheckPathExistsTest, GivesTheResultOfTheDeepestFolder)
     EXPECT_EQ(CheckPathExists(path), QString::fromLatin1(GetParam().expected)) << path.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, CheckPathExistsTest,
-    ::testing::Values(
-        PathCase{"NetworkPathPassesWithoutLooking", "//server/share/exports/", "Pass"},
-        PathCase{"RootAloneIsNoFolder", "/", ""},
-        PathCase{"FileInRootTestsNothing", "/export.csv", ""},
-        PathCase{"DefaultMarker", "(Default)", ""},
-        PathCase{"Empty", "", ""},
-        PathCase{"FolderWithClosingSlashExists", "@/Exports/", "found"},
-        PathCase{"FileNameTestsItsFolder", "@/Exports/jan.xls", "found"},
-        PathCase{"CaseIsIgnored", "@/EXPORTS/", "found"},
-        PathCase{"MissingFolder", "@/imports/", ""},
-        PathCase{"DeepestFolderDecides", "@/Exports/2014/", ""},
-        PathCase{"NestedFolderExists", "@/exports/2013/", "found"},
-        PathCase{"OrdinaryFileIsNoFolder", "@/plain/", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CheckPathExistsTest,
+    ::testing::Values(PathCase{"NetworkPathPassesWithoutLooking", "//server/share/exports/", "Pass"},
+                      PathCase{"RootAloneIsNoFolder", "/", ""}, PathCase{"FileInRootTestsNothing", "/export.csv", ""},
+                      PathCase{"DefaultMarker", "(Default)", ""}, PathCase{"Empty", "", ""},
+                      PathCase{"FolderWithClosingSlashExists", "@/Exports/", "found"},
+                      PathCase{"FileNameTestsItsFolder", "@/Exports/jan.xls", "found"},
+                      PathCase{"CaseIsIgnored", "@/EXPORTS/", "found"}, PathCase{"MissingFolder", "@/imports/", ""},
+                      PathCase{"DeepestFolderDecides", "@/Exports/2014/", ""},
+                      PathCase{"NestedFolderExists", "@/exports/2013/", "found"},
+                      PathCase{"OrdinaryFileIsNoFolder", "@/plain/", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SingleInstanceTest, SecondLockInTheSameFolderFailsUntilTheFirstEnds)
@@ -75,4 +72,4 @@ TEST(SingleInstanceTest, LockFileThatCannotBeMadeIsAFailureNotAnotherInstance)
     }
 }
 
-}
+}  // namespace

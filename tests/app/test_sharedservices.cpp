@@ -29,16 +29,15 @@ TEST_P(AgreementTextTest, EveryLineEndsWithALineBreak)
     EXPECT_EQ(agreementText(GetParam().file), QString::fromLatin1(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, AgreementTextTest,
-    ::testing::Values(TextCase{"Empty", "", ""},
-                      TextCase{"CrLfLines", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
-                      TextCase{"LastLineWithoutBreak", "one\r\ntwo", "one\r\ntwo\r\n"},
-                      TextCase{"CarriageReturnAlone", "one\rtwo\r", "one\r\ntwo\r\n"},
-                      TextCase{"LineFeedStaysInItsLine", "one\ntwo\r\n", "one\ntwo\r\n"},
-                      TextCase{"EmptyLinesKept", "\r\n\r\nx", "\r\n\r\nx\r\n"},
-                      TextCase{"CodePage", "caf\xe9\r\n", "caf\xe9\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, AgreementTextTest,
+                         ::testing::Values(TextCase{"Empty", "", ""},
+                                           TextCase{"CrLfLines", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+                                           TextCase{"LastLineWithoutBreak", "one\r\ntwo", "one\r\ntwo\r\n"},
+                                           TextCase{"CarriageReturnAlone", "one\rtwo\r", "one\r\ntwo\r\n"},
+                                           TextCase{"LineFeedStaysInItsLine", "one\ntwo\r\n", "one\ntwo\r\n"},
+                                           TextCase{"EmptyLinesKept", "\r\n\r\nx", "\r\n\r\nx\r\n"},
+                                           TextCase{"CodePage", "caf\xe9\r\n", "caf\xe9\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AgreementTextTest, SystemCodePageBecomesUnicode)
 {

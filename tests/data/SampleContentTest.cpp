@@ -58,9 +58,10 @@ TEST_F(SampleContent, NationalRowFirstThen89LocalitiesOfEveryState)
                     "AND MALP BETWEEN 0.30 AND 2.70)"),
               0);
     EXPECT_EQ(count("SELECT count(*) FROM LOCATION WHERE WORK = 1.5"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM LOCATION WHERE abs(WORK * 1000 - round(WORK * 1000)) > 1e-6 "
-                    "OR abs(PRACT * 1000 - round(PRACT * 1000)) > 1e-6 OR abs(MALP * 1000 - round(MALP * 1000)) > 1e-6"),
-              0);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM LOCATION WHERE abs(WORK * 1000 - round(WORK * 1000)) > 1e-6 "
+              "OR abs(PRACT * 1000 - round(PRACT * 1000)) > 1e-6 OR abs(MALP * 1000 - round(MALP * 1000)) > 1e-6"),
+        0);
     // Stored order after the national row: by state, then description.
     dao::Recordset order = db->OpenRecordset("SELECT STATE, \"DESC\" FROM LOCATION WHERE ST <> '**'");
     QString previous;
@@ -121,8 +122,8 @@ TEST_F(SampleContent, PhysicianCodesTheWindowsRelyOn)
                     "OR NFRBTOTAL IS NULL OR NFTTOTAL IS NULL OR FRBTOTAL IS NULL OR FTTOTAL IS NULL"),
               0);
     EXPECT_EQ(count("SELECT count(*) FROM DATA0000 WHERE abs(NFTTOTAL - (WORKZ + NFTPERVU + MRVU)) > 0.0051"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM DATA0000 WHERE calcflag = 1 AND (NF98WORK <> NFTPERVU OR F98WORK <> FTPERVU)"),
-              0);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM DATA0000 WHERE calcflag = 1 AND (NF98WORK <> NFTPERVU OR F98WORK <> FTPERVU)"), 0);
     // Office visits near 1-2 work RVUs; a long surgical tail up to about 100.
     EXPECT_DOUBLE_EQ(db->scalar("SELECT WORKZ FROM DATA0000 WHERE CODEMOD = '99213'").toDouble(), 0.97);
     const double maxWork = db->scalar("SELECT max(WORKZ) FROM DATA0000").toDouble();
@@ -184,15 +185,16 @@ TEST_F(SampleContent, ParticipatingFeeInSqlMatchesTheSameArithmeticInCpp)
         dao::Recordset g = db->OpenRecordset("SELECT WORK, PRACT, MALP FROM LOCATION WHERE STATE = ? AND \"DESC\" = ?",
                                              {l.state, l.desc});
         ASSERT_FALSE(g.EOF()) << l.desc;
-        const double w = g["WORK"].Value().toDouble(), p = g["PRACT"].Value().toDouble(), m = g["MALP"].Value().toDouble();
+        const double w = g["WORK"].Value().toDouble(), p = g["PRACT"].Value().toDouble(),
+                     m = g["MALP"].Value().toDouble();
         g.Close();
         for (const char* code : codes) {
             const dao::Variant sqlFee = db->scalar(
                 "SELECT round((round(WORKZ * 1, 2) * ? + NF98WORK * ? + MRVU * ?) * ?, 2) * calcflag "
                 "FROM DATA0000 WHERE CODEMOD = ?",
                 {w, p, m, cf, code});
-            dao::Recordset r = db->OpenRecordset("SELECT WORKZ, NF98WORK, MRVU, calcflag FROM DATA0000 WHERE CODEMOD = ?",
-                                                 {code});
+            dao::Recordset r =
+                db->OpenRecordset("SELECT WORKZ, NF98WORK, MRVU, calcflag FROM DATA0000 WHERE CODEMOD = ?", {code});
             ASSERT_FALSE(r.EOF()) << code;
             const double cppFee = jet::round((jet::round(r["WORKZ"].Value().toDouble() * 1.0, 2) * w +
                                               r["NF98WORK"].Value().toDouble() * p + r["MRVU"].Value().toDouble() * m) *
@@ -256,16 +258,11 @@ TEST_F(SampleContent, AscDrgAndSmallTables)
         qint64 lo, hi;
     };
     const Range ranges[] = {
-        {"SELECT count(*) FROM ASC", 3500, 4200},
-        {"SELECT count(*) FROM ASCWAGEINDEX", 400, 450},
-        {"SELECT count(*) FROM ASCGROUPS", 2000, 3000},
-        {"SELECT count(*) FROM ASCGROUPRATES", 9, 9},
-        {"SELECT count(*) FROM DRG", 650, 850},
-        {"SELECT count(*) FROM DMECATS", 12, 18},
-        {"SELECT count(*) FROM GAP", 50, 300},
-        {"SELECT count(*) FROM specdesc", 70, 90},
-        {"SELECT count(*) FROM specfreq", 25000, 35000},
-        {"SELECT count(*) FROM DatesJCD", 50, 70},
+        {"SELECT count(*) FROM ASC", 3500, 4200},        {"SELECT count(*) FROM ASCWAGEINDEX", 400, 450},
+        {"SELECT count(*) FROM ASCGROUPS", 2000, 3000},  {"SELECT count(*) FROM ASCGROUPRATES", 9, 9},
+        {"SELECT count(*) FROM DRG", 650, 850},          {"SELECT count(*) FROM DMECATS", 12, 18},
+        {"SELECT count(*) FROM GAP", 50, 300},           {"SELECT count(*) FROM specdesc", 70, 90},
+        {"SELECT count(*) FROM specfreq", 25000, 35000}, {"SELECT count(*) FROM DatesJCD", 50, 70},
         {"SELECT count(*) FROM COLSTRUCT", 61, 61},
     };
     for (const Range& r : ranges) {

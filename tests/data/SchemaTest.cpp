@@ -36,8 +36,9 @@ std::map<QString, QStringList> expectedTables()
         "TEAMSURG PHYSSUPV BMIND BMCODE ENDOBASE CONVF CALCIND WORKC NRVUC FRVUC S1 S2 S3 S4 S5 Freq1 Freq2 Freq3 "
         "Freq4 Freq5 CWORK NOTES NAIND USRDF NAFIND OPPS_CAP_IND NOTUSEDIND NF98WORK F98WORK calcflag NON_PE_OPPS "
         "FAC_PE_OPPS MAL_PE_OPPS");
-    QStringList sessions = words("Session SESTAB CURCONVF CURCONVA CURUSEADJ CURWORKGPCI CURPRACGPCI CURMALPGPCI COLWS "
-                                 "COLVS S1NAME S2NAME S3NAME S4NAME S5NAME");
+    QStringList sessions = words(
+        "Session SESTAB CURCONVF CURCONVA CURUSEADJ CURWORKGPCI CURPRACGPCI CURMALPGPCI COLWS "
+        "COLVS S1NAME S2NAME S3NAME S4NAME S5NAME");
     sessions << numbered("CV", 0, 25, 2) << numbered("CW", 2, 31, 2)
              << words("CV44 CV45 PLIMCOL selectzip rualind F1NAME F2NAME F3NAME F4NAME F5NAME GEOLOC OPTName GDEC");
     const QStringList dmeStates = words(
@@ -53,9 +54,10 @@ std::map<QString, QStringList> expectedTables()
     datesJcd << numbered("F", 5, 51);
 
     std::map<QString, QStringList> t;
-    t["PARMS_CL"] = words("CreateTables SESCOUNT CURSES EXPMSG dataupdate CURCONVF gapdate exportpath ExportCnt CARRIER "
-                          "Loc DMESTATE LABSTATE JCDSTATE DRGCURBASE ASCCURMSA ASCuserdef GCOLOR bcolor SHOW_DISC "
-                          "Last_Print DEFPRT PCOLS PLENGTH PFSIZE S1 S2 S3 S4 S5");
+    t["PARMS_CL"] = words(
+        "CreateTables SESCOUNT CURSES EXPMSG dataupdate CURCONVF gapdate exportpath ExportCnt CARRIER "
+        "Loc DMESTATE LABSTATE JCDSTATE DRGCURBASE ASCCURMSA ASCuserdef GCOLOR bcolor SHOW_DISC "
+        "Last_Print DEFPRT PCOLS PLENGTH PFSIZE S1 S2 S3 S4 S5");
     t["SESSIONS"] = sessions;
     t["DATA0000"] = data0000;
     t["COLSTRUCT"] = words("COLNO COLCAP COLAL COLWS COLSTADEF");
@@ -66,10 +68,12 @@ std::map<QString, QStringList> expectedTables()
     t["DMECATS"] = words("CAT CATDESC");
     t["LAB"] = words("TAG HCPCS Mod NationalLimit MidPoint LabFloor Description CODEMOD") + labStates;
     t["JCD"] = words("Tag HCPCS Mod Dosage MMA") + jcdStates +
-               words("FIELD64 CMS Description Codemod ESRD_Limit Vaccine_AWP_percent VaccineLimit "
-                     "Infusion_AWP_percent DMEInfusion_Limit Blood_AWP_percent BloodLimit notes");
-    t["crosswalk"] = words("HCPCS~Code Short~Descriptor HCPCS~DOSAGE Labeler~Name NDC Drug~Name PKG~SIZE PKG~QTY "
-                           "BILLUNITS BILLUNITSPKG");
+               words(
+                   "FIELD64 CMS Description Codemod ESRD_Limit Vaccine_AWP_percent VaccineLimit "
+                   "Infusion_AWP_percent DMEInfusion_Limit Blood_AWP_percent BloodLimit notes");
+    t["crosswalk"] = words(
+        "HCPCS~Code Short~Descriptor HCPCS~DOSAGE Labeler~Name NDC Drug~Name PKG~SIZE PKG~QTY "
+        "BILLUNITS BILLUNITSPKG");
     t["ASC"] = words("Tag CODE Desc mult comment pay_ind weight trans_payment");
     t["ASCWAGEINDEX"] = words("State~Index State~Name Notes State2 Wage~Index ST_Name");
     t["ASCGROUPS"] = words("Tag CODE Status GROUP");
@@ -134,15 +138,24 @@ TEST_F(SampleSchema, KindsAndSizesTheDataLayerReports)
         int size;
     };
     const Case cases[] = {
-        {"DATA0000", "CODEMOD", dao::FieldType::Text, 8},   {"DATA0000", "LDESC", dao::FieldType::Memo, 0},
-        {"DATA0000", "WORKZ", dao::FieldType::Double, 0},   {"DATA0000", "calcflag", dao::FieldType::Long, 0},
-        {"DATA0000", "STATUS", dao::FieldType::Text, 10},   {"SESSIONS", "Session", dao::FieldType::Text, 50},
-        {"SESSIONS", "CURUSEADJ", dao::FieldType::YesNo, 0}, {"SESSIONS", "COLWS", dao::FieldType::Memo, 0},
-        {"PARMS_CL", "dataupdate", dao::FieldType::Date, 0}, {"PARMS_CL", "SHOW_DISC", dao::FieldType::YesNo, 0},
-        {"PARMS_CL", "DMESTATE", dao::FieldType::Text, 3},  {"LOCATION", "WORK", dao::FieldType::Double, 0},
-        {"LOCATION", "ST", dao::FieldType::Text, 2},        {"ZPLC", "ZIPCODE", dao::FieldType::Text, 5},
-        {"DRG", "DRG", dao::FieldType::Long, 0},            {"ASCGROUPS", "GROUP", dao::FieldType::Long, 0},
-        {"ASCWAGEINDEX", "Wage Index", dao::FieldType::Double, 0}, {"COLSTRUCT", "COLSTADEF", dao::FieldType::YesNo, 0},
+        {"DATA0000", "CODEMOD", dao::FieldType::Text, 8},
+        {"DATA0000", "LDESC", dao::FieldType::Memo, 0},
+        {"DATA0000", "WORKZ", dao::FieldType::Double, 0},
+        {"DATA0000", "calcflag", dao::FieldType::Long, 0},
+        {"DATA0000", "STATUS", dao::FieldType::Text, 10},
+        {"SESSIONS", "Session", dao::FieldType::Text, 50},
+        {"SESSIONS", "CURUSEADJ", dao::FieldType::YesNo, 0},
+        {"SESSIONS", "COLWS", dao::FieldType::Memo, 0},
+        {"PARMS_CL", "dataupdate", dao::FieldType::Date, 0},
+        {"PARMS_CL", "SHOW_DISC", dao::FieldType::YesNo, 0},
+        {"PARMS_CL", "DMESTATE", dao::FieldType::Text, 3},
+        {"LOCATION", "WORK", dao::FieldType::Double, 0},
+        {"LOCATION", "ST", dao::FieldType::Text, 2},
+        {"ZPLC", "ZIPCODE", dao::FieldType::Text, 5},
+        {"DRG", "DRG", dao::FieldType::Long, 0},
+        {"ASCGROUPS", "GROUP", dao::FieldType::Long, 0},
+        {"ASCWAGEINDEX", "Wage Index", dao::FieldType::Double, 0},
+        {"COLSTRUCT", "COLSTADEF", dao::FieldType::YesNo, 0},
     };
     for (const Case& c : cases) {
         const dao::TableDef def = db.tableDef(QString::fromLatin1(c.table));
@@ -273,7 +286,8 @@ TEST(SamplePassword, TheProgramConnectOpensAndAnyOtherIsRefused)
         db.Close();
     }
     const QString good = testsupport::programConnect();
-    for (const QString& connect : {good + "x", good.toUpper(), good.left(good.size() - 1), QString(";PWD="), QString()}) {
+    for (const QString& connect :
+         {good + "x", good.toUpper(), good.left(good.size() - 1), QString(";PWD="), QString()}) {
         if (connect == good)
             continue;
         try {

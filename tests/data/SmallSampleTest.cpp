@@ -46,8 +46,9 @@ TEST_F(SmallSample, AFewRowsPerFamilyAndLocalityTheSamplesOwn)
         EXPECT_EQ(rowTexts(db, first), rowTexts(sample, first));
     }
     // Every locality keeps a few ZIP codes and its OPPS rows.
-    const QString perLocality = "SELECT COUNT(*) FROM LOCATION l WHERE l.LOCCODE <> '' AND NOT EXISTS (SELECT 1 FROM "
-                                "%1 z WHERE z.%2 = l.CARRIER AND z.%3 = l.LOCCODE)";
+    const QString perLocality =
+        "SELECT COUNT(*) FROM LOCATION l WHERE l.LOCCODE <> '' AND NOT EXISTS (SELECT 1 FROM "
+        "%1 z WHERE z.%2 = l.CARRIER AND z.%3 = l.LOCCODE)";
     EXPECT_EQ(count(db, perLocality.arg("ZPLC", "CARRIER", "LOCALITY")),
               count(sample, perLocality.arg("ZPLC", "CARRIER", "LOCALITY")));
     EXPECT_EQ(count(db, perLocality.arg("DATAOPPSVIEW", "carrier", "locality")),

@@ -45,16 +45,17 @@ protected:
         db::createSchema(db, {"DATA0000", "DATAOPPSVIEW"}, false);
         db::createSessionCodeTable(db, "DATA0001", "DATA0000");
         for (const Code& c : kCodes)
-            addCode("DATA0001", c.codemod, c.workz, c.nf, c.f, c.mrvu, c.calcflag, c.tag ? dao::Variant(c.tag) : dao::Variant());
+            addCode("DATA0001", c.codemod, c.workz, c.nf, c.f, c.mrvu, c.calcflag,
+                    c.tag ? dao::Variant(c.tag) : dao::Variant());
     }
 
     void addCode(const QString& table, const QString& codemod, double workz, double nf, double f, double mrvu,
                  int calcflag, const dao::Variant& tag = {}, const db::ColumnValues& more = {})
     {
-        db::ColumnValues v{{"Tag", tag},          {"CODEMOD", codemod}, {"CPT", codemod.left(5)},
-                           {"MOD", codemod.mid(5)}, {"WORKZ", workz},   {"NF98WORK", nf},
-                           {"F98WORK", f},        {"MRVU", mrvu},       {"calcflag", calcflag},
-                           {"DESC", "Code " + codemod}};
+        db::ColumnValues v{
+            {"Tag", tag},           {"CODEMOD", codemod},       {"CPT", codemod.left(5)}, {"MOD", codemod.mid(5)},
+            {"WORKZ", workz},       {"NF98WORK", nf},           {"F98WORK", f},           {"MRVU", mrvu},
+            {"calcflag", calcflag}, {"DESC", "Code " + codemod}};
         v.insert(v.end(), more.begin(), more.end());
         db::insertRow(db, table, v);
     }
@@ -112,7 +113,7 @@ TEST_F(FeeQueryTest, AmountsFollowTheFormulasInSqlAndInCpp)
         const Code& k = code(c.codemod);
         const db::FeeAmounts n = db::feeAmounts(f, k.workz, k.nf, k.mrvu, k.calcflag);
         const db::FeeAmounts fac = db::feeAmounts(f, k.workz, k.f, k.mrvu, k.calcflag);
-        const double cpp[6] = {n.participating, n.nonParticipating, n.limiting,
+        const double cpp[6] = {n.participating,   n.nonParticipating,   n.limiting,
                                fac.participating, fac.nonParticipating, fac.limiting};
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(cpp[i], c.expected[i], 1e-9) << "C++ amount " << i;
@@ -194,22 +195,23 @@ protected:
                  const dao::Variant& tag = {})
     {
         const bool worked = codemod == "10000";
-        addCode("DATAOPPSVIEW", codemod, worked ? 1.5 : 0, worked ? 1.2 : 0.125, worked ? 0.8 : 0.625,
-                worked ? 0.1 : 0, 1, tag, {{"NFTTOTAL", nft}, {"FTTOTAL", ft}, {"carrier", carrier}, {"locality", loc}});
+        addCode("DATAOPPSVIEW", codemod, worked ? 1.5 : 0, worked ? 1.2 : 0.125, worked ? 0.8 : 0.625, worked ? 0.1 : 0,
+                1, tag, {{"NFTTOTAL", nft}, {"FTTOTAL", ft}, {"carrier", carrier}, {"locality", loc}});
     }
     QStringList codesAndNpart(dao::Recordset rs)
     {
         QStringList out;
         for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
-            out << rs.Fields(db::feecol::CodeMod).Value().toString() + "="
-                       + rs.Fields(db::feecol::NPart).Value().toString();
+            out << rs.Fields(db::feecol::CodeMod).Value().toString() + "=" +
+                       rs.Fields(db::feecol::NPart).Value().toString();
         return out;
     }
 };
 
 TEST_F(OppsFeeQueryTest, ParticipatingAmountsAreTheStoredTotals)
 {
-    dao::Recordset rs = open(db::oppsFeeQuery(factors(1, 1, 1, 37.3374), QString("01112"), QString("05"), db::FeeList::All));
+    dao::Recordset rs =
+        open(db::oppsFeeQuery(factors(1, 1, 1, 37.3374), QString("01112"), QString("05"), db::FeeList::All));
     ASSERT_EQ(rs.FieldCount(), db::feecol::Count);
     for (int i = 0; i < db::feecol::Count; ++i)
         EXPECT_EQ(rs.Fields(i).Name(), QString(db::feeQueryColumns()[std::size_t(i)])) << i;
@@ -254,7 +256,6 @@ TEST(FeeKinds, ElevenEntriesWithSchedulesAt44To48)
     EXPECT_EQ(db::feeKindCaptions({}).value(8), "");
 }
 
-
 // Over the whole shipped sample, with its own factors and with a factor whose cents land near a half: the
 // limiting charge is the non-participating amount taken again in whole cents, times .0115, to the cent.
 TEST(FeeQuerySample, LimitingChargeIsTheNonParticipatingAmountsOwnCents)
@@ -270,17 +271,18 @@ TEST(FeeQuerySample, LimitingChargeIsTheNonParticipatingAmountsOwnCents)
         f.pracGpci = s->get(db::SessionRow::CURPRACGPCI);
         f.malpGpci = s->get(db::SessionRow::CURMALPGPCI);
         f.convFactor = cf;
-        dao::Recordset rs = d.OpenRecordset(db::sessionFeeQuery(f, s->get(db::SessionRow::SESTAB), db::FeeList::All).sql);
+        dao::Recordset rs =
+            d.OpenRecordset(db::sessionFeeQuery(f, s->get(db::SessionRow::SESTAB), db::FeeList::All).sql);
         ASSERT_GT(rs.rowCount(), 10000);
         int wrong = 0;
         for (int row = 0; row < rs.rowCount(); ++row) {
-            for (const auto& [nonPart, limiting] : {std::pair{db::feecol::NNPart, db::feecol::NLC},
-                                                    std::pair{db::feecol::FNPart, db::feecol::FLC}}) {
+            for (const auto& [nonPart, limiting] :
+                 {std::pair{db::feecol::NNPart, db::feecol::NLC}, std::pair{db::feecol::FNPart, db::feecol::FLC}}) {
                 const double amount = rs.cell(row, nonPart).toDouble();
                 const double expected = jet::round(double(jet::clng(amount * 100)) * .0115, 2);
                 if (rs.cell(row, limiting).toDouble() != expected && ++wrong <= 5)
-                    ADD_FAILURE() << rs.cell(row, db::feecol::CodeMod).toString().toStdString() << ": "
-                                  << amount << " gives " << rs.cell(row, limiting).toDouble() << ", not " << expected;
+                    ADD_FAILURE() << rs.cell(row, db::feecol::CodeMod).toString().toStdString() << ": " << amount
+                                  << " gives " << rs.cell(row, limiting).toDouble() << ", not " << expected;
             }
         }
         EXPECT_EQ(wrong, 0);

@@ -70,8 +70,9 @@ TEST_F(SharedRowsTest, AFreshInstallationHoldsTheShippedValues)
 
 TEST_F(SharedRowsTest, NullReadsByTheColumnsRule)
 {
-    db.Execute("UPDATE PARMS_CL SET GCOLOR = NULL, CreateTables = NULL, CURSES = NULL, SHOW_DISC = NULL, "
-               "JCDSTATE = NULL, gapdate = NULL");
+    db.Execute(
+        "UPDATE PARMS_CL SET GCOLOR = NULL, CreateTables = NULL, CURSES = NULL, SHOW_DISC = NULL, "
+        "JCDSTATE = NULL, gapdate = NULL");
     dao::Recordset rs = db.OpenRecordset("SELECT * FROM PARMS_CL");
     db::ParmsRow parms(rs);
     EXPECT_EQ(parms.get(db::ParmsRow::GCOLOR), -2147483630);  // shipped

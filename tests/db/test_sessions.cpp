@@ -20,10 +20,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         db = dao::CreateDatabase(dir.filePath("kelva.mdb"));
         db::createSchema(db, {"PARMS_CL", "SESSIONS", "DATA0000"});
-        db::insertRow(db, "DATA0000", {{"CODEMOD", "99213"}, {"CPT", "99213"}, {"DESC", "Office visit"},
-                                       {"WORKZ", 0.97}, {"S1", 80.5}, {"Tag", "+"}});
-        db::insertRow(db, "DATA0000", {{"CODEMOD", "7101026"}, {"CPT", "71010"}, {"MOD", "26"},
-                                       {"NOTES", "two\r\nlines"}, {"calcflag", 1}});
+        db::insertRow(db, "DATA0000",
+                      {{"CODEMOD", "99213"},
+                       {"CPT", "99213"},
+                       {"DESC", "Office visit"},
+                       {"WORKZ", 0.97},
+                       {"S1", 80.5},
+                       {"Tag", "+"}});
+        db::insertRow(
+            db, "DATA0000",
+            {{"CODEMOD", "7101026"}, {"CPT", "71010"}, {"MOD", "26"}, {"NOTES", "two\r\nlines"}, {"calcflag", 1}});
         db::insertRow(db, "DATA0000", {{"CODEMOD", "A0021"}, {"USRDF", ""}});
     }
 
@@ -53,8 +59,8 @@ TEST_F(SessionsTest, NameChecksComeInTheirOrder)
         {"  ", C::Ok},           // two blanks sort after one
         {" Clinic", C::Ok},
         {"Say \"Hi\"", C::HasQuote},
-        {"\"", C::HasQuote},      // the quotation mark is refused before the blank test
-        {"default", C::InUse},    // the defaults row, whatever the letter case
+        {"\"", C::HasQuote},    // the quotation mark is refused before the blank test
+        {"default", C::InUse},  // the defaults row, whatever the letter case
         {"DEFAULT", C::InUse},
         {"dr. smith", C::InUse},
         {"Dr. Smith", C::InUse},
@@ -73,9 +79,10 @@ TEST_F(SessionsTest, NameChecksComeInTheirOrder)
 
 TEST_F(SessionsTest, NewSessionCopiesTheModelTableAndTheSourceRow)
 {
-    db.Execute("UPDATE SESSIONS SET CURCONVF = 36.0666, CURWORKGPCI = 1.017, GEOLOC = 'ALABAMA - STATEWIDE', "
-               "COLWS = '400,900', CV03 = -1, CW07 = 1200, F2NAME = 'Visits', OPTName = 'Mine', GDEC = -1 "
-               "WHERE Session = 'Default'");
+    db.Execute(
+        "UPDATE SESSIONS SET CURCONVF = 36.0666, CURWORKGPCI = 1.017, GEOLOC = 'ALABAMA - STATEWIDE', "
+        "COLWS = '400,900', CV03 = -1, CW07 = 1200, F2NAME = 'Visits', OPTName = 'Mine', GDEC = -1 "
+        "WHERE Session = 'Default'");
     const QString table = db::createSession(
         db, {"O'Brien \"Clinic\"", "Default", 1, {{"CV44", true}, {"CV45", true}, {"CURPRACGPCI", 0.889}}});
     EXPECT_EQ(table, "DATA0001");

@@ -36,8 +36,7 @@ TEST(SqlNumber, PlainDecimalWithFifteenDigits)
 // Restores the process locale however the test ends: the other tests of the binary run after it.
 class GermanNumbers {
 public:
-    GermanNumbers()
-        : numeric(std::setlocale(LC_NUMERIC, nullptr)), global(std::locale()), qt(QLocale())
+    GermanNumbers() : numeric(std::setlocale(LC_NUMERIC, nullptr)), global(std::locale()), qt(QLocale())
     {
         ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
         if (ok) {

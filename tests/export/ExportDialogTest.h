@@ -48,4 +48,3 @@ protected:
     QTemporaryDir out;
     QString table;
 };
-

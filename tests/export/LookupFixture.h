@@ -27,13 +27,30 @@ protected:
         g().DbConnect = testsupport::programConnect();
         g().MainDb = dao::OpenDatabase(folder.mainDb(), g().DbConnect);
         QDir::setCurrent(folder.path());
-        locations({{"**", nullptr, nullptr, 1, 1.0, 1}, {"AL", "10102", "00", 1.0, 0.9, 0.5},
-                   {"AK", "02102", "01", 1.5, 1.1, 0.7}, {"TX", "04412", "18", 1.0, dao::Variant(), 0.6}});
+        locations({{"**", nullptr, nullptr, 1, 1.0, 1},
+                   {"AL", "10102", "00", 1.0, 0.9, 0.5},
+                   {"AK", "02102", "01", 1.5, 1.1, 0.7},
+                   {"TX", "04412", "18", 1.0, dao::Variant(), 0.6}});
         db().Execute("CREATE TABLE DATA0077 AS SELECT * FROM DATA0000 WHERE 0");
-        code("99213", kNoMod, {{"WORKZ", 0.97}, {"NF98WORK", 1.1}, {"F98WORK", 0.4}, {"MRVU", 0.05}, {"NFTPERVU", 1.2},
-                           {"FTPERVU", 0.8}, {"S1", 10}, {"S2", 20}, {"Freq1", 5}, {"STATUS", "A"}, {"GLOBAL", "XXX"}});
-        code("71010", "26", {{"WORKZ", 0.18}, {"NF98WORK", 0.07}, {"F98WORK", 0.07}, {"MRVU", 0.01},
-                             {"GLOBAL", "X'Y"}, {"ENDOBASE", "ABCDE"}});
+        code("99213", kNoMod,
+             {{"WORKZ", 0.97},
+              {"NF98WORK", 1.1},
+              {"F98WORK", 0.4},
+              {"MRVU", 0.05},
+              {"NFTPERVU", 1.2},
+              {"FTPERVU", 0.8},
+              {"S1", 10},
+              {"S2", 20},
+              {"Freq1", 5},
+              {"STATUS", "A"},
+              {"GLOBAL", "XXX"}});
+        code("71010", "26",
+             {{"WORKZ", 0.18},
+              {"NF98WORK", 0.07},
+              {"F98WORK", 0.07},
+              {"MRVU", 0.01},
+              {"GLOBAL", "X'Y"},
+              {"ENDOBASE", "ABCDE"}});
         code("00100", kNoMod, {{"WORKZ", 5}, {"NF98WORK", 2}, {"F98WORK", 2}, {"MRVU", 1}, {"calcflag", 0}});
         code("99999", kNoMod, {{"NF98WORK", 2}, {"F98WORK", 2}, {"MRVU", 1}});
         db().Execute("UPDATE PARMS_CL SET S1 = 'Fee 1', S2 = 'S2', S3 = 'S3', S4 = 'S4', S5 = 'S5'");
@@ -59,10 +76,14 @@ protected:
         int i = 0;
         for (const Loc& l : rows)
             db::insertRow(db(), "LOCATION",
-                          {{"STATE", QString("S%1").arg(i++)}, {"ST", l.st}, {"DESC", "D"},
+                          {{"STATE", QString("S%1").arg(i++)},
+                           {"ST", l.st},
+                           {"DESC", "D"},
                            {"CARRIER", l.carrier ? dao::Variant(l.carrier) : dao::Variant()},
-                           {"LOCCODE", l.loc ? dao::Variant(l.loc) : dao::Variant()}, {"WORK", l.work},
-                           {"PRACT", l.pract}, {"MALP", l.malp}});
+                           {"LOCCODE", l.loc ? dao::Variant(l.loc) : dao::Variant()},
+                           {"WORK", l.work},
+                           {"PRACT", l.pract},
+                           {"MALP", l.malp}});
     }
     // A code of the session table (without a modifier its MOD is Null, as in the sample); calcflag 1 unless given.
     void code(const QString& cpt, const dao::Variant& mod, db::ColumnValues v)

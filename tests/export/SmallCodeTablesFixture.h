@@ -20,50 +20,143 @@ protected:
         for (const char* t : {"DRG", "ASC", "JCD", "DME", "LAB", "LOCATION", "ZPLC", "DATAOPPSVIEW"})
             d.Execute(QStringLiteral("DELETE FROM ") + t);
         // Inserted out of DRG order; the second has no weight.
-        db::insertRow(d, "DRG", {{"DRG", 2}, {"MDC", "04"}, {"DRGTYPE", "MED"}, {"IND", "B"}, {"DESC", "Plain"},
-                                 {"GMLOS", 1.5}, {"AMLOS", 2}});
-        db::insertRow(d, "DRG", {{"TAG", "+"}, {"DRG", 1}, {"MDC", "01"}, {"DRGTYPE", "SURG"}, {"IND", "A"},
-                                 {"DESC", "Say \"hi\", twice"}, {"GMLOS", 2.5}, {"AMLOS", 3}, {"ARW", 0.0025}});
+        db::insertRow(d, "DRG",
+                      {{"DRG", 2},
+                       {"MDC", "04"},
+                       {"DRGTYPE", "MED"},
+                       {"IND", "B"},
+                       {"DESC", "Plain"},
+                       {"GMLOS", 1.5},
+                       {"AMLOS", 2}});
+        db::insertRow(d, "DRG",
+                      {{"TAG", "+"},
+                       {"DRG", 1},
+                       {"MDC", "01"},
+                       {"DRGTYPE", "SURG"},
+                       {"IND", "A"},
+                       {"DESC", "Say \"hi\", twice"},
+                       {"GMLOS", 2.5},
+                       {"AMLOS", 3},
+                       {"ARW", 0.0025}});
         // Stored order is not code order.
-        db::insertRow(d, "ASC", {{"CODE", "Z0001"}, {"Desc", "Knee, left"}, {"mult", "Y"}, {"comment", "C"},
-                                 {"pay_ind", "A2"}, {"weight", 1.25}, {"trans_payment", 1234.5}});
-        db::insertRow(d, "ASC", {{"Tag", "+"}, {"CODE", "A0001"}, {"Desc", "Say \"hi\""}, {"mult", "N"},
-                                 {"pay_ind", "G2"}, {"weight", 0.01}, {"trans_payment", 0.5}});
+        db::insertRow(d, "ASC",
+                      {{"CODE", "Z0001"},
+                       {"Desc", "Knee, left"},
+                       {"mult", "Y"},
+                       {"comment", "C"},
+                       {"pay_ind", "A2"},
+                       {"weight", 1.25},
+                       {"trans_payment", 1234.5}});
+        db::insertRow(d, "ASC",
+                      {{"Tag", "+"},
+                       {"CODE", "A0001"},
+                       {"Desc", "Say \"hi\""},
+                       {"mult", "N"},
+                       {"pay_ind", "G2"},
+                       {"weight", 0.01},
+                       {"trans_payment", 0.5}});
         db::insertRow(d, "ASC", {{"CODE", "M0001"}, {"Desc", "No rate"}});
-        db::insertRow(d, "JCD", {{"HCPCS", "J0002"}, {"Dosage", "10 MG"}, {"MMA", 13}, {"CA", 12.5}, {"AL", 1},
-                                 {"Description", "Drug, \"B\""}, {"Codemod", "J0002"}, {"ESRD_Limit", 1.5},
-                                 {"Vaccine_AWP_percent", 0.95}});
-        db::insertRow(d, "JCD", {{"Tag", "+"}, {"HCPCS", "J0001"}, {"Dosage", "1 MG"}, {"MMA", 10.5}, {"CA", 10},
-                                 {"Description", "Plain"}, {"Codemod", "J0001"}, {"BloodLimit", 7}});
+        db::insertRow(d, "JCD",
+                      {{"HCPCS", "J0002"},
+                       {"Dosage", "10 MG"},
+                       {"MMA", 13},
+                       {"CA", 12.5},
+                       {"AL", 1},
+                       {"Description", "Drug, \"B\""},
+                       {"Codemod", "J0002"},
+                       {"ESRD_Limit", 1.5},
+                       {"Vaccine_AWP_percent", 0.95}});
+        db::insertRow(d, "JCD",
+                      {{"Tag", "+"},
+                       {"HCPCS", "J0001"},
+                       {"Dosage", "1 MG"},
+                       {"MMA", 10.5},
+                       {"CA", 10},
+                       {"Description", "Plain"},
+                       {"Codemod", "J0001"},
+                       {"BloodLimit", 7}});
         db::insertRow(d, "JCD", {{"HCPCS", "J0003"}, {"CA", 0}, {"Codemod", "J0003"}});
         db::insertRow(d, "JCD", {{"HCPCS", "J0004"}, {"Codemod", "J0004"}});
-        db::insertRow(d, "DME", {{"HCPCS", "E0002"}, {"Mod", "NU"}, {"Mod2", "KH"}, {"JURIS", "D"}, {"CATG", "IN"},
-                                 {"Ceiling", 30}, {"Floor", 10}, {"AL", 20.25}, {"Description", "Cane, \"quad\""},
-                                 {"CODEMOD", "E0002NU"}});
+        db::insertRow(d, "DME",
+                      {{"HCPCS", "E0002"},
+                       {"Mod", "NU"},
+                       {"Mod2", "KH"},
+                       {"JURIS", "D"},
+                       {"CATG", "IN"},
+                       {"Ceiling", 30},
+                       {"Floor", 10},
+                       {"AL", 20.25},
+                       {"Description", "Cane, \"quad\""},
+                       {"CODEMOD", "E0002NU"}});
         db::insertRow(d, "DME", {{"TAG", "+"}, {"HCPCS", "E0001"}, {"Description", "No fee"}, {"CODEMOD", "E0001"}});
-        db::insertRow(d, "LAB", {{"HCPCS", "80002"}, {"NationalLimit", 12}, {"MidPoint", 11}, {"LabFloor", 5},
-                                 {"AL", 7}, {"CA1", 9.5}, {"Description", "Panel, \"basic\""}, {"CODEMOD", "80002"}});
-        db::insertRow(d, "LAB", {{"TAG", "+"}, {"HCPCS", "80001"}, {"Mod", "QW"}, {"AL", 1}, {"CA1", 3.25},
-                                 {"Description", "Test"}, {"CODEMOD", "80001QW"}});
-        db::insertRow(d, "LOCATION", {{"STATE", "NEW YORK"}, {"ST", "NY"}, {"DESC", "MANHATTAN"},
-                                      {"COUNTY", "NEW YORK"}, {"CARRIER", "13202"}, {"LOCCODE", "01"},
-                                      {"WORK", 1.094}, {"PRACT", 1.404}, {"MALP", 1.052}});
-        db::insertRow(d, "LOCATION", {{"STATE", "NATIONAL VALUES"}, {"ST", "**"}, {"DESC", "NATIONAL VALUES"},
-                                      {"WORK", 1}, {"PRACT", 1}, {"MALP", 1}});
-        db::insertRow(d, "LOCATION", {{"STATE", "ALABAMA"}, {"ST", "AL"}, {"DESC", "STATEWIDE"},
-                                      {"COUNTY", "ALL \"67\", COUNTIES"}, {"CARRIER", "10102"}, {"LOCCODE", "00"},
-                                      {"WORK", 1}, {"PRACT", 0.87}, {"MALP", 0.5}});
-        db::insertRow(d, "ZPLC", {{"ZIPCODE", "10001"}, {"CARRIER", "13202"}, {"LOCALITY", "01"},
-                                  {"rural ind", "R"}, {"Version", "20141"}});
-        db::insertRow(d, "ZPLC", {{"ZIPCODE", "35004"}, {"CARRIER", "10102"}, {"LOCALITY", "00"},
-                                  {"Version", "20141"}});
+        db::insertRow(d, "LAB",
+                      {{"HCPCS", "80002"},
+                       {"NationalLimit", 12},
+                       {"MidPoint", 11},
+                       {"LabFloor", 5},
+                       {"AL", 7},
+                       {"CA1", 9.5},
+                       {"Description", "Panel, \"basic\""},
+                       {"CODEMOD", "80002"}});
+        db::insertRow(d, "LAB",
+                      {{"TAG", "+"},
+                       {"HCPCS", "80001"},
+                       {"Mod", "QW"},
+                       {"AL", 1},
+                       {"CA1", 3.25},
+                       {"Description", "Test"},
+                       {"CODEMOD", "80001QW"}});
+        db::insertRow(d, "LOCATION",
+                      {{"STATE", "NEW YORK"},
+                       {"ST", "NY"},
+                       {"DESC", "MANHATTAN"},
+                       {"COUNTY", "NEW YORK"},
+                       {"CARRIER", "13202"},
+                       {"LOCCODE", "01"},
+                       {"WORK", 1.094},
+                       {"PRACT", 1.404},
+                       {"MALP", 1.052}});
+        db::insertRow(d, "LOCATION",
+                      {{"STATE", "NATIONAL VALUES"},
+                       {"ST", "**"},
+                       {"DESC", "NATIONAL VALUES"},
+                       {"WORK", 1},
+                       {"PRACT", 1},
+                       {"MALP", 1}});
+        db::insertRow(d, "LOCATION",
+                      {{"STATE", "ALABAMA"},
+                       {"ST", "AL"},
+                       {"DESC", "STATEWIDE"},
+                       {"COUNTY", "ALL \"67\", COUNTIES"},
+                       {"CARRIER", "10102"},
+                       {"LOCCODE", "00"},
+                       {"WORK", 1},
+                       {"PRACT", 0.87},
+                       {"MALP", 0.5}});
+        db::insertRow(
+            d, "ZPLC",
+            {{"ZIPCODE", "10001"}, {"CARRIER", "13202"}, {"LOCALITY", "01"}, {"rural ind", "R"}, {"Version", "20141"}});
+        db::insertRow(d, "ZPLC",
+                      {{"ZIPCODE", "35004"}, {"CARRIER", "10102"}, {"LOCALITY", "00"}, {"Version", "20141"}});
         // Two codes of the current locality, one of another.
-        db::insertRow(d, "DATAOPPSVIEW", {{"CODEMOD", "9921426"}, {"CPT", "99214"}, {"MOD", "26"}, {"Tag", "+"},
-                                          {"FTTOTAL", 12}, {"carrier", "13202"}, {"locality", "01"}});
-        db::insertRow(d, "DATAOPPSVIEW", {{"CODEMOD", "99213"}, {"CPT", "99213"}, {"NFTTOTAL", 45.5},
-                                          {"FTTOTAL", 30.25}, {"carrier", "13202"}, {"locality", "01"}});
-        db::insertRow(d, "DATAOPPSVIEW", {{"CODEMOD", "99212"}, {"CPT", "99212"}, {"NFTTOTAL", 9},
-                                          {"carrier", "10102"}, {"locality", "00"}});
+        db::insertRow(d, "DATAOPPSVIEW",
+                      {{"CODEMOD", "9921426"},
+                       {"CPT", "99214"},
+                       {"MOD", "26"},
+                       {"Tag", "+"},
+                       {"FTTOTAL", 12},
+                       {"carrier", "13202"},
+                       {"locality", "01"}});
+        db::insertRow(d, "DATAOPPSVIEW",
+                      {{"CODEMOD", "99213"},
+                       {"CPT", "99213"},
+                       {"NFTTOTAL", 45.5},
+                       {"FTTOTAL", 30.25},
+                       {"carrier", "13202"},
+                       {"locality", "01"}});
+        db::insertRow(
+            d, "DATAOPPSVIEW",
+            {{"CODEMOD", "99212"}, {"CPT", "99212"}, {"NFTTOTAL", 9}, {"carrier", "10102"}, {"locality", "00"}});
 
         setBoxes("5000", "1");
         setParm("DMESTATE", "AL");

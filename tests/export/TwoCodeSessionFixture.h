@@ -19,29 +19,72 @@ protected:
     {
         d.Execute("DELETE FROM " + table);
         db::insertRow(d, table,
-                      {{"CODEMOD", "00100"}, {"CPT", "00100"}, {"DESC", "Cut, \"quoted\" text"}, {"GLOBAL", "090"},
-                       {"WORKZ", 2}, {"NF98WORK", 4.95}, {"F98WORK", 4.95}, {"MRVU", 0}, {"calcflag", 1},
-                       {"NFTPERVU", 4.95}, {"FTPERVU", 4.95}, {"NFTTOTAL", 6.95}, {"FTTOTAL", 6.95}, {"S1", 10},
-                       {"S2", 20.5}, {"S4", 0}, {"S5", 5}, {"Freq1", 1}, {"Freq2", 2}, {"Freq3", 3}, {"Freq4", 4},
+                      {{"CODEMOD", "00100"},
+                       {"CPT", "00100"},
+                       {"DESC", "Cut, \"quoted\" text"},
+                       {"GLOBAL", "090"},
+                       {"WORKZ", 2},
+                       {"NF98WORK", 4.95},
+                       {"F98WORK", 4.95},
+                       {"MRVU", 0},
+                       {"calcflag", 1},
+                       {"NFTPERVU", 4.95},
+                       {"FTPERVU", 4.95},
+                       {"NFTTOTAL", 6.95},
+                       {"FTTOTAL", 6.95},
+                       {"S1", 10},
+                       {"S2", 20.5},
+                       {"S4", 0},
+                       {"S5", 5},
+                       {"Freq1", 1},
+                       {"Freq2", 2},
+                       {"Freq3", 3},
+                       {"Freq4", 4},
                        {"Freq5", 5}});
         db::insertRow(d, table,
-                      {{"CODEMOD", "0010026"}, {"CPT", "00100"}, {"MOD", "26"}, {"DESC", "Plain"}, {"GLOBAL", "XXX"},
-                       {"WORKZ", 0.97}, {"NF98WORK", 1}, {"F98WORK", 1}, {"MRVU", 0.03}, {"calcflag", 0},
-                       {"NFTPERVU", 1}, {"FTPERVU", 1}, {"NFTTOTAL", 2}, {"FTTOTAL", 2}, {"S1", 1.25}});
-        d.Execute("UPDATE SESSIONS SET S1NAME = 'Office fee', S2NAME = ' Late  fee', S3NAME = NULL, "
-                  "S4NAME = 'Work comp ', S5NAME = 'Cash', F1NAME = 'Visits 1', F2NAME = 'Visits 2', "
-                  "F3NAME = 'Visits 3', F4NAME = 'Visits 4', F5NAME = 'Visits 5' WHERE SESTAB = ?",
-                  {table});
+                      {{"CODEMOD", "0010026"},
+                       {"CPT", "00100"},
+                       {"MOD", "26"},
+                       {"DESC", "Plain"},
+                       {"GLOBAL", "XXX"},
+                       {"WORKZ", 0.97},
+                       {"NF98WORK", 1},
+                       {"F98WORK", 1},
+                       {"MRVU", 0.03},
+                       {"calcflag", 0},
+                       {"NFTPERVU", 1},
+                       {"FTPERVU", 1},
+                       {"NFTTOTAL", 2},
+                       {"FTTOTAL", 2},
+                       {"S1", 1.25}});
+        d.Execute(
+            "UPDATE SESSIONS SET S1NAME = 'Office fee', S2NAME = ' Late  fee', S3NAME = NULL, "
+            "S4NAME = 'Work comp ', S5NAME = 'Cash', F1NAME = 'Visits 1', F2NAME = 'Visits 2', "
+            "F3NAME = 'Visits 3', F4NAME = 'Visits 4', F5NAME = 'Visits 5' WHERE SESTAB = ?",
+            {table});
         const QString carrier = d.scalar("SELECT CARRIER FROM PARMS_CL").toString();
         const QString loc = d.scalar("SELECT Loc FROM PARMS_CL").toString();
         d.Execute("DELETE FROM DATAOPPSVIEW");
         db::insertRow(d, "DATAOPPSVIEW",
-                      {{"CODEMOD", "00100"}, {"CPT", "00100"}, {"DESC", "Capped"}, {"GLOBAL", "090"}, {"WORKZ", 2},
-                       {"NFTPERVU", 4.95}, {"MRVU", 0}, {"NFTTOTAL", 69.5}, {"FTTOTAL", 50}, {"carrier", carrier},
+                      {{"CODEMOD", "00100"},
+                       {"CPT", "00100"},
+                       {"DESC", "Capped"},
+                       {"GLOBAL", "090"},
+                       {"WORKZ", 2},
+                       {"NFTPERVU", 4.95},
+                       {"MRVU", 0},
+                       {"NFTTOTAL", 69.5},
+                       {"FTTOTAL", 50},
+                       {"carrier", carrier},
                        {"locality", loc}});
         db::insertRow(d, "DATAOPPSVIEW",
-                      {{"CODEMOD", "99999"}, {"CPT", "99999"}, {"DESC", "Elsewhere"}, {"NFTTOTAL", 1}, {"FTTOTAL", 1},
-                       {"carrier", carrier}, {"locality", loc == "99" ? "98" : "99"}});
+                      {{"CODEMOD", "99999"},
+                       {"CPT", "99999"},
+                       {"DESC", "Elsewhere"},
+                       {"NFTTOTAL", 1},
+                       {"FTTOTAL", 1},
+                       {"carrier", carrier},
+                       {"locality", loc == "99" ? "98" : "99"}});
     }
 
     void SetUp() override

@@ -29,12 +29,16 @@ struct MemberCase {
 const std::vector<MemberCase>& memberCases()
 {
     static const std::vector<MemberCase> cases = {
-        {5, "DRG Export", {"Tag", "DRG", "MDC", "DRGTYPE", "IND", "DESC", "GMLOS", "AMLOS", "ARW", "DRG Rate"},
+        {5,
+         "DRG Export",
+         {"Tag", "DRG", "MDC", "DRGTYPE", "IND", "DESC", "GMLOS", "AMLOS", "ARW", "DRG Rate"},
          {"+|1|01|SURG|A|Say \"hi\", twice|2.5|3|0.0025|12.5", "<null>|2|04|MED|B|Plain|1.5|2|<null>|<null>"},
          "\"Tag\",\"DRG\",\"MDC\",\"DRGTYPE\",\"IND\",\"DESC\",\"GMLOS\",\"AMLOS\",\"ARW\",\"DRG Rate\",\"\"\r\n"
          "\"+\",\"1\",\"01\",\"SURG\",\"A\",\"Say \"\"hi\"\", twice\",\"2.5\",\"3\",\"0.0025\",\"12.5\",\r\n"
          "\"\",\"2\",\"04\",\"MED\",\"B\",\"Plain\",\"1.5\",\"2\",\"\",\"0\",\r\n"},
-        {4, "ASC Export", {"Tag", "CODE", "Desc", "mult", "comment", "pay_ind", "weight", "windex", "ASCPAYRATE"},
+        {4,
+         "ASC Export",
+         {"Tag", "CODE", "Desc", "mult", "comment", "pay_ind", "weight", "windex", "ASCPAYRATE"},
          {"<null>|Z0001|Knee, left|Y|C|A2|1.25|1|1,234.50", "+|A0001|Say \"hi\"|N|<null>|G2|0.01|1|.50",
           "<null>|M0001|No rate|<null>|<null>|<null>|<null>|1|<null>"},
          "\"Tag\",\"CODE\",\"Description\",\"Multiplier\",\"Comment\",\"PayIndicator\",\"Weight\",\"Windex\","
@@ -42,7 +46,8 @@ const std::vector<MemberCase>& memberCases()
          "\"\",\"Z0001\",\"Knee, left\",\"Y\",\"C\",\"A2\",\"1.25\",\"1\",\"1,234.50\",\r\n"
          "\"+\",\"A0001\",\"Say \"\"hi\"\"\",\"N\",\"\",\"G2\",\"0.01\",\"1\",\".50\",\r\n"
          "\"\",\"M0001\",\"No rate\",\"\",\"\",\"\",\"\",\"1\",\"\",\r\n"},
-        {3, "JCD Export",
+        {3,
+         "JCD Export",
          {"Tag", "HCPCS", "Mod", "DOSAGE", "ASP", "PAR", "NONPAR", "Description", "Codemod", "ESRD_Limit",
           "Vaccine_AWP_percent", "VaccineLimit", "Infusion_AWP_percent", "DMEInfusion_Limit", "Blood_AWP_percent",
           "BloodLimit"},
@@ -55,7 +60,8 @@ const std::vector<MemberCase>& memberCases()
          "\"\",\"7\",\r\n"
          "\"\",\"J0002\",\"\",\"10 MG\",\"13\",\"12.5\",\"11.88\",\"13.66\",\"Drug, \"\"B\"\"\",\"J0002\",\"1.5\","
          "\"0.95\",\"\",\"\",\"\",\"\",\"\",\r\n"},
-        {1, "DMEPOS Export",
+        {1,
+         "DMEPOS Export",
          {"Tag", "HCPCS", "MOD", "MOD2", "JURIS", "CATG", "Ceiling", "Floor", "State", "Description", "Codemod"},
          {"<null>|E0002|NU|KH|D|IN|30|10|20.25|Cane, \"quad\"|E0002NU",
           "+|E0001|<null>|<null>|<null>|<null>|<null>|<null>|<null>|No fee|E0001"},
@@ -63,14 +69,18 @@ const std::vector<MemberCase>& memberCases()
          "\"Codemod\",\"\"\r\n"
          "\"\",\"E0002\",\"NU\",\"KH\",\"D\",\"IN\",\"30\",\"10\",\"20.25\",\"Cane, \"\"quad\"\"\",\"E0002NU\",\r\n"
          "\"+\",\"E0001\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"No fee\",\"E0001\",\r\n"},
-        {2, "Lab Fees Export",
+        {2,
+         "Lab Fees Export",
          {"Tag", "HCPCS", "MOD", "NationalLimit", "MidPoint", "labfloor", "STATE", "Description", "Codemod"},
-         {"+|80001|QW|<null>|<null>|<null>|3.25|Test|80001QW", "<null>|80002|<null>|12|11|5|9.5|Panel, \"basic\"|80002"},
+         {"+|80001|QW|<null>|<null>|<null>|3.25|Test|80001QW",
+          "<null>|80002|<null>|12|11|5|9.5|Panel, \"basic\"|80002"},
          "\"Tag\",\"HCPCS\",\"Mod\",\"NationalLimit\",\"MidPoint\",\"LabFloor\",\"STATE\",\"Description\","
          "\"Codemod\",\"\"\r\n"
          "\"+\",\"80001\",\"QW\",\"\",\"\",\"\",\"3.25\",\"Test\",\"80001QW\",\r\n"
          "\"\",\"80002\",\"\",\"12\",\"11\",\"5\",\"9.5\",\"Panel, \"\"basic\"\"\",\"80002\",\r\n"},
-        {6, "Locality Export", {"State", "ST", "DESC", "county", "carrier", "loccode", "work", "pract", "malp"},
+        {6,
+         "Locality Export",
+         {"State", "ST", "DESC", "county", "carrier", "loccode", "work", "pract", "malp"},
          {"ALABAMA|AL|STATEWIDE|ALL \"67\", COUNTIES|10102|00|1|0.87|0.5",
           "NATIONAL VALUES|**|NATIONAL VALUES|<null>|<null>|<null>|1|1|1",
           "NEW YORK|NY|MANHATTAN|NEW YORK|13202|01|1.094|1.404|1.052"},
@@ -78,7 +88,8 @@ const std::vector<MemberCase>& memberCases()
          "\"ALABAMA\",\"AL\",\"STATEWIDE\",\"ALL \"\"67\"\", COUNTIES\",\"10102\",\"00\",\"1\",\"0.87\",\"0.5\",\r\n"
          "\"NATIONAL VALUES\",\"**\",\"NATIONAL VALUES\",\"\",\"\",\"\",\"1\",\"1\",\"1\",\r\n"
          "\"NEW YORK\",\"NY\",\"MANHATTAN\",\"NEW YORK\",\"13202\",\"01\",\"1.094\",\"1.404\",\"1.052\",\r\n"},
-        {7, "ZIP_GPCI Export",
+        {7,
+         "ZIP_GPCI Export",
          {"ZIPCODE", "CARRIER", "LOCALITY", "RURAL IND", "VERSION", "WORK", "PRACT", "MALP", "STATE", "COUNTY", "DESC"},
          {"35004|10102|00|<null>|20141|1|0.87|0.5|ALABAMA|ALL \"67\", COUNTIES|STATEWIDE",
           "10001|13202|01|R|20141|1.094|1.404|1.052|NEW YORK|NEW YORK|MANHATTAN"},
@@ -88,7 +99,9 @@ const std::vector<MemberCase>& memberCases()
          "\"STATEWIDE\",\r\n"
          "\"10001\",\"13202\",\"01\",\"R\",\"20141\",\"1.094\",\"1.404\",\"1.052\",\"NEW YORK\",\"NEW YORK\","
          "\"MANHATTAN\",\r\n"},
-        {8, "OPPS Export", {"CPT", "MOD", "OPPS Non Facility Fee", "OPPS Facility Fee"},
+        {8,
+         "OPPS Export",
+         {"CPT", "MOD", "OPPS Non Facility Fee", "OPPS Facility Fee"},
          {"99213|<null>|45.5|30.25", "99214|26|<null>|12"},
          "\"CPT\",\"Mod\",\"OPPS Non Facility Fee\",\"OPPS Facility Fee\",\"\"\r\n"
          "\"99213\",\"\",\"45.5\",\"30.25\",\r\n"
@@ -195,12 +208,12 @@ TEST_F(CodeTableExportTest, TheRowChoiceIsReadWhereTheMemberReadsIt)
     };
     // Nothing of DATAOPPSVIEW is tagged for the Lab case below.
     const Case cases[] = {
-        {5, true, {"+"}},                 // DRG: the tagged row only
-        {2, true, {"+"}},                 // Lab
-        {8, true, {"99214"}},             // OPPS: tagged and of the current locality
-        {8, false, {"99213", "99214"}},   // OPPS without the choice: every code of the locality
+        {5, true, {"+"}},                                       // DRG: the tagged row only
+        {2, true, {"+"}},                                       // Lab
+        {8, true, {"99214"}},                                   // OPPS: tagged and of the current locality
+        {8, false, {"99213", "99214"}},                         // OPPS without the choice: every code of the locality
         {6, true, {"ALABAMA", "NATIONAL VALUES", "NEW YORK"}},  // localities ignore the choice
-        {7, true, {"35004", "10001"}},    // ZIP codes too
+        {7, true, {"35004", "10001"}},                          // ZIP codes too
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -240,8 +253,9 @@ TEST_F(CodeTableExportTest, TaggedChoiceWithNothingTaggedStillSucceeds)
     seam.answerFileDialog(target("none.csv"));
     seam.expectMsgBox("File exported successfully", vbOKOnly);
     pressContinue(lab);
-    EXPECT_EQ(bytes(target("none.csv")), "\"Tag\",\"HCPCS\",\"Mod\",\"NationalLimit\",\"MidPoint\",\"LabFloor\","
-                                         "\"STATE\",\"Description\",\"Codemod\",\"\"\r\n");
+    EXPECT_EQ(bytes(target("none.csv")),
+              "\"Tag\",\"HCPCS\",\"Mod\",\"NationalLimit\",\"MidPoint\",\"LabFloor\","
+              "\"STATE\",\"Description\",\"Codemod\",\"\"\r\n");
     EXPECT_EQ(count(), 1236);
 }
 
@@ -290,18 +304,36 @@ TEST_F(CodeTableExportTest, FailuresAfterTheTargetExistsKeepWhatWasWritten)
         const char* file;
         std::function<void()> prepare;
         QStringList messages;
-        QStringList tables;     // an Access target's tables afterwards
-        int csvLines = -1;      // a CSV target's lines afterwards
+        QStringList tables;  // an Access target's tables afterwards
+        int csvLines = -1;   // a CSV target's lines afterwards
     };
     const Case cases[] = {
-        {"base rate no number", 5, "rate.mdb", [this] { setBoxes("12a", "1"); },
-         {"Type mismatch", "An Error occurred while exporting data"}, {"DRG Export", "export"}},
-        {"wage index with a quote", 4, "windex.csv", [this] { setBoxes("5000", "1'0"); },
-         {"Error writing Text File"}, {}, 1},
-        {"J-code state the table lacks", 3, "state.csv", [this] { setParm("JCDSTATE", "ZZ"); },
-         {"Item not found in this collection.", "Error writing Text File"}, {}, 1},
-        {"Lab state the table lacks", 2, "state.mdb", [this] { setParm("LABSTATE", "CA"); },
-         {"An Error occurred while exporting data"}, {"Lab Fees Export", "export"}},
+        {"base rate no number",
+         5,
+         "rate.mdb",
+         [this] { setBoxes("12a", "1"); },
+         {"Type mismatch", "An Error occurred while exporting data"},
+         {"DRG Export", "export"}},
+        {"wage index with a quote",
+         4,
+         "windex.csv",
+         [this] { setBoxes("5000", "1'0"); },
+         {"Error writing Text File"},
+         {},
+         1},
+        {"J-code state the table lacks",
+         3,
+         "state.csv",
+         [this] { setParm("JCDSTATE", "ZZ"); },
+         {"Item not found in this collection.", "Error writing Text File"},
+         {},
+         1},
+        {"Lab state the table lacks",
+         2,
+         "state.mdb",
+         [this] { setParm("LABSTATE", "CA"); },
+         {"An Error occurred while exporting data"},
+         {"Lab Fees Export", "export"}},
     };
     for (const Case& c : cases) {
         c.prepare();
@@ -315,7 +347,8 @@ TEST_F(CodeTableExportTest, FailuresAfterTheTargetExistsKeepWhatWasWritten)
         EXPECT_EQ(platform::busyCount(), 0) << c.name;
         EXPECT_EQ(QDir::currentPath(), QDir(out.path()).canonicalPath()) << c.name;
         if (c.csvLines >= 0) {
-            EXPECT_EQ(int(jet::parseDelimited(QString::fromLatin1(bytes(target(c.file)))).size()), c.csvLines) << c.name;
+            EXPECT_EQ(int(jet::parseDelimited(QString::fromLatin1(bytes(target(c.file)))).size()), c.csvLines)
+                << c.name;
         } else {
             dao::Database file = dao::OpenDatabase(target(c.file));
             QStringList tables = file.TableNames();
@@ -343,9 +376,9 @@ TEST_F(CodeTableExportTest, DmeposChecksTheCopyBeforeWritingAndCountsAfterItsCsv
     }
     CodeTableWindow& w = openItem(1);
     seam.answerFileDialog(target("dme.mdb"));
-    seam.expectMsgBox("Error attaching to output database\r\nDB:" + target("dme.mdb") +
-                          " RecordSource:export DBTYPE:Access",
-                      vbOKOnly);
+    seam.expectMsgBox(
+        "Error attaching to output database\r\nDB:" + target("dme.mdb") + " RecordSource:export DBTYPE:Access",
+        vbOKOnly);
     pressContinue(w);
     EXPECT_EQ(count(), 1234);
     // Another member meets the same copy later, at the table.
@@ -377,9 +410,9 @@ TEST_F(CodeTableExportTest, CountsNamesAndRefusedFiles)
         const char* proposed;
         qint64 stored;
     };
-    for (const Case& c : {Case{999, 5, "morvex999", 1000}, Case{2000, 1, "morvex000", 2001},
-                          Case{2001, 8, "morvex001", 1001}, Case{1234, 6, "locality234", 1235},
-                          Case{1234, 7, "zipcode234", 1235}, Case{1234, 2, "morvex234", 1235}}) {
+    for (const Case& c :
+         {Case{999, 5, "morvex999", 1000}, Case{2000, 1, "morvex000", 2001}, Case{2001, 8, "morvex001", 1001},
+          Case{1234, 6, "locality234", 1235}, Case{1234, 7, "zipcode234", 1235}, Case{1234, 2, "morvex234", 1235}}) {
         setCount(c.count);
         seam.answerFileDialog(target("count.csv"));
         seam.expectMsgBox("File exported successfully", vbOKOnly);
@@ -483,7 +516,6 @@ TEST_F(CodeTableExportTest, TheMenuSettingsConfigureTheWindows)
     CodeTableWindow& fresh = openItem(3);
     EXPECT_FALSE(fresh.Option1(1)->isChecked());
 }
-
 
 TEST_F(CodeTableExportTest, OverwriteOnAFullDiskKeepsTheOldFile)
 {

@@ -9,11 +9,23 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        db::insertRow(db, "DATA0001", {{"Tag", "+"}, {"CODEMOD", "10060"}, {"CPT", "10060"}, {"WORKZ", 1.22},
-                                       {"NF98WORK", 1.37}, {"F98WORK", 0.93}, {"MRVU", 0.12}, {"calcflag", 1}});
+        db::insertRow(db, "DATA0001",
+                      {{"Tag", "+"},
+                       {"CODEMOD", "10060"},
+                       {"CPT", "10060"},
+                       {"WORKZ", 1.22},
+                       {"NF98WORK", 1.37},
+                       {"F98WORK", 0.93},
+                       {"MRVU", 0.12},
+                       {"calcflag", 1}});
         // A Null RVU: its amounts are Null in both queries.
-        db::insertRow(db, "DATA0001", {{"CODEMOD", "10061"}, {"CPT", "10061"}, {"NF98WORK", 2.1}, {"F98WORK", 1.4},
-                                       {"MRVU", 0.3}, {"calcflag", 1}});
+        db::insertRow(db, "DATA0001",
+                      {{"CODEMOD", "10061"},
+                       {"CPT", "10061"},
+                       {"NF98WORK", 2.1},
+                       {"F98WORK", 1.4},
+                       {"MRVU", 0.3},
+                       {"calcflag", 1}});
     }
     // CODEMOD and the six amounts of every row, as text.
     static QStringList amounts(dao::Recordset rs)
@@ -30,9 +42,17 @@ protected:
     void addOpps(const QString& codemod, const QString& carrier, const QString& loc, double stored)
     {
         db::insertRow(db, "DATAOPPSVIEW",
-                      {{"CODEMOD", codemod}, {"CPT", codemod}, {"WORKZ", 1}, {"NF98WORK", 1}, {"F98WORK", 1},
-                       {"MRVU", 0}, {"calcflag", 1}, {"NFTTOTAL", stored}, {"FTTOTAL", stored / 2},
-                       {"carrier", carrier}, {"locality", loc}});
+                      {{"CODEMOD", codemod},
+                       {"CPT", codemod},
+                       {"WORKZ", 1},
+                       {"NF98WORK", 1},
+                       {"F98WORK", 1},
+                       {"MRVU", 0},
+                       {"calcflag", 1},
+                       {"NFTTOTAL", stored},
+                       {"FTTOTAL", stored / 2},
+                       {"carrier", carrier},
+                       {"locality", loc}});
     }
 };
 
@@ -87,9 +107,19 @@ namespace {
 TEST_F(ExportQueryTest, OppsRowsLeaveTheOppsFactorColumnsEmpty)
 {
     db::insertRow(db, "DATAOPPSVIEW",
-                  {{"CODEMOD", "20000"}, {"CPT", "20000"}, {"WORKZ", 1}, {"NF98WORK", 1}, {"F98WORK", 1}, {"MRVU", 0},
-                   {"calcflag", 1}, {"NFTTOTAL", 69.5}, {"FTTOTAL", 30}, {"S1", 7}, {"NON_PE_OPPS", 2.5},
-                   {"carrier", "01112"}, {"locality", "05"}});
+                  {{"CODEMOD", "20000"},
+                   {"CPT", "20000"},
+                   {"WORKZ", 1},
+                   {"NF98WORK", 1},
+                   {"F98WORK", 1},
+                   {"MRVU", 0},
+                   {"calcflag", 1},
+                   {"NFTTOTAL", 69.5},
+                   {"FTTOTAL", 30},
+                   {"S1", 7},
+                   {"NON_PE_OPPS", 2.5},
+                   {"carrier", "01112"},
+                   {"locality", "05"}});
     exportquery::Source s = source();
     s.opps = true;
     s.carrier = "01112";

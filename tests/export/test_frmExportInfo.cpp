@@ -143,8 +143,8 @@ TEST_F(ExportDialogTest, OverwriteOnAFullDiskKeepsTheOldFile)
         const char* name;
         int columns;
     };
-    const Case cases[] = {{"displayed.csv", 1}, {"all.csv", 0}, {"fees.xls", 0}, {"fees.wk1", 0},
-                          {"fees.dbf", 0},      {"fees.mdb", 0}};
+    const Case cases[] = {{"displayed.csv", 1}, {"all.csv", 0},  {"fees.xls", 0},
+                          {"fees.wk1", 0},      {"fees.dbf", 0}, {"fees.mdb", 0}};
     const QByteArray old = "the file that was there\r\n";
     for (const Case& c : cases)
         disk.put(c.name, old);
@@ -196,9 +196,11 @@ TEST_F(ExportDialogTest, AllColumnsWithTheBarAndTheButtonsHeldDuringTheRun)
     std::vector<std::pair<double, double>> bar;
     QStringList atYields;
     auto yield = [&] {
-        atYields << QString::number(w.Command1(0)->isEnabled() + w.Command1(1)->isEnabled() + w.Command1(2)->isEnabled());
+        atYields << QString::number(w.Command1(0)->isEnabled() + w.Command1(1)->isEnabled() +
+                                    w.Command1(2)->isEnabled());
         if (ExprtInd* p = forms().loadedOrNull<ExprtInd>(); p && bar.empty())
-            QObject::connect(p, &ExprtInd::prg1Changed, [&bar](double max, double value) { bar.emplace_back(max, value); });
+            QObject::connect(p, &ExprtInd::prg1Changed,
+                             [&bar](double max, double value) { bar.emplace_back(max, value); });
     };
     seam.onDoEvents(yield);
     seam.onDoEvents(yield);

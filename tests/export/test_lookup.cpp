@@ -19,9 +19,9 @@ QStringList expectedColumns(const QString& rvu, const QStringList& localities)
     const QString t = " COLLATE NOCASE";
     QStringList out{"CODE TEXT(6)" + t, "MOD TEXT(2)" + t, "NAT REAL"};
     const std::pair<const char*, int> head[] = {
-        {"STATUS", 3},   {"NOTUSEDIND", 1}, {"NAIND", 2},  {"NAFIND", 2},   {"PCTCIND", 2},  {"PREOP", 12},
+        {"STATUS", 3},   {"NOTUSEDIND", 1}, {"NAIND", 2},    {"NAFIND", 2},    {"PCTCIND", 2},  {"PREOP", 12},
         {"INTRAOP", 12}, {"POSTOP", 12},    {"MULTPROC", 2}, {"BILATSURG", 2}, {"ASSTSURG", 2}, {"COSURG", 2},
-        {"TEAMSURG", 2}, {"PHYSSUPV", 2},   {"BMIND", 2},  {"ENDOBASE", 2}, {"GLOBAL", 10}};
+        {"TEAMSURG", 2}, {"PHYSSUPV", 2},   {"BMIND", 2},    {"ENDOBASE", 2},  {"GLOBAL", 10}};
     for (const auto& [name, width] : head)
         out << QString("%1 TEXT(%2)%3").arg(name).arg(width).arg(t);
     for (const char* name : {"Fee 1", "S2", "S3", "S4", "S5", "F1", "F2", "F3", "F4", "F5"})
@@ -45,7 +45,9 @@ TEST_F(LookupTest, BothTablesShareTheLayoutButColumn33InTheFileAndAsWorkTables)
         EXPECT_EQ(columnsOf(d, "KELVA_NonFacility"), expectedColumns("NFTPERVU", locs));
         EXPECT_EQ(columnsOf(d, "KELVA_Facility"), expectedColumns("FTPERVU", locs));
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                           "('KELVA_NonFacility_CODEMODIndexx', 'KELVA_Facility_CODEMODIndexx')").toLongLong(), 2);
+                           "('KELVA_NonFacility_CODEMODIndexx', 'KELVA_Facility_CODEMODIndexx')")
+                      .toLongLong(),
+                  2);
     }
     // MOD alone takes the empty text; the index takes a CODEMOD twice.
     EXPECT_NO_THROW(file.Execute("INSERT INTO KELVA_Facility (MOD, CODEMOD) VALUES ('', 'x')"));
@@ -72,8 +74,9 @@ TEST_F(LookupTest, EveryCodeWithItsColumnsAndOneFeePerLocality)
     EXPECT_EQ(rows(lookupFile(), "KELVA_Facility", "CODE, NAT, AL_10102_00, AK_02102_01, TX_04412_18, FTPERVU"),
               QStringList({"00100|0|0|0|0|0", "71010|9.36|8.93|12.74|0|0", "99213|51.12|48.78|69.48|0|0.80",
                            "99999|0|0|0|0|0"}));
-    const QString same = "CODE, MOD, STATUS, NOTUSEDIND, PREOP, ENDOBASE, GLOBAL, [Fee 1], S2, S3, S4, S5, F1, F2, "
-                         "F3, F4, F5, WORKZ, MRVU, CODEMOD";
+    const QString same =
+        "CODE, MOD, STATUS, NOTUSEDIND, PREOP, ENDOBASE, GLOBAL, [Fee 1], S2, S3, S4, S5, F1, F2, "
+        "F3, F4, F5, WORKZ, MRVU, CODEMOD";
     EXPECT_EQ(rows(lookupFile(), "KELVA_Facility", same), rows(lookupFile(), "KELVA_NonFacility", same));
     // The work tables stay in the main database, the fees as numbers and empty where a GPCI or an RVU is.
     EXPECT_EQ(rows(db(), "KELVA_NonFacility", "CODE, MOD, NAT, typeof(NAT), TX_04412_18, WORKZ"),
@@ -86,10 +89,16 @@ TEST_F(LookupTest, WorkedExampleRow)
 {
     locations({{"**", nullptr, nullptr, 1, 1, 1}, {"AL", "10102", "00", 0, 0, 0}});
     db().Execute("DELETE FROM DATA0077");
-    code("12345", "26", {{"WORKZ", 0.97}, {"NF98WORK", 1.03}, {"F98WORK", 1.03}, {"MRVU", 0}, {"NFTPERVU", 2.08},
-                         {"STATUS", "A"}, {"GLOBAL", "XXX"}});
-    code("12345", kNoMod, {{"WORKZ", 0.97}, {"NF98WORK", 1.03}, {"F98WORK", 1.03}, {"MRVU", 0},
-                                   {"NFTPERVU", 2.08}, {"GLOBAL", "XXX"}});
+    code("12345", "26",
+         {{"WORKZ", 0.97},
+          {"NF98WORK", 1.03},
+          {"F98WORK", 1.03},
+          {"MRVU", 0},
+          {"NFTPERVU", 2.08},
+          {"STATUS", "A"},
+          {"GLOBAL", "XXX"}});
+    code("12345", kNoMod,
+         {{"WORKZ", 0.97}, {"NF98WORK", 1.03}, {"F98WORK", 1.03}, {"MRVU", 0}, {"NFTPERVU", 2.08}, {"GLOBAL", "XXX"}});
     g().ConvFactor = 35.9;
     createOk();
     EXPECT_EQ(rows(lookupFile(), "KELVA_NonFacility",
@@ -106,8 +115,8 @@ TEST_F(LookupTest, NumberFormOfTheCopy)
         const char* text;  // in a text column (MRVU)
         double number;     // in a number column (the first schedule)
     };
-    const Case cases[] = {{2.125, "2.13", 2.13}, {-2.125, "-2.13", -2.13}, {1234567.891, "1234567.89", 1234567.89},
-                          {0, "0.00", 0}};
+    const Case cases[] = {
+        {2.125, "2.13", 2.13}, {-2.125, "-2.13", -2.13}, {1234567.891, "1234567.89", 1234567.89}, {0, "0.00", 0}};
     db().Execute("DELETE FROM DATA0077");
     int i = 0;
     for (const Case& c : cases)
@@ -222,8 +231,11 @@ protected:
 
 TEST_F(LookupFailure, InTheFacilityCopyKeepsWhatWasCopied)
 {
-    ASSERT_EQ(sqlite3_exec(db().handle(), "DROP TRIGGER kelva_rules_DATA0077_bu; UPDATE DATA0077 SET FTPERVU = 'abc' "
-                                          "WHERE CPT = '00100'", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "DROP TRIGGER kelva_rules_DATA0077_bu; UPDATE DATA0077 SET FTPERVU = 'abc' "
+                           "WHERE CPT = '00100'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     seam.expectMsgBox(kFailed, vbOKOnly);
     seam.expectMsgBox("Type mismatch", vbOKOnly);
     frmExportWiz2& w = create();
@@ -335,9 +347,10 @@ TEST_F(LookupTest, TheWindowReadsWholeAtItsDesignedSizeAndOpensByItsName)
     EXPECT_EQ(w.Caption(), " National Export Wizard");
     EXPECT_EQ(w.ScaleWidth(), 5190);
     EXPECT_EQ(w.ScaleHeight(), 3450);
-    EXPECT_EQ(w.Label3->text(), "Note: The National Export Wizard allows the user to create a single MS Access "
-                                "Database (MDB) for all codes and all  localities.  For locality specific exports "
-                                "select  File - Export.  ");
+    EXPECT_EQ(w.Label3->text(),
+              "Note: The National Export Wizard allows the user to create a single MS Access "
+              "Database (MDB) for all codes and all  localities.  For locality specific exports "
+              "select  File - Export.  ");
     EXPECT_TRUE(testsupport::cutTexts(&w).isEmpty()) << qPrintable(testsupport::cutTexts(&w).join(" | "));
     testsupport::saveShot(&w, "frmExportWiz2");
     seam.onDoEvents([&] {

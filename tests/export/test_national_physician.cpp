@@ -26,16 +26,31 @@ protected:
         const dao::Variant pract[] = {1.0, 0.9, 1.1, dao::Variant()};
         for (int i = 0; i < 4; ++i)
             db::insertRow(db(), "LOCATION",
-                          {{"STATE", QString("S%1").arg(i)}, {"ST", st[i]}, {"DESC", "D"},
+                          {{"STATE", QString("S%1").arg(i)},
+                           {"ST", st[i]},
+                           {"DESC", "D"},
                            {"CARRIER", carrier[i] ? dao::Variant(carrier[i]) : dao::Variant()},
-                           {"LOCCODE", loc[i] ? dao::Variant(loc[i]) : dao::Variant()}, {"WORK", work[i]},
-                           {"PRACT", pract[i]}, {"MALP", malp[i]}});
+                           {"LOCCODE", loc[i] ? dao::Variant(loc[i]) : dao::Variant()},
+                           {"WORK", work[i]},
+                           {"PRACT", pract[i]},
+                           {"MALP", malp[i]}});
         db().Execute("CREATE TABLE DATA0077 AS SELECT * FROM DATA0000 WHERE 0");
-        code("99213", "", {{"WORKZ", 0.97}, {"NF98WORK", 1.1}, {"F98WORK", 0.4}, {"MRVU", 0.05}, {"NFTPERVU", 1.2},
-                           {"FTPERVU", 0.8}, {"S1", 10}, {"S2", 20}, {"Freq1", 5}, {"NON_PE_OPPS", 0.5},
-                           {"FAC_PE_OPPS", 0.25}, {"MAL_PE_OPPS", 0.04}, {"STATUS", "A"}});
-        code("71010", "26", {{"WORKZ", 0.18}, {"NF98WORK", 0.07}, {"F98WORK", 0.07}, {"MRVU", 0.01},
-                             {"GLOBAL", "X'Y"}});
+        code("99213", "",
+             {{"WORKZ", 0.97},
+              {"NF98WORK", 1.1},
+              {"F98WORK", 0.4},
+              {"MRVU", 0.05},
+              {"NFTPERVU", 1.2},
+              {"FTPERVU", 0.8},
+              {"S1", 10},
+              {"S2", 20},
+              {"Freq1", 5},
+              {"NON_PE_OPPS", 0.5},
+              {"FAC_PE_OPPS", 0.25},
+              {"MAL_PE_OPPS", 0.04},
+              {"STATUS", "A"}});
+        code("71010", "26",
+             {{"WORKZ", 0.18}, {"NF98WORK", 0.07}, {"F98WORK", 0.07}, {"MRVU", 0.01}, {"GLOBAL", "X'Y"}});
         code("00100", "", {{"WORKZ", 5}, {"NF98WORK", 2}, {"F98WORK", 2}, {"MRVU", 1}, {"calcflag", 0}});
         code("99999", "", {{"NF98WORK", 2}, {"F98WORK", 2}, {"MRVU", 1}});
         code("G0001", "", {{"WORKZ", 1}, {"NF98WORK", 0.25}, {"F98WORK", 0.25}, {"MRVU", 0.25}});
@@ -82,8 +97,8 @@ TEST_F(NationalPhysician, WorkTableHoldsEveryCodeWithOneFeePerLocalityAsText)
     run<frmExportWiz>(target("k.mdb"), "10");
     const QStringList cols = columnsOf(db());
     ASSERT_EQ(cols.size(), 35 + 3 + 1);
-    EXPECT_EQ(cols.mid(0, 3), QStringList({"CODE TEXT(6) COLLATE NOCASE", "MOD TEXT(2) COLLATE NOCASE",
-                                           "NAT TEXT(8) COLLATE NOCASE"}));
+    EXPECT_EQ(cols.mid(0, 3),
+              QStringList({"CODE TEXT(6) COLLATE NOCASE", "MOD TEXT(2) COLLATE NOCASE", "NAT TEXT(8) COLLATE NOCASE"}));
     EXPECT_EQ(cols[20], "Fee 1 TEXT(8) COLLATE NOCASE");  // the parameter row's name, not the session's "Other"
     EXPECT_EQ(cols[30], "WORKZ TEXT(1) COLLATE NOCASE");
     EXPECT_EQ(cols.mid(32, 7), QStringList({"NFTPERVU TEXT(12) COLLATE NOCASE", "NON_PE_OPPS TEXT(12) COLLATE NOCASE",
@@ -98,7 +113,8 @@ TEST_F(NationalPhysician, WorkTableHoldsEveryCodeWithOneFeePerLocalityAsText)
                            "99999||<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|1.0",
                            "G0001||54|48.6|70.2|<null>|<null>|<null>|<null>|1.0|0.25"}));
     EXPECT_EQ(db().scalar("SELECT typeof(NAT) FROM KELVA_States WHERE CODE = 'G0001'").toString(), "text");
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'KELVA_States_CODEMODIndexx'").toLongLong(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'KELVA_States_CODEMODIndexx'").toLongLong(),
+              1);
 }
 
 TEST_F(NationalPhysician, ExportFileScalesTheAmountsOnlyAndWritesTwoDecimals)
@@ -114,13 +130,14 @@ TEST_F(NationalPhysician, ExportFileScalesTheAmountsOnlyAndWritesTwoDecimals)
     EXPECT_EQ(cols[25], "F1 REAL");
     EXPECT_EQ(cols[30], "WORKZ TEXT(1) COLLATE NOCASE");
     EXPECT_EQ(cols[35], "AL_10102_00 REAL");
-    EXPECT_EQ(rows(f, "CODE, MOD, NAT, AL_10102_00, AK_02102_01, TX_04412_18, GLOBAL, STATUS, [Fee 1], S2, S3, F1, "
-                      "WORKZ, MRVU, NFTPERVU, NON_PE_OPPS, MAL_PE_OPPS"),
-              QStringList({"00100||0|0|0|0|||0|0|0|0|5.00|1.00|0|0|0",
-                           "71010|26|10.3|9.82|14.01|0|X'Y||0|0|0|0|0.18|0.01|0|0|0",
-                           "99213||83.95|78.61|106.92|0||A|11|22|0|5|0.97|0.05|1.20|0.50|0.04",
-                           "99999||0|0|0|0|||0|0|0|0|0|1.00|0|0|0",
-                           "G0001||59.4|53.46|77.22|0|||0|0|0|0|1.00|0.25|0|0|0"}));
+    EXPECT_EQ(
+        rows(f,
+             "CODE, MOD, NAT, AL_10102_00, AK_02102_01, TX_04412_18, GLOBAL, STATUS, [Fee 1], S2, S3, F1, "
+             "WORKZ, MRVU, NFTPERVU, NON_PE_OPPS, MAL_PE_OPPS"),
+        QStringList({"00100||0|0|0|0|||0|0|0|0|5.00|1.00|0|0|0",
+                     "71010|26|10.3|9.82|14.01|0|X'Y||0|0|0|0|0.18|0.01|0|0|0",
+                     "99213||83.95|78.61|106.92|0||A|11|22|0|5|0.97|0.05|1.20|0.50|0.04",
+                     "99999||0|0|0|0|||0|0|0|0|0|1.00|0|0|0", "G0001||59.4|53.46|77.22|0|||0|0|0|0|1.00|0.25|0|0|0"}));
     EXPECT_EQ(f.scalar("SELECT typeof(AL_10102_00) || typeof(MRVU) FROM KELVA_States WHERE CODE = 'G0001'").toString(),
               "realtext");
     EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'KELVA_States_CODEMODIndexx'").toLongLong(), 1);
@@ -147,13 +164,14 @@ TEST_F(NationalPhysician, PercentageCases)
         QString nat;  // 99213's 76.32
         QString f1;   // 5, never scaled
     };
-    for (const Case& c : {Case{"-100", "0", "5"}, Case{"-150", "-38.16", "5"}, Case{"  ", "76.32", "5"},
-                          Case{"0", "76.32", "5"}}) {
+    for (const Case& c :
+         {Case{"-100", "0", "5"}, Case{"-150", "-38.16", "5"}, Case{"  ", "76.32", "5"}, Case{"0", "76.32", "5"}}) {
         SCOPED_TRACE(c.percent.toStdString());
         seam.expectMsgBox("Export Successful", vbOKOnly);
         const QString path = target("p" + QString::number(qHash(c.percent)) + ".mdb");
         run<frmExportWiz>(path, c.percent);
-        EXPECT_EQ(rows(exportFile(path), "NAT, F1", "KELVA_States WHERE CODE = '99213'"), QStringList(c.nat + "|" + c.f1));
+        EXPECT_EQ(rows(exportFile(path), "NAT, F1", "KELVA_States WHERE CODE = '99213'"),
+                  QStringList(c.nat + "|" + c.f1));
     }
 }
 
@@ -178,8 +196,11 @@ TEST_F(NationalPhysician, FailedRunKeepsThePreviousWorkTable)
     EXPECT_EQ(rows(db(), "*"), before);
     forms().unloadIfLoaded<frmExportWiz>();
     // A schedule value that is no number fails the export file's rows after the work table was made anew.
-    ASSERT_EQ(sqlite3_exec(db().handle(), "DROP TRIGGER kelva_rules_DATA0077_bu; UPDATE DATA0077 SET S1 = 'abc' "
-                                          "WHERE CPT = 'G0001'", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db().handle(),
+                           "DROP TRIGGER kelva_rules_DATA0077_bu; UPDATE DATA0077 SET S1 = 'abc' "
+                           "WHERE CPT = 'G0001'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     seam.expectMsgBox("Error exporting to the path and filename selected", vbOKOnly);
     seam.expectMsgBox("Type mismatch", vbOKOnly);
     run<frmExportWiz>(target("k4.mdb"), "10");
@@ -200,7 +221,8 @@ TEST_F(NationalPhysician, OppsViewTakesTheCurrentCarrierAndLocalityOnly)
     physician::buildWorkTable(physician::kAllLocalityRow, in, d, progress);
     d.CommitTrans();
     EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM KELVA_States").toLongLong(),
-              d.scalar("SELECT COUNT(*) FROM DATAOPPSVIEW WHERE carrier = ? AND locality = ?", {in.carrier, in.loc}).toLongLong());
+              d.scalar("SELECT COUNT(*) FROM DATAOPPSVIEW WHERE carrier = ? AND locality = ?", {in.carrier, in.loc})
+                  .toLongLong());
     EXPECT_EQ(d.scalar("SELECT COUNT(*) - COUNT(DISTINCT CODEMOD) FROM KELVA_States").toLongLong(), 0);
     EXPECT_EQ(progress.prg1Max(), 2 * 4 + 200);
     EXPECT_EQ(progress.prg1Value(), 1 + 4);
@@ -212,13 +234,14 @@ TEST(NationalPhysicianFormat, TwoDecimalsAgreesWithTheFormatFunction)
         double v;
         const char* text;
     };
-    for (const Case& c : {Case{52.3 * 1.1, "57.53"}, Case{48 * 1.1, "52.80"}, Case{61.3, "61.30"}, Case{0, "0.00"},
-                          Case{2.675, "2.68"}, Case{1.005, "1.01"}, Case{-5.555, "-5.56"}, Case{-0.001, "0.00"},
-                          Case{123456789.125, "123456789.13"}})
+    for (const Case& c :
+         {Case{52.3 * 1.1, "57.53"}, Case{48 * 1.1, "52.80"}, Case{61.3, "61.30"}, Case{0, "0.00"}, Case{2.675, "2.68"},
+          Case{1.005, "1.01"}, Case{-5.555, "-5.56"}, Case{-0.001, "0.00"}, Case{123456789.125, "123456789.13"}})
         EXPECT_EQ(physician::twoDecimals(c.v), c.text) << c.v;
     QRandomGenerator rng(53);
     for (int i = 0; i < 200000; ++i) {
-        const double v = (i % 2 ? 1 : -1) * double(rng.bounded(10000000)) / (i % 3 ? 1000.0 : 200.0) * (1 + (i % 7) / 10.0);
+        const double v =
+            (i % 2 ? 1 : -1) * double(rng.bounded(10000000)) / (i % 3 ? 1000.0 : 200.0) * (1 + (i % 7) / 10.0);
         ASSERT_EQ(physician::twoDecimals(v), jet::format(dao::Variant(v), "####0.00;;")) << v;
         ASSERT_EQ(physician::twoDecimalsValue(v), physician::twoDecimals(v).toDouble()) << v;
     }

@@ -115,8 +115,15 @@ TEST_F(NationalTables, ALabWithoutAStateColumnOrRowsEndsAsItShould)
 
 TEST_F(NationalTables, DmeposKeepsEveryRowOfACode)
 {
-    only("DME", {{{"HCPCS", "E0100"}, {"Mod", "NU"}, {"Mod2", dao::Variant()}, {"Ceiling", 30}, {"Floor", 20},
-                  {"AL", 25.5}, {"VI", dao::Variant()}, {"LDESC", "long"}, {"JURIS", "D"}},
+    only("DME", {{{"HCPCS", "E0100"},
+                  {"Mod", "NU"},
+                  {"Mod2", dao::Variant()},
+                  {"Ceiling", 30},
+                  {"Floor", 20},
+                  {"AL", 25.5},
+                  {"VI", dao::Variant()},
+                  {"LDESC", "long"},
+                  {"JURIS", "D"}},
                  {{"HCPCS", "E0100"}, {"Mod", "RR"}, {"Mod2", "KH"}, {"Ceiling", 3}, {"Floor", 2}, {"AL", 2.5}}});
     watchBar();
     exportOk<frmExportWizBeta>(2, target("dme.mdb"));
@@ -143,9 +150,10 @@ TEST_F(NationalTables, AnEmptyDmeposEndsInTheFailureReportWithItsTable)
 
 TEST_F(NationalTables, JcodeTableHasSeventyColumnsAndTheBarCountsRows)
 {
-    only("JCD", {{{"HCPCS", "J0120"}, {"Mod", dao::Variant()}, {"NY2", 1.25}, {"RI", 0}, {"CMS", 5}, {"Dosage", "1 mg"}},
-                 {{"HCPCS", "J0130"}, {"Mod", "JW"}, {"NY2", dao::Variant()}, {"RI", 7}},
-                 {{"HCPCS", "J0120"}, {"Mod", "JZ"}, {"NY2", 2}}});
+    only("JCD",
+         {{{"HCPCS", "J0120"}, {"Mod", dao::Variant()}, {"NY2", 1.25}, {"RI", 0}, {"CMS", 5}, {"Dosage", "1 mg"}},
+          {{"HCPCS", "J0130"}, {"Mod", "JW"}, {"NY2", dao::Variant()}, {"RI", 7}},
+          {{"HCPCS", "J0120"}, {"Mod", "JZ"}, {"NY2", 2}}});
     watchBar();
     exportOk<frmExportWiz>(3, target("jcd.mdb"));
     dao::Database f = exportFile(target("jcd.mdb"));

@@ -200,8 +200,8 @@ TEST_F(NationalTest, PromptRefusesTheMainDatabaseAndTemplateNamesInAnyFolder)
 {
     setCount(40);
     frmExportWiz& w = onFamilyPage<frmExportWiz>(1);
-    for (const QString& name : {target("KELVA.mdb"), QString("/tmp/x/kelva.MDB"), target("export.mdb"),
-                                target("Exports1.mdb")}) {
+    for (const QString& name :
+         {target("KELVA.mdb"), QString("/tmp/x/kelva.MDB"), target("export.mdb"), target("Exports1.mdb")}) {
         seam.answerFileDialog(name);
         seam.expectMsgBox(exportrules::kRefusedMessage, vbOKOnly);
         EXPECT_EQ(w.Prompt_File(), 1) << qPrintable(name);
@@ -219,7 +219,8 @@ TEST_F(NationalTest, PromptReportsAnUnreadableParameterRowByNumber)
     seam.answerMsgBox(vbOK);
     EXPECT_EQ(w.Prompt_File(), 1);
     ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_TRUE(seam.messages()[0].startsWith("Errors Occured during export attempt: ")) << qPrintable(seam.messages()[0]);
+    EXPECT_TRUE(seam.messages()[0].startsWith("Errors Occured during export attempt: "))
+        << qPrintable(seam.messages()[0]);
     EXPECT_NE(seam.messages()[0].mid(38).toInt(), 0);
     EXPECT_TRUE(seam.calls("FileSave").empty());
 }
@@ -283,8 +284,9 @@ TEST_F(NationalTest, AFailedRunClosesItsHandlesAndTheWindowOpenedAgainRunsAtOnce
     ASSERT_TRUE(w.Unload());
     settle();
 
-    db().Execute("INSERT INTO LOCATION (STATE, ST, \"DESC\", CARRIER, LOCCODE, WORK, PRACT, MALP) "
-                 "VALUES ('NATIONAL', '**', 'NATIONAL', '00000', '00', 1, 1, 1)");
+    db().Execute(
+        "INSERT INTO LOCATION (STATE, ST, \"DESC\", CARRIER, LOCCODE, WORK, PRACT, MALP) "
+        "VALUES ('NATIONAL', '**', 'NATIONAL', '00000', '00', 1, 1, 1)");
     seam.answerFileDialog(target("j.mdb"));
     seam.expectMsgBox("Export Successful", vbOKOnly);
     platform::Form* again = platform::forms().getByName("frmExportWiz");
@@ -311,7 +313,11 @@ TEST_F(NationalTest, OverwriteThatFailsKeepsTheOldFileAndTheCount)
     };
     const Case cases[] = {
         {"full disk", [] {}},
-        {"failing run", [&] { disk.empty(); db().Execute("ALTER TABLE LAB RENAME TO LAB_AWAY"); }},
+        {"failing run",
+         [&] {
+             disk.empty();
+             db().Execute("ALTER TABLE LAB RENAME TO LAB_AWAY");
+         }},
     };
     for (const Case& c : cases) {
         c.before();

@@ -32,10 +32,10 @@ std::vector<QStringList> tableRows(const QString& path, const QString& table, QS
 const char* const kDesc = "Cut, \"quoted\" text";
 
 struct LayoutCase {
-    const char* csv;                           // the file, byte for byte
-    std::vector<std::vector<QString>> sheet;   // the worksheet's cells, the template's header first
-    QStringList columns;                       // the Access table's columns in order
-    std::vector<QStringList> table;            // and its rows
+    const char* csv;                          // the file, byte for byte
+    std::vector<std::vector<QString>> sheet;  // the worksheet's cells, the template's header first
+    QStringList columns;                      // the Access table's columns in order
+    std::vector<QStringList> table;           // and its rows
 };
 
 // Each layout of the fixture's two codes in the three formats.
@@ -43,13 +43,19 @@ std::vector<LayoutCase> layoutCases()
 {
     const QStringList s5 = {"CPT", "MOD", "DESC", "Office fee", " Late  fee", "Third", "Work comp ", "Cash"};
     QStringList s6 = s5;
-    s6 << "Visits 1" << "Visits 2" << "Visits 3" << "Visits 4" << "Visits 5";
+    s6 << "Visits 1"
+       << "Visits 2"
+       << "Visits 3"
+       << "Visits 4"
+       << "Visits 5";
     return {
         {"\"CPT\",\"Mod\",\"GLOBAL\",\"Desc\",\"QNPART\",\"\"\r\n"
          "\"CPT\",\"Mod\",\"GFP\",\"Description\",\"Non Facility Par Fee\",\"\"\r\n"
          "\"00100\",\"\",\"090\",\"Cut, \"\"quoted\"\" text\",69.50\r\n"
          "\"00100\",\"26\",\"XXX\",\"Plain\",0.00\r\n",
-         {{"CPT", "Mod", "Global", "Desc", "QNPART"}, {"00100", "", "090", kDesc, "69.50"}, {"00100", "26", "XXX", "Plain", "0.00"}},
+         {{"CPT", "Mod", "Global", "Desc", "QNPART"},
+          {"00100", "", "090", kDesc, "69.50"},
+          {"00100", "26", "XXX", "Plain", "0.00"}},
          {"CPT", "MOD", "GLOBAL", "DESC", "QNPART"},
          {{"00100", "<null>", "090", kDesc, "69.50"}, {"00100", "26", "XXX", "Plain", "0.00"}}},
         {"\"CPT\",\"Mod\",\"Desc\",\"WORKZ\",\"NFTPERVU\",\"MRVU\",\"NFTTOTAL\",\"QNPART\",\"GLOBAL\"\r\n"

@@ -78,7 +78,8 @@ TEST_F(PredefinedWindowTest, CountsProposeTheNameAndAdvance)
         const char* name;
         qint64 next;
     };
-    for (const Case& c : {Case{1234, "morvex234", 1235}, Case{2000, "morvex000", 2001}, Case{2001, "morvex001", 1001}}) {
+    for (const Case& c :
+         {Case{1234, "morvex234", 1235}, Case{2000, "morvex000", 2001}, Case{2001, "morvex001", 1001}}) {
         setCount(c.count);
         exportTo(0, target(QString("n%1.csv").arg(c.count)));
         const auto saves = seam.calls("FileSave");
@@ -123,7 +124,8 @@ TEST_F(PredefinedWindowTest, RefusedCancelledAndUntypedTargetsWriteNothing)
 // A Null fee: layouts 1 to 3 stop at its row in CSV, layout 4 writes zeros; the worksheet leaves it empty.
 TEST_F(PredefinedWindowTest, NullAmounts)
 {
-    db().Execute("UPDATE " + table + " SET NF98WORK = NULL, F98WORK = NULL, WORKZ = NULL, MRVU = NULL, "
+    db().Execute("UPDATE " + table +
+                 " SET NF98WORK = NULL, F98WORK = NULL, WORKZ = NULL, MRVU = NULL, "
                  "FTPERVU = NULL, FTTOTAL = NULL WHERE CODEMOD = '0010026'");
     setCount(1234);
     exportFails(0, target("null1.csv"), "Error writing Text File", "Invalid use of Null");
@@ -134,7 +136,8 @@ TEST_F(PredefinedWindowTest, NullAmounts)
     EXPECT_EQ(count(), 1234);
     settle();
     exportTo(3, target("null4.csv"));
-    EXPECT_TRUE(QString::fromLatin1(bytes(target("null4.csv"))).endsWith("\"00100\",\"26\",\"Plain\",0,0,0,0,0.00,XXX\r\n"));
+    EXPECT_TRUE(
+        QString::fromLatin1(bytes(target("null4.csv"))).endsWith("\"00100\",\"26\",\"Plain\",0,0,0,0,0.00,XXX\r\n"));
     settle();
     REQUIRE_TOOL(oracle::Tool::SheetJS);
     exportTo(2, target("null3.xls"));
@@ -187,7 +190,8 @@ TEST_F(PredefinedWindowTest, OppsViewCarriesTheStoredTotals)
 {
     {
         const QSignalBlocker block(forms().get<frmMain>().cmboCurrentView);
-        forms().get<frmMain>().cmboCurrentView->setCurrentIndex(forms().get<frmMain>().cmboCurrentView->findText("KELVA OPPS"));
+        forms().get<frmMain>().cmboCurrentView->setCurrentIndex(
+            forms().get<frmMain>().cmboCurrentView->findText("KELVA OPPS"));
     }
     ASSERT_EQ(forms().get<frmMain>().cmboCurrentView->currentText(), "KELVA OPPS");
     exportTo(1, target("opps.mdb"));
@@ -206,8 +210,10 @@ TEST_F(PredefinedWindowTest, OppsViewCarriesTheStoredTotals)
 TEST_F(PredefinedWindowTest, TheSheetsLastRowFailsTheLastCode)
 {
     REQUIRE_TOOL(oracle::Tool::Ssconvert);
-    db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " + table +
-                 " (CODEMOD, CPT, WORKZ, NF98WORK, MRVU, calcflag) SELECT printf('A%05d', i), printf('A%05d', i), 1, 1, 0, 1 FROM n");
+    db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " +
+                 table +
+                 " (CODEMOD, CPT, WORKZ, NF98WORK, MRVU, calcflag) SELECT printf('A%05d', i), printf('A%05d', i), 1, "
+                 "1, 0, 1 FROM n");
     ASSERT_EQ(db().scalar("SELECT COUNT(*) FROM " + table).toLongLong(), 16384);
     setCount(1234);
     exportFails(0, target("big.xls"), "Error creating file");
@@ -242,7 +248,6 @@ TEST_F(PredefinedWindowTest, ScreenOfBothWindows)
     w5.Show();
     exportTo(4, QDir(shots).filePath("layout5.xls"));
 }
-
 
 // On a full disk each format fails and leaves the file that was there as it was; with room again the same
 // exports replace it.

@@ -39,27 +39,39 @@ QByteArray cp1252(const QString& s)
 QByteArray allColumnsExpected(bool opps)
 {
     const QString oppsHead = opps ? QString() : "\"NON_PE_OPPS\",\"FAC_PE_OPPS\",\"MAL_PE_OPPS\",";
-    const QString oppsCaps =
-        opps ? QString() : "\"Non Facility Practice Expense OPPS\",\"Facility Practice Expense OPPS\",\"Mal Practice Practice Expense OPPS\",";
-    const QString flags = "\"NAIND\",\"NAFIND\",\"PCTCIND\",\"PREOP\",\"INTRAOP\",\"POSTOP\",\"MULTPROC\",\"BILATSURG\",\"ASSTSURG\",\"COSURG\",\"TEAMSURG\",\"PHYSSUPV\",";
+    const QString oppsCaps = opps ? QString()
+                                  : "\"Non Facility Practice Expense OPPS\",\"Facility Practice Expense OPPS\",\"Mal "
+                                    "Practice Practice Expense OPPS\",";
+    const QString flags =
+        "\"NAIND\",\"NAFIND\",\"PCTCIND\",\"PREOP\",\"INTRAOP\",\"POSTOP\",\"MULTPROC\",\"BILATSURG\",\"ASSTSURG\","
+        "\"COSURG\",\"TEAMSURG\",\"PHYSSUPV\",";
     const QString sched = "\"Office\",\"My \"\"best\"\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",";
     QString s;
-    s += "\"Tag\",\"Codemod\",\"CPT\",\"Mod\",\"Status\",\"NOTUSEDIND\",\"Desc\",\"NFBPERVU\",\"NFRBPERVU\",\"NFTPERVU\",\"FBPERVU\","
-         "\"FRBPERVU\",\"FTPERVU\",\"WORKRVU\",\"MRVU\",\"NFRBTOTAL\",\"NFTTOTAL\",\"FTTOTAL\",\"QNPART\",\"QNNPART\",\"QNLC\","
-         "\"QFPART\",\"QFNPART\",\"QFLC\",\"Global\"," + sched + flags + oppsHead + "\"ENDOBASE\",\"Long Desc\",\"Notes\",\"UserDefined\",\"\"\r\n";
-    s += "\"Tag\",\"Code Mod\",\"CPT\",\"Mod\",\"Status\",\" \",\"Description\",\" \",\" \",\"Practice Non Facility RVU\",\" \","
-         "\" \",\"Practice Facility RVU\",\"Work RVU\",\"Mal Practice RVU\",\" \",\"Non Facility Total RVUs\",\"Facility Total RVUs\","
+    s += "\"Tag\",\"Codemod\",\"CPT\",\"Mod\",\"Status\",\"NOTUSEDIND\",\"Desc\",\"NFBPERVU\",\"NFRBPERVU\","
+         "\"NFTPERVU\",\"FBPERVU\","
+         "\"FRBPERVU\",\"FTPERVU\",\"WORKRVU\",\"MRVU\",\"NFRBTOTAL\",\"NFTTOTAL\",\"FTTOTAL\",\"QNPART\",\"QNNPART\","
+         "\"QNLC\","
+         "\"QFPART\",\"QFNPART\",\"QFLC\",\"Global\"," +
+         sched + flags + oppsHead + "\"ENDOBASE\",\"Long Desc\",\"Notes\",\"UserDefined\",\"\"\r\n";
+    s += "\"Tag\",\"Code Mod\",\"CPT\",\"Mod\",\"Status\",\" \",\"Description\",\" \",\" \",\"Practice Non Facility "
+         "RVU\",\" \","
+         "\" \",\"Practice Facility RVU\",\"Work RVU\",\"Mal Practice RVU\",\" \",\"Non Facility Total "
+         "RVUs\",\"Facility Total RVUs\","
          "\"Non Facility Par Fee\",\"Non Facility Non Par Fee\",\"Non Facility Limiting Fee\",\"Facility Par Fee\","
-         "\"Facility Non Par Fee\",\"Facility Limiting Fee\",\"GFP\"," + sched + flags + oppsCaps +
-         "\"ENDOBASE\",\"Long Description\",\"Notes\",\"UserDefined\",\"\"\r\n";
+         "\"Facility Non Par Fee\",\"Facility Limiting Fee\",\"GFP\"," +
+         sched + flags + oppsCaps + "\"ENDOBASE\",\"Long Description\",\"Notes\",\"UserDefined\",\"\"\r\n";
     const QString emptyFlags = repeat("\"\",", 12);
-    s += "\"+\",\"00100\",\"00100\",\"\",\"A\",\"\",\"" + kDescWritten + "\",,1.25,.5000,,0.07,0.5,2,0.1,3,2.6,2.5,"
-         "31.00,29.45,33.87,25.00,23.75,27.31,090,12.5,,,,,3,,,,," + emptyFlags + (opps ? QString() : "\"0.25\",\"\",\"\",") +
+    s += "\"+\",\"00100\",\"00100\",\"\",\"A\",\"\",\"" + kDescWritten +
+         "\",,1.25,.5000,,0.07,0.5,2,0.1,3,2.6,2.5,"
+         "31.00,29.45,33.87,25.00,23.75,27.31,090,12.5,,,,,3,,,,," +
+         emptyFlags + (opps ? QString() : "\"0.25\",\"\",\"\",") +
          "\"\",\"Long \"\"quoted\"\", text\",\"a b\r\nc\",\"x,y\",\r\n";
     s += "\"\",\"99213\",\"99213\",\"\",\"A\",\"\",\"Caf\u00e9\",,0,12.2500,,0,0,1,0.1,0,0,0,,,,15.00,14.25,16.39,"
-         ",,,,,,,,,,," + emptyFlags + (opps ? QString() : "\"\",\"\",\"\",") + "\"\",\"\",\"\",\"\",\r\n";
+         ",,,,,,,,,,," +
+         emptyFlags + (opps ? QString() : "\"\",\"\",\"\",") + "\"\",\"\",\"\",\"\",\r\n";
     s += "\"\",\"9921426\",\"99214\",\"26\",\"\",\"\",\"\",,0,.0000,,0,0,0,0,0,0,0,0.00,0.00,0.00,0.00,0.00,0.00,"
-         ",,,,,,,,,,," + emptyFlags + (opps ? QString() : "\"\",\"\",\"\",") + "\"\",\"\",\"\",\"\",\r\n";
+         ",,,,,,,,,,," +
+         emptyFlags + (opps ? QString() : "\"\",\"\",\"\",") + "\"\",\"\",\"\",\"\",\r\n";
     return cp1252(s);
 }
 
@@ -115,8 +127,9 @@ TEST_F(SessionCsvTest, DecimalsStayPointsUnderAnotherLocale)
 
 TEST_F(SessionCsvTest, DisplayedColumnsFollowTheDisplayList)
 {
-    const QString head = "\"Tag\",\"Codemod\",\"CPT\",\"Mod\",\"Status\",\"Short Desc\",\"Long Desc\",\"Work RVU\","
-                         "\"Practice Non Facility RVU\",\"Non Facility Par Fee\",\"GFP\",\"Office\",\"\",\"UserDefined\",\"\"\r\n";
+    const QString head =
+        "\"Tag\",\"Codemod\",\"CPT\",\"Mod\",\"Status\",\"Short Desc\",\"Long Desc\",\"Work RVU\","
+        "\"Practice Non Facility RVU\",\"Non Facility Par Fee\",\"GFP\",\"Office\",\"\",\"UserDefined\",\"\"\r\n";
     const QString body = "\"+\",\"00100\",\"00100\",\"\",\"A\",\"" + kDescWritten +
                          "\",\"Long \"\"quoted\"\", text\",2.00,.50,31.00,090,12.5,3,\"x,y\",\r\n"
                          "\"\",\"99213\",\"99213\",\"\",\"A\",\"Caf\u00e9\",\"\",1.00,12.25,,,,,,\r\n"
@@ -127,8 +140,9 @@ TEST_F(SessionCsvTest, DisplayedColumnsFollowTheDisplayList)
         EXPECT_EQ(writeDisplayed(colvs(count)), cp1252(head + body)) << count;
 
     // 40 entries: nothing after grid column 39 but the code columns.
-    const QString head40 = "\"Tag\",\"Codemod\",\"CPT\",\"Mod\",\"Status\",\"Short Desc\",\"Long Desc\",\"Work RVU\","
-                           "\"Practice Non Facility RVU\",\"Non Facility Par Fee\",\"GFP\",\"\"\r\n";
+    const QString head40 =
+        "\"Tag\",\"Codemod\",\"CPT\",\"Mod\",\"Status\",\"Short Desc\",\"Long Desc\",\"Work RVU\","
+        "\"Practice Non Facility RVU\",\"Non Facility Par Fee\",\"GFP\",\"\"\r\n";
     const QByteArray written40 = writeDisplayed(colvs(40));
     EXPECT_TRUE(written40.startsWith(cp1252(head40))) << written40.left(300).toStdString();
     EXPECT_EQ(jet::parseDelimited(QString::fromLatin1(written40))[1].size(), 12u);

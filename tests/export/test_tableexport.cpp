@@ -20,21 +20,49 @@ protected:
     {
         d.Execute("DELETE FROM " + table);
         db::insertRow(d, table,
-                      {{"Tag", "+"}, {"CODEMOD", "00100"}, {"CPT", "00100"}, {"STATUS", "A"},
-                       {"DESC", "Say \"hi\" " + QString(191, 'd')}, {"LDESC", QString(200, 'L')}, {"WORKZ", 0.25},
-                       {"NF98WORK", 0.25}, {"F98WORK", 0.25}, {"MRVU", 0}, {"calcflag", 1}, {"NFTPERVU", 0.25},
-                       {"FTPERVU", 0.5}, {"NFTTOTAL", 0.5}, {"FTTOTAL", 0.5}, {"NFRBPERVU", 0.1}, {"FRBPERVU", 0.2},
-                       {"NFRBTOTAL", 0.3}, {"GLOBAL", "090"}, {"S1", 10.5}, {"S2", 20}, {"Freq1", 3},
-                       {"NOTES", "a\r\nb"}, {"USRDF", "XXXXXXX"}, {"NON_PE_OPPS", 1.5}});
+                      {{"Tag", "+"},
+                       {"CODEMOD", "00100"},
+                       {"CPT", "00100"},
+                       {"STATUS", "A"},
+                       {"DESC", "Say \"hi\" " + QString(191, 'd')},
+                       {"LDESC", QString(200, 'L')},
+                       {"WORKZ", 0.25},
+                       {"NF98WORK", 0.25},
+                       {"F98WORK", 0.25},
+                       {"MRVU", 0},
+                       {"calcflag", 1},
+                       {"NFTPERVU", 0.25},
+                       {"FTPERVU", 0.5},
+                       {"NFTTOTAL", 0.5},
+                       {"FTTOTAL", 0.5},
+                       {"NFRBPERVU", 0.1},
+                       {"FRBPERVU", 0.2},
+                       {"NFRBTOTAL", 0.3},
+                       {"GLOBAL", "090"},
+                       {"S1", 10.5},
+                       {"S2", 20},
+                       {"Freq1", 3},
+                       {"NOTES", "a\r\nb"},
+                       {"USRDF", "XXXXXXX"},
+                       {"NON_PE_OPPS", 1.5}});
         db::insertRow(d, table,
-                      {{"CODEMOD", "0010026"}, {"CPT", "00100"}, {"MOD", "26"}, {"DESC", "Short"}, {"WORKZ", 1},
-                       {"NF98WORK", 1}, {"F98WORK", 1}, {"MRVU", 0}, {"calcflag", 1}, {"NOTES", ""},
+                      {{"CODEMOD", "0010026"},
+                       {"CPT", "00100"},
+                       {"MOD", "26"},
+                       {"DESC", "Short"},
+                       {"WORKZ", 1},
+                       {"NF98WORK", 1},
+                       {"F98WORK", 1},
+                       {"MRVU", 0},
+                       {"calcflag", 1},
+                       {"NOTES", ""},
                        {"USRDF", "xxxxxxx"}});
         db::insertRow(d, table, {{"CODEMOD", "99213"}, {"CPT", "99213"}, {"calcflag", 0}});
-        d.Execute("UPDATE SESSIONS SET S1NAME = 'Office', S2NAME = 'Home Visit', S3NAME = 'a]b', S4NAME = 'S4', "
-                  "S5NAME = 'S5', F1NAME = 'Freq A', F2NAME = 'F2', F3NAME = 'F3', F4NAME = 'F4', F5NAME = 'F5' "
-                  "WHERE SESTAB = ?",
-                  {table});
+        d.Execute(
+            "UPDATE SESSIONS SET S1NAME = 'Office', S2NAME = 'Home Visit', S3NAME = 'a]b', S4NAME = 'S4', "
+            "S5NAME = 'S5', F1NAME = 'Freq A', F2NAME = 'F2', F3NAME = 'F3', F4NAME = 'F4', F5NAME = 'F5' "
+            "WHERE SESTAB = ?",
+            {table});
     }
     void SetUp() override
     {
@@ -130,7 +158,8 @@ TEST_F(TableExportTest, FourTypesHoldTheFieldTablesValues)
         "for k, v in want.items():\n"
         "    got = getattr(r, k).rstrip()\n"
         "    if got != v: sys.exit('%s: %r' % (k, got))\n"
-        "if abs(r.nftpervu - 0.25) > 1e-9 or abs(r.qnpart - 0.5) > 1e-9 or abs(r.s1 - 10.5) > 1e-9: sys.exit('numbers')\n"
+        "if abs(r.nftpervu - 0.25) > 1e-9 or abs(r.qnpart - 0.5) > 1e-9 or abs(r.s1 - 10.5) > 1e-9: "
+        "sys.exit('numbers')\n"
         "if t[1].usrdf.rstrip() != 'xxxxxxx' or len(t) != 3: sys.exit('second row')\n",
         {target("fees.dbf"), kDescWritten});
 
@@ -199,8 +228,9 @@ TEST_F(TableExportTest, TargetsAndTheirRefusals)
     keep.write("mine");
     keep.close();
     const qint64 before = count();
-    seam.expectMsgBox("Exporting to an existing access database will overwrite the entire database.  Do you wish to continue?",
-                      vbYesNo, vbNo);
+    seam.expectMsgBox(
+        "Exporting to an existing access database will overwrite the entire database.  Do you wish to continue?",
+        vbYesNo, vbNo);
     seam.expectMsgBox("No Export Performed", vbOKOnly);
     exportTo("old.mdb");
     EXPECT_EQ(bytes(target("old.mdb")), QByteArray("mine"));
@@ -232,9 +262,12 @@ protected:
     void prepare(dao::Database& d) override
     {
         d.Execute("DELETE FROM " + table);
-        d.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16384) "
-                  "INSERT INTO " + table + " (CODEMOD, CPT, WORKZ, NF98WORK, F98WORK, MRVU, calcflag, NFTPERVU) "
-                  "SELECT printf('%05d', i), printf('%05d', i), 1, 1, 1, 0, 1, 1 FROM n");
+        d.Execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16384) "
+            "INSERT INTO " +
+            table +
+            " (CODEMOD, CPT, WORKZ, NF98WORK, F98WORK, MRVU, calcflag, NFTPERVU) "
+            "SELECT printf('%05d', i), printf('%05d', i), 1, 1, 1, 0, 1, 1 FROM n");
     }
     qint64 sheetRows(const QString& name)
     {

@@ -25,8 +25,9 @@ TEST(WltFeeLineTest, CentsInSevenPlaces)
         dao::Variant fee;
         const char* cents;
     };
-    for (const Case& c : {Case{0.0, "    000"}, Case{1.235, "  123.5"}, Case{0.125, "   12.5"}, Case{114.994, "11499.4"},
-                          Case{45.67, "   4567"}, Case{dao::Variant(), "       "}, Case{100000.0, "10000000"}})
+    for (const Case& c :
+         {Case{0.0, "    000"}, Case{1.235, "  123.5"}, Case{0.125, "   12.5"}, Case{114.994, "11499.4"},
+          Case{45.67, "   4567"}, Case{dao::Variant(), "       "}, Case{100000.0, "10000000"}})
         EXPECT_EQ(wlt::cents(c.fee), c.cents) << c.fee.toString().toStdString();
     // A wider value moves the rest of the line.
     EXPECT_EQ(lines({{"99999", {}, 100000.0}}), "99999 10000000     000\r\n");
@@ -41,13 +42,15 @@ TEST(WltFeeLineTest, ProfessionalComponentPairing)
         const char* text;
     };
     const Case cases[] = {
-        {"pair and TC", {{"70450", {}, 30.0}, {"70450", "26", 10.0}, {"70450", "TC", 20.0}},
+        {"pair and TC",
+         {{"70450", {}, 30.0}, {"70450", "26", 10.0}, {"70450", "TC", 20.0}},
          "70450    3000    1000\r\n"},
-        {"no pair", {{"70451", {}, 30.0}, {"70451", "TC", 20.0}},
-         "70451    3000     000\r\n70451    2000     000\r\n"},
-        {"last row alone", {{"70450", {}, 30.0}, {"70450", "26", 10.0}, {"99213", {}, 45.67}},
+        {"no pair", {{"70451", {}, 30.0}, {"70451", "TC", 20.0}}, "70451    3000     000\r\n70451    2000     000\r\n"},
+        {"last row alone",
+         {{"70450", {}, 30.0}, {"70450", "26", 10.0}, {"99213", {}, 45.67}},
          "70450    3000    1000\r\n99213    4567     000\r\n"},
-        {"last row a pair", {{"99213", {}, 45.67}, {"99214", {}, 30.0}, {"99214", "26", 12.5}},
+        {"last row a pair",
+         {{"99213", {}, 45.67}, {"99214", {}, 30.0}, {"99214", "26", 12.5}},
          "99213    4567     000\r\n99214    3000    1250\r\n"},
         {"short code", {{"123", {}, 1.0}}, "  123     100     000\r\n"},
     };
@@ -150,7 +153,6 @@ TEST_F(WltWindowTest, TheMainDatabaseIsNoTarget)
     w.Command1(1)->click();
     EXPECT_TRUE(bytes(folder.file("export.mdb")).startsWith("00100 "));
 }
-
 
 TEST_F(WltWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)
 {

@@ -105,8 +105,8 @@ TEST_F(ZuzizavozTest, RefusedCancelledAndUntypedTargets)
 TEST_F(ZuzizavozTest, TheSheetsLastRowFailsTheLastCode)
 {
     REQUIRE_TOOL(oracle::Tool::Ssconvert);
-    db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " + table +
-                 " (CODEMOD, CPT, S1) SELECT printf('A%05d', i), printf('A%05d', i), i FROM n");
+    db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " +
+                 table + " (CODEMOD, CPT, S1) SELECT printf('A%05d', i), printf('A%05d', i), i FROM n");
     setCount(1234);
     frmExportELIG& w = openSheet();
     seam.answerFileDialog(target("big.xls"));
@@ -163,10 +163,7 @@ namespace {
 // written into the folder KELVA_SHOTS names (under Xvfb only).
 class FeeWizardsOnScreen : public ExportDialogTest {
 protected:
-    void prepare(dao::Database& d) override
-    {
-        d.Execute("UPDATE " + table + " SET S2 = 12.25 + rowid * 3.5");
-    }
+    void prepare(dao::Database& d) override { d.Execute("UPDATE " + table + " SET S2 = 12.25 + rowid * 3.5"); }
     void SetUp() override
     {
         ExportDialogTest::SetUp();
@@ -205,7 +202,6 @@ TEST_F(FeeWizardsOnScreen, BothWizardsWriteTheirFiles)
     seam.expectMsgBox("File exported successfully", vbOKOnly);
     sheet.Command1(1)->click();
 }
-
 
 TEST_F(ZuzizavozTest, OverwriteOnAFullDiskKeepsTheOldSheet)
 {

@@ -22,12 +22,19 @@ protected:
         g() = Globals{};
         dao::Database& d = db();
         g().MainDb = d;
-        db::insertRow(d, "LOCATION", {{"STATE", "NEW YORK"}, {"ST", "NY"}, {"DESC", "MANHATTAN"},
-                                      {"CARRIER", "13202"}, {"LOCCODE", "01"}, {"WORK", 1.0},
-                                      {"PRACT", 1.0}, {"MALP", 1.0}});
+        db::insertRow(d, "LOCATION",
+                      {{"STATE", "NEW YORK"},
+                       {"ST", "NY"},
+                       {"DESC", "MANHATTAN"},
+                       {"CARRIER", "13202"},
+                       {"LOCCODE", "01"},
+                       {"WORK", 1.0},
+                       {"PRACT", 1.0},
+                       {"MALP", 1.0}});
         session = testsupport::makeFirstSession(d);
-        d.Execute("UPDATE SESSIONS SET CURCONVF = 37.3374, CURCONVA = 0, PLIMCOL = 45, CURUSEADJ = -1 "
-                  "WHERE Session = 'Sample'");
+        d.Execute(
+            "UPDATE SESSIONS SET CURCONVF = 37.3374, CURCONVA = 0, PLIMCOL = 45, CURUSEADJ = -1 "
+            "WHERE Session = 'Sample'");
         for (const char* code : {"0999926", "10000", "10003", "12345", "99213", "9921326"})
             addCode(code);
         main = std::make_unique<frmMain>();
@@ -53,9 +60,16 @@ protected:
     dao::Database& db() { return fixture.db(); }
     void addCode(const QString& codemod, const QString& table = "DATA0001")
     {
-        db::insertRow(db(), table, {{"CODEMOD", codemod}, {"CPT", codemod.left(5)}, {"MOD", codemod.mid(5)},
-                                    {"WORKZ", 1.0}, {"NF98WORK", 1.0}, {"F98WORK", 1.0}, {"MRVU", 0.1},
-                                    {"calcflag", 1}, {"S1", 12.5}});
+        db::insertRow(db(), table,
+                      {{"CODEMOD", codemod},
+                       {"CPT", codemod.left(5)},
+                       {"MOD", codemod.mid(5)},
+                       {"WORKZ", 1.0},
+                       {"NF98WORK", 1.0},
+                       {"F98WORK", 1.0},
+                       {"MRVU", 0.1},
+                       {"calcflag", 1},
+                       {"S1", 12.5}});
     }
     void showView(const QString& text)
     {

@@ -46,7 +46,6 @@ protected:
         vs[col] = "false";
         writeSession("COLVS", vs.join(','));
     }
-
 };
 
 // ---- The reload requests.
@@ -110,15 +109,14 @@ TEST_P(RequestOrderTest, FocusAndActivationCarryOutWhatWasAsked)
     EXPECT_EQ(platform::busyCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, RequestOrderTest,
-    ::testing::Values(RequestCase{"SettingsOnly", {1}, "0", true, false, false},
-                      RequestCase{"DisplayOnly", {2}, "2", false, false, true},
-                      RequestCase{"SettingsThenDisplay", {1, 2}, "1", false, true, true},
-                      RequestCase{"DisplayThenSettings", {2, 1}, "1", false, true, true},
-                      RequestCase{"SettingsTwice", {1, 1}, "0", true, false, false},
-                      RequestCase{"Nothing", {}, "0", false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Orders, RequestOrderTest,
+                         ::testing::Values(RequestCase{"SettingsOnly", {1}, "0", true, false, false},
+                                           RequestCase{"DisplayOnly", {2}, "2", false, false, true},
+                                           RequestCase{"SettingsThenDisplay", {1, 2}, "1", false, true, true},
+                                           RequestCase{"DisplayThenSettings", {2, 1}, "1", false, true, true},
+                                           RequestCase{"SettingsTwice", {1, 1}, "0", true, false, false},
+                                           RequestCase{"Nothing", {}, "0", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivateTest, WhileTheQuickViewIsOpenARequestIsHandledWithoutALayout)
 {
@@ -249,8 +247,8 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
             EXPECT_EQ(main->btnMore->text(), "More >>");
         }
     }
-    const platform::DBGrid* grids[] = {main->dbg, main->DBGrid1, main->DBGrid2, main->DBGrid3, main->DBGrid4,
-                                       main->DBGrid5};
+    const platform::DBGrid* grids[] = {main->dbg,     main->DBGrid1, main->DBGrid2,
+                                       main->DBGrid3, main->DBGrid4, main->DBGrid5};
     EXPECT_EQ(main->dbgscroll->height(), grids[c.grid]->height());
 }
 
@@ -287,16 +285,16 @@ TEST_P(DataDateTest, AsksForAnUpdateOnlyForOldOrUndatedData)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, DataDateTest,
-    ::testing::Values(DateCase{"DayBefore", "UPDATE PARMS_CL SET dataupdate = '2003-12-03'", true},
-                      DateCase{"LateThatDayBefore", "UPDATE PARMS_CL SET dataupdate = '2003-12-03 23:59:00'", true},
-                      DateCase{"TheDay", "UPDATE PARMS_CL SET dataupdate = '2003-12-04'", false},
-                      DateCase{"Later", "UPDATE PARMS_CL SET dataupdate = '2014-01-01'", false},
-                      DateCase{"Null", "UPDATE PARMS_CL SET dataupdate = NULL", false},
-                      DateCase{"NoRow", "DELETE FROM PARMS_CL", true},
-                      DateCase{"NotADate", "UPDATE PARMS_CL SET dataupdate = 'soon'", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dates, DataDateTest,
+                         ::testing::Values(DateCase{"DayBefore", "UPDATE PARMS_CL SET dataupdate = '2003-12-03'", true},
+                                           DateCase{"LateThatDayBefore",
+                                                    "UPDATE PARMS_CL SET dataupdate = '2003-12-03 23:59:00'", true},
+                                           DateCase{"TheDay", "UPDATE PARMS_CL SET dataupdate = '2003-12-04'", false},
+                                           DateCase{"Later", "UPDATE PARMS_CL SET dataupdate = '2014-01-01'", false},
+                                           DateCase{"Null", "UPDATE PARMS_CL SET dataupdate = NULL", false},
+                                           DateCase{"NoRow", "DELETE FROM PARMS_CL", true},
+                                           DateCase{"NotADate", "UPDATE PARMS_CL SET dataupdate = 'soon'", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivateTest, ADataDateThatCannotBeReadIsThatFailureSaidOnceARun)
 {

@@ -19,8 +19,9 @@ protected:
         dao::Database d = db();
         d.Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
         d.Execute("DELETE FROM ASCWAGEINDEX");
-        const char* wage = "INSERT INTO ASCWAGEINDEX ([State Index], [State Name], [Notes], [Wage Index], [ST_Name]) "
-                           "VALUES (?, ?, ?, ?, ?)";
+        const char* wage =
+            "INSERT INTO ASCWAGEINDEX ([State Index], [State Name], [Notes], [Wage Index], [ST_Name]) "
+            "VALUES (?, ?, ?, ?, ?)";
         d.Execute(wage, {QString("99999"), QString("User Value"), dao::Variant(), 10000.0, QString("")});
         d.Execute(wage, {QString("1"), QString("AREA A"), dao::Variant(), 10000.0, QString("ALABAMA")});
         d.Execute(wage, {QString("2"), QString("AREA B"), QString("Rural floor applies"), 9543.0, QString("ALABAMA")});
@@ -64,7 +65,6 @@ protected:
         EXPECT_FALSE(rs.NoMatch());
         return rs["DRG Rate"].Value().toDouble();
     }
-
 };
 
 // ---- ASC.
@@ -112,9 +112,9 @@ TEST_F(AscDrgTest, UserIndexRatesRoundHalfToEvenInAnyLocale)
         const char* windex;
         double r10021, r10022, r10023;
     } cases[] = {
-        {"0", "0", 617.28, 0.12, 0.38},     // half the national rate; 0.125 and 0.375 go to the even cent
+        {"0", "0", 617.28, 0.12, 0.38},  // half the national rate; 0.125 and 0.375 go to the even cent
         {"01.50", "1.5", 1543.21, 0.31, 0.94},
-        {"2", "2", 1851.85, 0.38, 1.12},    // 0.375 and 1.125
+        {"2", "2", 1851.85, 0.38, 1.12},  // 0.375 and 1.125
     };
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
         QLocale::setDefault(locale);

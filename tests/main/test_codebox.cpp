@@ -13,8 +13,9 @@ namespace col = db::feecol;
 const QString kNotFound = "Code could not be found, please reenter your code now";
 const QString kFamilyNotFound =
     "The code you have entered is either invalid or not found in this table.  Please reenter a valid code";
-const QString kIndexing = "An indexing error has occured. The KELVA Morvex application will need to restart to "
-                          "correct this problem.";
+const QString kIndexing =
+    "An indexing error has occured. The KELVA Morvex application will need to restart to "
+    "correct this problem.";
 
 // The main window of GridFixture with the five family tables filled and their grids' record sources open.
 // Physician codes: 0999926, 10000, 10003, 12345, 99213, 9921326 (S1 12.5 each; the fee kind is S2, which
@@ -63,8 +64,8 @@ protected:
     void openFamilies(const QString& dmeWhere = QString())
     {
         const std::pair<platform::DataControl*, QString> sources[] = {
-            {&main->Data5, "SELECT TAG, HCPCS, [Mod], Mod2, Description, CODEMOD FROM DME " + dmeWhere +
-                               " ORDER BY HCPCS, [Mod]"},
+            {&main->Data5,
+             "SELECT TAG, HCPCS, [Mod], Mod2, Description, CODEMOD FROM DME " + dmeWhere + " ORDER BY HCPCS, [Mod]"},
             {&main->Data6, "SELECT TAG, HCPCS, [Mod], Description, CODEMOD FROM LAB ORDER BY HCPCS"},
             {&main->Data7, "SELECT Tag, HCPCS, [Mod], Description, Codemod FROM JCD ORDER BY HCPCS"},
             {&main->Data13, "SELECT Tag, CODE, [Desc] FROM [ASC] ORDER BY CODE"},
@@ -80,7 +81,7 @@ protected:
     {
         showView(view);
         const int index = main->cmboCurrentView->currentIndex();
-        platform::DBGrid* grids[] = {main->dbg, main->dbg, main->DBGrid1, main->DBGrid2,
+        platform::DBGrid* grids[] = {main->dbg,     main->dbg,     main->DBGrid1, main->DBGrid2,
                                      main->DBGrid3, main->DBGrid4, main->DBGrid5};
         for (platform::DBGrid* g : grids)
             g->setVisible(g == grids[index]);
@@ -108,10 +109,7 @@ protected:
         main->Combo1->setEnabled(true);
     }
     dao::Recordset& family(platform::DataControl& data) { return data.Recordset(); }
-    QString key(platform::DataControl& data, const char* column)
-    {
-        return data.Recordset()[column].Value().toString();
-    }
+    QString key(platform::DataControl& data, const char* column) { return data.Recordset()[column].Value().toString(); }
 };
 
 // ---- The physician view.
@@ -128,19 +126,19 @@ TEST_F(CodeBoxTest, PhysicianCodesAsTheyAreTyped)
         bool listsEnabled;
     } cases[] = {
         {"10000", nullptr, "10000", "10000 ", "$7.50", {"10000 "}, true},
-        {"12345", nullptr, "12345", "12345 ", "$", {"12345 "}, true},              // a Null fee
-        {"09999", nullptr, "0999926", "09999 26", "$", {"09999 26"}, true},        // only with a modifier
+        {"12345", nullptr, "12345", "12345 ", "$", {"12345 "}, true},        // a Null fee
+        {"09999", nullptr, "0999926", "09999 26", "$", {"09999 26"}, true},  // only with a modifier
         {"99213 ", nullptr, "99213", "99213 ", "$", {"99213 "}, true},
-        {"55555", "nf", "10003", "", "", {}, false},                               // missing, empty store
-        {"O'NEI", "nf", "10003", "", "", {}, false},                               // an apostrophe
+        {"55555", "nf", "10003", "", "", {}, false},  // missing, empty store
+        {"O'NEI", "nf", "10003", "", "", {}, false},  // an apostrophe
         {"DRG001", nullptr, "DRG001", "DRG001 ", "$", {"DRG001 "}, true},
         {"DRG001 ", nullptr, "DRG001", "DRG001 ", "$", {"DRG001 "}, true},
         // Missing: no message; the list opens and the grid's own code is shown and stored.
         {"DRG002", nullptr, "10003", "10003 ", "$", {"10003 "}, false},
         {"DRG0022", nullptr, "10003", "10003 ", "$", {"10003 "}, false},
-        {" ", nullptr, "10003", "", "", {}, true},                                 // the (empty) last good code
+        {" ", nullptr, "10003", "", "", {}, true},  // the (empty) last good code
         {"1000", nullptr, "10003", "1000", "", {}, true},
-        {"100001234", nullptr, "10003", "1", "", {}, true},                        // only the first character
+        {"100001234", nullptr, "10003", "1", "", {}, true},  // only the first character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -265,7 +263,7 @@ TEST_F(CodeBoxTest, FamilyCodesAsTheyAreTyped)
         const char* view;
         const char* typed;
         bool message;
-        const char* row;       // the family grid's key afterwards
+        const char* row;  // the family grid's key afterwards
         const char* box;
         const char* lastGood;  // the family's last good code afterwards
     };
@@ -280,14 +278,14 @@ TEST_F(CodeBoxTest, FamilyCodesAsTheyAreTyped)
         {"Lab Fees", "829470", false, "80048", "829470", "80048"},
         {"Lab Fees", "99999", true, "80048", "80048 ", "80048"},
         {"J Codes", "J0135", false, "J0135", "J0135 ", "J0135"},
-        {"J Codes", "", false, "J0120", "", "J0135"},               // emptied: the first row, the box stays empty
+        {"J Codes", "", false, "J0120", "", "J0135"},  // emptied: the first row, the box stays empty
         {"J Codes", "J9999", true, "J0135", "J0135 ", "J0135"},
         {"ASC Codes", "0001T", false, "0001T", "0001T", "0001T"},
         {"ASC Codes", "O'NEI", true, "12345", "12345", "12345"},
         {"DRG Codes", "001", false, "1", "001", "001"},
-        {"DRG Codes", "1", false, "100", "1", "100"},               // one digit: no search
+        {"DRG Codes", "1", false, "100", "1", "100"},  // one digit: no search
         {"DRG Codes", "010", false, "10", "010", "010"},
-        {"DRG Codes", "0#0", false, "10", "010", "010"},            // a typed wildcard: the first DRG it fits
+        {"DRG Codes", "0#0", false, "10", "010", "010"},  // a typed wildcard: the first DRG it fits
         {"DRG Codes", "999", true, "100", "100", "100"},
         {"DRG Codes", "", false, "1", "", "100"},
     };
@@ -317,8 +315,7 @@ TEST_F(CodeBoxTest, FamilyCodesAsTheyAreTyped)
         EXPECT_EQ(*lastGood, c.lastGood);
         // Whenever the family's row was shown the fee box shows that row's own fee (these small tables
         // carry none), never the main grid's physician fee.
-        const bool searched = QString(c.row) != QString(c.lastGood).trimmed() || c.message ||
-                              QString(c.box) != c.typed;
+        const bool searched = QString(c.row) != QString(c.lastGood).trimmed() || c.message || QString(c.box) != c.typed;
         if (searched && !QString(c.box).isEmpty()) {
             EXPECT_EQ(main->Text1(1)->text(), "$");
         }
@@ -435,9 +432,8 @@ TEST_F(CodeBoxTest, ListTextsTypedAndChosen)
         bool typedCloses;   // the text changed
         bool chosenCloses;  // the text chosen as an item
     } cases[] = {
-        {"10000", true, true},     {"10000 ", false, true}, {"DRG001", true, false},
-        {"DRG001 ", false, true},  {"12345 26", false, false}, {"123456789", false, false},
-        {"$12", false, false},
+        {"10000", true, true},      {"10000 ", false, true},     {"DRG001", true, false}, {"DRG001 ", false, true},
+        {"12345 26", false, false}, {"123456789", false, false}, {"$12", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -612,8 +608,8 @@ TEST_F(CodeBoxEntryTest, KeysPerView)
     const struct {
         const char* view;
         bool capitals;
-    } views[] = {{"KELVA", true},      {"KELVA OPPS", false}, {"DMEPOS", true},   {"Lab Fees", true},
-                 {"J Codes", true},    {"ASC Codes", true},   {"DRG Codes", false}};
+    } views[] = {{"KELVA", true},   {"KELVA OPPS", false}, {"DMEPOS", true},    {"Lab Fees", true},
+                 {"J Codes", true}, {"ASC Codes", true},   {"DRG Codes", false}};
     for (const auto& v : views) {
         SCOPED_TRACE(v.view);
         enter(v.view);
@@ -677,7 +673,7 @@ TEST_F(CodeBoxEntryTest, EnterConfirmsOrRejectsByTheLastSearch)
 
 TEST_F(CodeBoxEntryTest, LeavingTheBoxChecksTheEntryForSevenControls)
 {
-    QWidget* checking[] = {main->dbg, main->DBGrid1, main->DBGrid2, main->DBGrid3,
+    QWidget* checking[] = {main->dbg,      main->DBGrid1,  main->DBGrid2,        main->DBGrid3,
                            main->Command2, main->Command3, main->cmboCurrentView};
     for (QWidget* to : checking) {
         SCOPED_TRACE(to->objectName().toStdString());
@@ -755,8 +751,9 @@ TEST_F(CodeBoxEntryTest, LeavingTheBoxInTheFamilyViews)
 
 TEST_F(CodeBoxEntryTest, LocateCodeAndFind)
 {
-    const QString locateMiss = "The code you have entered in either invalid or not found in this table. Please "
-                               "reenter a valid code";
+    const QString locateMiss =
+        "The code you have entered in either invalid or not found in this table. Please "
+        "reenter a valid code";
     platform::setText(main->Text1(0), "12345");
     rows().setAbsolutePosition(rowOf("10003"));
     quietly("99213");
@@ -802,9 +799,7 @@ TEST_F(CodeBoxEntryTest, FeeChoiceStoresTheChosenEntrysColumn)
     main->Data3.Recordset().FindFirst("Session = ?", {QString("Sample")});
     main->LoadSessionSettings();
     rows().setAbsolutePosition(rowOf("10000"));
-    auto stored = [&] {
-        return db().scalar("SELECT PLIMCOL FROM SESSIONS WHERE Session = 'Sample'").toLongLong();
-    };
+    auto stored = [&] { return db().scalar("SELECT PLIMCOL FROM SESSIONS WHERE Session = 'Sample'").toLongLong(); };
 
     // A selection by the program stores nothing.
     platform::setListIndex(main->plimlist, 3);

@@ -41,14 +41,17 @@ TEST_F(CodeEntryTest, ACodeWithItsModifierIsReachedFromTheCodeBox)
         const char* box;
         const char* row;
     };
-    const Case cases[] = {
-        {"7001626", "70016 26", "7001626"},  // code and modifier typed without a blank
-        {"70016 26", "70016 26", "7001626"},
-        {"70016  26", "70016 26", "7001626"},  // a blank after the "70016 " the box shows, then the modifier
-        {"70016-tc", "70016 TC", "70016TC"},
-        {"70016", "70016 ", "70016"},
-        {"99213", "99213 ", "99213"},
-    };
+    const Case
+        cases
+            [] =
+                {
+                    {"7001626", "70016 26", "7001626"},  // code and modifier typed without a blank
+                    {"70016 26", "70016 26", "7001626"},
+                    {"70016  26", "70016 26", "7001626"},  // a blank after the "70016 " the box shows, then the modifier
+                    {"70016-tc", "70016 TC", "70016TC"},
+                    {"70016", "70016 ", "70016"},
+                    {"99213", "99213 ", "99213"},
+                };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         type(QString::fromLatin1(c.keys));
@@ -115,7 +118,7 @@ TEST_F(CodeEntryTest, CodePanelShowsTheRowOfTheGridShownWithItsOwnFee)
         auto feeText = [&] {
             const dao::Variant v = rs[f.fee].Value();
             return v.isNull() || v.toString().trimmed().isEmpty() ? QString("$")
-                                                                   : "$" + QString::number(v.toDouble(), 'f', 2);
+                                                                  : "$" + QString::number(v.toDouble(), 'f', 2);
         };
         EXPECT_EQ(main->Text1(1)->text(), feeText());
         platform::DBGrid* grid = main->*f.grid;

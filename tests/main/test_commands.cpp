@@ -50,7 +50,11 @@ const ScriptedSeam::Call* last(const std::vector<ScriptedSeam::Call>& calls, con
 
 Command help(const char* name, std::function<QAction*(frmMain&)> item, const char* file, int context)
 {
-    return {name, std::move(item), Shows::Procedure, every(nullptr), {},
+    return {name,
+            std::move(item),
+            Shows::Procedure,
+            every(nullptr),
+            {},
             [file, context](const std::vector<ScriptedSeam::Call>& calls, frmMain&) {
                 const ScriptedSeam::Call* h = last(calls, "Help");
                 ASSERT_NE(h, nullptr);
@@ -63,7 +67,10 @@ Command help(const char* name, std::function<QAction*(frmMain&)> item, const cha
 Command message(const char* name, std::function<QAction*(frmMain&)> item, const char* text, int flags = vbOKOnly,
                 int answer = vbOK)
 {
-    return {name, std::move(item), Shows::Procedure, every(nullptr),
+    return {name,
+            std::move(item),
+            Shows::Procedure,
+            every(nullptr),
             [text, flags, answer](ScriptedSeam& s) { s.expectMsgBox(QString::fromUtf8(text), flags, answer); },
             [](const std::vector<ScriptedSeam::Call>& calls, frmMain&) { EXPECT_NE(last(calls, "MsgBox"), nullptr); }};
 }
@@ -71,7 +78,10 @@ Command message(const char* name, std::function<QAction*(frmMain&)> item, const 
 // A user-column import: it opens with its introduction, answered Cancel.
 Command userImport(const char* name, int index, const char* title)
 {
-    return {name, [index](frmMain& w) { return w.mnufile(index); }, Shows::Procedure, every(nullptr),
+    return {name,
+            [index](frmMain& w) { return w.mnufile(index); },
+            Shows::Procedure,
+            every(nullptr),
             [](ScriptedSeam& s) { s.answerMsgBox(vbCancel); },
             [title](const std::vector<ScriptedSeam::Call>& calls, frmMain&) {
                 const ScriptedSeam::Call* m = last(calls, "MsgBox");
@@ -82,9 +92,10 @@ Command userImport(const char* name, int index, const char* title)
 
 void noLists(ScriptedSeam& s)
 {
-    s.expectMsgBox("There are no current lists available. Click the Load Prior Year button or select the Create List "
-                   "Tab to continue.",
-                   vbOKOnly);
+    s.expectMsgBox(
+        "There are no current lists available. Click the Load Prior Year button or select the Create List "
+        "Tab to continue.",
+        vbOKOnly);
 }
 
 void noTags(ScriptedSeam& s)
@@ -123,20 +134,25 @@ std::vector<Command> commands()
         {"Settings 0", [](frmMain& w) { return w.mnuSettings(0); }, Shows::Modal, every("frmGridSet")},
         {"Settings 1", [](frmMain& w) { return w.mnuSettings(1); }, Shows::Modal, every("frmKelva")},
         {"Settings 3", [](frmMain& w) { return w.mnuSettings(3); }, Shows::Modal, every("frmTag")},
-        message("Settings 4", [](frmMain& w) { return w.mnuSettings(4); },
-                "Warning 'Clear All Tags' will permenantly remove all tagged codes from the main screen! Yes to "
-                "Continue.",
-                vbYesNo + vbExclamation, vbNo),
+        message(
+            "Settings 4", [](frmMain& w) { return w.mnuSettings(4); },
+            "Warning 'Clear All Tags' will permenantly remove all tagged codes from the main screen! Yes to "
+            "Continue.",
+            vbYesNo + vbExclamation, vbNo),
         {"Save/Load Tagged List", [](frmMain& w) { return w.mnuSaveTagList; }, Shows::Modeless, every("frmListSave"),
          noLists},
         {"Reports 14", [](frmMain& w) { return w.mnuReports(14); }, Shows::Modal, every("frmReportz")},
         {"Reports 16", [](frmMain& w) { return w.mnuReports(16); }, Shows::Modal, every("frmAnal")},
         {"Features 0", [](frmMain& w) { return w.mnuSpecial(0); }, Shows::Modal, every("frmAnal")},
         {"Features 1", [](frmMain& w) { return w.mnuSpecial(1); }, Shows::Modeless, every("frmSchedules")},
-        help("References 0", [](frmMain& w) { return w.mnuReferences(0); }, "refer.chm", 40),
-        help("References 1", [](frmMain& w) { return w.mnuReferences(1); }, "refer.chm", 20),
-        help("References 2", [](frmMain& w) { return w.mnuReferences(2); }, "refer.chm", 10),
-        help("References 3", [](frmMain& w) { return w.mnuReferences(3); }, "refer.chm", 30),
+        help(
+            "References 0", [](frmMain& w) { return w.mnuReferences(0); }, "refer.chm", 40),
+        help(
+            "References 1", [](frmMain& w) { return w.mnuReferences(1); }, "refer.chm", 20),
+        help(
+            "References 2", [](frmMain& w) { return w.mnuReferences(2); }, "refer.chm", 10),
+        help(
+            "References 3", [](frmMain& w) { return w.mnuReferences(3); }, "refer.chm", 30),
         {"Federal Register", [](frmMain& w) { return w.mnumain(6); }, Shows::Procedure, every(nullptr),
          [](ScriptedSeam& s) { s.shellResult(42); },
          [](const std::vector<ScriptedSeam::Call>& calls, frmMain&) {
@@ -144,38 +160,50 @@ std::vector<Command> commands()
              ASSERT_NE(sh, nullptr);
              EXPECT_TRUE(sh->text.endsWith("fedreg.pdf")) << qPrintable(sh->text);
          }},
-        help("Help 0", [](frmMain& w) { return w.mnuhelp(0); }, "morvex.chm", 20),
-        help("Help 2", [](frmMain& w) { return w.mnuhelp(2); }, "morvex.chm", 420),
-        help("Help 3", [](frmMain& w) { return w.mnuhelp(3); }, "morvex.chm", 900),
+        help(
+            "Help 0", [](frmMain& w) { return w.mnuhelp(0); }, "morvex.chm", 20),
+        help(
+            "Help 2", [](frmMain& w) { return w.mnuhelp(2); }, "morvex.chm", 420),
+        help(
+            "Help 3", [](frmMain& w) { return w.mnuhelp(3); }, "morvex.chm", 900),
         {"Help 5", [](frmMain& w) { return w.mnuhelp(5); }, Shows::Modal, every("frmAbout")},
         {"Upgrades 1", [](frmMain& w) { return w.mnuupgrades(1); }, Shows::Modeless, every("frmDataUpdate2")},
-        message("Upgrades 2", [](frmMain& w) { return w.mnuupgrades(2); }, "Gap table already updated"),
+        message(
+            "Upgrades 2", [](frmMain& w) { return w.mnuupgrades(2); }, "Gap table already updated"),
 
         {"Toolbar Display", [](frmMain& w) { return w.Toolbar1Buttons(1); }, Shows::Modeless, every("frmGridSet")},
         {"Toolbar KELVA", [](frmMain& w) { return w.Toolbar1Buttons(2); }, Shows::Modeless, every("frmKelva")},
         {"Toolbar View Tagged", [](frmMain& w) { return w.Toolbar1Buttons(3); }, Shows::Procedure, every(nullptr),
          noTags, viewTaggedRan},
-        {"Toolbar Tag/Filter", [](frmMain& w) { return w.Toolbar1Buttons(4); }, Shows::Modal,
+        {"Toolbar Tag/Filter",
+         [](frmMain& w) { return w.Toolbar1Buttons(4); },
+         Shows::Modal,
          {"frmTag", "frmTag", "frmTagDME", "frmTagLAB", "frmTagJCD", "frmTagASC", "frmTagDRG"}},
-        {"Toolbar Find/Search", [](frmMain& w) { return w.Toolbar1Buttons(5); }, Shows::Modeless,
+        {"Toolbar Find/Search",
+         [](frmMain& w) { return w.Toolbar1Buttons(5); },
+         Shows::Modeless,
          {"frmSearch", "frmSearch", "frmSearchDME", "frmSearchLAB", "frmSearchJCD", "frmSearchASC", "frmSearchDRG"}},
-        {"Toolbar Fee Manager", [](frmMain& w) { return w.Toolbar1Buttons(6); }, Shows::Modeless,
+        {"Toolbar Fee Manager",
+         [](frmMain& w) { return w.Toolbar1Buttons(6); },
+         Shows::Modeless,
          {"frmSchedules", "frmSchedules", "frmSchedulesDME", "frmSchedulesLAB", "frmSchedulesJCD", "frmSchedulesASC",
           "frmSchedulesDRG"}},
         {"Toolbar Utilization", [](frmMain& w) { return w.Toolbar1Buttons(7); }, Shows::Modeless, every("frmAnal")},
-        {"Toolbar Reports", [](frmMain& w) { return w.Toolbar1Buttons(8); }, Shows::Modal,
+        {"Toolbar Reports",
+         [](frmMain& w) { return w.Toolbar1Buttons(8); },
+         Shows::Modal,
          {"frmReports", "frmReports", "frmReportOther", "frmReportOther", "frmReportOther", "frmReportOther",
           "frmReportOther"}},
     };
     for (int i = 1; i <= 7; ++i) {
-        static const char* names[] = {"", "Export 1", "Export 2", "Export 3", "Export 4", "Export 5", "Export 6",
-                                      "Export 7"};
-        c.push_back({names[i], [i](frmMain& w) { return w.mnuFileExport(i); }, Shows::Modeless,
-                     every("frmExportOther")});
+        static const char* names[] = {"",         "Export 1", "Export 2", "Export 3",
+                                      "Export 4", "Export 5", "Export 6", "Export 7"};
+        c.push_back(
+            {names[i], [i](frmMain& w) { return w.mnuFileExport(i); }, Shows::Modeless, every("frmExportOther")});
     }
     for (int i = 0; i <= 12; ++i) {
-        static const char* names[] = {"Reports 0", "Reports 1", "Reports 2", "Reports 3", "Reports 4",
-                                      "Reports 5", "Reports 6", "Reports 7", "Reports 8", "Reports 9",
+        static const char* names[] = {"Reports 0",  "Reports 1",  "Reports 2", "Reports 3", "Reports 4",
+                                      "Reports 5",  "Reports 6",  "Reports 7", "Reports 8", "Reports 9",
                                       "Reports 10", "Reports 11", "Reports 12"};
         c.push_back({names[i], [i](frmMain& w) { return w.mnuReports(i); }, Shows::Modal, every("frmReportz")});
     }

@@ -59,16 +59,11 @@ TEST_F(Data4Drivers, ConnectTextsOpenTheirTables)
         int error;  // 0: opens, with CPT "100" and S1 12.5
     };
     const Case cases[] = {
-        {"dBASE III;", files.path() + "/", "fees", 0},
-        {"dBASE III;", files.path(), "fees.2004", 0},
-        {"Lotus WK1;", path("fees.wk1"), "fees:", 0},
-        {"Text;", files.path() + "/", "fees#csv", 0},
-        {"Excel 4.0;", path("fees.2014.xls"), "fees$", 0},
-        {"Excel 4.0;", path("missing.xls"), "missing$", 3024},
-        {"Lotus WK1;", path("missing.wk1"), "missing:", 3024},
-        {"dBASE III;", files.path(), "missing", 3011},
-        {"Text;", files.path(), "missing#csv", 3011},
-        {"dBASE III;", path("nofolder"), "fees", 3044},
+        {"dBASE III;", files.path() + "/", "fees", 0},         {"dBASE III;", files.path(), "fees.2004", 0},
+        {"Lotus WK1;", path("fees.wk1"), "fees:", 0},          {"Text;", files.path() + "/", "fees#csv", 0},
+        {"Excel 4.0;", path("fees.2014.xls"), "fees$", 0},     {"Excel 4.0;", path("missing.xls"), "missing$", 3024},
+        {"Lotus WK1;", path("missing.wk1"), "missing:", 3024}, {"dBASE III;", files.path(), "missing", 3011},
+        {"Text;", files.path(), "missing#csv", 3011},          {"dBASE III;", path("nofolder"), "fees", 3044},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.connect) + " " + c.source);

@@ -59,7 +59,6 @@ protected:
         data.Recordset().FindFirst(QString("%1 = ?").arg(key), {code});
         ASSERT_FALSE(data.Recordset().NoMatch()) << qPrintable(code);
     }
-
 };
 
 class FamilyGridEventsTest : public FamilyGridTest, public ::testing::WithParamInterface<GridCase> {
@@ -218,8 +217,10 @@ TEST_F(FamilyGridTest, LabCodeWithoutPhysicianRowIsNotAvailable)
 {
     const QString lab = db().scalar("SELECT HCPCS FROM LAB ORDER BY HCPCS DESC").toString();
     db().Execute("DELETE FROM DATA0001 WHERE CPT = ?", {lab});
-    const QString withRow = db().scalar("SELECT HCPCS FROM LAB WHERE HCPCS IN (SELECT CPT FROM DATA0001) "
-                                        "AND Description <> '' ORDER BY HCPCS DESC").toString();
+    const QString withRow = db().scalar(
+                                    "SELECT HCPCS FROM LAB WHERE HCPCS IN (SELECT CPT FROM DATA0001) "
+                                    "AND Description <> '' ORDER BY HCPCS DESC")
+                                .toString();
     ASSERT_FALSE(withRow.isEmpty());
     db().Execute("UPDATE DATA0001 SET LDESC = NULL WHERE CPT = ?", {withRow});
     startMain();

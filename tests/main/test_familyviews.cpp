@@ -30,7 +30,6 @@ protected:
         return l;
     }
     static QString hcpcs(platform::DataControl& d) { return d.Recordset()["HCPCS"].Value().toString(); }
-
 };
 
 TEST_F(FamilyViewsTest, JCodeAmountsRoundHalfToEvenFromTheRoundedNonPar)
@@ -44,7 +43,8 @@ TEST_F(FamilyViewsTest, JCodeAmountsRoundHalfToEvenFromTheRoundedNonPar)
     d.Execute("DELETE FROM JCD");
     int n = 0;
     for (const Case& c : cases)
-        d.Execute("INSERT INTO JCD (HCPCS, AK) VALUES (?, ?)", {QStringLiteral("J%1").arg(++n, 4, 10, QChar('0')), c.price});
+        d.Execute("INSERT INTO JCD (HCPCS, AK) VALUES (?, ?)",
+                  {QStringLiteral("J%1").arg(++n, 4, 10, QChar('0')), c.price});
     d.Execute("INSERT INTO JCD (HCPCS, AK) VALUES ('J0100', 0)");
     d.Execute("INSERT INTO JCD (HCPCS, AK) VALUES ('J0101', NULL)");
     const QString sql = "SELECT HCPCS, " + db::jcodeAmountColumns("[AK]") + " FROM JCD WHERE [AK] > 0 ORDER BY HCPCS";
@@ -140,8 +140,9 @@ TEST_F(FamilyViewsTest, RefusedJCodeStateLeavesStoredStateGridAndBox)
 TEST_F(FamilyViewsTest, JCodeGridFormatsAndCaptions)
 {
     db().Execute("UPDATE PARMS_CL SET JCDSTATE = 'NY2'");
-    db().Execute("UPDATE JCD SET NY2 = 10, MMA = 0, Vaccine_AWP_percent = 0.95, ESRD_Limit = NULL WHERE rowid = "
-                 "(SELECT min(rowid) FROM JCD WHERE NY2 > 0)");
+    db().Execute(
+        "UPDATE JCD SET NY2 = 10, MMA = 0, Vaccine_AWP_percent = 0.95, ESRD_Limit = NULL WHERE rowid = "
+        "(SELECT min(rowid) FROM JCD WHERE NY2 > 0)");
     startMain();
     choose(JCodes);
     EXPECT_TRUE(seam.messages().isEmpty());
@@ -152,8 +153,10 @@ TEST_F(FamilyViewsTest, JCodeGridFormatsAndCaptions)
     for (int hidden : {2, 8, 9})
         EXPECT_FALSE(g->Columns(hidden).Visible()) << hidden;
     EXPECT_GE(g->HeadLines(), 2);
-    const qint64 row = db().scalar("SELECT COUNT(*) FROM JCD WHERE NY2 > 0 AND HCPCS < (SELECT HCPCS FROM JCD WHERE "
-                                   "rowid = (SELECT min(rowid) FROM JCD WHERE NY2 = 10 AND MMA = 0))").toLongLong();
+    const qint64 row = db().scalar(
+                               "SELECT COUNT(*) FROM JCD WHERE NY2 > 0 AND HCPCS < (SELECT HCPCS FROM JCD WHERE "
+                               "rowid = (SELECT min(rowid) FROM JCD WHERE NY2 = 10 AND MMA = 0))")
+                           .toLongLong();
     main->Data7.Recordset().setAbsolutePosition(row);
     const int r = int(main->Data7.Recordset().AbsolutePosition());
     EXPECT_EQ(g->cellText(r, 4), "---  ");

@@ -38,7 +38,8 @@ protected:
         QAbstractItemView* view = list->view();
         ASSERT_TRUE(view->isVisible());
         QTest::qWait(1);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(entry, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(entry, 0)).center());
         QApplication::processEvents();
     }
     qint64 storedColumn() { return db().scalar("SELECT PLIMCOL FROM SESSIONS WHERE Session = 'Sample'").toLongLong(); }

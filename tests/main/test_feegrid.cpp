@@ -25,15 +25,23 @@ protected:
         g() = Globals{};
         dao::Database& d = db();
         g().MainDb = d;  // the grid's layout reads the session's columns through it
-        db::insertRow(d, "LOCATION", {{"STATE", "NEW YORK"}, {"ST", "NY"}, {"DESC", "MANHATTAN"},
-                                      {"CARRIER", "13202"}, {"LOCCODE", "01"}, {"WORK", 1.0},
-                                      {"PRACT", 1.0}, {"MALP", 1.0}});
+        db::insertRow(d, "LOCATION",
+                      {{"STATE", "NEW YORK"},
+                       {"ST", "NY"},
+                       {"DESC", "MANHATTAN"},
+                       {"CARRIER", "13202"},
+                       {"LOCCODE", "01"},
+                       {"WORK", 1.0},
+                       {"PRACT", 1.0},
+                       {"MALP", 1.0}});
         session = testsupport::makeFirstSession(d);
-        d.Execute("UPDATE SESSIONS SET CURCONVF = 37.3374, CURCONVA = 0, S1NAME = 'Medicaid', PLIMCOL = 44, "
-                  "CURUSEADJ = -1 WHERE Session = 'Sample'");
-        d.Execute("INSERT INTO SESSIONS (Session, SESTAB, CURCONVF, CURCONVA, CURUSEADJ, CURWORKGPCI, CURPRACGPCI, "
-                  "CURMALPGPCI, S1NAME, S2NAME, S3NAME, S4NAME, S5NAME, GEOLOC, PLIMCOL) VALUES ('Other', "
-                  "'DATA0002', 36, 0.05, 0, 1, 0.967, 1.2, 'A', 'B', 'C', 'D', 'E', 'CALIFORNIA - LOS ANGELES', 19)");
+        d.Execute(
+            "UPDATE SESSIONS SET CURCONVF = 37.3374, CURCONVA = 0, S1NAME = 'Medicaid', PLIMCOL = 44, "
+            "CURUSEADJ = -1 WHERE Session = 'Sample'");
+        d.Execute(
+            "INSERT INTO SESSIONS (Session, SESTAB, CURCONVF, CURCONVA, CURUSEADJ, CURWORKGPCI, CURPRACGPCI, "
+            "CURMALPGPCI, S1NAME, S2NAME, S3NAME, S4NAME, S5NAME, GEOLOC, PLIMCOL) VALUES ('Other', "
+            "'DATA0002', 36, 0.05, 0, 1, 0.967, 1.2, 'A', 'B', 'C', 'D', 'E', 'CALIFORNIA - LOS ANGELES', 19)");
         db::createSessionCodeTable(d, "DATA0002", "DATA0000");
         addCode("10000", 1.5, 1.2, 0.8, 0.1);
         addCode("10003", 0, 0.125, 0.625, 0);
@@ -62,9 +70,17 @@ protected:
     void addCode(const QString& codemod, double workz, double nf, double f, double mrvu, const dao::Variant& tag = {},
                  const QString& table = "DATA0001")
     {
-        db::insertRow(db(), table, {{"Tag", tag}, {"CODEMOD", codemod}, {"CPT", codemod.left(5)},
-                                    {"MOD", codemod.mid(5)}, {"WORKZ", workz}, {"NF98WORK", nf}, {"F98WORK", f},
-                                    {"MRVU", mrvu}, {"calcflag", 1}, {"S1", 12.5}});
+        db::insertRow(db(), table,
+                      {{"Tag", tag},
+                       {"CODEMOD", codemod},
+                       {"CPT", codemod.left(5)},
+                       {"MOD", codemod.mid(5)},
+                       {"WORKZ", workz},
+                       {"NF98WORK", nf},
+                       {"F98WORK", f},
+                       {"MRVU", mrvu},
+                       {"calcflag", 1},
+                       {"S1", 12.5}});
     }
     // Makes a session current in the parameter row and puts Data3 on its row, as the start-up and the
     // session switch do.
@@ -151,8 +167,12 @@ struct PlimcolCase {
 TEST_F(FeeGridTest, FeeKindIsSelectedByPositionWithoutWritingBack)
 {
     const PlimcolCase cases[] = {
-        {19, "Medicaid", 0}, {24, "Medicaid", 5}, {44, "Medicaid", 6}, {48, "Medicaid", 10},
-        {25, "Medicaid", -1}, {dao::Variant(), "Medicaid", -1},
+        {19, "Medicaid", 0},
+        {24, "Medicaid", 5},
+        {44, "Medicaid", 6},
+        {48, "Medicaid", 10},
+        {25, "Medicaid", -1},
+        {dao::Variant(), "Medicaid", -1},
         // A schedule named like a Medicare amount is still the schedule's entry.
         {44, "Facility Limiting Fee", 6},  // S1NAME holds 25 characters
     };
@@ -194,7 +214,8 @@ TEST_F(FeeGridTest, RowThatCannotBeReadWholeLeavesThePreviousSession)
         EXPECT_EQ(main->Label4->text(), session.geoloc);
         EXPECT_EQ(main->plimlist->itemText(6), "Medicaid");
         db().Execute(QString("UPDATE SESSIONS SET %1 = (SELECT %1 FROM SESSIONS WHERE Session = 'Default') "
-                             "WHERE Session = 'Other'").arg(column));
+                             "WHERE Session = 'Other'")
+                         .arg(column));
     }
     EXPECT_TRUE(seam.messages().isEmpty());
 }
@@ -278,10 +299,18 @@ TEST_F(FeeGridTest, OppsViewShowsTheCarrierAndLocalityOfTheParameterRow)
 {
     main->LoadSessionSettings();
     auto opps = [&](const QString& codemod, const QString& carrier, const QString& loc, double nft) {
-        db::insertRow(db(), "DATAOPPSVIEW", {{"CODEMOD", codemod}, {"CPT", codemod.left(5)}, {"WORKZ", 1.5},
-                                             {"NF98WORK", 1.2}, {"F98WORK", 0.8}, {"MRVU", 0.1}, {"calcflag", 1},
-                                             {"NFTTOTAL", nft}, {"FTTOTAL", nft - 10}, {"carrier", carrier},
-                                             {"locality", loc}});
+        db::insertRow(db(), "DATAOPPSVIEW",
+                      {{"CODEMOD", codemod},
+                       {"CPT", codemod.left(5)},
+                       {"WORKZ", 1.5},
+                       {"NF98WORK", 1.2},
+                       {"F98WORK", 0.8},
+                       {"MRVU", 0.1},
+                       {"calcflag", 1},
+                       {"NFTTOTAL", nft},
+                       {"FTTOTAL", nft - 10},
+                       {"carrier", carrier},
+                       {"locality", loc}});
     };
     opps("10000", session.carrier, session.loc, 90);
     opps("20000", session.carrier, session.loc, 50);
@@ -304,11 +333,8 @@ TEST_F(FeeGridTest, GridReturnsToTheCodeInTheCodeBox)
         const char* box;
         const char* row;
     } cases[] = {
-        {"10003", "10003"},
-        {"  9921326 ", "9921326"},
-        {"99213-26", "9921326"},
-        {"99213 26", "9921326"},
-        {"O'Neil", "0999926"},  // not a code: the first row, no message
+        {"10003", "10003"},      {"  9921326 ", "9921326"}, {"99213-26", "9921326"},
+        {"99213 26", "9921326"}, {"O'Neil", "0999926"},  // not a code: the first row, no message
         {"", "0999926"},
     };
     for (const auto& c : cases) {
@@ -364,7 +390,9 @@ TEST_F(FeeGridTest, TaggedListSetsTheBarsOrSaysThereIsNone)
         {{"10003"}, false, 0, 1},
         {{"10000", "10003", "0999926", "9921326", "30000", "30001", "30002", "30003", "30004", "30005", "30006",
           "30007"},
-         false, 11, 11},
+         false,
+         11,
+         11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.tagged.join(",")));
@@ -461,8 +489,10 @@ TEST_F(FeeGridStartupTest, StartedWindowShowsEverySampleCodeWithItsAmounts)
     int checked = 0;
     for (int r = 0; r < rs.rowCount(); r += 997) {
         const QString codemod = rs.cell(r, db::feecol::CodeMod).toString();
-        dao::Recordset src = d.OpenRecordset("SELECT WORKZ, NF98WORK, F98WORK, MRVU, calcflag FROM DATA0001 "
-                                             "WHERE CODEMOD = ?", {codemod});
+        dao::Recordset src = d.OpenRecordset(
+            "SELECT WORKZ, NF98WORK, F98WORK, MRVU, calcflag FROM DATA0001 "
+            "WHERE CODEMOD = ?",
+            {codemod});
         const db::FeeAmounts a = db::feeAmounts(f, src["WORKZ"].Value().toDouble(), src["NF98WORK"].Value().toDouble(),
                                                 src["MRVU"].Value().toDouble(), src["calcflag"].Value().toDouble());
         EXPECT_NEAR(rs.cell(r, db::feecol::NPart).toDouble(), a.participating, 1e-9) << qPrintable(codemod);

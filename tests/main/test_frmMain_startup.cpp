@@ -189,10 +189,11 @@ TEST_F(StartupTest, SessionListLeavesOutDefaultWhereverItStands)
     withFirstSession();
     {
         dao::Database d = db();
-        d.Execute(QStringLiteral("INSERT INTO SESSIONS (Session, SESTAB, CURCONVF, CURCONVA, CURUSEADJ, "
-                                 "CURWORKGPCI, CURPRACGPCI, CURMALPGPCI, COLWS, COLVS) SELECT 'Another', 'DATA0002', "
-                                 "CURCONVF, CURCONVA, CURUSEADJ, CURWORKGPCI, CURPRACGPCI, CURMALPGPCI, COLWS, COLVS "
-                                 "FROM SESSIONS WHERE Session = 'Sample'"));
+        d.Execute(
+            QStringLiteral("INSERT INTO SESSIONS (Session, SESTAB, CURCONVF, CURCONVA, CURUSEADJ, "
+                           "CURWORKGPCI, CURPRACGPCI, CURMALPGPCI, COLWS, COLVS) SELECT 'Another', 'DATA0002', "
+                           "CURCONVF, CURCONVA, CURUSEADJ, CURWORKGPCI, CURPRACGPCI, CURMALPGPCI, COLWS, COLVS "
+                           "FROM SESSIONS WHERE Session = 'Sample'"));
     }
     frmMain& main = start();
     QStringList items;
@@ -242,15 +243,14 @@ TEST_P(StateDefaultTest, NullGetsItsDefaultAndAnyTextStays)
     EXPECT_EQ(after.toString(), QString::fromLatin1(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, StateDefaultTest,
-    ::testing::Values(StateCase{"DmeNull", "DMESTATE", dao::Variant(), "AL"},
-                      StateCase{"LabNull", "LABSTATE", dao::Variant(), "AL"},
-                      StateCase{"JcdNull", "JCDSTATE", dao::Variant(), "CA"},
-                      StateCase{"DmeKept", "DMESTATE", dao::Variant("NY"), "NY"},
-                      StateCase{"JcdKept", "JCDSTATE", dao::Variant("TX"), "TX"},
-                      StateCase{"DmeEmptyTextStays", "DMESTATE", dao::Variant(""), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, StateDefaultTest,
+                         ::testing::Values(StateCase{"DmeNull", "DMESTATE", dao::Variant(), "AL"},
+                                           StateCase{"LabNull", "LABSTATE", dao::Variant(), "AL"},
+                                           StateCase{"JcdNull", "JCDSTATE", dao::Variant(), "CA"},
+                                           StateCase{"DmeKept", "DMESTATE", dao::Variant("NY"), "NY"},
+                                           StateCase{"JcdKept", "JCDSTATE", dao::Variant("TX"), "TX"},
+                                           StateCase{"DmeEmptyTextStays", "DMESTATE", dao::Variant(""), ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, DmeposStateShowsInTheStateBox)
 {
@@ -265,8 +265,9 @@ TEST_F(StartupTest, StartsWhenTheFirstRowsTagIsTheZeroLengthText)
     {
         dao::Database d = db();
         d.Execute(QStringLiteral("UPDATE SESSIONS SET CURUSEADJ = -1"));
-        d.Execute(QStringLiteral("UPDATE DATA0001 SET Tag = '' WHERE CODEMOD = (SELECT min(CODEMOD) FROM DATA0001) "
-                                 "OR rowid = (SELECT min(rowid) FROM DATA0001)"));
+        d.Execute(
+            QStringLiteral("UPDATE DATA0001 SET Tag = '' WHERE CODEMOD = (SELECT min(CODEMOD) FROM DATA0001) "
+                           "OR rowid = (SELECT min(rowid) FROM DATA0001)"));
     }
     frmMain& main = start();
     settleStarted();
@@ -319,12 +320,12 @@ TEST_P(BrokenSessionStartTest, ShowsOneMessageThenTheWindowThatCanSwitchToAGoodS
     EXPECT_GT(main.dbg->ColumnCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Breaks, BrokenSessionStartTest,
-    ::testing::Values(BrokenSessionCase{"TableDropped", "DROP TABLE DATA0001"},
-                      BrokenSessionCase{"SestabNamesNoTable",
-                                        "UPDATE SESSIONS SET SESTAB = 'DATA0099' WHERE Session = 'Sample'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Breaks, BrokenSessionStartTest,
+                         ::testing::Values(BrokenSessionCase{"TableDropped", "DROP TABLE DATA0001"},
+                                           BrokenSessionCase{
+                                               "SestabNamesNoTable",
+                                               "UPDATE SESSIONS SET SESTAB = 'DATA0099' WHERE Session = 'Sample'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The dated notices.
 
@@ -332,8 +333,8 @@ struct NoticeCase {
     const char* name;
     QDate today;
     int expmsg;
-    int shown;            // how often the notice window is shown
-    bool updateNotice;    // Label2 carries the update text
+    int shown;          // how often the notice window is shown
+    bool updateNotice;  // Label2 carries the update text
 };
 
 class NoticeTest : public StartupTest, public ::testing::WithParamInterface<NoticeCase> {};

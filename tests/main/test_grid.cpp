@@ -13,10 +13,7 @@ namespace col = db::feecol;
 
 class GridTest : public GridFixture {
 protected:
-    QLineEdit* editor()
-    {
-        return qobject_cast<QLineEdit*>(main->dbg->indexWidget(main->dbg->currentIndex()));
-    }
+    QLineEdit* editor() { return qobject_cast<QLineEdit*>(main->dbg->indexWidget(main->dbg->currentIndex())); }
     // Types into a cell as the user does: the first key opens the editor.
     void type(const QString& codemod, int column, const QString& text)
     {
@@ -42,8 +39,8 @@ TEST_F(GridTest, LocateFindsTheCodeInTheCodeBoxAsABoundValue)
         {" 9921326  ", "9921326"},  // trimmed
         {"99213-26", "9921326"},    // code, any separator, modifier
         {"99213 26", "9921326"},
-        {"77777", "10003"},         // missing: no message, the grid keeps its row
-        {"O'Neil", "10003"},        // an apostrophe is a character like any other
+        {"77777", "10003"},   // missing: no message, the grid keeps its row
+        {"O'Neil", "10003"},  // an apostrophe is a character like any other
         {"", "10003"},
     };
     for (const auto& c : cases) {
@@ -148,8 +145,9 @@ TEST_F(GridTest, RowMovesOutsideTheOppsCapRunNoStatement)
 
 TEST_F(GridTest, CurrentRowFillsCodePanelCaptionDescriptionAndNotes)
 {
-    db().Execute("UPDATE DATA0001 SET STATUS = 'g', LDESC = 'Long text', NOTES = 'Note', S2 = 4.5 "
-                 "WHERE CODEMOD = '12345'");
+    db().Execute(
+        "UPDATE DATA0001 SET STATUS = 'g', LDESC = 'Long text', NOTES = 'Note', S2 = 4.5 "
+        "WHERE CODEMOD = '12345'");
     db().Execute("UPDATE DATA0001 SET S2 = NULL, LDESC = NULL, NOTES = NULL WHERE CODEMOD = '9921326'");
     main->ViewAllRecs();
     const int busy = platform::busyCount();
@@ -179,9 +177,14 @@ TEST_F(GridTest, CurrentRowFillsCodePanelCaptionDescriptionAndNotes)
 TEST_F(GridTest, OppsCappedRowsShowTheOppsAmountsOfTheLocality)
 {
     auto opps = [&](const QString& codemod, const QString& loc, double nft) {
-        db::insertRow(db(), "DATAOPPSVIEW", {{"CODEMOD", codemod}, {"CPT", codemod.left(5)}, {"MOD", codemod.mid(5)},
-                                             {"NFTTOTAL", nft}, {"FTTOTAL", nft - 10}, {"carrier", session.carrier},
-                                             {"locality", loc}});
+        db::insertRow(db(), "DATAOPPSVIEW",
+                      {{"CODEMOD", codemod},
+                       {"CPT", codemod.left(5)},
+                       {"MOD", codemod.mid(5)},
+                       {"NFTTOTAL", nft},
+                       {"FTTOTAL", nft - 10},
+                       {"carrier", session.carrier},
+                       {"locality", loc}});
     };
     opps("99213", session.loc, 60);
     opps("9921326", session.loc, 25);
@@ -220,14 +223,13 @@ TEST_F(GridTest, TagToggleWritesPlusOrNull)
         dao::Variant before;
         dao::Variant after;
     } cases[] = {
-        {dao::Variant(), dao::Variant("+")},
-        {dao::Variant(""), dao::Variant("+")},
-        {dao::Variant(" "), dao::Variant("+")},
-        {dao::Variant("+"), dao::Variant()},
+        {dao::Variant(), dao::Variant("+")},    {dao::Variant(""), dao::Variant("+")},
+        {dao::Variant(" "), dao::Variant("+")}, {dao::Variant("+"), dao::Variant()},
         {dao::Variant("x"), dao::Variant()},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.before.isNull() ? QString("Null").toStdString() : ("'" + c.before.toString() + "'").toStdString());
+        SCOPED_TRACE(c.before.isNull() ? QString("Null").toStdString()
+                                       : ("'" + c.before.toString() + "'").toStdString());
         db().Execute("UPDATE DATA0001 SET Tag = ? WHERE CODEMOD = '10003'", {c.before});
         main->ViewAllRecs();
         goTo("10003", 5);
@@ -392,9 +394,18 @@ namespace {
 
 TEST_F(GridTest, InTheOppsViewTagsAndEditsGoToTheOppsTable)
 {
-    db::insertRow(db(), "DATAOPPSVIEW", {{"CODEMOD", "10000"}, {"CPT", "10000"}, {"WORKZ", 1.0}, {"NF98WORK", 1.0},
-                                         {"F98WORK", 1.0}, {"MRVU", 0.1}, {"calcflag", 1}, {"NFTTOTAL", 50.0},
-                                         {"FTTOTAL", 40.0}, {"carrier", session.carrier}, {"locality", session.loc}});
+    db::insertRow(db(), "DATAOPPSVIEW",
+                  {{"CODEMOD", "10000"},
+                   {"CPT", "10000"},
+                   {"WORKZ", 1.0},
+                   {"NF98WORK", 1.0},
+                   {"F98WORK", 1.0},
+                   {"MRVU", 0.1},
+                   {"calcflag", 1},
+                   {"NFTTOTAL", 50.0},
+                   {"FTTOTAL", 40.0},
+                   {"carrier", session.carrier},
+                   {"locality", session.loc}});
     showView("KELVA OPPS");
     main->ViewAllRecs();
     ASSERT_EQ(rows().RecordCount(), 1);

@@ -139,12 +139,11 @@ TEST(ColumnRules, DescriptionTakesTheSpareWidth)
         int expected;
     };
     const Case cases[] = {
-        {10000, 6000, 2400, 3470},  // the room left
-        {10000, 9700, 2400, 2400},  // no room: keeps its width
-        {10000, 9700, 300, 500},    // ... but not below 500
-        {10000, 9599, 2400, 500},   // room, yet 10000 - 530 - 9599 is below 500
-        {10000, 9200, 2400, 500},
-        {10000, 9600, 800, 800},    // width less 400 equal to the sum is no room
+        {10000, 6000, 2400, 3470},                           // the room left
+        {10000, 9700, 2400, 2400},                           // no room: keeps its width
+        {10000, 9700, 300, 500},                             // ... but not below 500
+        {10000, 9599, 2400, 500},                            // room, yet 10000 - 530 - 9599 is below 500
+        {10000, 9200, 2400, 500},  {10000, 9600, 800, 800},  // width less 400 equal to the sum is no room
     };
     for (const Case& c : cases)
         EXPECT_EQ(descriptionWidth(c.grid, c.sum, c.current), c.expected) << c.grid << " " << c.sum;
@@ -162,7 +161,7 @@ TEST(Geometry, WindowSizesAtBelowAndAboveTheMinimum)
     const Case cases[] = {
         {{4000, 4000}, {5000, 5040}, {4520, 140}, 1390, 1615},
         {{5000, 5040}, {5000, 5040}, {4520, 140}, 1390, 1615},
-        {{9600, 5800}, {9600, 5800}, {9120, 900}, 2150, 2375},  // the resize handler's floor
+        {{9600, 5800}, {9600, 5800}, {9120, 900}, 2150, 2375},        // the resize handler's floor
         {{15480, 11190}, {15480, 11190}, {15000, 6290}, 7540, 7765},  // 1024 x 768 maximised
         {{28920, 16395}, {28920, 16395}, {28440, 11495}, 12745, 12970},
     };
@@ -192,7 +191,7 @@ TEST(Geometry, TopPanelAndNotesBoxes)
 
 TEST(Geometry, FamilySpareColumns)
 {
-    EXPECT_EQ(spareColumnWidth(9120, 6000, 580), 2540);          // DMEPOS description
-    EXPECT_EQ(spareColumnWidth(9120, 6000, 550, 300), 2870);     // ASC spacer counts its own width
-    EXPECT_EQ(spareColumnWidth(9120, 12000, 530), 500);          // columns wider than the grid
+    EXPECT_EQ(spareColumnWidth(9120, 6000, 580), 2540);       // DMEPOS description
+    EXPECT_EQ(spareColumnWidth(9120, 6000, 550, 300), 2870);  // ASC spacer counts its own width
+    EXPECT_EQ(spareColumnWidth(9120, 12000, 530), 500);       // columns wider than the grid
 }

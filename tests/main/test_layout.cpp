@@ -14,10 +14,22 @@ namespace {
 // Column widths read back from the grid are whole pixels: within one pixel of the twips that were set.
 constexpr double kPixel = 8;
 
-int twipsWidth(const QWidget* w) { return platform::twips(w->width()); }
-int twipsHeight(const QWidget* w) { return platform::twips(w->height()); }
-int twipsTop(const QWidget* w) { return platform::twips(w->y()); }
-int twipsLeft(const QWidget* w) { return platform::twips(w->x()); }
+int twipsWidth(const QWidget* w)
+{
+    return platform::twips(w->width());
+}
+int twipsHeight(const QWidget* w)
+{
+    return platform::twips(w->height());
+}
+int twipsTop(const QWidget* w)
+{
+    return platform::twips(w->y());
+}
+int twipsLeft(const QWidget* w)
+{
+    return platform::twips(w->x());
+}
 
 QString entries(const QString& entry, int n)
 {
@@ -134,17 +146,18 @@ TEST_F(LayoutTest, FailingListsAreReportedAndNothingBeyondTheCaptionsIsApplied)
 TEST_F(LayoutTest, CaptionsFormatsAndLocksFollowTheFixedRules)
 {
     frmMain& main = startNormal();
-    db().Execute(QStringLiteral("UPDATE SESSIONS SET S1NAME = 'Cash', S3NAME = NULL, F2NAME = 'Visits', "
-                                "OPTName = NULL WHERE Session = 'Sample'"));
+    db().Execute(
+        QStringLiteral("UPDATE SESSIONS SET S1NAME = 'Cash', S3NAME = NULL, F2NAME = 'Visits', "
+                       "OPTName = NULL WHERE Session = 'Sample'"));
     main.Data3.Refresh();
     main.Data3.Recordset().FindFirst(QStringLiteral("Session = 'Sample'"));
     main.Recolumnize();
     ASSERT_TRUE(seam.messages().isEmpty());
 
-    EXPECT_EQ(col(main, 4).Caption(), "Sta");          // COLSTRUCT
-    EXPECT_EQ(col(main, 41).Caption(), "WORKC");       // Null COLCAP: the field's name
-    EXPECT_EQ(col(main, 44).Caption(), "Cash");        // the session's name
-    EXPECT_EQ(col(main, 46).Caption(), "S3");          // Null name: COLSTRUCT's caption
+    EXPECT_EQ(col(main, 4).Caption(), "Sta");     // COLSTRUCT
+    EXPECT_EQ(col(main, 41).Caption(), "WORKC");  // Null COLCAP: the field's name
+    EXPECT_EQ(col(main, 44).Caption(), "Cash");   // the session's name
+    EXPECT_EQ(col(main, 46).Caption(), "S3");     // Null name: COLSTRUCT's caption
     EXPECT_EQ(col(main, 50).Caption(), "Visits");
     EXPECT_EQ(col(main, 57).Caption(), "OPT");
     EXPECT_EQ(col(main, 19).Alignment(), 1);
@@ -169,8 +182,9 @@ TEST_F(LayoutTest, CaptionsFormatsAndLocksFollowTheFixedRules)
 TEST_F(LayoutTest, TheSessionRowIsFoundByItsName)
 {
     withFirstSession();
-    db().Execute(QStringLiteral("UPDATE SESSIONS SET Session = 'Dr. O''Neil \"Main\"', S1NAME = 'Cash' "
-                                "WHERE Session = 'Sample'"));
+    db().Execute(
+        QStringLiteral("UPDATE SESSIONS SET Session = 'Dr. O''Neil \"Main\"', S1NAME = 'Cash' "
+                       "WHERE Session = 'Sample'"));
     db().Execute(QStringLiteral("UPDATE PARMS_CL SET CURSES = 'Dr. O''Neil \"Main\"'"));
     frmMain& main = start();
     ASSERT_FALSE(programEnded());
@@ -278,10 +292,9 @@ TEST_F(LayoutTest, WindowSizesGiveTheGridsAndPanelsTheirSizes)
         int frame1, frame4;
     };
     const Case cases[] = {
-        {4020, 4005, 4520, 140, 9300, 5745},       // below the layout's floor: 5000 x 5040
-        {9600, 5790, 9120, 890, 9300, 5745},       // the resize handler's floor
-        {9900, 7890, 9420, 2990, 9300, 5745},
-        {15480, 11190, 15000, 6290, 14880, 8280},  // 1024 x 768
+        {4020, 4005, 4520, 140, 9300, 5745},  // below the layout's floor: 5000 x 5040
+        {9600, 5790, 9120, 890, 9300, 5745},  // the resize handler's floor
+        {9900, 7890, 9420, 2990, 9300, 5745},       {15480, 11190, 15000, 6290, 14880, 8280},  // 1024 x 768
         {28920, 16395, 28440, 11495, 28320, 21720},
     };
     frmMain& main = startNormal();
@@ -445,8 +458,8 @@ TEST_F(LayoutTest, ViewsAndMenusAreReadyAfterTheStartUp)
     EXPECT_EQ(platform::listIndex(main.cmboCurrentView), 0);
     EXPECT_TRUE(main.cmboCurrentView->isEnabled());
     EXPECT_TRUE(main.Combo1->isEnabled());
-    for (QAction* a : {main.mnufile(6), main.mnufile(7), main.mnufile(8), main.mnuFileExport(6),
-                       main.mnuFileExport(7), main.mnu_KELVAExportUtility, main.mnuupgrades(1), main.mnuupgrades(2)})
+    for (QAction* a : {main.mnufile(6), main.mnufile(7), main.mnufile(8), main.mnuFileExport(6), main.mnuFileExport(7),
+                       main.mnu_KELVAExportUtility, main.mnuupgrades(1), main.mnuupgrades(2)})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_EQ(main.cmbNewCodes->font(), main.Text1(0)->font());
     EXPECT_EQ(main.cmbNewCodes->width(), main.Text1(0)->width());

@@ -28,7 +28,6 @@ protected:
     }
     bool loaded(const char* name) { return platform::forms().loadedByName(QString::fromLatin1(name)) != nullptr; }
     qint64 rows() { return main->Data1.Recordset().RecordCount(); }
-
 };
 
 // The captions of a menu's items as its array holds them, by index; "-" for a separator.
@@ -51,7 +50,7 @@ TEST_F(MenusTest, MenuTreeHasEveryCaptionIndexAndSeparator)
     startMain();
     frmMain& w = *main;
     EXPECT_EQ(captions(w.mnumain, 7), QStringList({"&File", "&Edit", "&Settings", "&Reports", "F&eatures",
-                                                    "Re&ferences", "&Federal Register"}));
+                                                   "Re&ferences", "&Federal Register"}));
     EXPECT_FALSE(w.mnumain.contains(7));
     EXPECT_EQ(w.mnumain(8)->text(), "&Help");
     // The bar shows them in index order.
@@ -79,7 +78,7 @@ TEST_F(MenusTest, MenuTreeHasEveryCaptionIndexAndSeparator)
 
     EXPECT_EQ(captions(w.mnuEdit, 3), QStringList({"&Find (key word or code)", "-", "Toggle View Tagged Only"}));
     EXPECT_EQ(captions(w.mnuSettings, 5), QStringList({"Main Grid and Screen Settings", "KELVA Settings", "-",
-                                                        "Code Tagging", "Clear All Tagged Items"}));
+                                                       "Code Tagging", "Clear All Tagged Items"}));
     EXPECT_FALSE(w.mnuSettings(0)->isChecked());
     EXPECT_EQ(w.mnuSaveTagList->text(), "Save/Load Tagged List");
     EXPECT_EQ(w.mnumainMenu(2)->actions().last(), w.mnuSaveTagList);
@@ -93,7 +92,7 @@ TEST_F(MenusTest, MenuTreeHasEveryCaptionIndexAndSeparator)
 
     EXPECT_EQ(captions(w.mnuSpecial, 2), QStringList({"Utilization/Frequency Analysis", "Fee Manager"}));
     EXPECT_EQ(captions(w.mnuReferences, 4), QStringList({"Medicare Carriers", "State Insurance Commisioners",
-                                                          "State License Departments", "State Workers Compensation"}));
+                                                         "State License Departments", "State Workers Compensation"}));
     EXPECT_EQ(captions(w.mnuhelp, 6),
               QStringList({"Help Topics", "Help Index", "Ordering Updates", "Disclaimer", "&Upgrades", "About"}));
     EXPECT_FALSE(w.mnuhelp(1)->isVisible());
@@ -198,8 +197,8 @@ TEST(MenuDataTest, HelpTopicsOfTheHelpAndReferencesMenus)
         int index;
         const char* file;
         int context;
-    } cases[] = {{HelpMenu::Help, 0, "morvex.chm", 20},       {HelpMenu::Help, 1, "morvex.chm", 10},
-                 {HelpMenu::Help, 2, "morvex.chm", 420},      {HelpMenu::Help, 3, "morvex.chm", 900},
+    } cases[] = {{HelpMenu::Help, 0, "morvex.chm", 20},      {HelpMenu::Help, 1, "morvex.chm", 10},
+                 {HelpMenu::Help, 2, "morvex.chm", 420},     {HelpMenu::Help, 3, "morvex.chm", 900},
                  {HelpMenu::References, 0, "refer.chm", 40}, {HelpMenu::References, 1, "refer.chm", 20},
                  {HelpMenu::References, 2, "refer.chm", 10}, {HelpMenu::References, 3, "refer.chm", 30}};
     for (const auto& c : cases) {
@@ -370,10 +369,11 @@ TEST_F(MenusTest, GapCodeUpdateWhenAlreadyMergedSaysSoAndTheProgramGoesOn)
 TEST_F(MenusTest, ExitUnloadsEveryWindowAndEndsTheProgram)
 {
     startMain();
-    main->mnufile(5)->trigger();    // frmDropSession, modeless
-    seam.expectMsgBox("There are no current lists available. Click the Load Prior Year button or select the "
-                      "Create List Tab to continue.",
-                      vbOKOnly);
+    main->mnufile(5)->trigger();  // frmDropSession, modeless
+    seam.expectMsgBox(
+        "There are no current lists available. Click the Load Prior Year button or select the "
+        "Create List Tab to continue.",
+        vbOKOnly);
     main->mnuSaveTagList->trigger();  // frmListSave, modeless
     ASSERT_TRUE(loaded("frmDropSession"));
     ASSERT_TRUE(loaded("frmListSave"));

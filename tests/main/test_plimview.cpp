@@ -49,7 +49,6 @@ protected:
         v.Text1_KeyDown(0, key, 0);
     }
     QString feeOf(dao::Recordset& rs, int col) { return frmPlimView::FeeText(rs.Fields(col).Value()); }
-
 };
 
 TEST_F(PlimViewTest, OpeningShowsTheCurrentCodeAndFeeAndStepsAside)

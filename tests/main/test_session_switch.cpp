@@ -28,9 +28,12 @@ protected:
         db::NewSession coast;
         coast.name = "Coast";
         coast.number = 2;
-        coast.values = {{"CURWORKGPCI", la["WORK"].Value()}, {"CURPRACGPCI", la["PRACT"].Value()},
-                        {"CURMALPGPCI", la["MALP"].Value()}, {"GEOLOC", "CALIFORNIA - LOS ANGELES"},
-                        {"CURUSEADJ", -1}, {"S2NAME", "Contract"}};
+        coast.values = {{"CURWORKGPCI", la["WORK"].Value()},
+                        {"CURPRACGPCI", la["PRACT"].Value()},
+                        {"CURMALPGPCI", la["MALP"].Value()},
+                        {"GEOLOC", "CALIFORNIA - LOS ANGELES"},
+                        {"CURUSEADJ", -1},
+                        {"S2NAME", "Contract"}};
         la.Close();
         db::createSession(d, coast);
         d.Execute("UPDATE PARMS_CL SET SESCOUNT = 3");
@@ -192,15 +195,15 @@ TEST_P(LocalityLookupTest, TheSessionsOwnLocalityOrNone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Localities, LocalityLookupTest,
-    ::testing::Values(LocalityCase{"StateAndDescription", "CALIFORNIA - LOS ANGELES", 0, true},
-                      LocalityCase{"DescriptionWithoutDash", "LOS ANGELES", 0, true},
-                      LocalityCase{"WithinThreeDecimals", "CALIFORNIA - LOS ANGELES", 0.0002, true},
-                      LocalityCase{"GpciTypedByHand", "CALIFORNIA - LOS ANGELES", 0.01, false},
-                      LocalityCase{"QuoteInDescription", "CALIFORNIA - LOS \"ANGELES", 0, false},
-                      LocalityCase{"NoLocality", "", 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Localities, LocalityLookupTest,
+                         ::testing::Values(LocalityCase{"StateAndDescription", "CALIFORNIA - LOS ANGELES", 0, true},
+                                           LocalityCase{"DescriptionWithoutDash", "LOS ANGELES", 0, true},
+                                           LocalityCase{"WithinThreeDecimals", "CALIFORNIA - LOS ANGELES", 0.0002,
+                                                        true},
+                                           LocalityCase{"GpciTypedByHand", "CALIFORNIA - LOS ANGELES", 0.01, false},
+                                           LocalityCase{"QuoteInDescription", "CALIFORNIA - LOS \"ANGELES", 0, false},
+                                           LocalityCase{"NoLocality", "", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionSwitchTest, SwitchingWhileTaggedCodesAreShownShowsTheNewSessionsTaggedCodes)
 {

@@ -14,7 +14,6 @@ class ToolbarTest : public StartedProgram {
 protected:
     void click(int button) { main->Toolbar1Buttons(button)->trigger(); }
     bool loaded(const char* name) { return platform::forms().loadedByName(QString::fromLatin1(name)) != nullptr; }
-
 };
 
 // One view of the tagged round trip: its table, where its two tagged rows are, its grid and data control.

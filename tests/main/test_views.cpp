@@ -26,7 +26,6 @@ protected:
     {
         return data.Recordset()[field].Value().toString();
     }
-
 };
 
 // ---- Control states of every view, as the table of states per view gives them.
@@ -66,21 +65,38 @@ std::vector<StateRow> stateTable()
 {
     using A = std::vector<QAction*>;
     return {
-        enabled("File 0, 1", "1000000", [](frmMain& f) { return A{f.mnufile(0), f.mnufile(1)}; }),
-        enabled("File 3, 4", "1111111", [](frmMain& f) { return A{f.mnufile(3), f.mnufile(4)}; }),
-        enabled("File 5, 6", "1000000", [](frmMain& f) { return A{f.mnufile(5), f.mnufile(6)}; }),
-        enabled("File 7, 8", "10kkkkk", [](frmMain& f) { return A{f.mnufile(7), f.mnufile(8)}; }),
+        enabled("File 0, 1", "1000000",
+                [](frmMain& f) {
+                    return A{f.mnufile(0), f.mnufile(1)};
+                }),
+        enabled("File 3, 4", "1111111",
+                [](frmMain& f) {
+                    return A{f.mnufile(3), f.mnufile(4)};
+                }),
+        enabled("File 5, 6", "1000000",
+                [](frmMain& f) {
+                    return A{f.mnufile(5), f.mnufile(6)};
+                }),
+        enabled("File 7, 8", "10kkkkk",
+                [](frmMain& f) {
+                    return A{f.mnufile(7), f.mnufile(8)};
+                }),
         enabled("Export 0", "1000000", [](frmMain& f) { return A{f.mnuFileExport(0)}; }),
         enabled("Export 1", "0010000", [](frmMain& f) { return A{f.mnuFileExport(1)}; }),
         enabled("Export 2", "0001000", [](frmMain& f) { return A{f.mnuFileExport(2)}; }),
         enabled("Export 3", "0000100", [](frmMain& f) { return A{f.mnuFileExport(3)}; }),
         enabled("Export 4", "0000010", [](frmMain& f) { return A{f.mnuFileExport(4)}; }),
         enabled("Export 5", "0000001", [](frmMain& f) { return A{f.mnuFileExport(5)}; }),
-        enabled("Export 6, 7", "1100000", [](frmMain& f) { return A{f.mnuFileExport(6), f.mnuFileExport(7)}; }),
+        enabled("Export 6, 7", "1100000",
+                [](frmMain& f) {
+                    return A{f.mnuFileExport(6), f.mnuFileExport(7)};
+                }),
         enabled("Export 8", "0100000", [](frmMain& f) { return A{f.mnuFileExport(8)}; }),
         enabled("Save/Load Tagged List", "1000000", [](frmMain& f) { return A{f.mnuSaveTagList}; }),
         enabled("Edit, Settings, Reports, Features", "1100000",
-                [](frmMain& f) { return A{f.mnumain(1), f.mnumain(2), f.mnumain(3), f.mnumain(4)}; }),
+                [](frmMain& f) {
+                    return A{f.mnumain(1), f.mnumain(2), f.mnumain(3), f.mnumain(4)};
+                }),
         enabled("References", "1111111", [](frmMain& f) { return A{f.mnumain(5)}; }),
         enabled("Utilization/Frequency Analysis", "1000000", [](frmMain& f) { return A{f.mnuSpecial(0)}; }),
         enabled("Fee Manager", "1100000", [](frmMain& f) { return A{f.mnuSpecial(1)}; }),
@@ -159,8 +175,9 @@ TEST_P(ViewStatesTest, EveryControlHasTheStateOfTheView)
     EXPECT_EQ(main->dbgscroll->height(), grids[c.to]->height());
     EXPECT_EQ(main->ViewTaggedCaption(), "View Tagged");
 
-    const char* captions[] = {nullptr, nullptr, "DMEPOS State Selection", "Lab Fee State Selection",
-                              "J-Code State Selection", nullptr, nullptr};
+    const char* captions[] = {
+        nullptr, nullptr, "DMEPOS State Selection", "Lab Fee State Selection", "J-Code State Selection",
+        nullptr, nullptr};
     if (captions[c.to]) {
         EXPECT_EQ(main->Frame6->title(), captions[c.to]);
         for (int i = 0; i <= 2; ++i)
@@ -403,11 +420,13 @@ struct ToggleFamily {
 };
 
 const ToggleFamily kToggleFamilies[] = {
-    {"DMEPOS", &frmMain::Data5, [](frmMain& m) { m.ToggleTagDME(); }, "DME", "HCPCS", "SELECT TAG, HCPCS, [Mod] FROM DME ORDER BY HCPCS"},
+    {"DMEPOS", &frmMain::Data5, [](frmMain& m) { m.ToggleTagDME(); }, "DME", "HCPCS",
+     "SELECT TAG, HCPCS, [Mod] FROM DME ORDER BY HCPCS"},
     {"Lab", &frmMain::Data6, [](frmMain& m) { m.ToggleTagLab(); }, "LAB", "HCPCS", nullptr},
     {"J codes", &frmMain::Data7, [](frmMain& m) { m.ToggleTagJCodes(); }, "JCD", "HCPCS", nullptr},
     {"ASC", &frmMain::Data13, [](frmMain& m) { m.ToggleTagASC(); }, "ASC", "CODE", nullptr},
-    {"DRG", &frmMain::Data9, [](frmMain& m) { m.ToggleTagDRG(); }, "DRG", "DRG", "SELECT TAG, DRG, [DESC] FROM DRG ORDER BY DRG"},
+    {"DRG", &frmMain::Data9, [](frmMain& m) { m.ToggleTagDRG(); }, "DRG", "DRG",
+     "SELECT TAG, DRG, [DESC] FROM DRG ORDER BY DRG"},
     {"main grid", &frmMain::Data1, [](frmMain& m) { m.ToggleTagKelva(); }, "DATA0001", "CODEMOD", nullptr},
 };
 

@@ -35,10 +35,7 @@ protected:
         EXPECT_EQ(platform::forms().loadedOrNull<frmPlimView>(), nullptr);
     }
     // The main grid as the layout gives it for the window's size now.
-    void expectLaidOutForTheWindow()
-    {
-        EXPECT_NEAR(platform::widthOf(main->dbg), main->Width() - 480, 30);
-    }
+    void expectLaidOutForTheWindow() { EXPECT_NEAR(platform::widthOf(main->dbg), main->Width() - 480, 30); }
 };
 
 TEST_F(WindowStateTest, AMaximisedWindowComesBackFromTheQuickViewMaximised)

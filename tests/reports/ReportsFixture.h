@@ -48,5 +48,4 @@ protected:
     }
     // The chosen list and its numbers, side by side.
     static QStringList chosenNumbers(const frmReportz& w) { return texts(w.lst(3)); }
-
 };

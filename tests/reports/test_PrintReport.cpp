@@ -122,9 +122,10 @@ TEST_F(PrintReportTest, WidthCheckAndDescriptionWidth)
     EXPECT_EQ(pages[0][kFirstRow].mid(10, 23), QString(20, 'x') + "   ");
     EXPECT_EQ(pages[0][kFirstRow].mid(33, 13), "         2.03");
     setParms("PCOLS = 83, Last_Print = 'old'");
-    seam.expectMsgBox("There are too many items to print on this report.  Please remove an item from the right "
-                      "side list box.",
-                      vbOKOnly);
+    seam.expectMsgBox(
+        "There are too many items to print on this report.  Please remove an item from the right "
+        "side list box.",
+        vbOKOnly);
     builder(items).btn(1)->click();
     EXPECT_EQ(parms("Last_Print").toString(), "old");
 }
@@ -155,8 +156,9 @@ TEST_F(PrintReportTest, PagesHaveTheirHeadFootAndNumberLine)
 
 TEST_F(PrintReportTest, ValuesInTheirStyles)
 {
-    oneRow("[MOD] = '26', CODEMOD = '99213 26', GLOBAL = '090', S1 = 12.5, S2 = NULL, S3 = 107400, Freq1 = 12, "
-           "Freq2 = 12, USRDF = 'abc'");
+    oneRow(
+        "[MOD] = '26', CODEMOD = '99213 26', GLOBAL = '090', S1 = 12.5, S2 = NULL, S3 = 107400, Freq1 = 12, "
+        "Freq2 = 12, USRDF = 'abc'");
     setParms("PCOLS = 200");
     auto pages = print(builder({0, 11, 12, 13, 14, 17, 22, 18}), 1);
     const QString row = pages[0][kFirstRow];
@@ -237,8 +239,9 @@ TEST_F(PrintReportTest, OppsPrintsTheViewsAmountsForTheLocality)
     // The view follows the session's locality: the report prints the rows of the one it stores.
     platform::setComboText(main->cmboCurrentView, "KELVA OPPS");
     settle();
-    const auto expected = db().scalar("SELECT NFTTOTAL FROM DATAOPPSVIEW AS v, PARMS_CL AS p WHERE v.carrier = p.CARRIER "
-                                      "AND v.locality = p.Loc AND v.CPT = '12387'");
+    const auto expected = db().scalar(
+        "SELECT NFTTOTAL FROM DATAOPPSVIEW AS v, PARMS_CL AS p WHERE v.carrier = p.CARRIER "
+        "AND v.locality = p.Loc AND v.CPT = '12387'");
     ASSERT_FALSE(expected.isNull());
     frmReportz& w = builder({0, 2});
     setText(w.txt(0), "12387");
@@ -299,10 +302,10 @@ namespace {
 
 struct SheetCase {
     const char* name;
-    int rows;          // 0: the codes 99201 to 99215
-    int lines;         // PLENGTH
-    int orientation;   // 1 portrait, 2 landscape
-    double size;       // PFSIZE
+    int rows;         // 0: the codes 99201 to 99215
+    int lines;        // PLENGTH
+    int orientation;  // 1 portrait, 2 landscape
+    double size;      // PFSIZE
 };
 
 // Enough rows of the whole sample for many pages.
@@ -354,8 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
     Reports, ReportSheetsTest,
     ::testing::Values(SheetCase{"OneRangePage", 0, 52, 1, 10}, SheetCase{"OneRangePageLandscape", 0, 52, 2, 10},
                       SheetCase{"TwoPages", 100, 52, 1, 10}, SheetCase{"ManyPages", 420, 52, 1, 10},
-                      SheetCase{"ManyPagesLandscapeLargeFont", 130, 52, 2, 14},
-                      SheetCase{"LongPages", 150, 70, 1, 10}),
+                      SheetCase{"ManyPagesLandscapeLargeFont", 130, 52, 2, 14}, SheetCase{"LongPages", 150, 70, 1, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PdfTargetTest : public PrintReportTest {

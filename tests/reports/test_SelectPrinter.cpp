@@ -42,7 +42,8 @@ TEST_F(PrintSettingsTest, ReturnWritesTheFilledBoxes)
         QStringList after;
     };
     const Case cases[] = {
-        {"typed font", [](SelectPrinter& w) { w.Combo2->setEditText("Courier New"); },
+        {"typed font",
+         [](SelectPrinter& w) { w.Combo2->setEditText("Courier New"); },
          {"100", "60", "9.5", "Courier New"}},
         {"picked font", [](SelectPrinter& w) { w.Combo2->setCurrentIndex(1); }, {"100", "60", "9.5", "Courier New"}},
         {"empty font", [](SelectPrinter& w) { w.Combo2->setEditText(""); }, {"100", "60", "9.5", "Courier"}},
@@ -86,8 +87,8 @@ TEST_F(PrintSettingsTest, SettingsThatCannotPrintAreRefused)
         int box;
         const char* text;
     };
-    for (const Case& c : {Case{1, "abc"}, Case{1, "2"}, Case{1, "0"}, Case{0, "5"}, Case{0, "7.5"},
-                          Case{2, "0"}, Case{2, "-1"}, Case{2, "x"}}) {
+    for (const Case& c : {Case{1, "abc"}, Case{1, "2"}, Case{1, "0"}, Case{0, "5"}, Case{0, "7.5"}, Case{2, "0"},
+                          Case{2, "-1"}, Case{2, "x"}}) {
         SCOPED_TRACE(c.text);
         const QString before = w.Text1(c.box)->text();
         platform::setText(w.Text1(c.box), c.text);

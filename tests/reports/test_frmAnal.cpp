@@ -8,8 +8,8 @@ namespace {
 
 // Null, 0 and positive values in schedules and frequencies; 20000 and 90210 are tagged.
 const QStringList kMixed = {
-    "10000||+|10|0|5|3||0",      "10001|26||0|25|||2|",    "20000||+|||7.5|4||",
-    "30000|||12.5|||2|0|",      "90210|TC|+|100|1|1|12||", "40000|||||||||",
+    "10000||+|10|0|5|3||0", "10001|26||0|25|||2|",     "20000||+|||7.5|4||",
+    "30000|||12.5|||2|0|",  "90210|TC|+|100|1|1|12||", "40000|||||||||",
 };
 
 class AnalysisTest : public AnalysisFixture {};
@@ -73,8 +73,7 @@ TEST_F(AnalysisTest, ScheduleEntriesAndTheirColumns)
     QStringList entries;
     for (int i = 0; i < w.Combo1(0)->count(); ++i)
         entries << w.Combo1(0)->itemText(i);
-    EXPECT_EQ(entries, QStringList({"PPO (S1)", "S2", "Base S1 copy (S3)", "S4",
-                                    "A long schedule name here (S5)"}));
+    EXPECT_EQ(entries, QStringList({"PPO (S1)", "S2", "Base S1 copy (S3)", "S4", "A long schedule name here (S5)"}));
     EXPECT_EQ(w.adbg(0)->Columns(2).Caption(), "$ PPO (S1)");
 
     platform::setListIndex(w.Combo1(0), 2);
@@ -142,7 +141,10 @@ TEST_F(AnalysisTest, KeysTheCellsAccept)
         const char* typed;
         const char* shown;
     } cases[] = {
-        {2, "1.5.2", "1.52"}, {2, "a-7", "7"}, {3, "4.5", "45"}, {3, "x-9", "9"},
+        {2, "1.5.2", "1.52"},
+        {2, "a-7", "7"},
+        {3, "4.5", "45"},
+        {3, "x-9", "9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -186,8 +188,7 @@ TEST_F(AnalysisTest, ValuesOutOfRangeBecomeZeroAndEachValueLandsInItsColumnAndRo
         EXPECT_EQ(stored(c.column, codemod).toDouble(), c.stored);
     }
     // Nothing else moved: Freq1 of every row and S1 of the last stay as they were.
-    EXPECT_EQ(queryRows("SELECT S1, Freq1 FROM DATA0001 ORDER BY CODEMOD"),
-              QStringList({"1000000|1", "0|2", "3|3"}));
+    EXPECT_EQ(queryRows("SELECT S1, Freq1 FROM DATA0001 ORDER BY CODEMOD"), QStringList({"1000000|1", "0|2", "3|3"}));
 }
 
 TEST_F(AnalysisTest, LeavingTheGridAfterOneEditMovesTheScheduleBoxByTheRowsDifference)
@@ -200,8 +201,8 @@ TEST_F(AnalysisTest, LeavingTheGridAfterOneEditMovesTheScheduleBoxByTheRowsDiffe
     type(w, 0, 2, "15");
     enter(w);
     w.adbg_LostFocus();
-    EXPECT_EQ(w.tdsp(0)->text(), "$50.00");        // 40 - 20 + 30
-    EXPECT_EQ(w.tdsp(6)->text(), "$40.00");        // the divisor stays
+    EXPECT_EQ(w.tdsp(0)->text(), "$50.00");                      // 40 - 20 + 30
+    EXPECT_EQ(w.tdsp(6)->text(), "$40.00");                      // the divisor stays
     EXPECT_EQ(percentages(w), QStringList({"75.00", "50.00"}));  // 30 / 40 and 20 / 40
 
     // Leaving again without an edit leaves the box as it is.
@@ -240,8 +241,9 @@ TEST_F(AnalysisTest, NoCodesPanelAndTheNextLoad)
     EXPECT_FALSE(w.fra(0)->isVisible());
     w.Option1(0)->click();  // nothing tagged
     EXPECT_TRUE(w.fra(0)->isVisible());
-    EXPECT_EQ(w.Label2->text(), "There are no CPT codes for this Viewing Option.  Please select another schedule with "
-                                "Fees > $0 or Frequencies > 0 or tagged codes.");
+    EXPECT_EQ(w.Label2->text(),
+              "There are no CPT codes for this Viewing Option.  Please select another schedule with "
+              "Fees > $0 or Frequencies > 0 or tagged codes.");
     EXPECT_EQ(platform::busyCount(), 0);
     w.Option1(2)->click();
     EXPECT_FALSE(w.fra(0)->isVisible());

@@ -30,14 +30,24 @@ TEST_F(ReportBuilderTest, LastPrintOnLoading)
     };
     const Case cases[] = {
         {"null", dao::Variant(), "00000", "ZZZZZZ", {"Code"}, {"0"}, 2},
-        {"tagged", "Tag,Tag,1,Code,Frequency1,Description", "00000", "ZZZZZZ",
-         {"Code", "Description", "Frequency1"}, {"0", "1", "17"}, 1},
+        {"tagged",
+         "Tag,Tag,1,Code,Frequency1,Description",
+         "00000",
+         "ZZZZZZ",
+         {"Code", "Description", "Frequency1"},
+         {"0", "1", "17"},
+         1},
         {"bounds taken", "10000,20000,0,Code", "10000", "20000", {"Code"}, {"0"}, 2},
         {"bounds refused", "0000,zzzzzz,0,Code,Work RVU", "00000", "ZZZZZZ", {"Code", "Work RVU"}, {"0", "10"}, 2},
         {"one field", "10000", "10000", "ZZZZZZ", {"Code"}, {"0"}, 2},
         {"two fields", "10000,20000", "10000", "20000", {"Code"}, {"0"}, 2},
-        {"odd orientation", "10000,20000,7,Global Fee Period,No Such Item", "10000", "20000",
-         {"Code", "Global Fee Period"}, {"0", "11"}, 2},
+        {"odd orientation",
+         "10000,20000,7,Global Fee Period,No Such Item",
+         "10000",
+         "20000",
+         {"Code", "Global Fee Period"},
+         {"0", "11"},
+         2},
         {"empty", "", "00000", "ZZZZZZ", {"Code"}, {"0"}, 2},
         {"one tag", "Tag,20000,0", "00000", "ZZZZZZ", {"Code"}, {"0"}, 2},
     };
@@ -192,8 +202,8 @@ TEST_F(ReportBuilderTest, PreselectedNumbersFixTheChosenList)
     for (const char* n : {"0", "1", "8", "2", "23", "x"})
         platform::addItem(w.lst(4), n);
     w.Form_Activate();
-    EXPECT_EQ(texts(w.lst(1)), (QStringList{"Code", "Description", "Total Non Facility KELVA Units",
-                                            "Non Facility Participating Fee"}));
+    EXPECT_EQ(texts(w.lst(1)),
+              (QStringList{"Code", "Description", "Total Non Facility KELVA Units", "Non Facility Participating Fee"}));
     EXPECT_EQ(chosenNumbers(w), (QStringList{"0", "1", "8", "2"}));
     EXPECT_FALSE(w.lst(1)->isEnabled());
     EXPECT_TRUE(w.Frame3->isVisibleTo(&w));

@@ -32,8 +32,7 @@ protected:
 
 TEST_F(AnalysisPrintTest, PrtanalysisPerViewingOptionAndThePrintedDocument)
 {
-    setCodes({"10000||+|75|||12|||", "10001|||0|||5|||", "20000|||40||||||", "30000|||||||3||",
-              "99999||+||||7|||"});
+    setCodes({"10000||+|75|||12|||", "10001|||0|||5|||", "20000|||40||||||", "30000|||||||3||", "99999||+||||7|||"});
     const struct {
         int option;
         QStringList rows;  // CPT|Sched|Freq|Total, in stored order
@@ -41,8 +40,9 @@ TEST_F(AnalysisPrintTest, PrtanalysisPerViewingOptionAndThePrintedDocument)
         {0, {"10000|75|12|900", "99999|<null>|7|<null>"}},
         {1, {"10000|75|12|900", "20000|40|<null>|<null>"}},
         {2, {"10000|75|12|900", "10001|0|5|0", "99999|<null>|7|<null>"}},
-        {3, {"10000|75|12|900", "10001|0|5|0", "20000|40|<null>|<null>", "30000|<null>|<null>|<null>",
-             "99999|<null>|7|<null>"}},
+        {3,
+         {"10000|75|12|900", "10001|0|5|0", "20000|40|<null>|<null>", "30000|<null>|<null>|<null>",
+          "99999|<null>|7|<null>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
@@ -60,8 +60,7 @@ TEST_F(AnalysisPrintTest, PrtanalysisPerViewingOptionAndThePrintedDocument)
 
     const QString text = pdftotext(seam.reportPdfs().front());
     for (const char* s : {"KELVA Morvex", "2014", "Frequency Analysis Report", "CPT Code", "Mod", "Description",
-                          "User Schedule", "Frequency", "Total", "75.00", "900.00", "Grand Total",
-                          "6/16/2014 9:00 AM"})
+                          "User Schedule", "Frequency", "Total", "75.00", "900.00", "Grand Total", "6/16/2014 9:00 AM"})
         EXPECT_TRUE(text.contains(s)) << s << "\n" << qPrintable(text);
     EXPECT_TRUE(text.contains(reports::kReportNotice.left(30)));
     const QStringList last = seam.reports().front()->pageLines(0);
@@ -196,12 +195,14 @@ TEST_F(FamilyReportTest, EachLayoutIsOneOptionButtonWithItsWholeCaption)
         const char* caption;
     };
     const Case cases[] = {
-        {4, "HCPCS, Dosage, ASP Fee, CA Participating, CA Non Participating, CA Limiting, ESRD Limiting,Vaccine AWP%, "
-            "Vaccine Limit, Infusion AWP%, DME Infustion Limit, Blood AWP%, Blood Script,  Notes"},
+        {4,
+         "HCPCS, Dosage, ASP Fee, CA Participating, CA Non Participating, CA Limiting, ESRD Limiting,Vaccine AWP%, "
+         "Vaccine Limit, Infusion AWP%, DME Infustion Limit, Blood AWP%, Blood Script,  Notes"},
         {2, "HCPCS,Mod, Mod2, Jurisdiction, Category, Ceiling, Floor, State, Description"},
         {3, "HCPCS,Mod, NationalLimit, MidPoint, Labfloor, State, Description, Notes "},
-        {5, "Code, Description, Subject to Multiple Procedure Discounting, Comment Indicator, Payment Indicator, "
-            "Payment Weight, Local  ASC Payment Rate, National ASC Payment Rate"},
+        {5,
+         "Code, Description, Subject to Multiple Procedure Discounting, Comment Indicator, Payment Indicator, "
+         "Payment Weight, Local  ASC Payment Rate, National ASC Payment Rate"},
     };
     for (const Case& c : cases) {
         view(c.view);
@@ -221,7 +222,7 @@ TEST_F(FamilyReportTest, EachLayoutIsOneOptionButtonWithItsWholeCaption)
         const int indicator = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &style, option) +
                               option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &style, option);
         const QRect text = option->fontMetrics().boundingRect(QRect(0, 0, option->width() - indicator, 100000),
-                                                               Qt::TextWordWrap, option->text());
+                                                              Qt::TextWordWrap, option->text());
         EXPECT_LE(text.height(), option->height()) << c.view;
         EXPECT_LE(option->geometry().bottom(), shown->contentsRect().bottom()) << c.view;
         w.Command2_Click();
@@ -230,8 +231,9 @@ TEST_F(FamilyReportTest, EachLayoutIsOneOptionButtonWithItsWholeCaption)
 
 TEST_F(FamilyReportTest, CrosswalkOfOneCode)
 {
-    db().Execute("INSERT INTO crosswalk ([HCPCS Code], [Short Descriptor], [Drug Name], [PKG QTY]) VALUES "
-                 "('J0''1', 'Quoted', 'O''Drug', 4)");
+    db().Execute(
+        "INSERT INTO crosswalk ([HCPCS Code], [Short Descriptor], [Drug Name], [PKG QTY]) VALUES "
+        "('J0''1', 'Quoted', 'O''Drug', 4)");
     reports::showCrosswalkReport("90476");
     ASSERT_EQ(seam.reports().size(), 1u);
     auto doc = seam.reports().back();

@@ -24,8 +24,15 @@ protected:
                     const dao::Variant& notes = dao::Variant())
     {
         dao::Database d = db();
-        db::insertRow(d, "DATA0001", {{"CODEMOD", code}, {"CPT", code.left(5)}, {"Tag", tag}, {"S1", s1},
-                                      {"S2", 2.5}, {"NOTES", notes}, {"WORKZ", 1.0}, {"calcflag", 1}});
+        db::insertRow(d, "DATA0001",
+                      {{"CODEMOD", code},
+                       {"CPT", code.left(5)},
+                       {"Tag", tag},
+                       {"S1", s1},
+                       {"S2", 2.5},
+                       {"NOTES", notes},
+                       {"WORKZ", 1.0},
+                       {"calcflag", 1}});
     }
     dao::Variant stored(const QString& column, const QString& code)
     {

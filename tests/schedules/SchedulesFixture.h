@@ -17,8 +17,9 @@ protected:
     {
         StartedProgram::SetUp();
         first = withFirstSession();
-        db().Execute("UPDATE SESSIONS SET CURUSEADJ = -1, S1NAME = 'Office', S2NAME = 'Contract', "
-                     "S3NAME = 'Third', S4NAME = 'Fourth', S5NAME = 'Fifth', F1NAME = 'Visits', F3NAME = NULL");
+        db().Execute(
+            "UPDATE SESSIONS SET CURUSEADJ = -1, S1NAME = 'Office', S2NAME = 'Contract', "
+            "S3NAME = 'Third', S4NAME = 'Fourth', S5NAME = 'Fifth', F1NAME = 'Visits', F3NAME = NULL");
         beforeStart();
         main = &start();
         ASSERT_FALSE(programEnded());
@@ -41,10 +42,12 @@ protected:
             double s;
         };
         for (const Row& r : {Row{"A0001", "+", 10}, Row{"B0002", dao::Variant(), 20}, Row{"C0003", "+", 30.5}}) {
-            db::ColumnValues v = {{"CODEMOD", r.code}, {"CPT", QString(r.code).left(5)}, {"Tag", r.tag},
-                                  {"WORKZ", 1.5}, {"NF98WORK", 1.2}, {"F98WORK", 0.8}, {"MRVU", 0.1},
-                                  {"NFTPERVU", 1.3}, {"FTPERVU", 0.7}, {"NFTTOTAL", 2.9}, {"FTTOTAL", 2.3},
-                                  {"calcflag", 1}};
+            db::ColumnValues v = {{"CODEMOD", r.code}, {"CPT", QString(r.code).left(5)},
+                                  {"Tag", r.tag},      {"WORKZ", 1.5},
+                                  {"NF98WORK", 1.2},   {"F98WORK", 0.8},
+                                  {"MRVU", 0.1},       {"NFTPERVU", 1.3},
+                                  {"FTPERVU", 0.7},    {"NFTTOTAL", 2.9},
+                                  {"FTTOTAL", 2.3},    {"calcflag", 1}};
             for (int k = 0; k < 5; ++k) {
                 v.push_back({QString("S%1").arg(k + 1), r.s * (k + 1) + 0.123456});
                 v.push_back({QString("Freq%1").arg(k + 1), r.s + k});
@@ -69,9 +72,15 @@ protected:
             out.push_back(v.toDouble());
         return out;
     }
-    QStringList rows(const QString& table = "DATA0001") { dao::Database d = db(); return testsupport::tableRows(d, table); }
+    QStringList rows(const QString& table = "DATA0001")
+    {
+        dao::Database d = db();
+        return testsupport::tableRows(d, table);
+    }
     // Sets a view of the main window as its selector does.
-    void showView(const QString& text) { platform::setListIndex(main->cmboCurrentView, main->cmboCurrentView->findText(text)); }
+    void showView(const QString& text)
+    {
+        platform::setListIndex(main->cmboCurrentView, main->cmboCurrentView->findText(text));
+    }
     static void choose(QComboBox* box, int position) { platform::setListIndex(box, position); }
-
 };

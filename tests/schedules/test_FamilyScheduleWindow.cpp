@@ -19,16 +19,36 @@ struct WindowRow {
 };
 
 const WindowRow kRows[] = {
-    {"frmSchedulesDME", " Schedule Manager DMEPOS to KELVA", "Source: DMEPOS Table", {"Ceiling", "Floor", "AL State"},
-     -1, true},
-    {"frmSchedulesLAB", " Schedule Manager Lab to KELVA", "Source: Lab Fee Table",
-     {"National", "MidPoint", "LabFloor", "AL State "}, -1, false},
-    {"frmSchedulesJCD", " Schedule Manager J-Code to KELVA", "Source: J Code Table",
-     {"ASP Fee", "AL Participating ", "AL Non Participating", "AL Limiting"}, -1, false},
-    {"frmSchedulesASC", " Schedule Manager ASC Codes to KELVA", "Source: ASC Code Table", {"Local ASC Payment Rate"},
-     0, false},
-    {"frmSchedulesDRG", " Schedule Manager DRG Rates to KELVA", "Source: DRG Code Table",
-     {"DRG Payment", "Relative Weight", "GMLOS", "AMLOS"}, 0, false},
+    {"frmSchedulesDME",
+     " Schedule Manager DMEPOS to KELVA",
+     "Source: DMEPOS Table",
+     {"Ceiling", "Floor", "AL State"},
+     -1,
+     true},
+    {"frmSchedulesLAB",
+     " Schedule Manager Lab to KELVA",
+     "Source: Lab Fee Table",
+     {"National", "MidPoint", "LabFloor", "AL State "},
+     -1,
+     false},
+    {"frmSchedulesJCD",
+     " Schedule Manager J-Code to KELVA",
+     "Source: J Code Table",
+     {"ASP Fee", "AL Participating ", "AL Non Participating", "AL Limiting"},
+     -1,
+     false},
+    {"frmSchedulesASC",
+     " Schedule Manager ASC Codes to KELVA",
+     "Source: ASC Code Table",
+     {"Local ASC Payment Rate"},
+     0,
+     false},
+    {"frmSchedulesDRG",
+     " Schedule Manager DRG Rates to KELVA",
+     "Source: DRG Code Table",
+     {"DRG Payment", "Relative Weight", "GMLOS", "AMLOS"},
+     0,
+     false},
 };
 
 class FamilyWindowTest : public FamilyFixture, public ::testing::WithParamInterface<WindowRow> {
@@ -61,8 +81,9 @@ TEST_P(FamilyWindowTest, OpensWithItsRowOfTheTable)
     EXPECT_EQ(items(w.Combo2), QStringList({"Office", "Contract", "Third", "Fourth", "Fifth"}));
     EXPECT_EQ(w.Label2->text(), "Sample");
     EXPECT_EQ(w.Label3->text().isEmpty(), !GetParam().note);
-    EXPECT_EQ(w.Label1->text(), "If \"Use Tagged Codes Only\" is selected, only codes that are tagged will be "
-                                "updated.  All other codes will remain unaffected.");
+    EXPECT_EQ(w.Label1->text(),
+              "If \"Use Tagged Codes Only\" is selected, only codes that are tagged will be "
+              "updated.  All other codes will remain unaffected.");
     EXPECT_TRUE(w.opt(0)->isChecked());
     EXPECT_FALSE(w.Text1->isVisibleTo(&w));
     EXPECT_FALSE(platform::forms().isLoaded<frmPlimView>());

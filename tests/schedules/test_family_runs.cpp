@@ -6,8 +6,9 @@
 namespace {
 
 const QString kM1 = "The fees and/or schedule selections cannot be blank..  Please correct and try again.";
-const QString kM3 = "The percentage increase/decrease box can not be blank.  If you enter a 0 (zero percent) you "
-                    "will copy the source to the destination.";
+const QString kM3 =
+    "The percentage increase/decrease box can not be blank.  If you enter a 0 (zero percent) you "
+    "will copy the source to the destination.";
 
 // LAB: 80001 tagged (AL 40), 80002 untagged (AL 20), 80005 tagged (AL Null) in the session; 80003 tagged
 // (AL Null) and 80004 untagged (AL 30) missing from it. The session also holds 80002 tagged and the
@@ -23,12 +24,17 @@ protected:
             const char* code;
             dao::Variant tag, al;
         };
-        for (const Row& r : {Row{"80001", "+", 40.0}, Row{"80002", dao::Variant(), 20.0},
-                             Row{"80003", "+", dao::Variant()}, Row{"80004", dao::Variant(), 30.0},
-                             Row{"80005", "+", dao::Variant()}})
-            db::insertRow(d, "LAB", {{"CODEMOD", r.code}, {"HCPCS", r.code}, {"Mod", ""}, {"TAG", r.tag},
-                                     {"Description", QString("Lab test ") + r.code}, {"AL", r.al},
-                                     {"NationalLimit", 50.0}});
+        for (const Row& r :
+             {Row{"80001", "+", 40.0}, Row{"80002", dao::Variant(), 20.0}, Row{"80003", "+", dao::Variant()},
+              Row{"80004", dao::Variant(), 30.0}, Row{"80005", "+", dao::Variant()}})
+            db::insertRow(d, "LAB",
+                          {{"CODEMOD", r.code},
+                           {"HCPCS", r.code},
+                           {"Mod", ""},
+                           {"TAG", r.tag},
+                           {"Description", QString("Lab test ") + r.code},
+                           {"AL", r.al},
+                           {"NationalLimit", 50.0}});
         addSession("80001", dao::Variant(), 1);
         addSession("80002", "+", 2);
         addSession("80005", dao::Variant(), 5);
@@ -187,10 +193,20 @@ protected:
         };
         for (const Row& r : {Row{"E0100", "", "01", 100, "+"}, Row{"E0200RR", "RR", "02", 50, dao::Variant()},
                              Row{"E0300", "", "01", 10, dao::Variant()}, Row{"E0300", "KX", "02", 99, "+"}})
-            db::insertRow(d, "DME", {{"CODEMOD", r.code}, {"HCPCS", QString(r.code).left(5)}, {"Mod", ""},
-                                     {"Mod2", r.mod2}, {"JURIS", "D"}, {"CATG", r.catg}, {"TAG", r.tag},
-                                     {"Ceiling", r.ceiling}, {"Floor", 80.0}, {"AL", 90.0}, {"AZ", 70.0},
-                                     {"Description", "Walker"}, {"LDESC", "Folding walker"}});
+            db::insertRow(d, "DME",
+                          {{"CODEMOD", r.code},
+                           {"HCPCS", QString(r.code).left(5)},
+                           {"Mod", ""},
+                           {"Mod2", r.mod2},
+                           {"JURIS", "D"},
+                           {"CATG", r.catg},
+                           {"TAG", r.tag},
+                           {"Ceiling", r.ceiling},
+                           {"Floor", 80.0},
+                           {"AL", 90.0},
+                           {"AZ", 70.0},
+                           {"Description", "Walker"},
+                           {"LDESC", "Folding walker"}});
         addSession("E0100", dao::Variant(), 1, "old");
     }
 };

@@ -9,8 +9,9 @@
 
 namespace {
 
-const QString kM3 = "The percentage increase/decrease box can not be blank.  If you enter a 0 (zero percent) you "
-                    "will copy the source to the destination.";
+const QString kM3 =
+    "The percentage increase/decrease box can not be blank.  If you enter a 0 (zero percent) you "
+    "will copy the source to the destination.";
 
 // JCD (JCDSTATE "CA"): J0001 tagged, CA 10.00, AZ 12.30, ASP 5 and J0005 (CA 0, ASP 3, S2 1) in the session;
 // J0002 (CA 1.50, AZ Null), J0003 (CA 0.50), J0004 (CA Null, ASP 3) and J0006 (CA 12.30) missing.
@@ -27,13 +28,19 @@ protected:
             const char* code;
             dao::Variant tag, ca, az, asp;
         };
-        for (const Row& r : {Row{"J0001", "+", 10.0, 12.3, 5.0}, Row{"J0002", dao::Variant(), 1.5, dao::Variant(), 2.0},
-                             Row{"J0003", dao::Variant(), 0.5, 1.0, 2.0},
-                             Row{"J0004", dao::Variant(), dao::Variant(), 1.0, 3.0},
-                             Row{"J0005", dao::Variant(), 0.0, 1.0, 3.0}, Row{"J0006", dao::Variant(), 12.3, 1.0, 2.0}})
-            db::insertRow(d, "JCD", {{"Codemod", r.code}, {"HCPCS", r.code}, {"Mod", "JW"}, {"Tag", r.tag},
-                                     {"Description", QString("Drug ") + r.code}, {"CA", r.ca}, {"AZ", r.az},
-                                     {"MMA", r.asp}});
+        for (const Row& r :
+             {Row{"J0001", "+", 10.0, 12.3, 5.0}, Row{"J0002", dao::Variant(), 1.5, dao::Variant(), 2.0},
+              Row{"J0003", dao::Variant(), 0.5, 1.0, 2.0}, Row{"J0004", dao::Variant(), dao::Variant(), 1.0, 3.0},
+              Row{"J0005", dao::Variant(), 0.0, 1.0, 3.0}, Row{"J0006", dao::Variant(), 12.3, 1.0, 2.0}})
+            db::insertRow(d, "JCD",
+                          {{"Codemod", r.code},
+                           {"HCPCS", r.code},
+                           {"Mod", "JW"},
+                           {"Tag", r.tag},
+                           {"Description", QString("Drug ") + r.code},
+                           {"CA", r.ca},
+                           {"AZ", r.az},
+                           {"MMA", r.asp}});
         platform::setComboText(main->Combo3, "CA");
         reset();
     }
@@ -52,7 +59,9 @@ TEST_F(JCodeRunTest, AmountsOfTheJCodeViewThroughTheRun)
     const struct {
         const char* code;
         double price, nonPar, limiting;
-    } rows[] = {{"J0001", 10.00, 9.50, 10.92}, {"J0002", 1.50, 1.42, 1.63}, {"J0003", 0.50, 0.48, 0.55},
+    } rows[] = {{"J0001", 10.00, 9.50, 10.92},
+                {"J0002", 1.50, 1.42, 1.63},
+                {"J0003", 0.50, 0.48, 0.55},
                 {"J0006", 12.30, 11.68, 13.43}};
     for (int position : {1, 2, 3}) {
         SCOPED_TRACE(position);
@@ -107,7 +116,7 @@ TEST_F(JCodeRunTest, PricesOfTheStateBoxForTheCodesPricedInJcdState)
     run<frmSchedulesJCD>(1, 1);
     EXPECT_DOUBLE_EQ(s2("J0001"), 12.3);
     EXPECT_TRUE(stored("S2", "J0002").isNull());  // a Null AZ price empties the destination
-    EXPECT_EQ(count("CODEMOD = 'J0004'"), 0);    // Null in CA
+    EXPECT_EQ(count("CODEMOD = 'J0004'"), 0);     // Null in CA
 }
 
 TEST_F(JCodeRunTest, TaggedOnlyWithoutTaggedCodesChangesNothing)
@@ -202,10 +211,16 @@ protected:
         FamilyFixture::SetUp();
         dao::Database d = db();
         d.Execute("DELETE FROM DRG");
-        db::insertRow(d, "DRG", {{"DRG", 1}, {"ARW", 1.5}, {"MDC", "05"}, {"DRGTYPE", "SURG"}, {"DESC", "Heart"},
-                                 {"GMLOS", 4.2}, {"AMLOS", 5.1}});
-        db::insertRow(d, "DRG", {{"DRG", 5}, {"ARW", 2.0}, {"MDC", "01"}, {"DRGTYPE", "MED"}, {"DESC", "Brain"},
-                                 {"TAG", "+"}});
+        db::insertRow(d, "DRG",
+                      {{"DRG", 1},
+                       {"ARW", 1.5},
+                       {"MDC", "05"},
+                       {"DRGTYPE", "SURG"},
+                       {"DESC", "Heart"},
+                       {"GMLOS", 4.2},
+                       {"AMLOS", 5.1}});
+        db::insertRow(d, "DRG",
+                      {{"DRG", 5}, {"ARW", 2.0}, {"MDC", "01"}, {"DRGTYPE", "MED"}, {"DESC", "Brain"}, {"TAG", "+"}});
         db::insertRow(d, "DRG", {{"DRG", 1000}, {"ARW", 3.0}, {"DESC", "Other"}});
         db::insertRow(d, "DRG", {{"DRG", 7}, {"ARW", 1.0}, {"DESC", "Seventh"}});
         addSession("DRG005", dao::Variant(), 1, "mine");
@@ -328,9 +343,12 @@ TEST_F(FamilyRunsOnTheSample, TheGridListsTheAddedRows)
         settle();
     }
     main->ViewAllRecs();
-    const qint64 drgs = db().scalar("SELECT count(*) FROM DATA0001 WHERE substr(CODEMOD, 1, 3) = 'DRG' AND S5 > 0").toLongLong();
-    const qint64 jcodes = db().scalar("SELECT count(*) FROM DATA0001 WHERE CODEMOD IN (SELECT Codemod FROM JCD "
-                                      "WHERE CA > 0) AND S5 > 0").toLongLong();
+    const qint64 drgs =
+        db().scalar("SELECT count(*) FROM DATA0001 WHERE substr(CODEMOD, 1, 3) = 'DRG' AND S5 > 0").toLongLong();
+    const qint64 jcodes = db().scalar(
+                                  "SELECT count(*) FROM DATA0001 WHERE CODEMOD IN (SELECT Codemod FROM JCD "
+                                  "WHERE CA > 0) AND S5 > 0")
+                              .toLongLong();
     EXPECT_GT(drgs, 700);
     EXPECT_GT(jcodes, 100);
     goToCode(*main, "DRG001");

@@ -60,7 +60,8 @@ TEST_F(SchedulesWindowTest, OpensInKelvaWithItsListsAndTexts)
     for (int k : {15, 16, 17})
         EXPECT_TRUE(sources[k].endsWith(" (" + loc + ")")) << k;
     EXPECT_EQ(sources.mid(18), QStringList({"Office", "Contract", "Third", "Fourth", "Fifth"}));
-    EXPECT_EQ(items(w.Combo2), QStringList({"Office", "Contract", "Third", "Fourth", "Fifth", "All Schedules (S1-S5)"}));
+    EXPECT_EQ(items(w.Combo2),
+              QStringList({"Office", "Contract", "Third", "Fourth", "Fifth", "All Schedules (S1-S5)"}));
     // A Null frequency name shows its column's own name.
     EXPECT_EQ(items(w.Combo3), QStringList({"Visits", "Freq2", "Freq3", "Freq4", "Freq5"}));
     EXPECT_EQ(items(w.Combo4).mid(2), QStringList({"Freq3", "Freq4", "Freq5", "All Frequencies(F1-F5)"}));
@@ -68,8 +69,9 @@ TEST_F(SchedulesWindowTest, OpensInKelvaWithItsListsAndTexts)
     EXPECT_TRUE(w.lbl(0)->isVisibleTo(&w));
     EXPECT_FALSE(w.Text1->isVisibleTo(&w));
     EXPECT_FALSE(w.lbl(4)->isVisibleTo(&w));
-    EXPECT_EQ(w.lbl(4)->text(), "Please select the schedule to be cleared.  Note that there is no \"undo\" to this "
-                                "operation.  Current information for this schedule will be cleared!");
+    EXPECT_EQ(w.lbl(4)->text(),
+              "Please select the schedule to be cleared.  Note that there is no \"undo\" to this "
+              "operation.  Current information for this schedule will be cleared!");
     EXPECT_EQ(w.Text3->maxLength(), 8);
     EXPECT_TRUE(seam.messages().isEmpty());
     EXPECT_TRUE(testsupport::cutTexts(&w).isEmpty()) << qPrintable(testsupport::cutTexts(&w).join(" | "));
@@ -124,9 +126,10 @@ TEST_F(SchedulesWindowTest, ImportAndExportSayWhereTheyAreAndGoBackToCopy)
     frmSchedules& w = open();
     for (int i : {4, 5}) {
         w.opt(2)->click();
-        seam.expectMsgBox("Importing and Exporting of user defined Fee Schedules are available under file on the "
-                          "menu bar.",
-                          vbOKOnly);
+        seam.expectMsgBox(
+            "Importing and Exporting of user defined Fee Schedules are available under file on the "
+            "menu bar.",
+            vbOKOnly);
         w.opt(i)->click();
         EXPECT_EQ(setOptions(w), std::vector<int>{0}) << i;
         EXPECT_EQ(w.Combo1->count(), 23);
@@ -134,9 +137,10 @@ TEST_F(SchedulesWindowTest, ImportAndExportSayWhereTheyAreAndGoBackToCopy)
     w.SSTab1->setCurrentIndex(1);
     for (int i : {7, 9}) {
         w.opt(6)->click();
-        seam.expectMsgBox("Importing and Exporting of user defined Frequencies are available under file on the menu "
-                          "bar.",
-                          vbOKOnly);
+        seam.expectMsgBox(
+            "Importing and Exporting of user defined Frequencies are available under file on the menu "
+            "bar.",
+            vbOKOnly);
         w.opt(i)->click();
         EXPECT_EQ(setOptions(w), std::vector<int>{11}) << i;
     }

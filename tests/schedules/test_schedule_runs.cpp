@@ -21,12 +21,16 @@ const QString kOnlyClear =
     "The destinatation field can only be 'All Schedules (S1-S5)' if the option is to 'Clear (Zero Out)' ";
 const QString kOnlyClearFreq =
     "The destinatation field can only be 'All Frequencies(F1-F5)' if the option is to Clear (Zero Out) ";
-const QString kPercentBlank = "The percentage increase/decrease box can not be blank.  If you enter a 0 (zero "
-                              "percent) you will copy the source to the destination.";
+const QString kPercentBlank =
+    "The percentage increase/decrease box can not be blank.  If you enter a 0 (zero "
+    "percent) you will copy the source to the destination.";
 const QString kBothSelected = "The source and destination fields must both be selected.  Please correct.";
 constexpr int kUpdateFlags = vbOKOnly | vbInformation | 4096;
 
-double r4(double v) { return jet::round(v, 4); }
+double r4(double v)
+{
+    return jet::round(v, 4);
+}
 
 void uncheckAll(frmSchedules& w)
 {
@@ -131,12 +135,25 @@ TEST_F(ScheduleRunTest, CopyOfEachMedicareAmountWritesWhatTheGridShows)
 {
     // The worked code of the fee formulas, at GPCIs 1 and 37.3374; a code whose calcflag is 0 besides.
     dao::Database d = db();
-    d.Execute("UPDATE SESSIONS SET CURWORKGPCI = 1, CURPRACGPCI = 1, CURMALPGPCI = 1, CURCONVF = 37.3374, "
-              "CURCONVA = 0 WHERE Session = 'Sample'");
-    db::insertRow(d, "DATA0001", {{"CODEMOD", "ZWORK"}, {"CPT", "ZWORK"}, {"WORKZ", 1.5}, {"NF98WORK", 1.2},
-                                  {"F98WORK", 0.8}, {"MRVU", 0.1}, {"calcflag", 1}});
-    db::insertRow(d, "DATA0001", {{"CODEMOD", "ZZERO"}, {"CPT", "ZZERO"}, {"WORKZ", 1.5}, {"NF98WORK", 1.2},
-                                  {"F98WORK", 0.8}, {"MRVU", 0.1}, {"calcflag", 0}});
+    d.Execute(
+        "UPDATE SESSIONS SET CURWORKGPCI = 1, CURPRACGPCI = 1, CURMALPGPCI = 1, CURCONVF = 37.3374, "
+        "CURCONVA = 0 WHERE Session = 'Sample'");
+    db::insertRow(d, "DATA0001",
+                  {{"CODEMOD", "ZWORK"},
+                   {"CPT", "ZWORK"},
+                   {"WORKZ", 1.5},
+                   {"NF98WORK", 1.2},
+                   {"F98WORK", 0.8},
+                   {"MRVU", 0.1},
+                   {"calcflag", 1}});
+    db::insertRow(d, "DATA0001",
+                  {{"CODEMOD", "ZZERO"},
+                   {"CPT", "ZZERO"},
+                   {"WORKZ", 1.5},
+                   {"NF98WORK", 1.2},
+                   {"F98WORK", 0.8},
+                   {"MRVU", 0.1},
+                   {"calcflag", 0}});
     main->Data3.Refresh();
     main->Data3.Recordset().FindFirst("Session = 'Sample'");
     main->LoadSessionSettings();
@@ -166,7 +183,8 @@ TEST_F(ScheduleRunTest, CopyOfEachMedicareAmountWritesWhatTheGridShows)
             }
         }
         EXPECT_EQ(differing, 0);
-        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM DATA0001 WHERE typeof(S1) NOT IN ('real', 'integer')").toLongLong(), 0);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM DATA0001 WHERE typeof(S1) NOT IN ('real', 'integer')").toLongLong(),
+                  0);
     }
     EXPECT_EQ(main->setchk->text(), "2");
 }
@@ -179,26 +197,31 @@ TEST_F(ScheduleRunTest, ScheduleOperations)
         {"copy S2 into S1", choices(0, 19, 0), kCopied, false,
          [](ScheduleRunTest& t) { t.expectSchedule(1, [](int r) { return r4(s(2, r)); }); }},
         {"copy S2 into S1, tagged", choices(0, 19, 0, true), kCopied, false,
-         [](ScheduleRunTest& t) { t.expectSchedule(1, [](int r) { return r4(s(2, r)); }, true); }},
+         [](ScheduleRunTest& t) {
+             t.expectSchedule(
+                 1, [](int r) { return r4(s(2, r)); }, true);
+         }},
         {"copy S1 into S1", choices(0, 18, 0), kSame},
         {"copy without a source", choices(0, -1, 0),
          "The fees and/or schedule selections cannot be blank..  Please correct and try again."},
         {"copy into all schedules", choices(0, 19, 5), kOnlyClear},
         {"copy of source 8", choices(0, 8, 2), kCopied, false,
-         [=](ScheduleRunTest& t) {
-             t.expectSchedule(3, [=](int) { return r4(1.5 * wg + 1.3 * pg + 0.1 * mg); });
-         }},
+         [=](ScheduleRunTest& t) { t.expectSchedule(3, [=](int) { return r4(1.5 * wg + 1.3 * pg + 0.1 * mg); }); }},
         {"calculate 10 %", choices(2, 19, 0, false, "10"), kChanged, false,
          [](ScheduleRunTest& t) { t.expectSchedule(1, [](int r) { return r4(s(2, r) * 1.1); }); }},
         {"calculate 10 %, tagged", choices(2, 19, 0, true, "10"), kChanged, false,
-         [](ScheduleRunTest& t) { t.expectSchedule(1, [](int r) { return r4(s(2, r) * 1.1); }, true); }},
+         [](ScheduleRunTest& t) {
+             t.expectSchedule(
+                 1, [](int r) { return r4(s(2, r) * 1.1); }, true);
+         }},
         {"calculate 0 %", choices(2, 19, 0, false, "0"), kChanged, false,
          [](ScheduleRunTest& t) { t.expectSchedule(1, [](int r) { return r4(s(2, r)); }); }},
         {"calculate -100 %", choices(2, 19, 0, false, "-100"), kChanged, false,
          [](ScheduleRunTest& t) { t.expectSchedule(1, [](int) { return 0.0; }); }},
         {"calculate S1 into S1", choices(2, 18, 0, false, "10"), kChanged, false,
          [](ScheduleRunTest& t) { t.expectSchedule(1, [](int r) { return r4(s(1, r) * 1.1); }); }},
-        {"calculate with the base factor", [](frmSchedules& w) {
+        {"calculate with the base factor",
+         [](frmSchedules& w) {
              choices(2, 19, 0)(w);
              setText(w.Text3, forms().get<frmMain>().kelvacf->text());
          },
@@ -218,7 +241,8 @@ TEST_F(ScheduleRunTest, ScheduleOperations)
         {"clear all schedules, tagged", choices(1, -1, 5, true), "User defined schedule has been cleared", true,
          [](ScheduleRunTest& t) {
              for (int k = 1; k <= 5; ++k)
-                 t.expectSchedule(k, [](int) { return 0.0; }, true);
+                 t.expectSchedule(
+                     k, [](int) { return 0.0; }, true);
          }},
         {"clear all schedules", choices(1, -1, 5), "User defined schedule has been cleared", true,
          [](ScheduleRunTest& t) {
@@ -234,8 +258,10 @@ TEST_F(ScheduleRunTest, ScheduleOperations)
          }},
         {"swap S2 and S4, tagged", choices(3, 1, 3, true), kSwitched, false,
          [](ScheduleRunTest& t) {
-             t.expectSchedule(2, [](int r) { return s(4, r); }, true);
-             t.expectSchedule(4, [](int r) { return s(2, r); }, true);
+             t.expectSchedule(
+                 2, [](int r) { return s(4, r); }, true);
+             t.expectSchedule(
+                 4, [](int r) { return s(2, r); }, true);
          }},
         {"swap S2 and S2", choices(3, 1, 1), kSame},
         {"swap into all schedules", choices(3, 1, 5), kOnlyClear},
@@ -261,7 +287,10 @@ TEST_F(ScheduleRunTest, FrequencyOperations)
          [](ScheduleRunTest& t) { t.expectFrequency(1, [](int r) { return jet::round(f(1, r) * 1.5, 2); }); }},
         {"calculate Freq1 in place, -100 %, tagged", frequencyChoices(6, 0, 0, true, "-100"),
          "User defined frequencies have been changed", true,
-         [](ScheduleRunTest& t) { t.expectFrequency(1, [](int) { return 0.0; }, true); }},
+         [](ScheduleRunTest& t) {
+             t.expectFrequency(
+                 1, [](int) { return 0.0; }, true);
+         }},
         {"calculate without a percentage", frequencyChoices(6, 0, 1), kPercentBlank},
         {"calculate without a destination", frequencyChoices(6, 0, -1, false, "5"), kBothSelected},
         {"calculate into all frequencies", frequencyChoices(6, 0, 5, false, "5"), kOnlyClearFreq},
@@ -269,7 +298,8 @@ TEST_F(ScheduleRunTest, FrequencyOperations)
          "User defined frequencies have been cleared", true,
          [](ScheduleRunTest& t) {
              for (int k = 1; k <= 5; ++k)
-                 t.expectFrequency(k, [](int) { return 0.0; }, true);
+                 t.expectFrequency(
+                     k, [](int) { return 0.0; }, true);
              t.expectSchedule(1, [](int r) { return s(1, r); });
          }},
         {"clear Freq2", frequencyChoices(8, -1, 1), "User defined frequencies have been cleared", true,
@@ -279,8 +309,10 @@ TEST_F(ScheduleRunTest, FrequencyOperations)
         {"swap Freq4 and Freq5, tagged", frequencyChoices(10, 3, 4, true),
          "User defined frequencies have been switched", true,
          [](ScheduleRunTest& t) {
-             t.expectFrequency(4, [](int r) { return f(5, r); }, true);
-             t.expectFrequency(5, [](int r) { return f(4, r); }, true);
+             t.expectFrequency(
+                 4, [](int r) { return f(5, r); }, true);
+             t.expectFrequency(
+                 5, [](int r) { return f(4, r); }, true);
          }},
         {"swap Freq4 and Freq4", frequencyChoices(10, 3, 3), kSame},
         {"swap without a source", frequencyChoices(10, -1, 3),
@@ -308,7 +340,12 @@ TEST_F(ScheduleRunTest, ReloadIsAskedWhereEachBlockAsksIt)
         {"refused calculate", choices(2, 19, 0), "2"},
         {"refused clear", choices(1, -1, -1), "0"},
         {"refused swap", choices(3, 1, 1), "0"},
-        {"no option", [](frmSchedules& w) { w.opt(0)->click(); uncheckAll(w); }, "0"},
+        {"no option",
+         [](frmSchedules& w) {
+             w.opt(0)->click();
+             uncheckAll(w);
+         },
+         "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

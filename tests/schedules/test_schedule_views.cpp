@@ -20,9 +20,11 @@ protected:
     void beforeStart() override
     {
         dao::Database d = db();
-        d.Execute("UPDATE DATAOPPSVIEW SET Tag = '+' WHERE CODEMOD = '12387' AND carrier = '13202' AND locality = '01'");
-        d.Execute("UPDATE DATAOPPSVIEW SET Tag = '+' WHERE CODEMOD = '12415' AND NOT (carrier = '13202' AND "
-                  "locality = '01')");
+        d.Execute(
+            "UPDATE DATAOPPSVIEW SET Tag = '+' WHERE CODEMOD = '12387' AND carrier = '13202' AND locality = '01'");
+        d.Execute(
+            "UPDATE DATAOPPSVIEW SET Tag = '+' WHERE CODEMOD = '12415' AND NOT (carrier = '13202' AND "
+            "locality = '01')");
         d.Execute("UPDATE DATA0001 SET Tag = '+' WHERE CODEMOD IN ('12815', '99213')");
     }
     void SetUp() override
@@ -63,7 +65,7 @@ TEST_F(OppsRunTest, CopyWritesTheCappedFeeAndTheViewsTagsOfTheLocality)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DATA0001 WHERE S2 IS NOT NULL").toLongLong(), 161);
     EXPECT_EQ(sessionValue("Tag", "12387").toString(), "+");
     EXPECT_TRUE(sessionValue("Tag", "12415").isNull());
-    EXPECT_TRUE(sessionValue("Tag", "12815").isNull());  // untagged in the view
+    EXPECT_TRUE(sessionValue("Tag", "12815").isNull());       // untagged in the view
     EXPECT_EQ(sessionValue("Tag", "99213").toString(), "+");  // not in the view: untouched
 
     // Twice the base conversion factor doubles the capped fee and leaves the tags.

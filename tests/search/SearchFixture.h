@@ -18,7 +18,7 @@ protected:
         const char* code;
         const char* desc;
     };
-    static constexpr Row kRows[] = {{"3*4", "STAR CODE"},         {"3X4", "LETTER CODE 21"},
+    static constexpr Row kRows[] = {{"3*4", "STAR CODE"},          {"3X4", "LETTER CODE 21"},
                                     {"A0001", "KNEE ARTHROSCOPY"}, {"A0002", "TOTAL KNEE REPLACEMENT"},
                                     {"A0003", "DOSE #1 VACCINE"},  {"A0004", "O'BRIEN TEST"},
                                     {"A0021", "LEVEL TWENTY ONE"}};
@@ -55,8 +55,14 @@ protected:
 
     void addPhysician(dao::Database& d, const QString& code, const QString& desc)
     {
-        db::insertRow(d, session.table, {{"CODEMOD", code}, {"CPT", code}, {"MOD", ""}, {"DESC", desc},
-                                         {"STATUS", "A"}, {"calcflag", 1}, {"S1", 1.0}});
+        db::insertRow(d, session.table,
+                      {{"CODEMOD", code},
+                       {"CPT", code},
+                       {"MOD", ""},
+                       {"DESC", desc},
+                       {"STATUS", "A"},
+                       {"calcflag", 1},
+                       {"S1", 1.0}});
     }
     void addEverywhere(dao::Database& d, const QString& code, const QString& desc)
     {

@@ -123,7 +123,7 @@ TEST_F(SearchWindowTest, HistoryGainsOnlyTextsOtherThanTheNewest)
     EXPECT_EQ(history(), (QStringList{"older", "newest"}));
     w.Combo1->setCurrentIndex(1);  // the user picks "older"
     EXPECT_EQ(w.btn(0)->text(), "Find");
-    seam.answerMsgBox(vbOK);       // "older" is in no table
+    seam.answerMsgBox(vbOK);  // "older" is in no table
     w.btn_Click(0);
     EXPECT_EQ(history(), (QStringList{"older", "newest", "older"}));
     EXPECT_EQ(listOf(w.Combo1), (QStringList{"older", "newest", "older"}));

@@ -40,7 +40,8 @@ const QByteArray kExpectedCsv =
     "\"J9200\",\"Beta Labs\",\"00002-0002-01\",\"1 MG\",\"Other drug\",\"1\",\"1\",\"1\",\"1\",\r\n";
 
 const char* const kRefused =
-    "You can not select files: KELVA.MDB or any of the export template files (files begining with EXPORT.??" "?) as "
+    "You can not select files: KELVA.MDB or any of the export template files (files begining with EXPORT.??"
+    "?) as "
     "the export file.  Please pick another file name.";
 
 // An RFC 4180 reader, written apart from the program's own: records end in CR LF, a quoted field doubles its
@@ -335,9 +336,16 @@ TEST_F(CrosswalkTest, CsvReadsBackFieldForField)
     EXPECT_EQ(records[0], QStringList(crosswalkexport::csvHeader()) << "");
     for (std::size_t r = 0; r < 3; ++r) {
         const CrosswalkRow& row = kRows[r];
-        const QStringList expected = {row.hcpcs, text(row.labeler).toString(), row.ndc, row.dosage, row.drug,
-                                      row.pkgSize.toString(), row.pkgQty.toString(), row.billUnits.toString(),
-                                      row.billUnitsPkg.toString(), ""};
+        const QStringList expected = {row.hcpcs,
+                                      text(row.labeler).toString(),
+                                      row.ndc,
+                                      row.dosage,
+                                      row.drug,
+                                      row.pkgSize.toString(),
+                                      row.pkgQty.toString(),
+                                      row.billUnits.toString(),
+                                      row.billUnitsPkg.toString(),
+                                      ""};
         EXPECT_EQ(records[r + 1], expected) << r;
     }
 }

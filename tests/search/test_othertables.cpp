@@ -18,7 +18,8 @@ protected:
         db::insertRow(d, "DRG", {{"DRG", 300}, {"DESC", "DMEDRGONLY GROUP"}, {"ARW", 1.0}});
         db::insertRow(d, "DME", {{"HCPCS", "E2000"}, {"Description", "DMELABONLY ITEM"}, {"CODEMOD", "E2000"}});
         db::insertRow(d, "LAB", {{"HCPCS", "80000"}, {"Description", "DMELABONLY TEST"}, {"CODEMOD", "80000"}});
-        db::insertRow(d, "JCD", {{"HCPCS", "J9999"}, {"Description", "UNPRICED DRUG"}, {"Codemod", "J9999"}, {jcdState, 0.0}});
+        db::insertRow(d, "JCD",
+                      {{"HCPCS", "J9999"}, {"Description", "UNPRICED DRUG"}, {"Codemod", "J9999"}, {jcdState, 0.0}});
         d.Execute("DELETE FROM DATA0000 WHERE CODEMOD IN ('A0002', 'Q0001')");
         db::insertRow(d, "DATA0000", {{"CODEMOD", "A0002"}, {"CPT", "A0002"}, {"DESC", "TOTAL KNEE REPLACEMENT"}});
         for (const char* code : {"A0002", "Q0001"})

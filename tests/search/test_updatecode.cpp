@@ -27,7 +27,6 @@ protected:
     {
         return g().MainDb.scalar("SELECT [DESC] FROM Procoden WHERE Code = ?", {code}).toString();
     }
-
 };
 
 TEST_F(UpdateCodeTest, UpdateStoresThePaddedCodesDescriptionWithGraveAccents)
@@ -101,8 +100,8 @@ TEST_F(UpdateCodeTest, LoadStatAndEnterMoveTheFocus)
         int from;
         QWidget* to;
     };
-    for (const Step s : {Step{0, w.txt(1)}, Step{1, w.btn(1)}, Step{2, w.txt(3)}, Step{7, w.txt(8)},
-                         Step{8, w.txt(1)}}) {
+    for (const Step s :
+         {Step{0, w.txt(1)}, Step{1, w.btn(1)}, Step{2, w.txt(3)}, Step{7, w.txt(8)}, Step{8, w.txt(1)}}) {
         SCOPED_TRACE(s.from);
         platform::SetFocus(w.txt(s.from));
         int key = 13;

@@ -24,8 +24,9 @@ protected:
         fixture = std::make_unique<testsupport::FixtureDb>(
             QStringList{"PARMS_CL", "SESSIONS", "DATA0000", "LOCATION", "ZPLC"});
         dao::Database& d = db();
-        db::insertRow(d, "DATA0000", {{"CODEMOD", "99213"}, {"CPT", "99213"}, {"DESC", "Office visit"},
-                                      {"WORKZ", 0.97}, {"calcflag", 1}});
+        db::insertRow(
+            d, "DATA0000",
+            {{"CODEMOD", "99213"}, {"CPT", "99213"}, {"DESC", "Office visit"}, {"WORKZ", 0.97}, {"calcflag", 1}});
         db::insertRow(d, "DATA0000", {{"CODEMOD", "7101026"}, {"CPT", "71010"}, {"MOD", "26"}, {"S3", 14.25}});
         db::insertRow(d, "DATA0000", {{"CODEMOD", "A0021"}, {"Tag", "+"}, {"NOTES", "a\r\nb"}});
         const struct {
@@ -40,9 +41,16 @@ protected:
             {"NEW YORK", "NY", "MANHATTAN", "13202", "01", 1.064, 1.201, 1.4},
         };
         for (const auto& l : localities)
-            db::insertRow(d, "LOCATION", {{"STATE", l.state}, {"ST", l.st}, {"DESC", l.desc}, {"COUNTY", "ALL"},
-                                          {"CARRIER", l.carrier}, {"LOCCODE", l.loc}, {"WORK", l.work},
-                                          {"PRACT", l.pract}, {"MALP", l.malp}});
+            db::insertRow(d, "LOCATION",
+                          {{"STATE", l.state},
+                           {"ST", l.st},
+                           {"DESC", l.desc},
+                           {"COUNTY", "ALL"},
+                           {"CARRIER", l.carrier},
+                           {"LOCCODE", l.loc},
+                           {"WORK", l.work},
+                           {"PRACT", l.pract},
+                           {"MALP", l.malp}});
         const struct {
             const char *zip, *carrier, *loc;
             dao::Variant rural;
@@ -51,8 +59,12 @@ protected:
                     {"10001", "13202", "01", ""},
                     {"99999", "99999", "99", dao::Variant()}};
         for (const auto& z : zips)
-            db::insertRow(d, "ZPLC", {{"ZIPCODE", z.zip}, {"CARRIER", z.carrier}, {"LOCALITY", z.loc},
-                                      {"rural ind", z.rural}, {"Version", "20144"}});
+            db::insertRow(d, "ZPLC",
+                          {{"ZIPCODE", z.zip},
+                           {"CARRIER", z.carrier},
+                           {"LOCALITY", z.loc},
+                           {"rural ind", z.rural},
+                           {"Version", "20144"}});
         g().MainDb = d;
         g().AppTitle = QStringLiteral("KELVA Morvex\u00AE 2014 ");
         g().SelectedZip.clear();

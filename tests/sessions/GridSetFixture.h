@@ -49,5 +49,4 @@ protected:
             list << (std::find(trueAt.begin(), trueAt.end(), i) != trueAt.end() ? "true" : "false");
         return list.join(',');
     }
-
 };

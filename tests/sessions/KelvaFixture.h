@@ -19,15 +19,18 @@ protected:
         first = withFirstSession();
         dao::Database d = db();
         d.Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
-        dao::Recordset la = d.OpenRecordset("SELECT CARRIER, LOCCODE, WORK, PRACT, MALP FROM LOCATION WHERE "
-                                            "STATE = 'CALIFORNIA' AND \"DESC\" = 'LOS ANGELES'");
+        dao::Recordset la = d.OpenRecordset(
+            "SELECT CARRIER, LOCCODE, WORK, PRACT, MALP FROM LOCATION WHERE "
+            "STATE = 'CALIFORNIA' AND \"DESC\" = 'LOS ANGELES'");
         laCarrier = la["CARRIER"].Value().toString();
         laLoc = la["LOCCODE"].Value().toString();
         db::NewSession coast;
         coast.name = "Coast";
         coast.number = 2;
-        coast.values = {{"CURWORKGPCI", la["WORK"].Value()}, {"CURPRACGPCI", la["PRACT"].Value()},
-                        {"CURMALPGPCI", la["MALP"].Value()}, {"GEOLOC", "CALIFORNIA - LOS ANGELES"},
+        coast.values = {{"CURWORKGPCI", la["WORK"].Value()},
+                        {"CURPRACGPCI", la["PRACT"].Value()},
+                        {"CURMALPGPCI", la["MALP"].Value()},
+                        {"GEOLOC", "CALIFORNIA - LOS ANGELES"},
                         {"CURUSEADJ", -1}};
         la.Close();
         db::createSession(d, coast);

@@ -99,4 +99,3 @@ TEST_F(AboutTest, OpensByNameAndUnknownNamesOpenNothing)
 }
 
 }  // namespace
-

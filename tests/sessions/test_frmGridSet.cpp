@@ -217,14 +217,13 @@ TEST_P(DescriptionTest, FollowsTheDescriptionChoice)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DescriptionTest,
-    ::testing::Values(
-        DescriptionCase{"NeitherTickedGivesShort", false, false, {{-1, 1}}, true, false, true},
-        DescriptionCase{"LongKept", false, true, {{-1, 1}}, false, true, true},
-        DescriptionCase{"BothKept", true, true, {{-1, 1}}, true, true, true},
-        DescriptionCase{"UntickingClearsBoth", true, false, {{-1, 1}, {-1, 0}}, false, false, false},
-        DescriptionCase{"LongTakesOverFromShort", false, false, {{-1, 1}, {6, 1}}, false, true, true},
-        DescriptionCase{"UntickingShortTicksLong", false, false, {{-1, 1}, {5, 0}}, false, true, true},
-        DescriptionCase{"StoredKeptWhileNotChosen", true, false, {}, true, false, false}),
+    ::testing::Values(DescriptionCase{"NeitherTickedGivesShort", false, false, {{-1, 1}}, true, false, true},
+                      DescriptionCase{"LongKept", false, true, {{-1, 1}}, false, true, true},
+                      DescriptionCase{"BothKept", true, true, {{-1, 1}}, true, true, true},
+                      DescriptionCase{"UntickingClearsBoth", true, false, {{-1, 1}, {-1, 0}}, false, false, false},
+                      DescriptionCase{"LongTakesOverFromShort", false, false, {{-1, 1}, {6, 1}}, false, true, true},
+                      DescriptionCase{"UntickingShortTicksLong", false, false, {{-1, 1}, {5, 0}}, false, true, true},
+                      DescriptionCase{"StoredKeptWhileNotChosen", true, false, {}, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The name boxes.
@@ -282,7 +281,9 @@ TEST_P(ColourTest, StoresItsValueAndPaintsTheMainScreen)
     option->click();
 
     EXPECT_EQ(parms(c.text ? "GCOLOR" : "bcolor").toLongLong(), c.stored);
-    auto colour = [&c](QWidget* control) { return c.text ? platform::foreColor(control) : platform::backColor(control); };
+    auto colour = [&c](QWidget* control) {
+        return c.text ? platform::foreColor(control) : platform::backColor(control);
+    };
     for (QWidget* painted : std::vector<QWidget*>{main->Combo1, main->Label4, main->kelvacf, main->Text2(2), main->dbg,
                                                   main->txt(1), main->Text1(0), main->plimlist, main->cmboCurrentView,
                                                   main->DBGrid1, main->DBGrid4, main->Combo3})
@@ -295,21 +296,18 @@ TEST_P(ColourTest, StoresItsValueAndPaintsTheMainScreen)
     EXPECT_EQ(colour(main->dbg), c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, ColourTest,
-                         ::testing::Values(ColourCase{"Black", true, 0, -2147483630},
-                                           ColourCase{"Green", true, 1, 32768}, ColourCase{"Red", true, 2, 255},
-                                           ColourCase{"Blue", true, 3, 12582912},
-                                           ColourCase{"Maroon", true, 4, 8388736},
-                                           ColourCase{"White", false, 0, 16777215},
-                                           ColourCase{"Light Green", false, 1, 15925232},
-                                           ColourCase{"Pink", false, 2, 16054271},
-                                           ColourCase{"Light Blue", false, 3, 16119004},
-                                           ColourCase{"Light Yellow", false, 4, 14941183}),
-                         [](const auto& info) {
-                             std::string name = info.param.caption;
-                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Options, ColourTest,
+    ::testing::Values(ColourCase{"Black", true, 0, -2147483630}, ColourCase{"Green", true, 1, 32768},
+                      ColourCase{"Red", true, 2, 255}, ColourCase{"Blue", true, 3, 12582912},
+                      ColourCase{"Maroon", true, 4, 8388736}, ColourCase{"White", false, 0, 16777215},
+                      ColourCase{"Light Green", false, 1, 15925232}, ColourCase{"Pink", false, 2, 16054271},
+                      ColourCase{"Light Blue", false, 3, 16119004}, ColourCase{"Light Yellow", false, 4, 14941183}),
+    [](const auto& info) {
+        std::string name = info.param.caption;
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        return name;
+    });
 
 TEST_F(GridSetTest, OpeningSelectsTheStoredColoursOrNone)
 {
@@ -405,8 +403,9 @@ TEST_F(GridSetTest, OnlyAKeyInThePathBoxUnticksTheSaving)
 TEST_F(GridSetTest, RefusedFolderAndColourWritesAreSaid)
 {
     frmGridSet& w = open();
-    db().Execute("CREATE TRIGGER refuse BEFORE UPDATE ON PARMS_CL "
-                 "BEGIN SELECT RAISE(ABORT, 'parameters are locked'); END");
+    db().Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON PARMS_CL "
+        "BEGIN SELECT RAISE(ABORT, 'parameters are locked'); END");
     platform::setText(w.OText(0), "/srv/exports");
     seam.expectMsgBox("parameters are locked", vbOKOnly);
     w.Check1->click();
@@ -426,10 +425,11 @@ TEST_F(GridSetTest, RestoreDefaultsThenCancelKeepsTheColumnsButNotTheFolder)
     setParms("exportpath = '/srv/exports/'");
     db().Execute(QStringLiteral("UPDATE SESSIONS SET COLVS = '%1' WHERE Session = 'Default'").arg(colvs(61, {2, 3})));
     frmGridSet& w = open();
-    seam.expectMsgBox("This screen has been updated to show your initial default settings.  Click 'OK' to close this "
-                      "message then 'Apply' to make these changes to the main screen or 'Cancel' to return with no "
-                      "update.",
-                      vbOKOnly);
+    seam.expectMsgBox(
+        "This screen has been updated to show your initial default settings.  Click 'OK' to close this "
+        "message then 'Apply' to make these changes to the main screen or 'Cancel' to return with no "
+        "update.",
+        vbOKOnly);
     w.cmdDefaults->click();
     EXPECT_EQ(ticked(w), colvs(58, {2, 3}).split(','));
     EXPECT_EQ(w.OText(0)->text(), "(Default)");

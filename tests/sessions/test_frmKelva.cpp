@@ -117,9 +117,9 @@ TEST_F(KelvaTest, FactorAndAdjustmentTextsAreStoredOrRefusedWhole)
         std::optional<double> factor;  // none: refused
         std::optional<double> adjust;
     };
-    const Case cases[] = {{"", std::nullopt, 0.0},          {"abc", std::nullopt, std::nullopt},
-                          {"0", 0.0, 0.0},                  {"36.0666", 36.0666, 0.360666},
-                          {" 35.8 ", 35.8, 0.358},          {"-5", -5.0, -0.05}};
+    const Case cases[] = {{"", std::nullopt, 0.0}, {"abc", std::nullopt, std::nullopt},
+                          {"0", 0.0, 0.0},         {"36.0666", 36.0666, 0.360666},
+                          {" 35.8 ", 35.8, 0.358}, {"-5", -5.0, -0.05}};
     for (const Case& c : cases) {
         for (const bool factorBox : {true, false}) {
             SCOPED_TRACE(std::string(c.text) + (factorBox ? " as factor" : " as adjustment"));
@@ -409,8 +409,9 @@ TEST_F(LocationTest, ApplyWaitsForARowWhereThereAreSeveral)
     changeLocality(w, [](frmLocation& l) {
         chooseState(l, "CALIFORNIA");
         EXPECT_EQ(l.lst->text(), "Select from the items below.");
-        EXPECT_EQ(l.Label2->text(), "Click anywhere on the row for the desired area then click the APPLY button "
-                                    "below to update this session.");
+        EXPECT_EQ(l.Label2->text(),
+                  "Click anywhere on the row for the desired area then click the APPLY button "
+                  "below to update this session.");
         EXPECT_FALSE(applyEnabled(l));
         apply(l);  // does nothing
         EXPECT_TRUE(platform::forms().isLoaded<frmLocation>());

@@ -22,10 +22,7 @@ protected:
         int key = 0;
         w.Text1_KeyUp(key, 0);
     }
-    void chooseRow(frmSLocation& w, int row)
-    {
-        w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(row, 2));
-    }
+    void chooseRow(frmSLocation& w, int row) { w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(row, 2)); }
     bool continueEnabled(frmSLocation& w) { return w.btn(2)->isEnabled(); }
 };
 
@@ -44,8 +41,9 @@ TEST_F(frmSLocationTest, OpensWithEveryLocalityListedAndNothingChosen)
     EXPECT_EQ(w.DBGrid1->model()->rowCount(), 6);
     EXPECT_EQ(w.lst->text(), "No items selected.  Select from the items below.");
     EXPECT_FALSE(w.Frame1->isHidden());
-    EXPECT_EQ(w.lblHelp(0)->text(), "Select a state using the drop down box above.  After installation you may "
-                                    "reset KELVA Morvex to any U.S. locality.");
+    EXPECT_EQ(w.lblHelp(0)->text(),
+              "Select a state using the drop down box above.  After installation you may "
+              "reset KELVA Morvex to any U.S. locality.");
     EXPECT_EQ(w.lblHelp(1)->text(), "");
     EXPECT_EQ(w.lblHelp(2)->text(), "Click on \"Cancel\" to return without any changes.");
     EXPECT_EQ(w.DBGrid1->Columns(5).Caption(), "LOC CODE");

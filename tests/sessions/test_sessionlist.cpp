@@ -108,16 +108,11 @@ TEST_F(SessionListTest, NewSessionNames)
         QString name;
         QString message;  // empty: created
     };
-    const Case cases[] = {{QString(51, 'n'), ""},  // the box keeps 50
-                          {"", kBlank},
-                          {" ", kBlank},
-                          {"say \"hi\"", kQuote},
-                          {"Coast", kInUse},
-                          {"COAST", kInUse},
-                          {"Default", kInUse},
-                          {"default", kInUse},
-                          {"< - Make New Session - >", kInUse},
-                          {"O'Brien", ""}};
+    const Case cases[] = {
+        {QString(51, 'n'), ""},  // the box keeps 50
+        {"", kBlank},           {" ", kBlank},       {"say \"hi\"", kQuote}, {"Coast", kInUse},
+        {"COAST", kInUse},      {"Default", kInUse}, {"default", kInUse},    {"< - Make New Session - >", kInUse},
+        {"O'Brien", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.name));
         const QString before = state();

@@ -86,8 +86,7 @@ bool comboCut(const QComboBox* box)
     QStyleOptionComboBox opt;
     opt.initFrom(box);
     opt.editable = box->isEditable();
-    const QRect room =
-        box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
     return box->fontMetrics().horizontalAdvance(box->currentText()) + 4 > room.width();
 }
 
@@ -132,8 +131,8 @@ QStringList cutTexts(QWidget* window)
         if (shown(l) && labelCut(l))
             cut << name(l, l->text());
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (shown(b) && (qobject_cast<QPushButton*>(b) || qobject_cast<QCheckBox*>(b) ||
-                         qobject_cast<QRadioButton*>(b)) &&
+        if (shown(b) &&
+            (qobject_cast<QPushButton*>(b) || qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) &&
             buttonCut(b))
             cut << name(b, b->text());
     for (QComboBox* c : window->findChildren<QComboBox*>())

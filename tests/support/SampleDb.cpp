@@ -40,10 +40,11 @@ dao::Database SampleDb::open() const
 ProgramFolder::ProgramFolder(SampleSize size)
 {
     const QDir data(QStringLiteral(KELVA_DATA_DIR));
-    copyOrFail(data.filePath(size == SampleSize::Small ? QStringLiteral("kelva_small.mdb") : QStringLiteral("kelva.mdb")),
-               mainDb());
-    for (const char* name : {"export.mdb", "backup.mdb", "backupAllSess.mdb", "kvdis.txt", "export.xls",
-                             "export.wk1", "export.dbf"})
+    copyOrFail(
+        data.filePath(size == SampleSize::Small ? QStringLiteral("kelva_small.mdb") : QStringLiteral("kelva.mdb")),
+        mainDb());
+    for (const char* name :
+         {"export.mdb", "backup.mdb", "backupAllSess.mdb", "kvdis.txt", "export.xls", "export.wk1", "export.dbf"})
         copyOrFail(data.filePath(QString::fromLatin1(name)), file(QString::fromLatin1(name)));
     QDir(dir.path()).mkdir(QStringLiteral("backup"));
 }
@@ -65,10 +66,10 @@ FirstSession makeFirstSession(dao::Database& db, const QString& name, const QStr
 {
     FirstSession s;
     s.name = name;
-    dao::Recordset loc = db.OpenRecordset(
-        QStringLiteral("SELECT STATE, \"DESC\", CARRIER, LOCCODE, WORK, PRACT, MALP FROM LOCATION "
-                       "WHERE STATE = ? AND \"DESC\" = ?"),
-        {state, desc});
+    dao::Recordset loc =
+        db.OpenRecordset(QStringLiteral("SELECT STATE, \"DESC\", CARRIER, LOCCODE, WORK, PRACT, MALP FROM LOCATION "
+                                        "WHERE STATE = ? AND \"DESC\" = ?"),
+                         {state, desc});
     if (loc.EOF())
         throw dao::Error(dao::errItemNotFound, QStringLiteral("No locality ") + state + " - " + desc);
     s.geoloc = loc["STATE"].Value().toString() + " - " + loc["DESC"].Value().toString();
@@ -87,8 +88,9 @@ FirstSession makeFirstSession(dao::Database& db, const QString& name, const QStr
     db::NewSession session;
     session.name = name;
     session.number = 1;
-    session.values = {{"CV44", -1}, {"CV45", -1}, {"CURWORKGPCI", s.work}, {"CURPRACGPCI", s.pract},
-                      {"CURMALPGPCI", s.malp}, {"GEOLOC", s.geoloc}};
+    session.values = {
+        {"CV44", -1},        {"CV45", -1}, {"CURWORKGPCI", s.work}, {"CURPRACGPCI", s.pract}, {"CURMALPGPCI", s.malp},
+        {"GEOLOC", s.geoloc}};
     s.table = db::createSession(db, session);
     db.Execute(QStringLiteral("UPDATE PARMS_CL SET SESCOUNT = 2, CURSES = ?, CreateTables = 1"), {name});
     trans.Commit();

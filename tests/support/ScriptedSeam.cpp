@@ -207,8 +207,8 @@ QString ScriptedSeam::InputBox(const QString& prompt, const QString& title, cons
 bool ScriptedSeam::FileDialog(platform::FileDialogKind kind, platform::FileDialogState& state)
 {
     const bool save = kind == platform::FileDialogKind::Save;
-    calls_.push_back({save ? QStringLiteral("FileSave") : QStringLiteral("FileOpen"), state.FileName,
-                      state.DialogTitle, state.Flags, state.Filter + QStringLiteral(" @ ") + state.InitDir});
+    calls_.push_back({save ? QStringLiteral("FileSave") : QStringLiteral("FileOpen"), state.FileName, state.DialogTitle,
+                      state.Flags, state.Filter + QStringLiteral(" @ ") + state.InitDir});
     if (file_.empty())
         unexpected(QStringLiteral("file dialog \"") + state.DialogTitle + QLatin1Char('"'));
     const FileAnswer answer = file_.front();
@@ -249,8 +249,9 @@ void ScriptedSeam::ShowModal(platform::Form& form)
         it->second.pop_front();
         if (it->second.empty())
             modal_.erase(it);
-    } else if (auto named = std::find_if(modalByName_.begin(), modalByName_.end(),
-                                         [&](const auto& n) { return platform::forms().loadedByName(n.first) == &form; });
+    } else if (auto named =
+                   std::find_if(modalByName_.begin(), modalByName_.end(),
+                                [&](const auto& n) { return platform::forms().loadedByName(n.first) == &form; });
                named != modalByName_.end()) {
         script = std::move(named->second.front());
         named->second.pop_front();

@@ -19,13 +19,13 @@
 class ScriptedSeam : public platform::Seam {
 public:
     struct Call {
-        QString kind;   // "MsgBox", "InputBox", "FileOpen", "FileSave", "PrinterDialog", "ShowModal",
-                        // "Report", "Shell", "Help", "FtpConnect" (flags: the port,
-                        // detail: "proxy" or "direct"), "FtpGet"
-        QString text;   // prompt, window class, file, help file ...
-        QString title;  // as passed (empty when the caller gave none)
-        int flags = 0;  // buttons and icon; file dialog flags; help context
-        QString detail; // default text, report text, shell operation ...
+        QString kind;    // "MsgBox", "InputBox", "FileOpen", "FileSave", "PrinterDialog", "ShowModal",
+                         // "Report", "Shell", "Help", "FtpConnect" (flags: the port,
+                         // detail: "proxy" or "direct"), "FtpGet"
+        QString text;    // prompt, window class, file, help file ...
+        QString title;   // as passed (empty when the caller gave none)
+        int flags = 0;   // buttons and icon; file dialog flags; help context
+        QString detail;  // default text, report text, shell operation ...
     };
     struct ScriptFailure {
         QString what;
@@ -69,7 +69,11 @@ public:
     // The FTP server: account, and the files it holds by remote path ("/html/kelva/cgi/kelvaupd04.dat").
     void ftpServer(const QString& host, const QString& user, const QString& password);
     void ftpFile(const QString& remotePath, const QByteArray& content);
-    void ftpUnreachable() { ftp_.reset(); ftpUnreachable_ = true; }
+    void ftpUnreachable()
+    {
+        ftp_.reset();
+        ftpUnreachable_ = true;
+    }
     // Connections go to a real server through libcurl (a local test server); still recorded.
     void ftpThroughCurl() { ftpCurl_ = true; }
 

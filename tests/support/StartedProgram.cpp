@@ -1,6 +1,5 @@
 #include "support/StartedProgram.h"
 
-
 void StartedProgram::SetUp()
 {
     SeamTest::SetUp();

@@ -28,7 +28,8 @@ QString tool(const QString& name)
 // Debian's python3, which holds python3-dbf, before any other on the path.
 QString python()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
 }
 
 // Runs a program; returns its standard output, the rest of what it printed in *err.
@@ -83,7 +84,8 @@ QString missing(Tool t)
         return {};
     case Tool::PythonDbf: {
         QProcess p;
-        p.start(python(), {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), QStringLiteral("import dbf")});
+        p.start(python(),
+                {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), QStringLiteral("import dbf")});
         if (!p.waitForFinished(30000) || p.exitCode() != 0)
             return QStringLiteral("python3-dbf is not installed (scripts/deps.sh installs it)");
         return {};
@@ -94,7 +96,8 @@ QString missing(Tool t)
 
 std::vector<jet::Rows> sheetjsRead(const QStringList& files, QString* messages)
 {
-    const QByteArray out = run(QStringLiteral("node"), QStringList{tool(QStringLiteral("sheetjs_cells.js"))} + files, messages);
+    const QByteArray out =
+        run(QStringLiteral("node"), QStringList{tool(QStringLiteral("sheetjs_cells.js"))} + files, messages);
     std::vector<jet::Rows> sheets;
     const QJsonArray all = QJsonDocument::fromJson(out).array();
     for (const QJsonValue& f : all) {
@@ -123,7 +126,8 @@ std::vector<jet::Rows> ssconvertRead(const QStringList& files, QString* messages
     QString err;
     // --merge-to wants two files at least.
     run(QStringLiteral("ssconvert"),
-        files.size() == 1 ? QStringList{files[0], merged} : QStringList{QStringLiteral("--merge-to=") + merged} + files, &err);
+        files.size() == 1 ? QStringList{files[0], merged} : QStringList{QStringLiteral("--merge-to=") + merged} + files,
+        &err);
     if (messages)
         *messages = err;
     QString unused;
@@ -170,11 +174,18 @@ void sheetjsWrite(const std::vector<SheetJob>& jobs)
             QJsonArray row;
             for (const dao::Variant& v : r) {
                 switch (v.type()) {
-                case dao::Variant::Type::Null: row.append(QJsonValue()); break;
+                case dao::Variant::Type::Null:
+                    row.append(QJsonValue());
+                    break;
                 case dao::Variant::Type::Long:
-                case dao::Variant::Type::Double: row.append(v.toDouble()); break;
-                case dao::Variant::Type::Boolean: row.append(v.toBool()); break;
-                default: row.append(v.toString());
+                case dao::Variant::Type::Double:
+                    row.append(v.toDouble());
+                    break;
+                case dao::Variant::Type::Boolean:
+                    row.append(v.toBool());
+                    break;
+                default:
+                    row.append(v.toString());
                 }
             }
             rows.append(row);
@@ -182,13 +193,17 @@ void sheetjsWrite(const std::vector<SheetJob>& jobs)
         all.append(QJsonObject{{"file", j.file}, {"type", j.type}, {"rows", rows}, {"sheet", j.sheet}});
     }
     QString err;
-    run(QStringLiteral("node"), {tool(QStringLiteral("sheetjs_write.js")), QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact))}, &err);
+    run(QStringLiteral("node"),
+        {tool(QStringLiteral("sheetjs_write.js")),
+         QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact))},
+        &err);
 }
 
 void runPython(const QString& script, const QStringList& args)
 {
     QString err;
-    run(python(), QStringList{QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), script} + args, &err);
+    run(python(), QStringList{QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"), script} + args,
+        &err);
 }
 
 }  // namespace oracle

@@ -35,13 +35,13 @@ void runPython(const QString& script, const QStringList& args = {});
 }  // namespace oracle
 
 // Skips the test when a tool is missing, except under CI (CI=true), where a missing tool fails it.
-#define REQUIRE_TOOL(tool)                                                             \
-    do {                                                                               \
-        const QString why_ = oracle::missing(tool);                                    \
-        if (!why_.isEmpty()) {                                                         \
-            if (qgetenv("CI") == "true")                                               \
-                FAIL() << why_.toStdString();                                          \
-            else                                                                       \
-                GTEST_SKIP() << why_.toStdString();                                    \
-        }                                                                              \
+#define REQUIRE_TOOL(tool)                          \
+    do {                                            \
+        const QString why_ = oracle::missing(tool); \
+        if (!why_.isEmpty()) {                      \
+            if (qgetenv("CI") == "true")            \
+                FAIL() << why_.toStdString();       \
+            else                                    \
+                GTEST_SKIP() << why_.toStdString(); \
+        }                                           \
     } while (0)

@@ -18,14 +18,32 @@ struct FamilyCase {
     QStringList headings;
     const char* warningWord;  // the grid's name in the clear warning
     const char* table;
-    const char* keySql;       // the key of a row as text
+    const char* keySql;  // the key of a row as text
     bool firstCodeFilled;
 };
 
 const FamilyCase kCases[] = {
-    {0, "Tagging preview for DMEPOS Table", {"HCPCS", "Mod", "Description"}, "DME", "DME", "HCPCS || ifnull(Mod, '')", true},
-    {1, "Tag Preview for Lab Codes", {"HCPCS", "Mod", "Description"}, "Lab Code", "LAB", "HCPCS || ifnull(Mod, '')", false},
-    {2, "Tagging preview for J Code Table", {"HCPCS", "Mod", "Description"}, "J-Code", "JCD", "HCPCS || ifnull(Mod, '')", true},
+    {0,
+     "Tagging preview for DMEPOS Table",
+     {"HCPCS", "Mod", "Description"},
+     "DME",
+     "DME",
+     "HCPCS || ifnull(Mod, '')",
+     true},
+    {1,
+     "Tag Preview for Lab Codes",
+     {"HCPCS", "Mod", "Description"},
+     "Lab Code",
+     "LAB",
+     "HCPCS || ifnull(Mod, '')",
+     false},
+    {2,
+     "Tagging preview for J Code Table",
+     {"HCPCS", "Mod", "Description"},
+     "J-Code",
+     "JCD",
+     "HCPCS || ifnull(Mod, '')",
+     true},
     {3, "Tag Preview for ASC Codes", {"CODE", "DESC"}, "ASC Code", "ASC", "CODE", true},
     {4, "Tag Preview for DRG Codes", {"DRG", "DESC"}, "DRG Code", "DRG", "CAST(DRG AS TEXT)", true},
 };
@@ -43,15 +61,20 @@ protected:
         if (HasFatalFailure())
             return;
         dao::Database d = db();
-        const std::pair<const char*, const char*> hcpcs[] = {
-            {"A0100", "SURGEON'S WHEELCHAIR"}, {"E0100", "CANE ADJUSTABLE"}, {"E0100NU", "CANE ADJUSTABLE NEW"},
-            {"E0105", "CANE QUAD O'BRIEN"},    {"00005", "LOW CODE CANE"}};
+        const std::pair<const char*, const char*> hcpcs[] = {{"A0100", "SURGEON'S WHEELCHAIR"},
+                                                             {"E0100", "CANE ADJUSTABLE"},
+                                                             {"E0100NU", "CANE ADJUSTABLE NEW"},
+                                                             {"E0105", "CANE QUAD O'BRIEN"},
+                                                             {"00005", "LOW CODE CANE"}};
         for (const char* table : {"DME", "LAB", "JCD"}) {
             d.Execute(QStringLiteral("DELETE FROM %1").arg(table));
             for (const auto& [key, desc] : hcpcs) {
                 const QString k = QString::fromLatin1(key);
                 db::insertRow(d, table,
-                              {{"HCPCS", k.left(5)}, {"Mod", k.mid(5)}, {"Description", QString::fromUtf8(desc)}, {"CODEMOD", k}});
+                              {{"HCPCS", k.left(5)},
+                               {"Mod", k.mid(5)},
+                               {"Description", QString::fromUtf8(desc)},
+                               {"CODEMOD", k}});
             }
         }
         d.Execute("DELETE FROM ASC");
@@ -183,8 +206,9 @@ TEST_P(FamilyTest, ClearAllTagsAskedYesAndNo)
     const FamilyCase& c = GetParam();
     db().Execute(QStringLiteral("UPDATE \"%1\" SET Tag = '+'").arg(c.table));
     const QStringList all = taggedKeys(c);
-    const QString warning = QStringLiteral("Warning 'Clear All Tags' will permenantly remove all tagged codes from the %1 "
-                                           "grid on the main screen! Yes to Continue.")
+    const QString warning = QStringLiteral(
+                                "Warning 'Clear All Tags' will permenantly remove all tagged codes from the %1 "
+                                "grid on the main screen! Yes to Continue.")
                                 .arg(c.warningWord);
     TagWindow& w = openFamily(c.row);
     seam.expectMsgBox(warning, vbYesNo + vbExclamation, vbNo);

@@ -11,8 +11,9 @@
 
 namespace {
 
-const QString kNoLists = "There are no current lists available. Click the Load Prior Year button or select the "
-                         "Create List Tab to continue.";
+const QString kNoLists =
+    "There are no current lists available. Click the Load Prior Year button or select the "
+    "Create List Tab to continue.";
 
 class ListSaveTest : public StartedProgram {
 protected:
@@ -47,7 +48,8 @@ protected:
     QStringList tagged() const
     {
         QStringList rows;
-        dao::Recordset rs = db().OpenRecordset(QStringLiteral("SELECT CODEMOD FROM %1 WHERE Tag = '+' ORDER BY CODEMOD").arg(session.table));
+        dao::Recordset rs = db().OpenRecordset(
+            QStringLiteral("SELECT CODEMOD FROM %1 WHERE Tag = '+' ORDER BY CODEMOD").arg(session.table));
         for (; !rs.EOF(); rs.MoveNext())
             rows << rs[0].Value().toString();
         return rows;
@@ -56,8 +58,11 @@ protected:
     QStringList someCodes(int n, int skip = 0) const
     {
         QStringList rows;
-        dao::Recordset rs = db().OpenRecordset(
-            QStringLiteral("SELECT CODEMOD FROM %1 ORDER BY CODEMOD LIMIT %2 OFFSET %3").arg(session.table).arg(n).arg(skip));
+        dao::Recordset rs =
+            db().OpenRecordset(QStringLiteral("SELECT CODEMOD FROM %1 ORDER BY CODEMOD LIMIT %2 OFFSET %3")
+                                   .arg(session.table)
+                                   .arg(n)
+                                   .arg(skip));
         for (; !rs.EOF(); rs.MoveNext())
             rows << rs[0].Value().toString();
         return rows;
@@ -223,8 +228,9 @@ TEST_F(ListSaveTest, AFailedSaveLeavesNoRowUnderTheName)
         dao::Database lists = dao::OpenDatabase(listFile(), testsupport::programConnect());
         lists.Execute("CREATE TABLE counter (n INTEGER)");
         lists.Execute("INSERT INTO counter VALUES (0)");
-        lists.Execute("CREATE TRIGGER third BEFORE INSERT ON taglist BEGIN UPDATE counter SET n = n + 1; "
-                      "SELECT RAISE(ABORT, 'refused') WHERE (SELECT n FROM counter) = 3; END");
+        lists.Execute(
+            "CREATE TRIGGER third BEFORE INSERT ON taglist BEGIN UPDATE counter SET n = n + 1; "
+            "SELECT RAISE(ABORT, 'refused') WHERE (SELECT n FROM counter) = 3; END");
     }
     save(w, "two", "An error occurred in save attempt.  Please call support at " + supportPhone());
     EXPECT_EQ(listRows(listFile()).filter("TWO|").size(), 0);
@@ -282,8 +288,8 @@ TEST_F(ListSaveTest, PriorYearListsAreShownAppliedAndLeftForTheCurrentOnes)
     tag(someCodes(2));
     frmListSave& w = open(true);
     save(w, "current");
-    const QString file = priorFile("TAGLIST.MDB", {{"OLD", someCodes(1, 10)[0]}, {"OLD", someCodes(1, 11)[0]},
-                                                   {"ONLY OLD", someCodes(1, 12)[0]}});
+    const QString file = priorFile(
+        "TAGLIST.MDB", {{"OLD", someCodes(1, 10)[0]}, {"OLD", someCodes(1, 11)[0]}, {"ONLY OLD", someCodes(1, 12)[0]}});
     seam.answerFileDialog(file);
     seam.expectMsgBox("List(s) loaded", vbOKOnly);
     w.btn_Click(5);

@@ -140,8 +140,7 @@ TEST_F(TagTest, CriteriaFollowKeysFocusAndPages)
              w.Text1_LostFocus(0);
          },
          [](frmTag& w) { EXPECT_EQ(w.Text1(0)->text(), "000A1"); }},
-        {"page 1",
-         [](frmTag& w) { w.SSTab1->setCurrentIndex(1); },
+        {"page 1", [](frmTag& w) { w.SSTab1->setCurrentIndex(1); },
          [](frmTag& w) {
              EXPECT_TRUE(w.Option1(1)->isChecked());
              EXPECT_TRUE(w.Text1(0)->isEnabled());
@@ -161,8 +160,7 @@ TEST_F(TagTest, CriteriaFollowKeysFocusAndPages)
              EXPECT_EQ(platform::backColor(w.Text1(0)), platform::vbButtonFace);
              EXPECT_EQ(w.ActiveControl(), w.Combo1);
          }},
-        {"page 2",
-         [](frmTag& w) { w.SSTab1->setCurrentIndex(2); },
+        {"page 2", [](frmTag& w) { w.SSTab1->setCurrentIndex(2); },
          [](frmTag& w) {
              EXPECT_TRUE(w.Option1(2)->isChecked());
              EXPECT_TRUE(w.btn(6)->isEnabled());
@@ -321,7 +319,8 @@ QStringList rowsOf(std::initializer_list<const char*> rows)
 INSTANTIATE_TEST_SUITE_P(
     Searches, TagSearchTest,
     ::testing::Values(
-        Search{"Description", [](frmTag& w) { description(w, "needle"); }, 0, rowsOf({"10021", "1002126", "10021TC", "10022"})},
+        Search{"Description", [](frmTag& w) { description(w, "needle"); }, 0,
+               rowsOf({"10021", "1002126", "10021TC", "10022"})},
         Search{"DescriptionExcluding", [](frmTag& w) { description(w, "needle", "O'Brien"); }, 0,
                rowsOf({"10021", "1002126", "10021TC"})},
         Search{"DescriptionApostrophe", [](frmTag& w) { description(w, "Surgeon's"); }, 0,
@@ -329,9 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
         Search{"DescriptionExcludingApostrophe", [](frmTag& w) { description(w, "needle", "Surgeon's"); }, 0,
                rowsOf({"10022"})},
         Search{"DescriptionOfBlanksListsEveryDescribedCode", [](frmTag& w) { description(w, "  "); }, 0, kAll},
-        Search{"DescriptionLeadingBlanksKept", [](frmTag& w) { description(w, " VISIT   "); }, 0, rowsOf({"99213", "99214"})},
+        Search{"DescriptionLeadingBlanksKept", [](frmTag& w) { description(w, " VISIT   "); }, 0,
+               rowsOf({"99213", "99214"})},
         Search{"DescriptionLeadingBlanksMatchNothingElse", [](frmTag& w) { description(w, " OFFICE"); }, 0, {}},
-        Search{"CodeRange", [](frmTag& w) { codeRange(w, "10021", "10022"); }, 5, rowsOf({"10021", "1002126", "10021TC", "10022"})},
+        Search{"CodeRange", [](frmTag& w) { codeRange(w, "10021", "10022"); }, 5,
+               rowsOf({"10021", "1002126", "10021TC", "10022"})},
         Search{"CodeRangeExcluding", [](frmTag& w) { codeRange(w, "10021", "10022", "o'brien"); }, 5,
                rowsOf({"10021", "1002126", "10021TC"})},
         Search{"CodeRangeEqualCodes", [](frmTag& w) { codeRange(w, "00000", "00000"); }, 5, {}},
@@ -347,8 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
         Search{"FixedSpecialtyExcluding", [](frmTag& w) { specialty(w, "SURGERY (10000 - 69999)", "o'brien"); }, 8,
                rowsOf({"10021", "1002126", "10021TC"})},
         Search{"LookedUpSpecialty", [](frmTag& w) { specialty(w, "ONCOLOGY"); }, 8, rowsOf({"80050", "99213"}), true},
-        Search{"LookedUpSpecialtyExcluding", [](frmTag& w) { specialty(w, "ONCOLOGY", "office"); }, 8, rowsOf({"80050"}), true},
-        Search{"LookedUpSpecialtyApostrophe", [](frmTag& w) { specialty(w, "SURGEON'S CARE"); }, 8, rowsOf({"10022"}), true},
+        Search{"LookedUpSpecialtyExcluding", [](frmTag& w) { specialty(w, "ONCOLOGY", "office"); }, 8,
+               rowsOf({"80050"}), true},
+        Search{"LookedUpSpecialtyApostrophe", [](frmTag& w) { specialty(w, "SURGEON'S CARE"); }, 8, rowsOf({"10022"}),
+               true},
         Search{"LookedUpSpecialtyOBrien", [](frmTag& w) { specialty(w, "O'Brien"); }, 8, rowsOf({"70010"}), true},
         Search{"LookedUpSpecialtyUnknown", [](frmTag& w) { specialty(w, "NOBODY"); }, 8, {}, true},
         Search{"GapCodes", [](frmTag& w) { page(w, 4, 5); }, 9, rowsOf({"10022", "70010"})},
@@ -478,8 +481,9 @@ TEST_F(TagTest, ClearAllTagsAsksAndClearsTheViewsTable)
 {
     db().Execute(QStringLiteral("UPDATE %1 SET Tag = '+' WHERE CPT = '10021'").arg(session.table));
     db().Execute("UPDATE DATAOPPSVIEW SET Tag = '+'");
-    const QString warning = "Warning 'Clear All Tags' will permenantly remove all tagged codes from the main screen! "
-                            "Yes to Continue.";
+    const QString warning =
+        "Warning 'Clear All Tags' will permenantly remove all tagged codes from the main screen! "
+        "Yes to Continue.";
     frmTag& w = open();
     seam.expectMsgBox(warning, vbYesNo + vbExclamation, vbNo);
     w.btn_Click(4);
@@ -511,8 +515,9 @@ TEST_F(TagTest, ARefusedStatementIsShownAndTheWindowReturnsToItsCriteria)
     description(w, "needle");
     w.btn_Click(0);
     ASSERT_TRUE(w.btn(2)->isVisibleTo(&w));
-    db().Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'tag refused'); END")
-                     .arg(session.table));
+    db().Execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'tag refused'); END")
+            .arg(session.table));
     seam.expectMsgBox("tag refused", vbOKOnly);
     w.btn_Click(2);
     EXPECT_TRUE(tagged().isEmpty());

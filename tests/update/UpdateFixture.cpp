@@ -45,12 +45,22 @@ Rows generatedRows(const dao::TableDef& def, int count, int seed)
         for (std::size_t i = 0; i < def.fields.size(); ++i) {
             const dao::FieldDef& f = def.fields[i];
             switch (f.type) {
-            case dao::FieldType::Long: row.emplace_back(f.name, qint64(k) * 100 + qint64(i)); break;
-            case dao::FieldType::Double: row.emplace_back(f.name, k + i / 100.0); break;
-            case dao::FieldType::YesNo: row.emplace_back(f.name, (k % 2) ? -1 : 0); break;
-            case dao::FieldType::Date: row.emplace_back(f.name, QDate(2000, 1, 1).addDays(k)); break;
+            case dao::FieldType::Long:
+                row.emplace_back(f.name, qint64(k) * 100 + qint64(i));
+                break;
+            case dao::FieldType::Double:
+                row.emplace_back(f.name, k + i / 100.0);
+                break;
+            case dao::FieldType::YesNo:
+                row.emplace_back(f.name, (k % 2) ? -1 : 0);
+                break;
+            case dao::FieldType::Date:
+                row.emplace_back(f.name, QDate(2000, 1, 1).addDays(k));
+                break;
             // As long as its column takes (the column rules refuse a longer text), ending in the row's number.
-            default: row.emplace_back(f.name, QStringLiteral("%1.%2").arg(i).arg(k).right(f.size > 0 ? f.size : -1)); break;
+            default:
+                row.emplace_back(f.name, QStringLiteral("%1.%2").arg(i).arg(k).right(f.size > 0 ? f.size : -1));
+                break;
             }
         }
         rows.push_back(row);

@@ -85,8 +85,10 @@ void WizardTest::SetUp()
     for (int n = 1; n <= 3; ++n) {
         db::createSessionCodeTable(db(), QString("DATA000%1").arg(n), "DATA0000");
         db::insertRow(db(), "SESSIONS",
-                      {{"Session", QString("S%1").arg(n)}, {"SESTAB", QString("DATA000%1").arg(n)},
-                       {"CURCONVF", 35.8228}, {"CURCONVA", 1.25}});
+                      {{"Session", QString("S%1").arg(n)},
+                       {"SESTAB", QString("DATA000%1").arg(n)},
+                       {"CURCONVF", 35.8228},
+                       {"CURCONVA", 1.25}});
     }
     db().Execute("UPDATE SESSIONS SET CURCONVF = 35.8228, CURCONVA = 1.25");
     db().Execute("UPDATE PARMS_CL SET dataupdate = '2013-01-01 00:00:00', CURCONVF = 35.8228");

@@ -13,9 +13,9 @@ namespace {
 // A session's code as the user left it.
 db::ColumnValues heldCode(const char* codemod)
 {
-    db::ColumnValues row = {{"Tag", "+"},        {"CODEMOD", codemod}, {"CPT", QString(codemod).left(5)},
-                            {"STATUS", "X"},     {"DESC", "old"},      {"WORKZ", 1.0},
-                            {"calcflag", 0},     {"NOTES", "my note"}, {"USRDF", "MINE"}};
+    db::ColumnValues row = {{"Tag", "+"},    {"CODEMOD", codemod}, {"CPT", QString(codemod).left(5)},
+                            {"STATUS", "X"}, {"DESC", "old"},      {"WORKZ", 1.0},
+                            {"calcflag", 0}, {"NOTES", "my note"}, {"USRDF", "MINE"}};
     for (int i = 1; i <= 5; ++i) {
         row.emplace_back(QString("S%1").arg(i), i);
         row.emplace_back(QString("Freq%1").arg(i), 5 + i);
@@ -26,9 +26,9 @@ db::ColumnValues heldCode(const char* codemod)
 // A row of the update.
 db::ColumnValues updateCode(const char* codemod, const dao::Variant& tag)
 {
-    db::ColumnValues row = {{"Tag", tag},      {"CODEMOD", codemod},     {"CPT", QString(codemod).left(5)},
-                            {"STATUS", "A"},   {"DESC", "new"},          {"WORKZ", 2.5},
-                            {"calcflag", 1},   {"NOTES", "update note"}, {"USRDF", "UPD"}};
+    db::ColumnValues row = {{"Tag", tag},    {"CODEMOD", codemod},     {"CPT", QString(codemod).left(5)},
+                            {"STATUS", "A"}, {"DESC", "new"},          {"WORKZ", 2.5},
+                            {"calcflag", 1}, {"NOTES", "update note"}, {"USRDF", "UPD"}};
     for (int i = 1; i <= 5; ++i) {
         row.emplace_back(QString("S%1").arg(i), 50 + i);
         row.emplace_back(QString("Freq%1").arg(i), 60 + i);
@@ -86,8 +86,8 @@ protected:
     }
     QString cell(const QString& table, const QString& codemod, const QString& column)
     {
-        dao::Recordset rs = db().OpenRecordset("SELECT [" + column + "] FROM [" + table + "] WHERE CODEMOD = ?",
-                                               {codemod});
+        dao::Recordset rs =
+            db().OpenRecordset("SELECT [" + column + "] FROM [" + table + "] WHERE CODEMOD = ?", {codemod});
         return rs.EOF() ? QStringLiteral("<absent>") : cellsOf(rs);
     }
     QString updateRow(const QString& codemod)
@@ -109,24 +109,36 @@ struct CellCase {
 
 const CellCase kCells[] = {
     // A held code keeps the user's columns and takes the rest.
-    {"DATA0001", "99213", "Tag", "+"},       {"DATA0001", "99213", "S3", "3"},
-    {"DATA0001", "99213", "Freq5", "10"},    {"DATA0001", "99213", "NOTES", "my note"},
-    {"DATA0001", "99213", "USRDF", "MINE"},  {"DATA0001", "99213", "STATUS", "A"},
-    {"DATA0001", "99213", "calcflag", "1"},  {"DATA0001", "99213", "WORKZ", "2.5"},
-    {"DATA0001", "99213", "DESC", "new"},    {"DATA0000", "99213", "NOTES", "my note"},
+    {"DATA0001", "99213", "Tag", "+"},
+    {"DATA0001", "99213", "S3", "3"},
+    {"DATA0001", "99213", "Freq5", "10"},
+    {"DATA0001", "99213", "NOTES", "my note"},
+    {"DATA0001", "99213", "USRDF", "MINE"},
+    {"DATA0001", "99213", "STATUS", "A"},
+    {"DATA0001", "99213", "calcflag", "1"},
+    {"DATA0001", "99213", "WORKZ", "2.5"},
+    {"DATA0001", "99213", "DESC", "new"},
+    {"DATA0000", "99213", "NOTES", "my note"},
     {"DATA0000", "99213", "STATUS", "A"},
     // "D" deletes where held and adds nothing where not; "d" is an ordinary row.
-    {"DATA0000", "99214", "CODEMOD", "<absent>"}, {"DATA0001", "99214", "CODEMOD", "<absent>"},
-    {"DATA0001", "99999", "CODEMOD", "<absent>"}, {"DATA0002", "99999", "CODEMOD", "<absent>"},
-    {"DATA0001", "22222", "Tag", "+"},       {"DATA0001", "22222", "STATUS", "A"},
+    {"DATA0000", "99214", "CODEMOD", "<absent>"},
+    {"DATA0001", "99214", "CODEMOD", "<absent>"},
+    {"DATA0001", "99999", "CODEMOD", "<absent>"},
+    {"DATA0002", "99999", "CODEMOD", "<absent>"},
+    {"DATA0001", "22222", "Tag", "+"},
+    {"DATA0001", "22222", "STATUS", "A"},
     {"DATA0002", "22222", "Tag", "d"},
     // Codes the update lacks stay as they were.
-    {"DATA0001", "55555", "STATUS", "X"},    {"DATA0001", "55555", "NOTES", "my note"},
+    {"DATA0001", "55555", "STATUS", "X"},
+    {"DATA0001", "55555", "NOTES", "my note"},
     // Another column order: values by position, kept columns found by name.
-    {"DATA0003", "99213", "S1", "1"},        {"DATA0003", "99213", "WORKZ", "51"},
-    {"DATA0003", "11111", "S1", "2.5"},      {"DATA0003", "11111", "WORKZ", "51"},
+    {"DATA0003", "99213", "S1", "1"},
+    {"DATA0003", "99213", "WORKZ", "51"},
+    {"DATA0003", "11111", "S1", "2.5"},
+    {"DATA0003", "11111", "WORKZ", "51"},
     // An extra last column keeps its value; an added code has none.
-    {"DATA0004", "99213", "EXTRA", "keep"},  {"DATA0004", "11111", "EXTRA", "<null>"},
+    {"DATA0004", "99213", "EXTRA", "keep"},
+    {"DATA0004", "11111", "EXTRA", "<null>"},
     {"DATA0004", "99213", "NOTES", "my note"},
 };
 

@@ -13,17 +13,26 @@ namespace {
 
 db::ColumnValues gapCode(const char* codemod, const char* desc, double rvu)
 {
-    return {{"Codemod", codemod}, {"CPT", QString(codemod).left(5)}, {"Mod", QString(codemod).mid(5)},
-            {"WORKZ", rvu},       {"NFTPERVU", rvu + 0.1},          {"FTPERVU", rvu + 0.2},
-            {"MRVU", rvu + 0.3},  {"NFTTOTAL", rvu + 0.4},          {"FTTOTAL", rvu + 0.5},
-            {"Global", "090"},    {"Desc", desc},                   {"LDesc", QString(desc) + " long"}};
+    return {{"Codemod", codemod},
+            {"CPT", QString(codemod).left(5)},
+            {"Mod", QString(codemod).mid(5)},
+            {"WORKZ", rvu},
+            {"NFTPERVU", rvu + 0.1},
+            {"FTPERVU", rvu + 0.2},
+            {"MRVU", rvu + 0.3},
+            {"NFTTOTAL", rvu + 0.4},
+            {"FTTOTAL", rvu + 0.5},
+            {"Global", "090"},
+            {"Desc", desc},
+            {"LDesc", QString(desc) + " long"}};
 }
 
 db::ColumnValues sessionCode(const char* codemod, const dao::Variant& status)
 {
-    return {{"Tag", "+"},          {"CODEMOD", codemod}, {"CPT", QString(codemod).left(5)}, {"STATUS", status},
-            {"DESC", "mine"},      {"WORKZ", 9.0},       {"NF98WORK", 9.0},                 {"F98WORK", 9.0},
-            {"calcflag", 0},       {"S1", 12.5},         {"NOTES", "note"},                 {"USRDF", "U"},
+    return {{"Tag", "+"},       {"CODEMOD", codemod}, {"CPT", QString(codemod).left(5)},
+            {"STATUS", status}, {"DESC", "mine"},     {"WORKZ", 9.0},
+            {"NF98WORK", 9.0},  {"F98WORK", 9.0},     {"calcflag", 0},
+            {"S1", 12.5},       {"NOTES", "note"},    {"USRDF", "U"},
             {"GLOBAL", "000"}};
 }
 
@@ -56,8 +65,8 @@ protected:
     }
     QString cell(const QString& table, const QString& codemod, const QString& column)
     {
-        dao::Recordset rs = db().OpenRecordset(
-            "SELECT CODEMOD, [" + column + "] FROM [" + table + "] WHERE CODEMOD = ?", {codemod});
+        dao::Recordset rs =
+            db().OpenRecordset("SELECT CODEMOD, [" + column + "] FROM [" + table + "] WHERE CODEMOD = ?", {codemod});
         return rs.EOF() ? "<absent>" : rs[1].Value().isNull() ? "<null>" : rs[1].Value().toString();
     }
 };
@@ -70,20 +79,19 @@ struct CellCase {
 
 // Every session table, DATA0000 and the empty one included, ends with these.
 const CellCase kHeldOrAdded[] = {
-    {"10001", "WORKZ", "1"}, {"10001", "NFTPERVU", "1.1"}, {"10001", "FTPERVU", "1.2"},
-    {"10001", "MRVU", "1.3"},  {"10001", "NFTTOTAL", "1.4"}, {"10001", "FTTOTAL", "1.5"}, {"10001", "GLOBAL", "090"},
-    {"10001", "NF98WORK", "1.1"}, {"10001", "F98WORK", "1.2"},
-    {"10002", "STATUS", "g"},  {"10002", "DESC", "O'Neil's"}, {"10002", "LDESC", "O'Neil's long"},
-    {"10002", "calcflag", "1"}, {"10002", "CWORK", "0"}, {"10002", "NFTTOTAL", "<null>"}, {"10002", "MOD", ""},
-    {"10002", "NF98WORK", "2.1"}, {"10002", "F98WORK", "2.2"}, {"10002", "Tag", "<null>"}, {"10002", "S1", "<null>"},
-    {"1000326", "WORKZ", "3"},
+    {"10001", "WORKZ", "1"},    {"10001", "NFTPERVU", "1.1"},  {"10001", "FTPERVU", "1.2"},
+    {"10001", "MRVU", "1.3"},   {"10001", "NFTTOTAL", "1.4"},  {"10001", "FTTOTAL", "1.5"},
+    {"10001", "GLOBAL", "090"}, {"10001", "NF98WORK", "1.1"},  {"10001", "F98WORK", "1.2"},
+    {"10002", "STATUS", "g"},   {"10002", "DESC", "O'Neil's"}, {"10002", "LDESC", "O'Neil's long"},
+    {"10002", "calcflag", "1"}, {"10002", "CWORK", "0"},       {"10002", "NFTTOTAL", "<null>"},
+    {"10002", "MOD", ""},       {"10002", "NF98WORK", "2.1"},  {"10002", "F98WORK", "2.2"},
+    {"10002", "Tag", "<null>"}, {"10002", "S1", "<null>"},     {"1000326", "WORKZ", "3"},
 };
 
 // Held codes keep the rest (the empty table holds none).
 const CellCase kKept[] = {
-    {"10001", "STATUS", "Ag"}, {"10001", "DESC", "mine"}, {"10001", "Tag", "+"},
-    {"10001", "S1", "12.5"},   {"10001", "NOTES", "note"},
-    {"10001", "USRDF", "U"},    {"10001", "calcflag", "0"}, {"1000326", "STATUS", "<null>"},
+    {"10001", "STATUS", "Ag"},  {"10001", "DESC", "mine"}, {"10001", "Tag", "+"},      {"10001", "S1", "12.5"},
+    {"10001", "NOTES", "note"}, {"10001", "USRDF", "U"},   {"10001", "calcflag", "0"}, {"1000326", "STATUS", "<null>"},
     {"77777", "STATUS", "A"},   {"77777", "WORKZ", "9"},
 };
 

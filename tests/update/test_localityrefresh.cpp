@@ -69,9 +69,15 @@ TEST_F(UpdateTest, EverySessionTakesItsLocalitysNewGpcisOrKeepsItsOwn)
     int n = 1;
     for (const SessionCase& c : kSessions)
         if (QString(c.session) != "Default")
-            db::insertRow(db(), "SESSIONS", {{"Session", c.session}, {"SESTAB", db::sessionTableName(n++)},
-                                             {"GEOLOC", c.geoloc}, {"CURWORKGPCI", 9}, {"CURPRACGPCI", 9},
-                                             {"CURMALPGPCI", 9}, {"CURCONVF", 35.8228}, {"selectzip", "90001"}});
+            db::insertRow(db(), "SESSIONS",
+                          {{"Session", c.session},
+                           {"SESTAB", db::sessionTableName(n++)},
+                           {"GEOLOC", c.geoloc},
+                           {"CURWORKGPCI", 9},
+                           {"CURPRACGPCI", 9},
+                           {"CURMALPGPCI", 9},
+                           {"CURCONVF", 35.8228},
+                           {"selectzip", "90001"}});
     const auto otherColumns = [this] {
         QStringList out;
         dao::Recordset rs = db().OpenRecordset("SELECT Session, SESTAB, GEOLOC, CURCONVF, selectzip FROM SESSIONS");

@@ -45,7 +45,10 @@ const MemberCase kCases[] = {
     {"AllFourteenSources", {}, 1, kAllWords, {}},
     {"WithoutDrg", {"DRG1"}, 1, " ASC  Lab  DME  JCODE  LOCATION ", {"DRG"}},
     {"RatesWithoutWageIndex", {"ASCWAGEINDEX1"}, 1, kAllWords, {"ASCWAGEINDEX"}},
-    {"WithoutGroupRates", {"ASCGROUPRATES1"}, 1, " Lab  DME  DRG  JCODE  LOCATION ",
+    {"WithoutGroupRates",
+     {"ASCGROUPRATES1"},
+     1,
+     " Lab  DME  DRG  JCODE  LOCATION ",
      {"ASCWAGEINDEX", "ASCGROUPS", "ASCGROUPRATES"}},
     {"WithoutDates", {"DatesKELVA1", "DatesLab1"}, 1, kAllWords, {"DatesKELVA", "DatesLAB"}},
     {"AppliedTwice", {}, 2, kAllWords + kAllWords, {}},
@@ -90,9 +93,9 @@ TEST_F(UpdateTest, RowsTheTargetRefusesAreLeftOutAndCounted)
     Rows dme = generatedRows(db().tableDef("DME"), 3, 1);
     for (auto& [name, value] : dme[1])
         if (name == "Ceiling")
-            value = "twelve";                                        // a text in a number column
+            value = "twelve";  // a text in a number column
     Rows drg = generatedRows(db().tableDef("DRG"), 2, 1);
-    drg.push_back(drg[0]);                                           // a key already there
+    drg.push_back(drg[0]);  // a key already there
     Rows dates = generatedRows(db().tableDef("DatesKELVA"), 1, 1);
     content.sources = {{"dme1", dme}, {"DRG1", drg}, {"DatesKELVA1", dates}};
     attach(content);
@@ -126,8 +129,9 @@ TEST_F(UpdateTest, FailedCopyRollsEveryTableBack)
 {
     UpdateContent content = allSourcesContent();
     content.sources["dme1"] = generatedRows(db().tableDef("DME"), 12, 1);
-    db().Execute("CREATE TRIGGER tenth_dme BEFORE INSERT ON DME WHEN (SELECT count(*) FROM DME) >= 9 "
-                 "BEGIN SELECT RAISE(ABORT, 'The tenth row is refused.'); END");
+    db().Execute(
+        "CREATE TRIGGER tenth_dme BEFORE INSERT ON DME WHEN (SELECT count(*) FROM DME) >= 9 "
+        "BEGIN SELECT RAISE(ABORT, 'The tenth row is refused.'); END");
     const auto before = snapshot();
     attach(content);
     {

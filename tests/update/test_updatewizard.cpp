@@ -10,8 +10,7 @@ using namespace updatetest;
 
 namespace {
 
-const QString kNoUpdateFile =
-    "The file selected is not an update data file. Please select a valid update file";
+const QString kNoUpdateFile = "The file selected is not an update data file. Please select a valid update file";
 const QString kLocalQuestion =
     "An update file was found in the application directory.  Do you wish to use use this file for updating or "
     "continue with the download wizard? (Selecting 'No' will continue online download process.)";
@@ -82,16 +81,17 @@ TEST_F(ServerTest, TheStatusCheckDecidesThePage)
 {
     struct Case {
         const char* name;
-        QByteArray status;     // empty: no status file on the server
-        const char* installed; // nullptr: an empty installed date
+        QByteArray status;      // empty: no status file on the server
+        const char* installed;  // nullptr: an empty installed date
         QString page;
-        QString message;       // the only message shown, if any
+        QString message;  // the only message shown, if any
         bool statusKept = false;
         bool noConnection = false;
         std::function<void()> before = {};
     };
-    const QString cannot = "Cannot perform the update process at this time.  If you continue to receive this message "
-                           "please call tech support 1-800-555-0142.";
+    const QString cannot =
+        "Cannot perform the update process at this time.  If you continue to receive this message "
+        "please call tech support 1-800-555-0142.";
     const std::vector<Case> cases = {
         {"later", "kelvaupd04.mdb 06/30/2014\r\n", "2013-01-01 00:00:00", "second", ""},
         {"equal", "kelvaupd04.mdb 06/30/2014\r\n", "2014-06-30 00:00:00", "third", ""},
@@ -100,8 +100,8 @@ TEST_F(ServerTest, TheStatusCheckDecidesThePage)
         {"no .mdb", "kelvaupd04.zip 06/30/2014\r\n", "2013-01-01 00:00:00", "first", ""},
         {".mdb without a blank", "kelvaupd04.mdb\r\n", "2013-01-01 00:00:00", "first",
          "Can't determine update status. Please again try later.", true},
-        {"several lines", "kelvaupd04.mdb 01/15/2012\r\nkelvaupd04.mdb 06/30/2099\r\n", "2013-01-01 00:00:00",
-         "third", ""},
+        {"several lines", "kelvaupd04.mdb 01/15/2012\r\nkelvaupd04.mdb 06/30/2099\r\n", "2013-01-01 00:00:00", "third",
+         ""},
         {"day above 12", "kelvaupd04.mdb 12/13/2014 10:30\r\n", "2014-12-12 00:00:00", "second", ""},
         {"no status file", "", "2013-01-01 00:00:00", "first", cannot},
         {"wrong password", "kelvaupd04.mdb 06/30/2014\r\n", "2013-01-01 00:00:00", "second", "", false, true,
@@ -115,7 +115,8 @@ TEST_F(ServerTest, TheStatusCheckDecidesThePage)
         QFile::remove(programFile(update::kStatusFileName));
         if (!c.status.isEmpty())
             server.put(update::kStatusFileName, c.status);
-        db().Execute("UPDATE PARMS_CL SET dataupdate = ?", {c.installed ? dao::Variant(QString(c.installed)) : dao::Variant()});
+        db().Execute("UPDATE PARMS_CL SET dataupdate = ?",
+                     {c.installed ? dao::Variant(QString(c.installed)) : dao::Variant()});
         if (c.before)
             c.before();
         if (!c.message.isEmpty())

@@ -61,18 +61,50 @@ void BackupTest::addSession(const QString& name, const QString& table, const db:
 void BackupTest::addThreeSessions()
 {
     const QString note = QString(60, 'a') + "\r\n" + QString(138, 'b');  // 200 characters
-    addCode({{"Tag", "+"}, {"CODEMOD", "99213"}, {"CPT", "99213"}, {"STATUS", "A"}, {"DESC", "Office visit"},
-             {"WORKZ", 0.97}, {"NF98WORK", 1.0}, {"F98WORK", 0.4}, {"MRVU", 0.07}, {"NFTPERVU", 0.5},
-             {"FTPERVU", 0.4}, {"calcflag", 1}, {"USRDF", "XXXXXXX"}, {"NOTES", note}, {"GLOBAL", "XXX"}});
-    addCode({{"CODEMOD", "71010"}, {"CPT", "71010"}, {"STATUS", "A"}, {"WORKZ", 0.18}, {"NF98WORK", 0.5},
-             {"F98WORK", 0.5}, {"MRVU", 0.01}, {"NFTPERVU", 12.0}, {"calcflag", 0}, {"USRDF", "xxxxxxx"},
+    addCode({{"Tag", "+"},
+             {"CODEMOD", "99213"},
+             {"CPT", "99213"},
+             {"STATUS", "A"},
+             {"DESC", "Office visit"},
+             {"WORKZ", 0.97},
+             {"NF98WORK", 1.0},
+             {"F98WORK", 0.4},
+             {"MRVU", 0.07},
+             {"NFTPERVU", 0.5},
+             {"FTPERVU", 0.4},
+             {"calcflag", 1},
+             {"USRDF", "XXXXXXX"},
+             {"NOTES", note},
+             {"GLOBAL", "XXX"}});
+    addCode({{"CODEMOD", "71010"},
+             {"CPT", "71010"},
+             {"STATUS", "A"},
+             {"WORKZ", 0.18},
+             {"NF98WORK", 0.5},
+             {"F98WORK", 0.5},
+             {"MRVU", 0.01},
+             {"NFTPERVU", 12.0},
+             {"calcflag", 0},
+             {"USRDF", "xxxxxxx"},
              {"NOTES", ""}});
-    addCode({{"Tag", ""}, {"CODEMOD", "0001F"}, {"CPT", "0001F"}, {"STATUS", "I"}, {"NF98WORK", 0.2},
-             {"F98WORK", 0.1}, {"MRVU", 0.0}, {"calcflag", 1}, {"USRDF", "A1"}});
+    addCode({{"Tag", ""},
+             {"CODEMOD", "0001F"},
+             {"CPT", "0001F"},
+             {"STATUS", "I"},
+             {"NF98WORK", 0.2},
+             {"F98WORK", 0.1},
+             {"MRVU", 0.0},
+             {"calcflag", 1},
+             {"USRDF", "A1"}});
     addSession("Office", "DATA0001", {{"S1NAME", "Office fees"}});
     addSession("Restored", "DATA00031",
-               {{"CURWORKGPCI", 1.094}, {"CURPRACGPCI", 1.2}, {"CURMALPGPCI", 0.7}, {"CURCONVA", 0.05},
-                {"GEOLOC", "NEW YORK - MANHATTAN"}, {"selectzip", "10001"}, {"rualind", "R"}});
+               {{"CURWORKGPCI", 1.094},
+                {"CURPRACGPCI", 1.2},
+                {"CURMALPGPCI", 0.7},
+                {"CURCONVA", 0.05},
+                {"GEOLOC", "NEW YORK - MANHATTAN"},
+                {"selectzip", "10001"},
+                {"rualind", "R"}});
     addSession("Clinic", "DATA0002");
     db().Execute(QStringLiteral("UPDATE DATA0001 SET S1 = 101.5"));
     db().Execute(QStringLiteral("UPDATE DATA00031 SET S1 = 31, Freq2 = 4"));

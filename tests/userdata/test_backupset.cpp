@@ -27,20 +27,19 @@ TEST_P(ConversionTest, GivesTheStoredValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConversionTest,
-    ::testing::Values(ConversionCase{"AmountZero", Conversion::Amount, 0.0, QStringLiteral("0.00")},
-                      ConversionCase{"AmountHalf", Conversion::Amount, 12.5, QStringLiteral("12.50")},
-                      ConversionCase{"AmountNegative", Conversion::Amount, -3.456, QStringLiteral("-3.46")},
-                      ConversionCase{"RvuHalf", Conversion::RvuText, 0.5, QStringLiteral(".50")},
-                      ConversionCase{"RvuZero", Conversion::RvuText, 0.0, QStringLiteral(".00")},
-                      ConversionCase{"RvuTwelve", Conversion::RvuText, 12.0, QStringLiteral("12.00")},
-                      ConversionCase{"NullStaysEmpty", Conversion::Amount, dao::Variant(), dao::Variant()},
-                      ConversionCase{"DoubleOfText", Conversion::Double, QStringLiteral("2.5"), 2.5},
-                      ConversionCase{"UserFieldXs", Conversion::UserField, QStringLiteral("XXXXXXX"), dao::Variant()},
-                      ConversionCase{"UserFieldSmallXs", Conversion::UserField, QStringLiteral("xxxxxxx"),
-                                     QStringLiteral("xxxxxxx")},
-                      ConversionCase{"EmptyNote", Conversion::Note, QString(""), dao::Variant()},
-                      ConversionCase{"NoteLineBreaks", Conversion::Note, QStringLiteral("a\r\nb\nc\rd"),
-                                     QStringLiteral("a  b c d")}),
+    ::testing::Values(
+        ConversionCase{"AmountZero", Conversion::Amount, 0.0, QStringLiteral("0.00")},
+        ConversionCase{"AmountHalf", Conversion::Amount, 12.5, QStringLiteral("12.50")},
+        ConversionCase{"AmountNegative", Conversion::Amount, -3.456, QStringLiteral("-3.46")},
+        ConversionCase{"RvuHalf", Conversion::RvuText, 0.5, QStringLiteral(".50")},
+        ConversionCase{"RvuZero", Conversion::RvuText, 0.0, QStringLiteral(".00")},
+        ConversionCase{"RvuTwelve", Conversion::RvuText, 12.0, QStringLiteral("12.00")},
+        ConversionCase{"NullStaysEmpty", Conversion::Amount, dao::Variant(), dao::Variant()},
+        ConversionCase{"DoubleOfText", Conversion::Double, QStringLiteral("2.5"), 2.5},
+        ConversionCase{"UserFieldXs", Conversion::UserField, QStringLiteral("XXXXXXX"), dao::Variant()},
+        ConversionCase{"UserFieldSmallXs", Conversion::UserField, QStringLiteral("xxxxxxx"), QStringLiteral("xxxxxxx")},
+        ConversionCase{"EmptyNote", Conversion::Note, QString(""), dao::Variant()},
+        ConversionCase{"NoteLineBreaks", Conversion::Note, QStringLiteral("a\r\nb\nc\rd"), QStringLiteral("a  b c d")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackupNote, NeverLongerThan150)

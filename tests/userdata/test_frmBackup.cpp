@@ -113,32 +113,32 @@ TEST_P(BackupColumnTest, OfficeFileHoldsTheConvertedValue)
     EXPECT_EQ(shown(cell(office, GetParam().codemod, GetParam().column)), QString::fromLatin1(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BackupColumnTest,
-    ::testing::Values(ColumnCase{"RvuAsTextWithoutLeadingZero", "99213", "NFTPERVU", ".50"},
-                      ColumnCase{"RvuTwelve", "71010", "NFTPERVU", "12.00"},
-                      ColumnCase{"OtherRvuAsNumber", "99213", "FTPERVU", "0.4"},
-                      ColumnCase{"UnpricedParticipating", "71010", "QNPART", "0.00"},
-                      ColumnCase{"UnpricedFacilityLimiting", "71010", "QFLC", "0.00"},
-                      ColumnCase{"NullRvuStaysEmpty", "0001F", "WORKZ", "<null>"},
-                      ColumnCase{"NullRvuLeavesAmountEmpty", "0001F", "QNPART", "<null>"},
-                      ColumnCase{"NullRvuLeavesLimitingEmpty", "0001F", "QFLC", "<null>"},
-                      ColumnCase{"EmptyNoteStaysEmpty", "71010", "Notes", "<null>"},
-                      ColumnCase{"CapitalXsAreEmpty", "99213", "USRDF", "<null>"},
-                      ColumnCase{"SmallXsAreCopied", "71010", "USRDF", "xxxxxxx"},
-                      ColumnCase{"UserField", "0001F", "USRDF", "A1"},
-                      ColumnCase{"NullTag", "71010", "Tag", "<null>"},
-                      ColumnCase{"TaggedTag", "99213", "Tag", "+"},
-                      ColumnCase{"ZeroLengthTag", "0001F", "Tag", ""},
-                      ColumnCase{"OwnSchedule", "99213", "S1", "101.5"},
-                      ColumnCase{"GlobalUnchanged", "99213", "Global", "XXX"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BackupColumnTest,
+                         ::testing::Values(ColumnCase{"RvuAsTextWithoutLeadingZero", "99213", "NFTPERVU", ".50"},
+                                           ColumnCase{"RvuTwelve", "71010", "NFTPERVU", "12.00"},
+                                           ColumnCase{"OtherRvuAsNumber", "99213", "FTPERVU", "0.4"},
+                                           ColumnCase{"UnpricedParticipating", "71010", "QNPART", "0.00"},
+                                           ColumnCase{"UnpricedFacilityLimiting", "71010", "QFLC", "0.00"},
+                                           ColumnCase{"NullRvuStaysEmpty", "0001F", "WORKZ", "<null>"},
+                                           ColumnCase{"NullRvuLeavesAmountEmpty", "0001F", "QNPART", "<null>"},
+                                           ColumnCase{"NullRvuLeavesLimitingEmpty", "0001F", "QFLC", "<null>"},
+                                           ColumnCase{"EmptyNoteStaysEmpty", "71010", "Notes", "<null>"},
+                                           ColumnCase{"CapitalXsAreEmpty", "99213", "USRDF", "<null>"},
+                                           ColumnCase{"SmallXsAreCopied", "71010", "USRDF", "xxxxxxx"},
+                                           ColumnCase{"UserField", "0001F", "USRDF", "A1"},
+                                           ColumnCase{"NullTag", "71010", "Tag", "<null>"},
+                                           ColumnCase{"TaggedTag", "99213", "Tag", "+"},
+                                           ColumnCase{"ZeroLengthTag", "0001F", "Tag", ""},
+                                           ColumnCase{"OwnSchedule", "99213", "S1", "101.5"},
+                                           ColumnCase{"GlobalUnchanged", "99213", "Global", "XXX"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BackupTest, EveryFileHoldsItsRowSourceConvertedColumnByColumn)
 {
     addThreeSessions();
-    db().Execute("UPDATE DATA0002 SET NOTES = 'x' || char(13) || char(10) || 'y', USRDF = 'XXXXXXX', Tag = '', "
-                 "S4 = 2, Freq3 = 0.25 WHERE CODEMOD = '71010'");
+    db().Execute(
+        "UPDATE DATA0002 SET NOTES = 'x' || char(13) || char(10) || 'y', USRDF = 'XXXXXXX', Tag = '', "
+        "S4 = 2, Freq3 = 0.25 WHERE CODEMOD = '71010'");
     backupCompletes();
     dao::Recordset sessions = db().OpenRecordset("SELECT * FROM SESSIONS WHERE SESTAB <> 'DATA0000'");
     for (; !sessions.EOF(); sessions.MoveNext()) {
@@ -241,7 +241,8 @@ TEST_F(BackupTest, PreviousSetIsReplacedWhileTagListsAndTheUsersFilesStay)
     QStringList names;
     for (const auto& [name, bytes] : files)
         names << name;
-    EXPECT_EQ(names, QStringList({"DATA0001.mdb", "DATA00031.mdb", "backupAllSess.mdb", "my notes.txt", "taglist.mdb"}));
+    EXPECT_EQ(names,
+              QStringList({"DATA0001.mdb", "DATA00031.mdb", "backupAllSess.mdb", "my notes.txt", "taglist.mdb"}));
     EXPECT_EQ(files["taglist.mdb"], "kept taglist.mdb");
     EXPECT_EQ(files["my notes.txt"], "kept my notes.txt");
 }
@@ -312,8 +313,9 @@ TEST_F(BackupFailureTest, RowTheFileRefusesAndTheNextBackupRuns)
     }();
     {
         dao::Database tpl = dao::OpenDatabase(programFile("backup.mdb"), QStringLiteral("Access"));
-        tpl.Execute("CREATE TRIGGER refuse BEFORE INSERT ON DATA0000BKP WHEN NEW.Codemod = '71010' "
-                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        tpl.Execute(
+            "CREATE TRIGGER refuse BEFORE INSERT ON DATA0000BKP WHEN NEW.Codemod = '71010' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         tpl.Close();
     }
     EXPECT_EQ(backupFails("Error creating backup tables."), "refused");
@@ -351,8 +353,8 @@ struct Killed {};
 
 struct MoveCase {
     const char* name;
-    bool killed;      // the program ends there; otherwise the move fails there
-    bool withOlder;   // a complete set is in the folder before
+    bool killed;     // the program ends there; otherwise the move fails there
+    bool withOlder;  // a complete set is in the folder before
 };
 
 class BackupMoveTest : public BackupTest, public ::testing::WithParamInterface<MoveCase> {
@@ -518,8 +520,12 @@ TEST_F(BackupTest, ProgressBarOfFiveHundredCodesStopsShortThenFills)
     {
         dao::Transaction t(db());
         for (int i = 0; i < 500; ++i)
-            addCode({{"CODEMOD", QStringLiteral("%1").arg(10000 + i)}, {"WORKZ", 1.0}, {"NF98WORK", 1.0},
-                     {"F98WORK", 1.0}, {"MRVU", 0.1}, {"calcflag", 1}});
+            addCode({{"CODEMOD", QStringLiteral("%1").arg(10000 + i)},
+                     {"WORKZ", 1.0},
+                     {"NF98WORK", 1.0},
+                     {"F98WORK", 1.0},
+                     {"MRVU", 0.1},
+                     {"calcflag", 1}});
         t.Commit();
     }
     addSession("Big", "DATA0001");

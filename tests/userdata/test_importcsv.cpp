@@ -13,10 +13,11 @@
 
 namespace {
 
-using userimport::Member;
 using dao::Variant;
+using userimport::Member;
 
-const QStringList kColumns = {"Tag", "S1", "S2", "S3", "S4", "S5", "Freq1", "Freq2", "Freq3", "Freq4", "Freq5", "USRDF"};
+const QStringList kColumns = {"Tag",   "S1",    "S2",    "S3",    "S4",    "S5",
+                              "Freq1", "Freq2", "Freq3", "Freq4", "Freq5", "USRDF"};
 const QStringList kCodes = {"00100", "G0102", "G010226", "0G01020", "1234F", "99213", "9921326", "0A1234B"};
 
 // codemod -> column -> value text ("" for Null).
@@ -93,33 +94,59 @@ const std::vector<Case>& cases()
 {
     static const std::vector<Case> c = {
         {"padded code", Member::Schedules, {"CPT,MOD,S1", "100,,12"}, {{"00100", "S1", "12"}}},
-        {"code and modifier, tag", Member::Schedules, {"Code,Mod,S1,S2,Tag", "G0102,26,45.5,,x"},
+        {"code and modifier, tag",
+         Member::Schedules,
+         {"Code,Mod,S1,S2,Tag", "G0102,26,45.5,,x"},
          {{"G010226", "S1", "45.5"}, {"G010226", "Tag", "+"}}},
-        {"modifier 0 cut from a six-character key", Member::Schedules, {"Code,Mod,S1", "G0102,0,7"}, {{"G0102", "S1", "7"}}},
+        {"modifier 0 cut from a six-character key",
+         Member::Schedules,
+         {"Code,Mod,S1", "G0102,0,7"},
+         {{"G0102", "S1", "7"}}},
         {"modifier 0 kept by frequencies", Member::Frequencies, {"code,mod,freq1", "G0102,0,7"}, {}},
         {"six-character code", Member::Schedules, {"CPT,S1", "G01020,8"}, {{"0G01020", "S1", "8"}}},
         {"eight-character code skipped", Member::Schedules, {"CPT,S1", "12345678,8"}, {}},
-        {"quoted money value", Member::Schedules, {"CPT,S1,S2", "99213,4,\"$1,234.50\""},
+        {"quoted money value",
+         Member::Schedules,
+         {"CPT,S1,S2", "99213,4,\"$1,234.50\""},
          {{"99213", "S1", "4"}, {"99213", "S2", "1234.5"}}},
         {"text that is no number left out", Member::Schedules, {"CPT,S1,S2", "99213,abc,45"}, {{"99213", "S2", "45"}}},
-        {"marker line", Member::Schedules, {"CPT,S1", "XXXXXX,1,1", "99213,6", "00100,7"},
+        {"marker line",
+         Member::Schedules,
+         {"CPT,S1", "XXXXXX,1,1", "99213,6", "00100,7"},
          {{"99213", "S1", "6"}, {"00100", "S1", "7"}}},
         {"marker as last line", Member::Schedules, {"CPT,S1", "99213,6", "xxxxxx"}, {{"99213", "S1", "6"}}},
-        {"lines without digits 1-9", Member::Schedules, {"CPT,S1,Tag", "", ",,,", "ABCDE,,x", "1234F,0,x"},
+        {"lines without digits 1-9",
+         Member::Schedules,
+         {"CPT,S1,Tag", "", ",,,", "ABCDE,,x", "1234F,0,x"},
          {{"1234F", "S1", "0"}, {"1234F", "Tag", "+"}}},
         {"short line leaves the rest", Member::Schedules, {"CPT,S1,S2", "99213,5"}, {{"99213", "S1", "5"}}},
         {"line not reaching the code", Member::Schedules, {"S1,CPT", "5,99213", "6"}, {{"99213", "S1", "5"}}},
-        {"trailing comma", Member::Schedules, {"CPT,S1,S2", "99213,5,6,"}, {{"99213", "S1", "5"}, {"99213", "S2", "6"}}},
+        {"trailing comma",
+         Member::Schedules,
+         {"CPT,S1,S2", "99213,5,6,"},
+         {{"99213", "S1", "5"}, {"99213", "S2", "6"}}},
         {"one field more than the header", Member::Schedules, {"CPT,S1", "99213,5,6"}, {{"99213", "S1", "5"}}},
-        {"two fields more: nothing changed", Member::Schedules, {"CPT,S1", "00100,9", "99213,5,6,7"}, {},
-         Case::Fails},
-        {"tags: anything but empty", Member::Schedules, {"CPT,S1,Tag", "99213,1, ", "00100,1,+", "1234F,1,"},
-         {{"99213", "S1", "1"}, {"99213", "Tag", "+"}, {"00100", "S1", "1"}, {"00100", "Tag", "+"}, {"1234F", "S1", "1"}}},
-        {"Percentage is a tag column", Member::Schedules, {"CPT,S1,Percentage", "99213,5,10"},
+        {"two fields more: nothing changed", Member::Schedules, {"CPT,S1", "00100,9", "99213,5,6,7"}, {}, Case::Fails},
+        {"tags: anything but empty",
+         Member::Schedules,
+         {"CPT,S1,Tag", "99213,1, ", "00100,1,+", "1234F,1,"},
+         {{"99213", "S1", "1"},
+          {"99213", "Tag", "+"},
+          {"00100", "S1", "1"},
+          {"00100", "Tag", "+"},
+          {"1234F", "S1", "1"}}},
+        {"Percentage is a tag column",
+         Member::Schedules,
+         {"CPT,S1,Percentage", "99213,5,10"},
          {{"99213", "S1", "5"}, {"99213", "Tag", "+"}}},
-        {"rightmost code and modifier win", Member::Schedules, {"Tag,CODEMOD,CPT,MOD,S1", ",9921326x,99213,26,5"},
+        {"rightmost code and modifier win",
+         Member::Schedules,
+         {"Tag,CODEMOD,CPT,MOD,S1", ",9921326x,99213,26,5"},
          {{"9921326", "S1", "5"}}},
-        {"user field with an apostrophe", Member::Schedules, {"CPT,S1,USRDF", "99213,,O'Neil"}, {{"99213", "USRDF", "O'Neil"}}},
+        {"user field with an apostrophe",
+         Member::Schedules,
+         {"CPT,S1,USRDF", "99213,,O'Neil"},
+         {{"99213", "USRDF", "O'Neil"}}},
         {"apostrophe in a code", Member::Schedules, {"CPT,S1", "99'13,5"}, {}},
         {"blank user field left", Member::Schedules, {"CPT,S1,USRDF", "99213,5,  "}, {{"99213", "S1", "5"}}},
         {"only the header", Member::Schedules, {"CPT,S1"}, {}},
@@ -127,22 +154,44 @@ const std::vector<Case>& cases()
         {"no value column", Member::Schedules, {"CPT,Description", "99213,x"}, {}, Case::Refused},
         {"no code column", Member::Schedules, {"Number,S1", "99213,5"}, {}, Case::Refused},
         {"quoted Code header", Member::Schedules, {"\"Code\",S1", "99213,5"}, {{"99213", "S1", "5"}}},
-        {"quoted Code header: no frequency code", Member::Frequencies, {"\"Code\",Freq1", "99213,5"}, {}, Case::Refused},
-        {"frequencies", Member::Frequencies, {"CPT,Freq1,Freq3", "99213,4,", "00100,,", "1234F,1.5,2"},
+        {"quoted Code header: no frequency code",
+         Member::Frequencies,
+         {"\"Code\",Freq1", "99213,5"},
+         {},
+         Case::Refused},
+        {"frequencies",
+         Member::Frequencies,
+         {"CPT,Freq1,Freq3", "99213,4,", "00100,,", "1234F,1.5,2"},
          {{"99213", "Freq1", "4"}, {"1234F", "Freq1", "1.5"}, {"1234F", "Freq3", "2"}}},
-        {"frequency that is no number: nothing changed", Member::Frequencies, {"Code,Freq1", "00100,2", "99213,x'1"},
-         {}, Case::Fails},
+        {"frequency that is no number: nothing changed",
+         Member::Frequencies,
+         {"Code,Freq1", "00100,2", "99213,x'1"},
+         {},
+         Case::Fails},
         {"empty frequency file", Member::Frequencies, {}, {}, Case::Refused},
-        {"user field too long: nothing changed", Member::Schedules, {"CPT,S1,USRDF", "00100,3,a", "99213,5,12345678901"},
-         {}, Case::Fails},
-        {"quoted value over a line break is no number", Member::Schedules, {"Code,Mod,S1,S2", "99213,,\"77,7", "7\",88.88"},
+        {"user field too long: nothing changed",
+         Member::Schedules,
+         {"CPT,S1,USRDF", "00100,3,a", "99213,5,12345678901"},
+         {},
+         Case::Fails},
+        {"quoted value over a line break is no number",
+         Member::Schedules,
+         {"Code,Mod,S1,S2", "99213,,\"77,7", "7\",88.88"},
          {{"99213", "S2", "88.88"}}},
-        {"quoted user field as the exports write it", Member::Schedules,
+        {"quoted user field as the exports write it",
+         Member::Schedules,
          {"CPT,S1,USRDF", "99213,5,\"a, \"\"b\"\"\"", "00100,6"},
          {{"99213", "S1", "5"}, {"99213", "USRDF", "a \"b\""}, {"00100", "S1", "6"}}},
-        {"quote never closed: nothing changed", Member::Schedules, {"CPT,S1", "00100,9", "99213,\"5", "1234F,1"}, {},
+        {"quote never closed: nothing changed",
+         Member::Schedules,
+         {"CPT,S1", "00100,9", "99213,\"5", "1234F,1"},
+         {},
          Case::Fails},
-        {"quote never closed in frequencies", Member::Frequencies, {"CPT,Freq1", "00100,9", "99213,\"5"}, {}, Case::Fails},
+        {"quote never closed in frequencies",
+         Member::Frequencies,
+         {"CPT,Freq1", "00100,9", "99213,\"5"},
+         {},
+         Case::Fails},
     };
     return c;
 }
@@ -222,7 +271,9 @@ TEST_F(CsvReader, MissingFile)
 TEST_F(CsvReader, Windows1252AndUtf8UserFields)
 {
     const QString latin = write("CPT,USRDF,S1\r\n99213,Caf\xe9\r\n");
-    const QString utf8 = write("\xEF\xBB\xBF" "CPT,USRDF,S1\r\n00100,Caf\xC3\xA9\r\n");
+    const QString utf8 = write(
+        "\xEF\xBB\xBF"
+        "CPT,USRDF,S1\r\n00100,Caf\xC3\xA9\r\n");
     run(Member::Schedules, latin);
     run(Member::Schedules, utf8);
     EXPECT_EQ(snapshot()["99213"]["USRDF"], QString::fromUtf8("Caf\xC3\xA9"));

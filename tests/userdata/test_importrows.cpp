@@ -13,7 +13,7 @@ std::string shown(const std::optional<Variant>& v)
     if (!v)
         return "left out";
     return v->type() == Variant::Type::Double ? "number " + dao::CStr(*v).toStdString()
-                                               : "text " + dao::CStr(*v).toStdString();
+                                              : "text " + dao::CStr(*v).toStdString();
 }
 
 TEST(RowStage, ColumnsByWholeNames)
@@ -44,16 +44,11 @@ TEST(RowStage, Keys)
         const char* key;  // nullptr: the record is not applied
     };
     const K cases[] = {
-        {Variant("100"), Variant(), "00100"},
-        {Variant(100.0), Variant(), "00100"},
-        {Variant("0001F"), Variant(), "0001F"},
-        {Variant("A1234B"), Variant(), "0A1234B"},
-        {Variant("A1234BC"), Variant(), "A1234BC"},
-        {Variant("A1234BCD"), Variant(), nullptr},
-        {Variant("   "), Variant(), nullptr},
-        {Variant(" 1234F "), Variant(" 26 "), "1234F26"},
-        {Variant("1234F"), Variant(), "1234F"},
-        {Variant(), Variant("26"), "26"},
+        {Variant("100"), Variant(), "00100"},       {Variant(100.0), Variant(), "00100"},
+        {Variant("0001F"), Variant(), "0001F"},     {Variant("A1234B"), Variant(), "0A1234B"},
+        {Variant("A1234BC"), Variant(), "A1234BC"}, {Variant("A1234BCD"), Variant(), nullptr},
+        {Variant("   "), Variant(), nullptr},       {Variant(" 1234F "), Variant(" 26 "), "1234F26"},
+        {Variant("1234F"), Variant(), "1234F"},     {Variant(), Variant("26"), "26"},
         {Variant("99'13"), Variant(), "99'13"},
     };
     for (const K& k : cases) {

@@ -94,7 +94,8 @@ TEST_F(ImportWindows, EachKindOfSourceImports)
     const jet::Rows rows = {{Variant("100"), Variant(12.5)}, {Variant("99213"), Variant(-4.0)}};
     const QStringList header = {"CPT", "S1"};
     QDir().mkpath(path("biff8"));
-    oracle::sheetjsWrite({{path("biff8/fees.xls"), "biff8", {{Variant("CPT"), Variant("S1")}, rows[0], rows[1]}, "fees"}});
+    oracle::sheetjsWrite(
+        {{path("biff8/fees.xls"), "biff8", {{Variant("CPT"), Variant("S1")}, rows[0], rows[1]}, "fees"}});
     write("fees.xls", jet::biff4WithRows(jet::biff4Template(header), 1, rows, false, "x"));
     write("fees.wk1", jet::wk1WithRows(jet::wk1Template(header), 1, rows, false, "x"));
     write("fees.csv", "CPT,S1\r\n100,12.5\r\n99213,-4\r\n");
@@ -105,7 +106,8 @@ TEST_F(ImportWindows, EachKindOfSourceImports)
 
     for (const QString f : {"fees.xls", "biff8/fees.xls", "fees.wk1", "fees.csv", "fees.2004.dbf", "fees.mdb"}) {
         SCOPED_TRACE(f.toStdString());
-        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 7 WHERE CODEMOD IN ('00100', '99213')").arg(g().CurSesTab));
+        g().MainDb.Execute(
+            QStringLiteral("UPDATE %1 SET S1 = 7 WHERE CODEMOD IN ('00100', '99213')").arg(g().CurSesTab));
         platform::setText(main().setchk, "0");
         if (f.endsWith("mdb"))
             seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
@@ -148,7 +150,6 @@ TEST_F(ImportWindows, ColumnChecksAndStepMessages)
     EXPECT_EQ(platform::busyCount(), 0);
     EXPECT_EQ(sessionRows(), before);  // nothing changed, the row before the long code included
 
-
     // Refusals before any source is opened; the window stays open throughout.
     accessFile("fees.mdb", {"Fees"});
     seam.cancelFileDialog();
@@ -181,7 +182,8 @@ TEST_F(ImportWindows, ColumnChecksAndStepMessages)
 TEST_F(ImportWindows, WorkbookSheetMustBeNamedLikeTheFile)
 {
     REQUIRE_TOOL(oracle::Tool::SheetJS);
-    oracle::sheetjsWrite({{path("fees.xls"), "biff8", {{Variant("CPT"), Variant("S1")}, {Variant("99213"), Variant(5.0)}}, "Sheet1"}});
+    oracle::sheetjsWrite(
+        {{path("fees.xls"), "biff8", {{Variant("CPT"), Variant("S1")}, {Variant("99213"), Variant(5.0)}}, "Sheet1"}});
     seam.expectMsgBox("Error Opening " + path("fees.xls"), vbOKOnly);
     importFrom(path("fees.xls"));
     EXPECT_EQ(platform::busyCount(), 0);

@@ -44,8 +44,12 @@ protected:
         addCode({{"CODEMOD", "99214"}, {"CPT", "99214"}, {"calcflag", 1}});
         addSession("Main", "DATA0001");
         addSession("Office", "DATA0003",
-                   {{"S2NAME", "Dr. O'Neil"}, {"F1NAME", "Visits"}, {"OPTName", "Note's"}, {"selectzip", "10001"},
-                    {"CURCONVF", 50.0}, {"GEOLOC", "NEW YORK - MANHATTAN"}});
+                   {{"S2NAME", "Dr. O'Neil"},
+                    {"F1NAME", "Visits"},
+                    {"OPTName", "Note's"},
+                    {"selectzip", "10001"},
+                    {"CURCONVF", 50.0},
+                    {"GEOLOC", "NEW YORK - MANHATTAN"}});
         db().Execute("UPDATE DATA0001 SET S1 = 11 WHERE CODEMOD = '99213'");
         db().Execute("UPDATE DATA0003 SET Tag = '+', S1 = 5, USRDF = 'it''s' WHERE CODEMOD = '99213'");
         db().Execute("UPDATE DATA0003 SET S1 = 12.5 WHERE CODEMOD = '71010'");
@@ -58,9 +62,10 @@ protected:
         addSession("Mine", "DATA0001");
         // What changed in "Default" since the backup reaches the restored sessions.
         db().Execute("UPDATE DATA0000 SET S3 = 9, DESC = 'Now' WHERE CODEMOD = '99214'");
-        db().Execute("UPDATE SESSIONS SET CURCONVF = 40.5, CURWORKGPCI = 1.1, CURPRACGPCI = 1.2, CURMALPGPCI = 0.9, "
-                     "CURUSEADJ = 0, GEOLOC = 'TEXAS - HOUSTON', PLIMCOL = 44, COLWS = '100,200', "
-                     "COLVS = 'true,false', CV00 = 0, CV03 = -1, CV44 = -1 WHERE Session = 'Default'");
+        db().Execute(
+            "UPDATE SESSIONS SET CURCONVF = 40.5, CURWORKGPCI = 1.1, CURPRACGPCI = 1.2, CURMALPGPCI = 0.9, "
+            "CURUSEADJ = 0, GEOLOC = 'TEXAS - HOUSTON', PLIMCOL = 44, COLWS = '100,200', "
+            "COLVS = 'true,false', CV00 = 0, CV03 = -1, CV44 = -1 WHERE Session = 'Default'");
     }
     void TearDown() override
     {
@@ -133,7 +138,8 @@ TEST_F(RestoreTest, SessionsComeBackAsNewTablesAndTheFirstTakesTheOwnFirstSessio
     EXPECT_EQ(sessionOf("DATA00031"), "Office");
     EXPECT_EQ(sessionOf("DATA0001"), "<null>");
     // The own first session's table stays; nothing else changes name.
-    EXPECT_EQ(db().TableNames(), QStringList({"DATA0000", "DATA0001", "DATA00011", "DATA00031", "PARMS_CL", "SESSIONS"}));
+    EXPECT_EQ(db().TableNames(),
+              QStringList({"DATA0000", "DATA0001", "DATA00011", "DATA00031", "PARMS_CL", "SESSIONS"}));
     const dao::TableDef restored = db().tableDef("DATA00031");
     ASSERT_EQ(restored.indexes.size(), 1u);
     EXPECT_EQ(restored.indexes[0].name, restore::kRestoredIndex);
@@ -160,15 +166,13 @@ TEST_P(RestoreCodeTest, RestoredCodeHoldsTheValue)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RestoreCodeTest,
     ::testing::Values(CodeCase{"DATA00031", "99213", "Tag", "+"}, CodeCase{"DATA00031", "99213", "S1", "5"},
-                      CodeCase{"DATA00031", "99213", "USRDF", "it's"},
-                      CodeCase{"DATA00031", "71010", "Tag", "<null>"}, CodeCase{"DATA00031", "71010", "S1", "12.5"},
-                      CodeCase{"DATA00031", "0001F", "S1", "<null>"}, CodeCase{"DATA00031", "0001F", "S2", "7"},
-                      CodeCase{"DATA00031", "0001F", "Freq5", "-2"},
+                      CodeCase{"DATA00031", "99213", "USRDF", "it's"}, CodeCase{"DATA00031", "71010", "Tag", "<null>"},
+                      CodeCase{"DATA00031", "71010", "S1", "12.5"}, CodeCase{"DATA00031", "0001F", "S1", "<null>"},
+                      CodeCase{"DATA00031", "0001F", "S2", "7"}, CodeCase{"DATA00031", "0001F", "Freq5", "-2"},
                       // Nothing backed up: the row as DATA0000 holds it now.
                       CodeCase{"DATA00031", "99214", "S3", "9"}, CodeCase{"DATA00031", "99214", "DESC", "Now"},
-                      CodeCase{"DATA00031", "99214", "Tag", "<null>"},
-                      CodeCase{"DATA00011", "99213", "S1", "11"}, CodeCase{"DATA00011", "99213", "USRDF", "A1"},
-                      CodeCase{"DATA00011", "71010", "S1", "<null>"}),
+                      CodeCase{"DATA00031", "99214", "Tag", "<null>"}, CodeCase{"DATA00011", "99213", "S1", "11"},
+                      CodeCase{"DATA00011", "99213", "USRDF", "A1"}, CodeCase{"DATA00011", "71010", "S1", "<null>"}),
     [](const auto& info) {
         return std::string(info.param.table) + "_" + info.param.codemod + "_" + info.param.column;
     });
@@ -177,12 +181,12 @@ TEST_F(RestoreTest, NewRowsTakeDefaultsSettingsWithTheBackedUpNames)
 {
     restoreCompletes();
     const std::map<QString, QString> expected = {
-        {"CURCONVF", "40.5"},       {"CURUSEADJ", "0"},        {"CURWORKGPCI", "1.1"},
-        {"CURPRACGPCI", "1.2"},     {"CURMALPGPCI", "0.9"},    {"GEOLOC", "TEXAS - HOUSTON"},
-        {"PLIMCOL", "44"},          {"COLWS", "100,200"},      {"COLVS", "true,false"},
-        {"CV03", "-1"},             {"CV44", "-1"},            {"CV00", "0"},
-        {"S2NAME", "Dr. O'Neil"},   {"S1NAME", "S1"},          {"F1NAME", "Visits"},
-        {"OPTName", "Note's"},      {"selectzip", "10001"},    {"CURCONVA", "0"},
+        {"CURCONVF", "40.5"},     {"CURUSEADJ", "0"},     {"CURWORKGPCI", "1.1"},
+        {"CURPRACGPCI", "1.2"},   {"CURMALPGPCI", "0.9"}, {"GEOLOC", "TEXAS - HOUSTON"},
+        {"PLIMCOL", "44"},        {"COLWS", "100,200"},   {"COLVS", "true,false"},
+        {"CV03", "-1"},           {"CV44", "-1"},         {"CV00", "0"},
+        {"S2NAME", "Dr. O'Neil"}, {"S1NAME", "S1"},       {"F1NAME", "Visits"},
+        {"OPTName", "Note's"},    {"selectzip", "10001"}, {"CURCONVA", "0"},
         {"rualind", "<null>"}};
     for (const auto& [column, value] : expected)
         EXPECT_EQ(sessionCell("DATA00031", column), value) << column.toStdString();
@@ -239,13 +243,14 @@ TEST_F(RestoreTest, WithoutABackedUpFirstSessionTheOwnOneStays)
 TEST_F(RestoreTest, CodesDefaultLacksComeBackWithTheirUserColumns)
 {
     // Rows a fee manager added to the session: backed up, and DATA0000 has no such code.
-    execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Tag, Codemod, CPT, Mod, [Desc], NFTPERVU, WORKZ, S3, USRDF, "
-                               "Notes) VALUES ('+', '82040', '82040', NULL, 'Albumin', '.50', 0.25, 6.89, 'lab', 'n')");
+    execBackup("DATA0003.mdb",
+               "INSERT INTO Data0000Bkp (Tag, Codemod, CPT, Mod, [Desc], NFTPERVU, WORKZ, S3, USRDF, "
+               "Notes) VALUES ('+', '82040', '82040', NULL, 'Albumin', '.50', 0.25, 6.89, 'lab', 'n')");
     execBackup("DATA0003.mdb", "INSERT INTO Data0000Bkp (Codemod, CPT, S3) VALUES ('82042', '82042', 11.5)");
     restoreCompletes();
-    const std::map<QString, QString> expected = {
-        {"Tag", "+"}, {"CPT", "82040"}, {"DESC", "Albumin"}, {"NFTPERVU", "0.5"}, {"WORKZ", "0.25"},
-        {"S3", "6.89"}, {"USRDF", "lab"}, {"NOTES", "n"}, {"S1", "<null>"}};
+    const std::map<QString, QString> expected = {{"Tag", "+"},        {"CPT", "82040"},  {"DESC", "Albumin"},
+                                                 {"NFTPERVU", "0.5"}, {"WORKZ", "0.25"}, {"S3", "6.89"},
+                                                 {"USRDF", "lab"},    {"NOTES", "n"},    {"S1", "<null>"}};
     for (const auto& [column, value] : expected)
         EXPECT_EQ(cell("DATA00031", "82040", column), value) << column.toStdString();
     EXPECT_EQ(cell("DATA00031", "82042", "S3"), "11.5");
@@ -490,8 +495,9 @@ TEST_F(RestoreTest, MissingSessionListFailsBeforeAnySession)
 
 TEST_F(RestoreTest, TriggerFailingAtTheSecondSessionUndoesTheFirst)
 {
-    db().Execute("CREATE TRIGGER refuse BEFORE INSERT ON SESSIONS WHEN NEW.SESTAB = 'DATA00031' "
-                 "BEGIN SELECT RAISE(ABORT, 'Office refused'); END");
+    db().Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON SESSIONS WHEN NEW.SESTAB = 'DATA00031' "
+        "BEGIN SELECT RAISE(ABORT, 'Office refused'); END");
     EXPECT_EQ(restoreFails(kStageTables), "Office refused");
 }
 

@@ -90,8 +90,8 @@ TEST_F(UserImport, SourceStageWaysOutWithTheFolderAndTheReportLeft)
 
     struct Way {
         const char* name;
-        QString file;                // empty: the dialog cancelled
-        QString message;             // empty: none
+        QString file;     // empty: the dialog cancelled
+        QString message;  // empty: none
         std::function<void()> chooser;
         QByteArray reportAfterHeading;
     };
@@ -100,10 +100,12 @@ TEST_F(UserImport, SourceStageWaysOutWithTheFolderAndTheReportLeft)
     const Way ways[] = {
         {"dialog cancelled", "", "", {}, cancelLine},
         {"main database", path("copy/kelva.MDB"), "You can not import from the KELVA Morvex main database.", {}, ""},
-        {"blank in the name", path("my fees.csv"),
+        {"blank in the name",
+         path("my fees.csv"),
          "The name of the file you have selected cannot contain blanks. Rename your file\r\nand try again.  See "
          "Help-Importing for additional information.",
-         {}, ""},
+         {},
+         ""},
         {"fees.xlsx", path("fees.xlsx"), "No file Imported", {}, fileItem(path("fees.xlsx")) + emptyLine},
         {"fees.txt", path("fees.txt"), "No file Imported", {}, fileItem(path("fees.txt")) + emptyLine},
         {"chooser cancelled", path("fees.mdb"), "Import Canceled.  Click Ok to return to main browser.",
@@ -168,17 +170,20 @@ TEST_F(UserImport, RowStageRecordsAndTheReport)
     // Code, Mod and S1 in any case; a tag-only record; codes the table lacks or cannot hold.
     dao::Database a = dao::CreateDatabase(path("rows.mdb"));
     a.Execute("CREATE TABLE Fees (cOdE TEXT(10), mOd TEXT(2), s1 TEXT(10), S2 TEXT(10), TAG TEXT(5))");
-    a.Execute("INSERT INTO Fees VALUES ('100', NULL, '10', '.5', NULL), ('99213', NULL, NULL, NULL, 'N'), "
-              "('1234F', '26', '-5', '7', NULL), ('99214', '  ', '1,000', NULL, NULL), "
-              "('123456789', NULL, '1', NULL, NULL), ('99203', NULL, 'abc', '0', NULL)");
+    a.Execute(
+        "INSERT INTO Fees VALUES ('100', NULL, '10', '.5', NULL), ('99213', NULL, NULL, NULL, 'N'), "
+        "('1234F', '26', '-5', '7', NULL), ('99214', '  ', '1,000', NULL, NULL), "
+        "('123456789', NULL, '1', NULL, NULL), ('99203', NULL, 'abc', '0', NULL)");
     a.Execute("CREATE TABLE Freqs (CPT TEXT(10), FREQ1 TEXT(5), Freq2 TEXT(5), freq3 TEXT(5), Freq5 TEXT(5))");
-    a.Execute("INSERT INTO Freqs VALUES ('100', '-3', '-3', '-3', '2'), ('99213', '4', '', 'x', NULL), "
-              "('99214', NULL, NULL, NULL, '1'), ('99203', '1', NULL, NULL, NULL), (NULL, '1', '1', '1', '1'), "
-              "('1234F', '6', NULL, NULL, NULL)");
+    a.Execute(
+        "INSERT INTO Freqs VALUES ('100', '-3', '-3', '-3', '2'), ('99213', '4', '', 'x', NULL), "
+        "('99214', NULL, NULL, NULL, '1'), ('99203', '1', NULL, NULL, NULL), (NULL, '1', '1', '1', '1'), "
+        "('1234F', '6', NULL, NULL, NULL)");
     a.Close();
-    g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, S2 = 2, Freq1 = 3, Freq2 = 4, Freq3 = 5, Tag = NULL")
-                           .arg(g().CurSesTab));
-    if (!g().MainDb.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE CODEMOD = '1234F26'").arg(g().CurSesTab)).toLongLong())
+    g().MainDb.Execute(
+        QStringLiteral("UPDATE %1 SET S1 = 1, S2 = 2, Freq1 = 3, Freq2 = 4, Freq3 = 5, Tag = NULL").arg(g().CurSesTab));
+    if (!g().MainDb.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE CODEMOD = '1234F26'").arg(g().CurSesTab))
+             .toLongLong())
         db::insertRow(g().MainDb, g().CurSesTab, {{"CODEMOD", "1234F26"}, {"S1", 1.0}, {"S2", 2.0}});
 
     seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
@@ -273,7 +278,8 @@ t.close()
     for (const auto& r : rows)
         a.Execute("INSERT INTO Fees VALUES (?, ?, ?, ?, ?)", r);
     a.Close();
-    if (!g().MainDb.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE CODEMOD = '1234F26'").arg(g().CurSesTab)).toLongLong())
+    if (!g().MainDb.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE CODEMOD = '1234F26'").arg(g().CurSesTab))
+             .toLongLong())
         db::insertRow(g().MainDb, g().CurSesTab, {{"CODEMOD", "1234F26"}});
 
     const QStringList original = sessionRows();

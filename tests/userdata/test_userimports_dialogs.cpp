@@ -52,8 +52,8 @@ protected:
 
 TEST_F(PersonImports, WorkbookThenDbaseThroughTheRealDialogs)
 {
-    write("fees.xls", jet::biff4WithRows(jet::biff4Template({"CPT", "S1"}), 1, {{Variant("99213"), Variant(31.5)}},
-                                         false, "x"));
+    write("fees.xls",
+          jet::biff4WithRows(jet::biff4Template({"CPT", "S1"}), 1, {{Variant("99213"), Variant(31.5)}}, false, "x"));
     cptS1Dbf("fees.dbf", {{Variant("99213"), Variant(42.25)}});
     platform::Seam* scripted = platform::setSeam(nullptr);
     main().Show();

@@ -353,9 +353,9 @@ TEST_F(CarryOverTest, RowsWithAValueAboveZeroAreCopiedWithTheirZerosNegativesAnd
         const char* value;
     };
     const Expected expected[] = {
-        {"99213", "S1", "0"},     {"99213", "Freq2", "3"},  {"99213", "S5", "5"},   {"99213", "Tag", "+"},
+        {"99213", "S1", "0"},     {"99213", "Freq2", "3"},   {"99213", "S5", "5"},    {"99213", "Tag", "+"},
         {"71010", "S1", "1"},     {"71010", "S2", "<null>"},  // zeros and negatives only: not copied
-        {"0001F", "S3", "12.25"}, {"0001F", "S1", "-1"},    {"0001F", "Freq2", "2"},  // trailing blanks match
+        {"0001F", "S3", "12.25"}, {"0001F", "S1", "-1"},     {"0001F", "Freq2", "2"},  // trailing blanks match
         {"99214", "S1", "1"}};
     for (const Expected& e : expected)
         EXPECT_EQ(cell(e.codemod, e.column), e.value) << e.codemod << " " << e.column;
@@ -388,8 +388,9 @@ TEST_F(CarryOverTest, TriggerFailingAtTheTenthRowLeavesTheSessionAsItWas)
     }
     db().Execute("DELETE FROM DATA0001");
     db().Execute("INSERT INTO DATA0001 SELECT * FROM DATA0000");
-    db().Execute("CREATE TRIGGER refuse BEFORE UPDATE ON DATA0001 WHEN OLD.CODEMOD = 'B0009' "
-                 "BEGIN SELECT RAISE(ABORT, 'tenth refused'); END");
+    db().Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON DATA0001 WHEN OLD.CODEMOD = 'B0009' "
+        "BEGIN SELECT RAISE(ABORT, 'tenth refused'); END");
     const QStringList before = testsupport::tableRows(db(), "DATA0001");
     WinSeek& w = imported(priorFile);
     platform::setListIndex(w.List1, 0);
@@ -434,7 +435,8 @@ TEST_F(CarryOverTest, WindowTextsShowWhole)
     testsupport::saveShot(&w, QStringLiteral("WinSeek_instructions"));
     EXPECT_EQ(testsupport::cutTexts(&w), QStringList());
     EXPECT_EQ(w.Caption(), "KELVA Find Import File");
-    EXPECT_TRUE(w.Label1->text().contains("The default path for the 2013 KELVA Morvex software is C:\\KELVA Morvex 2013."));
+    EXPECT_TRUE(
+        w.Label1->text().contains("The default path for the 2013 KELVA Morvex software is C:\\KELVA Morvex 2013."));
 
     seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
     seam.answerFileDialog(priorFile);

@@ -36,18 +36,19 @@ QString where(bool tagged, const char* tagTest)
 
 Query drgSource(dao::Database&, const Inputs& in)
 {
-    return {QStringLiteral("SELECT DRG.TAG, DRG.DRG, DRG.MDC, DRG.DRGTYPE, DRG.IND, DRG.\"DESC\", DRG.GMLOS, DRG.AMLOS, "
-                           "DRG.ARW, round(? * ARW, 2) AS \"DRG Rate\" FROM DRG")
-                + where(in.tagged, " WHERE (DRG.TAG = '+')") + QStringLiteral(" ORDER BY DRG"),
-            {typedNumber(in.baseRate)}};
+    return {
+        QStringLiteral("SELECT DRG.TAG, DRG.DRG, DRG.MDC, DRG.DRGTYPE, DRG.IND, DRG.\"DESC\", DRG.GMLOS, DRG.AMLOS, "
+                       "DRG.ARW, round(? * ARW, 2) AS \"DRG Rate\" FROM DRG") +
+            where(in.tagged, " WHERE (DRG.TAG = '+')") + QStringLiteral(" ORDER BY DRG"),
+        {typedNumber(in.baseRate)}};
 }
 
 // windex is the box's text; the rate adjusts half of the payment by it.
 Query ascSource(dao::Database&, const Inputs& in)
 {
     return {QStringLiteral("SELECT Tag, CODE, \"Desc\", mult, comment, pay_ind, weight, ? AS windex, "
-                           "round(((trans_payment * 0.5) * ?) + (trans_payment * 0.5), 2) AS ASCPAYRATE FROM \"ASC\"")
-                + where(in.tagged, " WHERE (\"ASC\".TAG = '+')") + QStringLiteral(" ORDER BY \"ASC\".rowid"),
+                           "round(((trans_payment * 0.5) * ?) + (trans_payment * 0.5), 2) AS ASCPAYRATE FROM \"ASC\"") +
+                where(in.tagged, " WHERE (\"ASC\".TAG = '+')") + QStringLiteral(" ORDER BY \"ASC\".rowid"),
             {in.wageIndex, typedNumber(in.wageIndex)}};
 }
 
@@ -56,12 +57,13 @@ Query jcodeSource(dao::Database& main, const Inputs& in)
 {
     const QString price = QStringLiteral("JCD.") + db::checkedColumn(main, QStringLiteral("JCD"), in.jcdState);
     const db::JCodeAmounts a = db::jcodeAmounts(price);
-    return {QStringLiteral("SELECT JCD.Tag, JCD.HCPCS, JCD.\"Mod\", JCD.Dosage, MMA, %1 AS PAR, %2 AS NONPAR, %3 AS LC, "
-                           "JCD.Description, JCD.Codemod, ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, "
-                           "Infusion_AWP_percent, DMEInfusion_Limit, Blood_AWP_percent, BloodLimit FROM JCD WHERE ")
-                    .arg(a.participating, a.nonParticipating, a.limiting)
-                + where(in.tagged, "(TAG = '+') AND ") + price + QStringLiteral(" > 0 ORDER BY HCPCS"),
-            {}};
+    return {
+        QStringLiteral("SELECT JCD.Tag, JCD.HCPCS, JCD.\"Mod\", JCD.Dosage, MMA, %1 AS PAR, %2 AS NONPAR, %3 AS LC, "
+                       "JCD.Description, JCD.Codemod, ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, "
+                       "Infusion_AWP_percent, DMEInfusion_Limit, Blood_AWP_percent, BloodLimit FROM JCD WHERE ")
+                .arg(a.participating, a.nonParticipating, a.limiting) +
+            where(in.tagged, "(TAG = '+') AND ") + price + QStringLiteral(" > 0 ORDER BY HCPCS"),
+        {}};
 }
 
 Query dmeposSource(dao::Database& main, const Inputs& in)
@@ -69,8 +71,8 @@ Query dmeposSource(dao::Database& main, const Inputs& in)
     const QString state = db::checkedColumn(main, QStringLiteral("DME"), in.dmeState);
     return {QStringLiteral("SELECT TAG, HCPCS, \"Mod\", Mod2, JURIS, CATG, Ceiling, Floor, %1 AS STATE, Description, "
                            "CODEMOD FROM DME")
-                    .arg(state)
-                + where(in.tagged, " WHERE TAG = '+'") + QStringLiteral(" ORDER BY DME.rowid"),
+                    .arg(state) +
+                where(in.tagged, " WHERE TAG = '+'") + QStringLiteral(" ORDER BY DME.rowid"),
             {}};
 }
 
@@ -79,8 +81,8 @@ Query labSource(dao::Database& main, const Inputs& in)
     const QString state = db::checkedColumn(main, QStringLiteral("LAB"), in.labState);
     return {QStringLiteral("SELECT TAG, HCPCS, \"Mod\", NationalLimit, MidPoint, labfloor, %1 AS STATE, Description, "
                            "CODEMOD FROM LAB")
-                    .arg(state)
-                + where(in.tagged, " WHERE TAG = '+'") + QStringLiteral(" ORDER BY HCPCS"),
+                    .arg(state) +
+                where(in.tagged, " WHERE TAG = '+'") + QStringLiteral(" ORDER BY HCPCS"),
             {}};
 }
 
@@ -93,80 +95,175 @@ Query localitySource(dao::Database&, const Inputs&)
 
 Query zipSource(dao::Database&, const Inputs&)
 {
-    return {QStringLiteral("SELECT ZIPCODE, CARRIER, LOCALITY, \"RURAL IND\", VERSION, WORK, PRACT, MALP, STATE, COUNTY, "
-                           "\"DESC\" FROM ZIP_GPCI ORDER BY state"),
-            {}};
+    return {
+        QStringLiteral("SELECT ZIPCODE, CARRIER, LOCALITY, \"RURAL IND\", VERSION, WORK, PRACT, MALP, STATE, COUNTY, "
+                       "\"DESC\" FROM ZIP_GPCI ORDER BY state"),
+        {}};
 }
 
 // The OPPS-capped fees of the current carrier and locality.
 Query oppsSource(dao::Database&, const Inputs& in)
 {
-    return {QStringLiteral("SELECT CPT, \"Mod\", NFTTOTAL, FTTOTAL FROM DATAOPPSVIEW WHERE ")
-                + where(in.tagged, "DATAOPPSVIEW.TAG = '+' AND ")
-                + QStringLiteral("carrier = ? AND locality = ? ORDER BY CODEMOD"),
+    return {QStringLiteral("SELECT CPT, \"Mod\", NFTTOTAL, FTTOTAL FROM DATAOPPSVIEW WHERE ") +
+                where(in.tagged, "DATAOPPSVIEW.TAG = '+' AND ") +
+                QStringLiteral("carrier = ? AND locality = ? ORDER BY CODEMOD"),
             {in.carrier, in.loc}};
 }
 
 const std::vector<Member>& members()
 {
     static const std::vector<Member> rows = {
-        {Family::Dmepos, "morvex", true, dmeposSource,
+        {Family::Dmepos,
+         "morvex",
+         true,
+         dmeposSource,
          "CREATE TABLE [DMEPOS Export] ([Tag] Text, [HCPCS] TEXT, [MOD] TEXT, [MOD2] TEXT, [JURIS] TEXT, [CATG] TEXT, "
          "[Ceiling] TEXT, [Floor] TEXT, [State] TEXT,[Description] TEXT, [Codemod] TEXT)",
          "DMEPOS Export",
-         {{"Tag"}, {"HCPCS"}, {"Mod"}, {"Mod2"}, {"JURIS"}, {"CATG"}, {"Ceiling"}, {"Floor"}, {"STATE"},
-          {"Description"}, {"Codemod"}},
-         false, true, true},
-        {Family::Lab, "morvex", true, labSource,
+         {{"Tag"},
+          {"HCPCS"},
+          {"Mod"},
+          {"Mod2"},
+          {"JURIS"},
+          {"CATG"},
+          {"Ceiling"},
+          {"Floor"},
+          {"STATE"},
+          {"Description"},
+          {"Codemod"}},
+         false,
+         true,
+         true},
+        {Family::Lab,
+         "morvex",
+         true,
+         labSource,
          "CREATE TABLE [Lab Fees Export] ([Tag] Text, [HCPCS] TEXT, [MOD] TEXT, [NationalLimit] TEXT, [MidPoint] TEXT, "
          "[labfloor] TEXT, [STATE] TEXT, [Description] TEXT, [Codemod] TEXT)",
          "Lab Fees Export",
-         {{"Tag"}, {"HCPCS"}, {"Mod"}, {"NationalLimit"}, {"MidPoint"}, {"LabFloor"}, {"STATE"}, {"Description"},
+         {{"Tag"},
+          {"HCPCS"},
+          {"Mod"},
+          {"NationalLimit"},
+          {"MidPoint"},
+          {"LabFloor"},
+          {"STATE"},
+          {"Description"},
           {"Codemod"}},
-         false, false, false},
+         false,
+         false,
+         false},
         // ESRD_Limit and BloodLimit are double-precision numbers, the other columns text.
-        {Family::JCodes, "morvex", true, jcodeSource,
+        {Family::JCodes,
+         "morvex",
+         true,
+         jcodeSource,
          "CREATE TABLE [JCD Export] ([Tag] Text, [HCPCS] TEXT, [Mod] TEXT, [DOSAGE] TEXT,[ASP] TEXT, [PAR] TEXT, "
          "[NONPAR] TEXT,[Description] TEXT, [Codemod] TEXT, [ESRD_Limit] REAL, [Vaccine_AWP_percent] TEXT, "
          "[VaccineLimit] TEXT, [Infusion_AWP_percent] TEXT,  [DMEInfusion_Limit] TEXT, [Blood_AWP_percent] TEXT, "
          "[BloodLimit] REAL )",
          "JCD Export",
-         {{"Tag"}, {"HCPCS"}, {"Mod"}, {"Dosage"}, {"ASP Fee"}, {"PAR"}, {"NONPAR"}, {"LC", false}, {"Description"},
-          {"Codemod"}, {"ESRD_Limit"}, {"Vaccine_AWP_percent"}, {"VaccineLimit"}, {"Infusion_AWP_percent"},
-          {"DMEInfusion_Limit"}, {"Blood_AWP_percent"}, {"BloodLimit"}},
-         true, false, false},
-        {Family::Asc, "morvex", true, ascSource,
+         {{"Tag"},
+          {"HCPCS"},
+          {"Mod"},
+          {"Dosage"},
+          {"ASP Fee"},
+          {"PAR"},
+          {"NONPAR"},
+          {"LC", false},
+          {"Description"},
+          {"Codemod"},
+          {"ESRD_Limit"},
+          {"Vaccine_AWP_percent"},
+          {"VaccineLimit"},
+          {"Infusion_AWP_percent"},
+          {"DMEInfusion_Limit"},
+          {"Blood_AWP_percent"},
+          {"BloodLimit"}},
+         true,
+         false,
+         false},
+        {Family::Asc,
+         "morvex",
+         true,
+         ascSource,
          "CREATE TABLE [ASC Export] ([Tag] Text, [CODE] TEXT, [Desc] TEXT, [mult] TEXT, [comment] TEXT, "
          "[pay_ind] TEXT, [weight] TEXT, [windex] TEXT,  [ASCPAYRATE] TEXT)",
          "ASC Export",
-         {{"Tag"}, {"CODE"}, {"Description"}, {"Multiplier"}, {"Comment"}, {"PayIndicator"}, {"Weight"}, {"Windex"},
+         {{"Tag"},
+          {"CODE"},
+          {"Description"},
+          {"Multiplier"},
+          {"Comment"},
+          {"PayIndicator"},
+          {"Weight"},
+          {"Windex"},
           {"ASCPAYRATE", true, "###,###.00"}},
-         false, false, false},
-        {Family::Drg, "morvex", true, drgSource,
+         false,
+         false,
+         false},
+        {Family::Drg,
+         "morvex",
+         true,
+         drgSource,
          "CREATE TABLE [DRG Export] ([Tag] Text, [DRG] TEXT, [MDC] TEXT, [DRGTYPE] TEXT, [IND] TEXT, [DESC] TEXT, "
          "[GMLOS] TEXT, [AMLOS] TEXT, [ARW] TEXT, [DRG Rate] TEXT)",
          "DRG Export",
-         {{"Tag"}, {"DRG"}, {"MDC"}, {"DRGTYPE"}, {"IND"}, {"DESC"}, {"GMLOS"}, {"AMLOS"}, {"ARW"},
+         {{"Tag"},
+          {"DRG"},
+          {"MDC"},
+          {"DRGTYPE"},
+          {"IND"},
+          {"DESC"},
+          {"GMLOS"},
+          {"AMLOS"},
+          {"ARW"},
           {"DRG Rate", true, nullptr, "0"}},
-         true, false, false},
-        {Family::Locality, "locality", false, localitySource,
+         true,
+         false,
+         false},
+        {Family::Locality,
+         "locality",
+         false,
+         localitySource,
          "CREATE TABLE [Locality Export] ([State] Text, [ST] TEXT, [DESC] TEXT, [county] TEXT, [carrier] TEXT, "
          "[loccode] TEXT, [work] TEXT, [pract] TEXT, [malp] TEXT )",
          "Locality Export",
          {{"STATE"}, {"ST"}, {"DESC"}, {"COUNTY"}, {"CARRIER"}, {"LOCCODE"}, {"WORK"}, {"PRACT"}, {"MALP"}},
-         false, false, false},
-        {Family::Zip, "zipcode", false, zipSource,
+         false,
+         false,
+         false},
+        {Family::Zip,
+         "zipcode",
+         false,
+         zipSource,
          "CREATE TABLE [ZIP_GPCI Export] ([ZIPCODE] Text, [CARRIER] TEXT,  [LOCALITY] TEXT, [RURAL IND] TEXT, "
          "[VERSION] TEXT, [WORK] TEXT, [PRACT] TEXT, [MALP] TEXT, [STATE] TEXT , [COUNTY] TEXT , [DESC] TEXT)",
          "ZIP_GPCI Export",
-         {{"ZIPCODE"}, {"CARRIER"}, {"LOCALITY"}, {"RURAL IND"}, {"VERSION"}, {"WORK"}, {"PRACT"}, {"MALP"},
-          {"STATE"}, {"COUNTY"}, {"DESC"}},
-         false, false, false},
-        {Family::Opps, "morvex", true, oppsSource,
+         {{"ZIPCODE"},
+          {"CARRIER"},
+          {"LOCALITY"},
+          {"RURAL IND"},
+          {"VERSION"},
+          {"WORK"},
+          {"PRACT"},
+          {"MALP"},
+          {"STATE"},
+          {"COUNTY"},
+          {"DESC"}},
+         false,
+         false,
+         false},
+        {Family::Opps,
+         "morvex",
+         true,
+         oppsSource,
          "CREATE TABLE [OPPS Export] ( [CPT] TEXT, [MOD] TEXT, [OPPS Non Facility Fee] TEXT, [OPPS Facility Fee] TEXT)",
          "OPPS Export",
          {{"CPT"}, {"Mod"}, {"OPPS Non Facility Fee"}, {"OPPS Facility Fee"}},
-         true, false, false},
+         true,
+         false,
+         false},
     };
     return rows;
 }
@@ -261,8 +358,8 @@ private:
                         continue;
                     const dao::Variant v = written(c, rows.Fields(int(i)).Value());
                     // Text columns hold the value's text form; number columns the number.
-                    const bool text = def.fields[out].type == dao::FieldType::Text
-                                      || def.fields[out].type == dao::FieldType::Memo;
+                    const bool text =
+                        def.fields[out].type == dao::FieldType::Text || def.fields[out].type == dao::FieldType::Memo;
                     values[out++] = v.isNull() || !text ? v : dao::Variant(v.toString());
                 }
                 target.Execute(insert, values);
@@ -338,8 +435,8 @@ const Member& member(Family family)
 
 QString attachStep(const QString& path)
 {
-    return QStringLiteral("Error attaching to output database\r\nDB:") + path
-           + QStringLiteral(" RecordSource:export DBTYPE:Access");
+    return QStringLiteral("Error attaching to output database\r\nDB:") + path +
+           QStringLiteral(" RecordSource:export DBTYPE:Access");
 }
 
 void run(const Member& m, platform::Form& window, const Inputs& in)

@@ -21,11 +21,11 @@ constexpr int kFamilies = 8;
 
 // What the source queries read of the main window, read once when an export starts.
 struct Inputs {
-    bool tagged = false;                      // the tagged-codes option is selected
-    QString baseRate;                         // the DRG base-rate box, as typed
-    QString wageIndex;                        // the ASC wage-index box, as typed
-    QString dmeState, labState, jcdState;     // the state columns of the parameter row
-    QString carrier, loc;                     // the current locality of the parameter row
+    bool tagged = false;                   // the tagged-codes option is selected
+    QString baseRate;                      // the DRG base-rate box, as typed
+    QString wageIndex;                     // the ASC wage-index box, as typed
+    QString dmeState, labState, jcdState;  // the state columns of the parameter row
+    QString carrier, loc;                  // the current locality of the parameter row
 };
 
 struct Query {
@@ -43,8 +43,8 @@ struct Column {
 
 struct Member {
     Family family;
-    const char* prefix;  // of the proposed name, before the last three digits of the export number
-    bool readsRowChoice; // false: every row whatever the all/tagged option says
+    const char* prefix;   // of the proposed name, before the last three digits of the export number
+    bool readsRowChoice;  // false: every row whatever the all/tagged option says
     // The source rows. State columns are checked against the table (3265 when it has no such column) and
     // the typed rates must be numbers (13), so a bad choice fails here, after the table or label line exists.
     Query (*source)(dao::Database& main, const Inputs& in);

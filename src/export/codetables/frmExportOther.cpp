@@ -17,7 +17,7 @@ frmExportOther::frmExportOther() : CodeTableWindow(QStringLiteral("frmExportOthe
     families_->hide();
     for (int i = 0; i < 7; ++i) {
         Option2.add(i, platform::newControl<QRadioButton>(families_, "Option2", 0, 0, 1215, 255,
-                                                           QString::fromLatin1(kFamilyCaptions[i])));
+                                                          QString::fromLatin1(kFamilyCaptions[i])));
     }
 }
 
@@ -34,24 +34,60 @@ void frmExportOther::Continue()
         if (!option->isChecked())
             continue;
         switch (i) {
-        case 0: ExportDMEPOS(); break;
-        case 1: ExportLab(); break;
-        case 2: ExportJCodes(); break;
-        case 3: ExportASC(); break;
-        case 4: ExportDRG(); break;
-        case 5: ExportLocality(); break;
-        case 6: ExportZipGPCI(); break;
-        default: break;
+        case 0:
+            ExportDMEPOS();
+            break;
+        case 1:
+            ExportLab();
+            break;
+        case 2:
+            ExportJCodes();
+            break;
+        case 3:
+            ExportASC();
+            break;
+        case 4:
+            ExportDRG();
+            break;
+        case 5:
+            ExportLocality();
+            break;
+        case 6:
+            ExportZipGPCI();
+            break;
+        default:
+            break;
         }
     }
 }
 
-void frmExportOther::ExportDMEPOS() { codetables::run(codetables::member(Family::Dmepos), *this, codetables::currentInputs(taggedChosen())); }
-void frmExportOther::ExportLab() { codetables::run(codetables::member(Family::Lab), *this, codetables::currentInputs(taggedChosen())); }
-void frmExportOther::ExportJCodes() { codetables::run(codetables::member(Family::JCodes), *this, codetables::currentInputs(taggedChosen())); }
-void frmExportOther::ExportASC() { codetables::run(codetables::member(Family::Asc), *this, codetables::currentInputs(taggedChosen())); }
-void frmExportOther::ExportDRG() { codetables::run(codetables::member(Family::Drg), *this, codetables::currentInputs(taggedChosen())); }
-void frmExportOther::ExportLocality() { codetables::run(codetables::member(Family::Locality), *this, codetables::currentInputs(taggedChosen())); }
-void frmExportOther::ExportZipGPCI() { codetables::run(codetables::member(Family::Zip), *this, codetables::currentInputs(taggedChosen())); }
+void frmExportOther::ExportDMEPOS()
+{
+    codetables::run(codetables::member(Family::Dmepos), *this, codetables::currentInputs(taggedChosen()));
+}
+void frmExportOther::ExportLab()
+{
+    codetables::run(codetables::member(Family::Lab), *this, codetables::currentInputs(taggedChosen()));
+}
+void frmExportOther::ExportJCodes()
+{
+    codetables::run(codetables::member(Family::JCodes), *this, codetables::currentInputs(taggedChosen()));
+}
+void frmExportOther::ExportASC()
+{
+    codetables::run(codetables::member(Family::Asc), *this, codetables::currentInputs(taggedChosen()));
+}
+void frmExportOther::ExportDRG()
+{
+    codetables::run(codetables::member(Family::Drg), *this, codetables::currentInputs(taggedChosen()));
+}
+void frmExportOther::ExportLocality()
+{
+    codetables::run(codetables::member(Family::Locality), *this, codetables::currentInputs(taggedChosen()));
+}
+void frmExportOther::ExportZipGPCI()
+{
+    codetables::run(codetables::member(Family::Zip), *this, codetables::currentInputs(taggedChosen()));
+}
 
 KELVA_FORM_NAME(frmExportOther)

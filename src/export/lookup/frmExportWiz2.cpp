@@ -206,4 +206,3 @@ void frmExportWiz2::CommonEnd(platform::LongRun& run)
     seam().MsgBox(QStringLiteral("Export Successful"), vbOKOnly);
     Unload();
 }
-

@@ -24,18 +24,19 @@ const Setting* table()
         {3, "frmExportOther", QStringLiteral("J-Codes Export"), QStringLiteral("All J-Codes"), false,
          QStringLiteral("Tagged J-Codes"), TaggedChoice::Shown,
          note(QStringLiteral("J-Codes export allows two file formats: CSV and Microsoft Access"),
-              QStringLiteral("For Microsoft Excel spreadsheets use CSV format.")), 2},
+              QStringLiteral("For Microsoft Excel spreadsheets use CSV format.")),
+         2},
         {4, "frmExportOther", QStringLiteral("ASC Codes Export"), QStringLiteral("All ASC Codes"), false,
          QStringLiteral("Tagged ASC Codes"), TaggedChoice::Shown,
          note(QStringLiteral("ASC export allows two file formats: CSV and Microsoft Access"), kExcelLine), 3},
         {5, "frmExportOther", QStringLiteral("DRG Export"), QStringLiteral("All DRG Codes"), false,
          QStringLiteral("Tagged DRG Codes"), TaggedChoice::Shown,
          note(QStringLiteral("DRG export allows two file formats: CSV and Microsoft Access"), kExcelLine), 4},
-        {6, "frmExportOther", QStringLiteral("Locality Export"), QStringLiteral("All Locality Codes"), true,
-         QString(), TaggedChoice::Hidden,
+        {6, "frmExportOther", QStringLiteral("Locality Export"), QStringLiteral("All Locality Codes"), true, QString(),
+         TaggedChoice::Hidden,
          note(QStringLiteral("Locality export allows two file formats: CSV and Microsoft Access"), kExcelLine), 5},
-        {7, "frmExportOther", QStringLiteral("Zip Codes Export"), QStringLiteral("All Zip Codes"), true,
-         QString(), TaggedChoice::Hidden,
+        {7, "frmExportOther", QStringLiteral("Zip Codes Export"), QStringLiteral("All Zip Codes"), true, QString(),
+         TaggedChoice::Hidden,
          note(QStringLiteral("Zip Codes export allows two file formats: CSV and Microsoft Access"), kExcelLine), 6},
         {8, "frmExportOPPS", QStringLiteral("OPPS Export"), QStringLiteral("All codes"), true,
          QStringLiteral("Tagged Codes Only"), TaggedChoice::Shown,
@@ -44,7 +45,7 @@ const Setting* table()
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 const Setting* setting(int index)
 {
@@ -53,4 +54,4 @@ const Setting* setting(int index)
     return &table()[index - 1];
 }
 
-} // namespace exportmenu
+}  // namespace exportmenu

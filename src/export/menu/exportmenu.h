@@ -13,15 +13,15 @@ enum class TaggedChoice {
 };
 
 struct Setting {
-    int index = 0;             // Export menu item, 1 to 8
-    const char* window = "";   // "frmExportOther" or "frmExportOPPS"
-    QString caption;           // the window's caption
-    QString allCaption;        // Option1(0)
-    bool selectAll = false;    // Option1(0) selected; otherwise the selection stays as the window has it
-    QString taggedCaption;     // Option1(1); empty when hidden
+    int index = 0;            // Export menu item, 1 to 8
+    const char* window = "";  // "frmExportOther" or "frmExportOPPS"
+    QString caption;          // the window's caption
+    QString allCaption;       // Option1(0)
+    bool selectAll = false;   // Option1(0) selected; otherwise the selection stays as the window has it
+    QString taggedCaption;    // Option1(1); empty when hidden
     TaggedChoice tagged = TaggedChoice::Shown;
-    QString note;              // the whole text of Label1(0)
-    int option2 = -1;          // the family option selected (0 DMEPOS .. 6 Zip Codes); -1 for OPPS
+    QString note;      // the whole text of Label1(0)
+    int option2 = -1;  // the family option selected (0 DMEPOS .. 6 Zip Codes); -1 for OPPS
 };
 
 // The setting of Export menu item `index` (1 to 8); nullptr for any other index.
@@ -34,4 +34,4 @@ public:
     virtual void applyExportMenuSetting(const Setting& s) = 0;
 };
 
-} // namespace exportmenu
+}  // namespace exportmenu

@@ -215,7 +215,8 @@ int NationalWizard::Prompt_File()
             if (Option1(f.option)->isChecked()) {
                 const QString suffix =
                     row.suffixWithBlank ? exportrules::countSuffix(count) : exportrules::countDigits(count);
-                dia.FileName = exportrules::joinPath(g().ProgramFolder, QString::fromLatin1(f.prefix) + suffix + ".mdb");
+                dia.FileName =
+                    exportrules::joinPath(g().ProgramFolder, QString::fromLatin1(f.prefix) + suffix + ".mdb");
                 break;
             }
         try {
@@ -280,9 +281,8 @@ void NationalWizard::Create_Table(const QString& family)
         LocationRs.MoveFirst();
 
         if (family == QLatin1String("KELVA")) {
-            const physician::Inputs in =
-                physician::currentInputs(NatMainDb, !Option1(7)->isChecked(), Text1->text(),
-                                         exportinputs::mainShowsOpps());
+            const physician::Inputs in = physician::currentInputs(NatMainDb, !Option1(7)->isChecked(), Text1->text(),
+                                                                  exportinputs::mainShowsOpps());
             ExprtInd& progress = run.progressWindow<ExprtInd>();
             physician::buildWorkTable(*row.physician, in, NatMainDb, progress);
             stage_.written = physician::buildExportTable(*row.physician, in, NatMainDb, NatTargetDb, progress);
@@ -330,4 +330,3 @@ void NationalWizard::CommonEnd(platform::LongRun& run)
     seam().MsgBox(QStringLiteral("Export Successful"), vbOKOnly);
     Unload();
 }
-

@@ -18,11 +18,11 @@
 
 // What sets the two national wizards apart: one row each.
 struct WizardRow {
-    const char* window;       // "frmExportWiz", "frmExportWizBeta"
+    const char* window;  // "frmExportWiz", "frmExportWizBeta"
     const char* caption;
-    const char* introNote;    // Label3: the two differ in the blanks after "localities."
-    bool hideFamilyPageOnRun; // the family page is hidden before the target prompt (Lab, DMEPOS, J-codes)
-    bool suffixWithBlank;     // the count's last three characters with its sign blank ("NATLAB 5.mdb")
+    const char* introNote;     // Label3: the two differ in the blanks after "localities."
+    bool hideFamilyPageOnRun;  // the family page is hidden before the target prompt (Lab, DMEPOS, J-codes)
+    bool suffixWithBlank;      // the count's last three characters with its sign blank ("NATLAB 5.mdb")
     nationaltables::LabOpening lab;
     const physician::EngineRow* physician;  // how the physician table is built
 };

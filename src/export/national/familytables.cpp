@@ -25,13 +25,20 @@ std::vector<std::pair<QString, QString>> columns(std::initializer_list<std::pair
 
 FamilyTable makeLab()
 {
-    return {.family = "LAB", .source = "LAB", .table = "LAB_States",
-            .renames = {{"NATIONALLIMIT", "NAT"}, {"MIDPOINT", "MID"}, {"LABFLOOR", "FLR"}, {"HCPCS", "CODE"},
-                        {"MOD", "MOD"}},
+    return {.family = "LAB",
+            .source = "LAB",
+            .table = "LAB_States",
+            .renames =
+                {{"NATIONALLIMIT", "NAT"}, {"MIDPOINT", "MID"}, {"LABFLOOR", "FLR"}, {"HCPCS", "CODE"}, {"MOD", "MOD"}},
             .skipped = {"DESCRIPTION", "CODEMOD"},
             .primaryKey = true,
-            .rowColumns = columns({{"CODE", "HCPCS"}, {"MOD", "Mod"}, {"IN", "IN"}, {"OR", "OR"},
-                                   {"NAT", "NationalLimit"}, {"MID", "MidPoint"}, {"FLR", "LabFloor"}},
+            .rowColumns = columns({{"CODE", "HCPCS"},
+                                   {"MOD", "Mod"},
+                                   {"IN", "IN"},
+                                   {"OR", "OR"},
+                                   {"NAT", "NationalLimit"},
+                                   {"MID", "MidPoint"},
+                                   {"FLR", "LabFloor"}},
                                   "AL GA MS AR NM OK MO2 LA FL CT KS1 NE KY MO1 MT NY1 NY2 NJ ND SD CO WY IA AK AZ "
                                   "HI NV WA PA RI SC TX MD DE DC VA UT WI IL MI MN PR ID TN NC NY3 OH WV CA1 ME MA "
                                   "NH VT CA2 KS2")};
@@ -39,13 +46,15 @@ FamilyTable makeLab()
 
 FamilyTable makeDme()
 {
-    return {.family = "DME", .source = "DME", .table = "DME_States",
+    return {.family = "DME",
+            .source = "DME",
+            .table = "DME_States",
             .renames = {{"CEILING", "CEIL"}, {"FLOOR", "FLR"}, {"HCPCS", "CODE"}, {"MOD", "MOD"}, {"MOD2", "MOD2"}},
             .skipped = {"DESCRIPTION", "CODEMOD", "JURIS", "CATG"},
-            .rowColumns = columns({{"CODE", "HCPCS"}, {"MOD", "Mod"}, {"MOD2", "Mod2"}, {"CEIL", "Ceiling"},
-                                   {"FLR", "Floor"}},
-                                  "AL AR AZ CA CO CT DC DE FL GA IA ID IL IN KS KY LA MA MD ME MI MN MO MS MT NC ND "
-                                  "NE NH NJ NM NV NY OH OK OR PA RI SC SD TN TX UT VA VT WA WI WV WY AK HI PR VI"),
+            .rowColumns =
+                columns({{"CODE", "HCPCS"}, {"MOD", "Mod"}, {"MOD2", "Mod2"}, {"CEIL", "Ceiling"}, {"FLR", "Floor"}},
+                        "AL AR AZ CA CO CT DC DE FL GA IA ID IL IN KS KY LA MA MD ME MI MN MO MS MT NC ND "
+                        "NE NH NJ NM NV NY OH OK OR PA RI SC SD TN TX UT VA VT WA WI WV WY AK HI PR VI"),
             .textColumns = 3,
             .yieldAfterColumns = true,
             .emptySourceFails = true};
@@ -53,7 +62,9 @@ FamilyTable makeDme()
 
 FamilyTable makeJcode()
 {
-    return {.family = "JCD", .source = "JCD", .table = "JCD_States",
+    return {.family = "JCD",
+            .source = "JCD",
+            .table = "JCD_States",
             .renames = {{"HCPCS", "CODE"}, {"MOD", "MOD"}},
             .skipped = {"FIELD64", "CMS", "DESCRIPTION", "CODEMOD"},
             .primaryKey = true,
@@ -143,7 +154,8 @@ StageResult runStage(const FamilyTable& t, const LabOpening& lab, dao::Database&
     openProgress(t, lab, progress);
 
     const dao::TableDef sourceDef = mainDb.tableDef(t.source);
-    const qint64 n = mainDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dao::quoteIdentifier(t.source)).toLongLong();
+    const qint64 n =
+        mainDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + dao::quoteIdentifier(t.source)).toLongLong();
     progress.setMaximum(double(n + 2));
 
     dao::TableDef def;
@@ -166,15 +178,15 @@ StageResult runStage(const FamilyTable& t, const LabOpening& lab, dao::Database&
         if (!found)
             throw dao::Error(3265, QStringLiteral("Item not found in this collection."));
     }
-    dao::Recordset rows = mainDb.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                                   .arg(columnList(t.rowColumns, false), dao::quoteIdentifier(t.source)));
+    dao::Recordset rows =
+        mainDb.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                 .arg(columnList(t.rowColumns, false), dao::quoteIdentifier(t.source)));
     if (rows.rowCount() == 0 && t.emptySourceFails)
         throw dao::Error(3021, QStringLiteral("No current record."));
 
-    const QString insert =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(dao::quoteIdentifier(t.table), columnList(t.rowColumns, true),
-                 QStringList(int(t.rowColumns.size()), QStringLiteral("?")).join(QLatin1Char(',')));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(dao::quoteIdentifier(t.table), columnList(t.rowColumns, true),
+                                    QStringList(int(t.rowColumns.size()), QStringLiteral("?")).join(QLatin1Char(',')));
     StageResult result;
     QSet<QString> codes;
     std::vector<dao::Variant> values(t.rowColumns.size());

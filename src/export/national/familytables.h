@@ -21,7 +21,7 @@ struct FamilyTable {
     QString table;   // the national table of the export file
     // Source columns (upper case) that take another name; the modifiers are among them.
     std::vector<std::pair<QString, QString>> renames;
-    QStringList skipped;  // source columns (upper case) that make no column; the first column never does
+    QStringList skipped;      // source columns (upper case) that make no column; the first column never does
     bool primaryKey = false;  // CODEIndexx is the primary key: a code's later rows are left out
     // The columns a row fills, each with its source column, in the order of the row statement; the first
     // `textColumns` (code and modifiers) take the empty text for Null.

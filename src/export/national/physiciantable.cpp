@@ -21,19 +21,19 @@ const EngineRow kLookupRow{true, true, false, false, true};
 
 namespace {
 
-const char* const kTextColumns[] = {"STATUS", "NOTUSEDIND", "NAIND", "NAFIND", "PCTCIND", "PREOP", "INTRAOP",
-                                    "POSTOP", "MULTPROC", "BILATSURG", "ASSTSURG", "COSURG", "TEAMSURG",
-                                    "PHYSSUPV", "BMIND", "ENDOBASE", "GLOBAL", "CODEMOD"};
+const char* const kTextColumns[] = {"STATUS",   "NOTUSEDIND", "NAIND",    "NAFIND",    "PCTCIND",  "PREOP",
+                                    "INTRAOP",  "POSTOP",     "MULTPROC", "BILATSURG", "ASSTSURG", "COSURG",
+                                    "TEAMSURG", "PHYSSUPV",   "BMIND",    "ENDOBASE",  "GLOBAL",   "CODEMOD"};
 // Written as numbers, never scaled by the percentage: RVUs, service counts and OPPS values.
-const char* const kUnscaledColumns[] = {"WORKZ", "MRVU", "NFTPERVU", "FTPERVU", "NON_PE_OPPS", "FAC_PE_OPPS",
-                                        "MAL_PE_OPPS", "F1", "F2", "F3", "F4", "F5"};
+const char* const kUnscaledColumns[] = {"WORKZ",       "MRVU", "NFTPERVU", "FTPERVU", "NON_PE_OPPS", "FAC_PE_OPPS",
+                                        "MAL_PE_OPPS", "F1",   "F2",       "F3",      "F4",          "F5"};
 
 // The fixed columns after the schedules' and frequencies', with their source columns.
 struct Fixed {
     const char* name;
-    int workWidth;     // width in the work table
-    int exportWidth;   // width in the export file
-    char exportKind;   // 's' STATE, 't' ST, 'c' CARRIER
+    int workWidth;    // width in the work table
+    int exportWidth;  // width in the export file
+    char exportKind;  // 's' STATE, 't' ST, 'c' CARRIER
 };
 const Fixed kHead[] = {{"STATUS", 3, 3, 's'},    {"NOTUSEDIND", 1, 1, 's'}, {"NAIND", 2, 2, 's'},
                        {"NAFIND", 2, 2, 's'},    {"PCTCIND", 2, 2, 's'},    {"PREOP", 12, 12, 's'},
@@ -267,7 +267,8 @@ Inputs currentInputs(dao::Database& mainDb, bool facility, const QString& percen
     in.sessionTable = g().CurSesTab;
     in.convFactor = g().ConvFactor;
     in.oppsView = oppsView;
-    dao::Recordset parms = mainDb.OpenRecordset(QStringLiteral("SELECT S1, S2, S3, S4, S5, CARRIER, Loc FROM PARMS_CL"));
+    dao::Recordset parms =
+        mainDb.OpenRecordset(QStringLiteral("SELECT S1, S2, S3, S4, S5, CARRIER, Loc FROM PARMS_CL"));
     if (parms.rowCount() == 0)
         throw dao::Error(3021, QStringLiteral("No current record."));
     for (int i = 0; i < 5; ++i)
@@ -303,8 +304,8 @@ void dropTable(dao::Database& db, const QString& table)
         db.Execute(QStringLiteral("DROP TABLE ") + q(table));
 }
 
-void defineFileTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs,
-                     dao::Database& mainDb, dao::Database& target, const QString& table)
+void defineFileTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs, dao::Database& mainDb,
+                     dao::Database& target, const QString& table)
 {
     const QStringList names = columnNames(row, in, locs);
     checkDistinct(names);
@@ -330,8 +331,8 @@ void buildWorkTable(const EngineRow& row, const Inputs& in, dao::Database& mainD
     fillWorkTable(row, in, locs, mainDb, progress, table);
 }
 
-void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs,
-                   dao::Database& mainDb, platform::Progress& progress, const QString& table)
+void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs, dao::Database& mainDb,
+                   platform::Progress& progress, const QString& table)
 {
     progress.setValue(1);
     progress.setMaximum(double(2 * locs.size() + 200));
@@ -385,10 +386,11 @@ void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Loc
     for (const QString& t : targets)
         quoted << q(t);
     const QString t = q(in.sessionTable);
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s LEFT JOIN (SELECT \"CODEMOD\" AS k, "
-                                 "\"WORKZ\" AS w, %5 AS pe, \"MRVU\" AS m, \"calcflag\" AS cf, (\"WORKZ\" IS NOT NULL "
-                                 "AND %5 IS NOT NULL AND \"MRVU\" IS NOT NULL AND \"calcflag\" IS NOT NULL) AS ok "
-                                 "FROM %6 GROUP BY \"CODEMOD\") AS f ON f.k = s.\"codemod\"")
+    QString sql = QStringLiteral(
+                      "INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s LEFT JOIN (SELECT \"CODEMOD\" AS k, "
+                      "\"WORKZ\" AS w, %5 AS pe, \"MRVU\" AS m, \"calcflag\" AS cf, (\"WORKZ\" IS NOT NULL "
+                      "AND %5 IS NOT NULL AND \"MRVU\" IS NOT NULL AND \"calcflag\" IS NOT NULL) AS ok "
+                      "FROM %6 GROUP BY \"CODEMOD\") AS f ON f.k = s.\"codemod\"")
                       .arg(q(table), quoted.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")),
                            in.oppsView ? QStringLiteral("\"DATAOPPSVIEW\"") : t, q(pe), t);
     std::vector<dao::Variant> params;
@@ -443,15 +445,14 @@ qint64 copyRows(const EngineRow& row, const Inputs& in, dao::Database& mainDb, d
         finish();
         throw dao::Error(3000, msg);
     };
-    const QByteArray select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                  .arg(quoted.join(QStringLiteral(", ")), q(table)).toUtf8();
+    const QByteArray select =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(QStringLiteral(", ")), q(table)).toUtf8();
     if (sqlite3_prepare_v2(mainDb.handle(), select.constData(), -1, &read, nullptr) != SQLITE_OK)
         fail(mainDb.handle());
-    const QByteArray insert =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(q(table), quoted.join(QStringLiteral(", ")),
-                 QStringList(int(fields.size()), QStringLiteral("?")).join(QStringLiteral(", ")))
-            .toUtf8();
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(q(table), quoted.join(QStringLiteral(", ")),
+                                       QStringList(int(fields.size()), QStringLiteral("?")).join(QStringLiteral(", ")))
+                                  .toUtf8();
     if (sqlite3_prepare_v2(target.handle(), insert.constData(), -1, &write, nullptr) != SQLITE_OK)
         fail(target.handle());
 

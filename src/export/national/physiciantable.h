@@ -15,13 +15,13 @@ namespace physician {
 
 // What sets the physician tables of the national wizards and the lookup export apart: one row each.
 struct EngineRow {
-    bool stateInColumnName;  // "AL_10102_00" (state, carrier, locality) or "10102_00" (carrier, locality)
-    bool typedWorkTable;     // the work table has the file's layout (fees, schedules and frequencies numbers),
-                             // not text columns throughout
-    bool oppsColumns;        // the two OPPS columns after the fee-type RVU column
-    bool percentage;         // the export file's amounts take the wizard's percentage
-    bool emptyTextInModOnly; // MOD alone takes the empty text (a Null MOD is written as it); every other text
-                             // column keeps its Null and refuses the empty text
+    bool stateInColumnName;   // "AL_10102_00" (state, carrier, locality) or "10102_00" (carrier, locality)
+    bool typedWorkTable;      // the work table has the file's layout (fees, schedules and frequencies numbers),
+                              // not text columns throughout
+    bool oppsColumns;         // the two OPPS columns after the fee-type RVU column
+    bool percentage;          // the export file's amounts take the wizard's percentage
+    bool emptyTextInModOnly;  // MOD alone takes the empty text (a Null MOD is written as it); every other text
+                              // column keeps its Null and refuses the empty text
 };
 extern const EngineRow kAllLocalityRow;  // frmExportWiz
 extern const EngineRow kCarrierRow;      // frmExportWizBeta
@@ -65,13 +65,13 @@ void dropTable(dao::Database& db, const QString& table);
 // Makes `table` in `target` with the file's layout (text columns of the kinds of LOCATION's STATE, ST and
 // CARRIER at the file's widths, every other column of the kind of WORK) and the index CODEMODIndexx. A column
 // name that is empty or repeated is refused (3125, 3191) before anything is made.
-void defineFileTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs,
-                     dao::Database& mainDb, dao::Database& target, const QString& table);
+void defineFileTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs, dao::Database& mainDb,
+                     dao::Database& target, const QString& table);
 // Fills the empty work table: every code of the source, one fee per locality priced from the session table's
 // row of its CODEMOD. The bar starts at 1 of twice the number of localities plus 200 and moves by one per
 // locality.
-void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs,
-                   dao::Database& mainDb, platform::Progress& progress, const QString& table);
+void fillWorkTable(const EngineRow& row, const Inputs& in, const std::vector<Locality>& locs, dao::Database& mainDb,
+                   platform::Progress& progress, const QString& table);
 // Copies every row of the work table into the table of that name in `target` (see buildExportTable); the bar
 // stands still until the last row and is full after it. 3021 "No current record." when there was no row.
 qint64 copyRows(const EngineRow& row, const Inputs& in, dao::Database& mainDb, dao::Database& target,

@@ -14,7 +14,6 @@
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
-
 #include <optional>
 
 using platform::newControl;
@@ -42,14 +41,17 @@ frmPredefinedExport::frmPredefinedExport()
     setFixedSize(platform::tw(7920), platform::tw(1140 + frameHeight + 600));
 
     Frame2 = newControl<QGroupBox>(this, "Frame2", 120, 60, 7680, 960, QStringLiteral("Codes (Rows)"));
-    Option1.add(0, newControl<QRadioButton>(Frame2, "Option1", 240, 300, 6300, 255, QStringLiteral("Export all CPT codes")));
-    Option1.add(1, newControl<QRadioButton>(Frame2, "Option1", 240, 600, 6300, 255, QStringLiteral("Export tagged CPT codes")));
+    Option1.add(
+        0, newControl<QRadioButton>(Frame2, "Option1", 240, 300, 6300, 255, QStringLiteral("Export all CPT codes")));
+    Option1.add(
+        1, newControl<QRadioButton>(Frame2, "Option1", 240, 600, 6300, 255, QStringLiteral("Export tagged CPT codes")));
 
     Frame1 = newControl<QGroupBox>(this, "Frame1", 120, 1080, 7680, frameHeight, QStringLiteral("Fields (Columns)"));
     for (int i = 0; i < predefined::kLayouts; ++i) {
         const predefined::Layout& l = predefined::layout(i);
         const int top = kLayoutTop + i * kLayoutStep;
-        Option2.add(i, newControl<QRadioButton>(Frame1, "Option2", 240, top, 7200, 255, QString::fromLatin1(l.caption)));
+        Option2.add(i,
+                    newControl<QRadioButton>(Frame1, "Option2", 240, top, 7200, 255, QString::fromLatin1(l.caption)));
         Label1.add(i, newControl<QLabel>(Frame1, "Label1", 540, top + 270, 7020, 255, QString::fromLatin1(l.label)));
     }
 

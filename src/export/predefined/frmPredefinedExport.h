@@ -28,9 +28,9 @@ class frmPredefinedExport : public platform::Form {
 public:
     frmPredefinedExport();
 
-    QGroupBox* Frame2;  // "Codes (Rows)"
+    QGroupBox* Frame2;                             // "Codes (Rows)"
     platform::ControlArray<QRadioButton> Option1;  // 0 all codes, 1 tagged codes
-    QGroupBox* Frame1;  // "Fields (Columns)"
+    QGroupBox* Frame1;                             // "Fields (Columns)"
     platform::ControlArray<QRadioButton> Option2;  // the layouts 0..5
     platform::ControlArray<QLabel> Label1;         // the column list under each layout
     platform::ControlArray<QPushButton> Command1;  // 1 Cancel, 2 Continue

@@ -15,7 +15,7 @@ namespace predefined {
 enum class Value {
     Text,    // as stored
     Number,  // converted to a double: a number cell, or its general form as text in Access
-    Fee,     // converted to a double and written "#0.00": as that text in a table, as the number it shows in a worksheet
+    Fee,  // converted to a double and written "#0.00": as that text in a table, as the number it shows in a worksheet
     Stored,  // as stored: a number cell, or its general form as text in Access
 };
 
@@ -39,7 +39,7 @@ struct Column {
     Value value;
     Csv csv;
     bool nullAsZero = false;
-    int name = -1;        // index into SessionNames
+    int name = -1;  // index into SessionNames
 };
 
 struct Layout {
@@ -47,9 +47,9 @@ struct Layout {
     const char* label;         // the column list shown under it
     const char* templateName;  // the worksheet template in the program folder
     std::vector<Column> columns;
-    bool csvEmptyLastHeader;   // the header lines end with one more, empty, quoted field
-    bool csvCaptionLine;       // a caption line follows the field-name line
-    bool usesNames() const;    // some column is named after the session
+    bool csvEmptyLastHeader;  // the header lines end with one more, empty, quoted field
+    bool csvCaptionLine;      // a caption line follows the field-name line
+    bool usesNames() const;   // some column is named after the session
 };
 
 constexpr int kLayouts = 6;

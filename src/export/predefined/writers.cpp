@@ -39,7 +39,8 @@ dao::Variant sheetValue(const Column& c, const dao::Variant& v)
     if (v.isNull())
         return v;
     switch (c.value) {
-    case Value::Number: return dao::Variant(dao::CDbl(v));
+    case Value::Number:
+        return dao::Variant(dao::CDbl(v));
     case Value::Fee: {
         // A number cell holding the fee as its text shows it (69.5 for "69.50").
         double shown = 0;
@@ -47,7 +48,8 @@ dao::Variant sheetValue(const Column& c, const dao::Variant& v)
         return dao::Variant(shown);
     }
     case Value::Text:
-    case Value::Stored: break;
+    case Value::Stored:
+        break;
     }
     return v;
 }
@@ -57,10 +59,13 @@ dao::Variant tableValue(const Column& c, const dao::Variant& v)
     if (v.isNull())
         return v;
     switch (c.value) {
-    case Value::Number: return dao::Variant(dao::doubleText(dao::CDbl(v)));
-    case Value::Fee: return dao::Variant(feeText(v));
+    case Value::Number:
+        return dao::Variant(dao::doubleText(dao::CDbl(v)));
+    case Value::Fee:
+        return dao::Variant(feeText(v));
     case Value::Text:
-    case Value::Stored: break;
+    case Value::Stored:
+        break;
     }
     return dao::Variant(v.toString());
 }
@@ -69,10 +74,14 @@ jet::TextField csvValue(const Column& c, const dao::Variant& v)
 {
     const dao::Variant value = v.isNull() && c.nullAsZero ? dao::Variant(0.0) : v;
     switch (c.csv) {
-    case Csv::Quoted: return exportcsv::quoted(value);
-    case Csv::Bare: return exportcsv::bare(value);
-    case Csv::Number: return exportcsv::number(value);
-    case Csv::Fee: return {feeText(value), false};
+    case Csv::Quoted:
+        return exportcsv::quoted(value);
+    case Csv::Bare:
+        return exportcsv::bare(value);
+    case Csv::Number:
+        return exportcsv::number(value);
+    case Csv::Fee:
+        return {feeText(value), false};
     }
     return {};
 }
@@ -96,9 +105,9 @@ void appendRows(const Layout& l, dao::Recordset& rows, dao::Database out, const 
         marks << QStringLiteral("?");
     }
     // One statement for every record: the layer keeps it prepared.
-    const QString insert = QStringLiteral("INSERT INTO ") + dao::quoteIdentifier(table) + QStringLiteral(" (")
-                           + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                           + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString insert = QStringLiteral("INSERT INTO ") + dao::quoteIdentifier(table) + QStringLiteral(" (") +
+                           names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                           marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     std::vector<dao::Variant> values(sources.size());
     out.BeginTrans();
     try {

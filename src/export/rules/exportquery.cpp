@@ -11,11 +11,11 @@ db::FeeQuery build(const Source& source, Form form)
     if (source.opps)
         return db::oppsFeeQuery(source.factors, source.carrier, source.loc, source.list);
     db::FeeQuery q;
-    q.sql = QStringLiteral("SELECT ") + db::sessionSelectList(source.factors)
-            + (form == Form::Session ? QStringLiteral(", NON_PE_OPPS, FAC_PE_OPPS, MAL_PE_OPPS") : QString())
-            + QStringLiteral(" FROM ") + dao::quoteIdentifier(source.sessionTable.trimmed())
-            + (source.list == db::FeeList::Tagged ? QStringLiteral(" WHERE TAG ='+' ORDER BY CODEMOD")
-                                                  : QStringLiteral(" ORDER BY CODEMOD"));
+    q.sql = QStringLiteral("SELECT ") + db::sessionSelectList(source.factors) +
+            (form == Form::Session ? QStringLiteral(", NON_PE_OPPS, FAC_PE_OPPS, MAL_PE_OPPS") : QString()) +
+            QStringLiteral(" FROM ") + dao::quoteIdentifier(source.sessionTable.trimmed()) +
+            (source.list == db::FeeList::Tagged ? QStringLiteral(" WHERE TAG ='+' ORDER BY CODEMOD")
+                                                : QStringLiteral(" ORDER BY CODEMOD"));
     return q;
 }
 
@@ -24,7 +24,8 @@ bool refuseUntagged(const Source& source)
     if (source.list != db::FeeList::Tagged)
         return false;
     const db::FeeQuery q = build(source, Form::Predefined);
-    const bool none = !g().MainDb.scalar(QStringLiteral("SELECT EXISTS (") + q.sql + QLatin1Char(')'), q.params).toBool();
+    const bool none =
+        !g().MainDb.scalar(QStringLiteral("SELECT EXISTS (") + q.sql + QLatin1Char(')'), q.params).toBool();
     if (none)
         seam().MsgBox(QStringLiteral("No codes are tagged."), vbOKOnly);
     return none;

@@ -168,7 +168,8 @@ StagedFile::StagedFile(const QString& target) : target_(target)
     const QDir folder = info.absoluteDir();
     do {
         const QString tag = QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
-        path_ = folder.filePath(base + QLatin1Char('~') + tag + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+        path_ =
+            folder.filePath(base + QLatin1Char('~') + tag + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
     } while (QFileInfo::exists(path_));
 }
 
@@ -184,8 +185,8 @@ void StagedFile::abandon()
     open_ = false;
     // A database with a journal beside it is not whole without it: it goes.
     const bool journal = QFileInfo::exists(path_ + QLatin1String("-journal"));
-    if (!journal && QFileInfo(path_).isFile() && !QFileInfo::exists(target_)
-        && std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) == 0)
+    if (!journal && QFileInfo(path_).isFile() && !QFileInfo::exists(target_) &&
+        std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) == 0)
         return;
     removeWithSideFiles(path_);
 }

@@ -89,15 +89,19 @@ frmExportInfo::frmExportInfo()
     Label1(0)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Frame2 = newControl<QGroupBox>(this, "Frame2", 120, 1680, 6060, 960, QStringLiteral("Codes (Rows)"));
-    Option1.add(0, newControl<QRadioButton>(Frame2, "Option1", 240, 300, 5580, 255, QStringLiteral("Export all CPT codes")));
-    Option1.add(1, newControl<QRadioButton>(Frame2, "Option1", 240, 600, 5580, 255, QStringLiteral("Export tagged CPT codes")));
+    Option1.add(
+        0, newControl<QRadioButton>(Frame2, "Option1", 240, 300, 5580, 255, QStringLiteral("Export all CPT codes")));
+    Option1.add(
+        1, newControl<QRadioButton>(Frame2, "Option1", 240, 600, 5580, 255, QStringLiteral("Export tagged CPT codes")));
 
     Frame3 = newControl<QGroupBox>(this, "Frame3", 120, 2700, 6060, 1800, QStringLiteral("Columns (Fields)"));
-    Option2.add(0, newControl<QRadioButton>(Frame3, "Option2", 240, 300, 5580, 255, QStringLiteral("Export all columns ")));
+    Option2.add(
+        0, newControl<QRadioButton>(Frame3, "Option2", 240, 300, 5580, 255, QStringLiteral("Export all columns ")));
     Frame4 = newControl<QGroupBox>(Frame3, "Frame4", 120, 600, 5820, 600);
     Option2.add(1, newControl<QRadioButton>(Frame4, "Option2", 120, 180, 5580, 255,
                                             QStringLiteral("Export displayed columns on main KELVA screen (default)")));
-    Option2.add(2, newControl<QRadioButton>(Frame3, "Option2", 240, 1320, 5580, 255, QStringLiteral("Predefined columns options")));
+    Option2.add(2, newControl<QRadioButton>(Frame3, "Option2", 240, 1320, 5580, 255,
+                                            QStringLiteral("Predefined columns options")));
     // The column choice spans two frames: one group keeps it a single choice.
     auto* columns = new QButtonGroup(this);
     for (auto [i, option] : Option2)
@@ -253,7 +257,8 @@ bool frmExportInfo::ExportTarget(const exportrules::Target& target, const QStrin
 
 void frmExportInfo::ExportCsv(const QString& path, platform::LongRun& run)
 {
-    const db::FeeQuery query = exportquery::build(exportquery::current(Option1(1)->isChecked()), exportquery::Form::Session);
+    const db::FeeQuery query =
+        exportquery::build(exportquery::current(Option1(1)->isChecked()), exportquery::Form::Session);
     feeSql_ = query.sql;
     feeParams_ = query.params;
     if (Option2(1)->isChecked()) {
@@ -271,8 +276,7 @@ bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString
     const exportrules::FileType type = exportrules::fileType(target.path);
     const bool access = type == exportrules::FileType::Mdb;
     const TableTarget t = tableTarget(type, {path, target.title});
-    if (access && QFileInfo::exists(target.path)
-        && seam().MsgBox(exportrules::kOverwriteAccess, vbYesNo) == vbNo) {
+    if (access && QFileInfo::exists(target.path) && seam().MsgBox(exportrules::kOverwriteAccess, vbYesNo) == vbNo) {
         run.lowerCursor();
         seam().MsgBox(exportrules::kNoExport, vbOKOnly);
         run.returnToFolder();
@@ -282,8 +286,8 @@ bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString
 
     // The messages name the chosen file, not the one being written beside it.
     const TableTarget shown = tableTarget(type, target);
-    run.step(QStringLiteral("Error attaching to output database\r\nDB:") + shown.databaseName
-             + QStringLiteral(" RecordSource:") + shown.table + QStringLiteral(" DBTYPE:") + t.connect);
+    run.step(QStringLiteral("Error attaching to output database\r\nDB:") + shown.databaseName +
+             QStringLiteral(" RecordSource:") + shown.table + QStringLiteral(" DBTYPE:") + t.connect);
     data1_.setConnect(t.connect);
     data1_.setDatabaseName(t.databaseName);
     data1_.setRecordSource(t.table);
@@ -291,7 +295,8 @@ bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString
 
     run.step(exportrules::kExportingData);
     // Whatever the column choice, the rows are the fee query's, in the template's columns.
-    const db::FeeQuery query = exportquery::build(exportquery::current(Option1(1)->isChecked()), exportquery::Form::Session);
+    const db::FeeQuery query =
+        exportquery::build(exportquery::current(Option1(1)->isChecked()), exportquery::Form::Session);
     feeSql_ = query.sql;
     feeParams_ = query.params;
     WriteTableRows(access, type == exportrules::FileType::Dbf, run);

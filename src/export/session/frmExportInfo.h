@@ -20,7 +20,7 @@ class LongRun;
 namespace exportrules {
 struct Target;
 class StagedFile;
-}
+}  // namespace exportrules
 
 // "Data Export": writes the current session's physician fee rows (all or tagged codes; all, displayed or
 // predefined columns) to the file the user names; the name's last three characters choose its type.
@@ -31,10 +31,10 @@ public:
 
     QGroupBox* Frame1;  // "Note"
     platform::ControlArray<QLabel> Label1;
-    QGroupBox* Frame2;  // "Codes (Rows)"
+    QGroupBox* Frame2;                             // "Codes (Rows)"
     platform::ControlArray<QRadioButton> Option1;  // 0 all codes, 1 tagged codes
-    QGroupBox* Frame3;  // "Columns (Fields)"
-    QGroupBox* Frame4;  // holds Option2(1)
+    QGroupBox* Frame3;                             // "Columns (Fields)"
+    QGroupBox* Frame4;                             // holds Option2(1)
     platform::ControlArray<QRadioButton> Option2;  // 0 all columns, 1 displayed columns, 2 predefined layouts
     platform::ControlArray<QPushButton> Command1;  // 0 Help, 1 Cancel, 2 Continue
     // The table-export data source (index 1); at rest it names the main database.

@@ -20,7 +20,7 @@ enum class Form {
     Rvu2,       // "#####.00"; Null fails
     Fee,        // "#0.00"; Null empty
     Bare,
-    Empty,      // a header, never a value
+    Empty,  // a header, never a value
 };
 
 // A schedule or frequency column: its header is the session's name for it.
@@ -65,7 +65,8 @@ const std::vector<AllColumn>& allColumns()
             {"QFLC", "Facility Limiting Fee", "FLC", Form::Fee},
             {"Global", "GFP", "GLOBAL", Form::Bare},
         };
-        static const char* const schedules[] = {"S1", "S2", "S3", "S4", "S5", "Freq1", "Freq2", "Freq3", "Freq4", "Freq5"};
+        static const char* const schedules[] = {"S1",    "S2",    "S3",    "S4",    "S5",
+                                                "Freq1", "Freq2", "Freq3", "Freq4", "Freq5"};
         for (int i = 0; i < 10; ++i)
             c.push_back({nullptr, nullptr, schedules[i], Form::Bare, i});
         for (const char* flag : {"NAIND", "NAFIND", "PCTCIND", "PREOP", "INTRAOP", "POSTOP", "MULTPROC", "BILATSURG",
@@ -116,7 +117,8 @@ const std::vector<DisplayedColumn>& displayedColumns()
             {24, "Facility Limiting Fee", "FLC", Form::Fee},
             {25, "GFP", "GLOBAL", Form::Bare},
         };
-        static const char* const schedules[] = {"S1", "S2", "S3", "S4", "S5", "Freq1", "Freq2", "Freq3", "Freq4", "Freq5"};
+        static const char* const schedules[] = {"S1",    "S2",    "S3",    "S4",    "S5",
+                                                "Freq1", "Freq2", "Freq3", "Freq4", "Freq5"};
         for (int i = 0; i < 10; ++i)
             c.push_back({44 + i, nullptr, schedules[i], Form::Bare, i});
         c.push_back({57, "UserDefined", "USRDF", Form::Bare});
@@ -186,7 +188,8 @@ QString nameText(const ScheduleNames& names, int name)
 
 // Counts the rows for the bar (no rows: 3021, as moving to the last row of none fails), writes a line per
 // row, and fills the bar.
-void writeRows(dao::Recordset& rows, exportcsv::CsvFile& file, const std::vector<Written>& columns, platform::Progress* progress)
+void writeRows(dao::Recordset& rows, exportcsv::CsvFile& file, const std::vector<Written>& columns,
+               platform::Progress* progress)
 {
     exportrules::startRows(rows, progress);
     std::vector<jet::TextField> line;

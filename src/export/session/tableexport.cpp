@@ -34,9 +34,9 @@ void appendRows(dao::Recordset& rows, dao::Database out, dao::Recordset& table, 
         columns.push_back({find(rows, QString::fromLatin1(f.source)), f.value});
     }
     // One statement for every record: the layer keeps it prepared.
-    const QString insert = QStringLiteral("INSERT INTO ") + dao::quoteIdentifier(table.source()) + QStringLiteral(" (")
-                           + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                           + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString insert = QStringLiteral("INSERT INTO ") + dao::quoteIdentifier(table.source()) +
+                           QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                           marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 
     exportrules::startRows(rows, progress);
 

@@ -32,7 +32,8 @@ const FeeScheduleWizardRow kWlt{"frmExportWLT", "WLT Export Wizard", &FeeSchedul
 constexpr int kDialogFlags = 20;
 const QString kSessionError = QStringLiteral("Error retrieving session information");
 const QString kSheetRefused = QStringLiteral(
-    "You can not select files: elleg.xls or any of the export template files (files begining with EXPORT.??" "?) "
+    "You can not select files: elleg.xls or any of the export template files (files begining with EXPORT.??"
+    "?) "
     "as the export file.  Please pick another file name.");
 
 // The schedule column of a key: "s3name" gives S3.
@@ -44,7 +45,8 @@ QString scheduleColumn(const QString& key)
 // The same file, whatever the spelling of its path or the links on the way to it.
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -126,8 +128,8 @@ void FeeScheduleWizard::Command1_Click(int Index)
 dao::Recordset FeeScheduleWizard::SourceRows()
 {
     conn_ = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
-    return conn_.OpenRecordset(QStringLiteral("select cpt, \"mod\", s1, s2, s3, s4, s5 from ")
-                               + dao::quoteIdentifier(g().CurSesTab.trimmed()) + QStringLiteral(" order by codemod"));
+    return conn_.OpenRecordset(QStringLiteral("select cpt, \"mod\", s1, s2, s3, s4, s5 from ") +
+                               dao::quoteIdentifier(g().CurSesTab.trimmed()) + QStringLiteral(" order by codemod"));
 }
 
 ExprtInd& FeeScheduleWizard::ShowProgress(platform::LongRun& run, qint64 rows)
@@ -170,8 +172,8 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         dia.ShowSave();
         const QString path = dia.FileName;
         const QString title = dia.FileTitle;
-        if (title.compare(QLatin1String("elleg.xls"), Qt::CaseInsensitive) == 0
-            || title.left(6).toUpper() == QLatin1String("EXPORT")) {
+        if (title.compare(QLatin1String("elleg.xls"), Qt::CaseInsensitive) == 0 ||
+            title.left(6).toUpper() == QLatin1String("EXPORT")) {
             seam().MsgBox(kSheetRefused, vbOKOnly);
             return;
         }
@@ -190,8 +192,8 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         staged.emplace(path);
         exportrules::copyTemplate(programPath(QStringLiteral("elleg.xls")), staged->path());
 
-        run.step(QStringLiteral("Error attaching to output database\r\nDB:") + path + QStringLiteral(" RecordSource:")
-                 + sheet + QStringLiteral(" DBTYPE:Excel 4.0;"));
+        run.step(QStringLiteral("Error attaching to output database\r\nDB:") + path + QStringLiteral(" RecordSource:") +
+                 sheet + QStringLiteral(" DBTYPE:Excel 4.0;"));
         data1_.setConnect(QStringLiteral("Excel 4.0;"));
         data1_.setDatabaseName(staged->path());
         data1_.setRecordSource(sheet);
@@ -212,15 +214,16 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         QStringList names;
         for (const QString& want : {QStringLiteral("code"), QStringLiteral("Mod"), QStringLiteral("Allowed Amt")})
             names << dao::quoteIdentifier(target.Fields(want).Name());
-        const QString insert = QStringLiteral("INSERT INTO ") + dao::quoteIdentifier(target.source()) + QStringLiteral(" (")
-                               + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, ?, ?)");
+        const QString insert = QStringLiteral("INSERT INTO ") + dao::quoteIdentifier(target.source()) +
+                               QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                               QStringLiteral(") VALUES (?, ?, ?)");
         const QString amount = scheduleColumn(key);
         dao::Database out = data1_.Database();
         out.BeginTrans();
         try {
             for (; !rows.EOF(); rows.MoveNext()) {
-                out.Execute(insert, {rows.Fields(QStringLiteral("cpt")).Value(), rows.Fields(QStringLiteral("mod")).Value(),
-                                     rows.Fields(amount).Value()});
+                out.Execute(insert, {rows.Fields(QStringLiteral("cpt")).Value(),
+                                     rows.Fields(QStringLiteral("mod")).Value(), rows.Fields(amount).Value()});
                 progress.setPrg1Value(progress.prg1Value() + 1);
             }
         } catch (const dao::Error&) {
@@ -303,8 +306,8 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         if (QFileInfo::exists(chosenPath)) {
             run.step(QStringLiteral("Cannot remove file ") + chosenPath + QStringLiteral(" to create new file."));
             // Neither the main database nor the running program is ever replaced.
-            if (sameFile(chosenPath, programPath(QStringLiteral("kelva.mdb")))
-                || sameFile(chosenPath, QCoreApplication::applicationFilePath()))
+            if (sameFile(chosenPath, programPath(QStringLiteral("kelva.mdb"))) ||
+                sameFile(chosenPath, QCoreApplication::applicationFilePath()))
                 throw dao::Error(70, QStringLiteral("Permission denied"));
         }
         run.step(exportrules::kWritingText);
@@ -312,7 +315,8 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         staged.emplace(chosenPath);
         file.setFileName(staged->path());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
+            throw dao::Error(75,
+                             QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
         if (rs.EOF())
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
         rs.MoveLast();
@@ -328,7 +332,8 @@ void FeeScheduleWizard::Create_Table(const QString& key)
                             rs.Fields(amount).Value()});
         wlt::writeLines(rows, [&](const QByteArray& line) {
             if (file.write(line) != line.size())
-                throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
+                throw dao::Error(
+                    75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
             progress.setPrg1Value(progress.prg1Value() + 1);
         });
 
@@ -336,7 +341,8 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         seam().DoEvents();
         rs.Close();
         if (!file.flush())
-            throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
+            throw dao::Error(75,
+                             QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
         file.close();
         staged->commit();
         run.returnToFolder();

@@ -32,7 +32,7 @@ public:
 
     QGroupBox* Frame1;
     platform::ControlArray<QRadioButton> Option1;  // S1..S5, captioned with the session's names
-    QLabel* Label1;                                 // "Choose User Defined Schedule"
+    QLabel* Label1;                                // "Choose User Defined Schedule"
     platform::ControlArray<QPushButton> Command1;  // 0 Cancel, 1 "Next >>"
 
     void Form_Load() override;

@@ -20,8 +20,8 @@ QString cents(const dao::Variant& fee)
 
 QByteArray WltFeeLine(const dao::Variant& cpt, const QString& feeCents, const QString& componentCents)
 {
-    const QString text = cpt.toString().rightJustified(5, QLatin1Char(' ')) + QLatin1Char(' ') + feeCents
-                         + QLatin1Char(' ') + componentCents + QStringLiteral("\r\n");
+    const QString text = cpt.toString().rightJustified(5, QLatin1Char(' ')) + QLatin1Char(' ') + feeCents +
+                         QLatin1Char(' ') + componentCents + QStringLiteral("\r\n");
     return text.toLatin1();
 }
 

@@ -331,7 +331,8 @@ void DBGrid::setHeadLines(int lines)
 {
     headLines_ = std::max(1, lines);
     QHeaderView* header = horizontalHeader();
-    header->setDefaultAlignment(headLines_ > 1 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
+    header->setDefaultAlignment(headLines_ > 1 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap)
+                                               : Qt::Alignment(Qt::AlignCenter));
     header->setFixedHeight(header->fontMetrics().lineSpacing() * headLines_ + tw(90));
 }
 
@@ -559,9 +560,9 @@ void DBGrid::setMarqueeStyle(int style)
     marquee_ = style;
     setSelectionBehavior(style == 3 ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     if (currentIndex().isValid())
-        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect |
-                                                     (style == 3 ? QItemSelectionModel::Rows
-                                                                 : QItemSelectionModel::NoUpdate));
+        selectionModel()->select(currentIndex(),
+                                 QItemSelectionModel::ClearAndSelect |
+                                     (style == 3 ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
 }
 
 void DBGrid::setRowHeightTwips(int value)
@@ -597,8 +598,12 @@ Qt::Alignment DBGrid::cellAlignment(int row, int col) const
 {
     Qt::Alignment horizontal = Qt::AlignLeft;
     switch (columns_[col]->alignment_) {
-    case 1: horizontal = Qt::AlignRight; break;
-    case 2: horizontal = Qt::AlignHCenter; break;
+    case 1:
+        horizontal = Qt::AlignRight;
+        break;
+    case 2:
+        horizontal = Qt::AlignHCenter;
+        break;
     case 3: {
         // General: numbers to the right, text to the left.
         const auto t = storedValue(row, col).type();
@@ -606,7 +611,8 @@ Qt::Alignment DBGrid::cellAlignment(int row, int col) const
             horizontal = Qt::AlignRight;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return horizontal | Qt::AlignVCenter;
 }
@@ -798,15 +804,17 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event)
             const int button = m->button() == Qt::LeftButton    ? vbLeftButton
                                : m->button() == Qt::RightButton ? vbRightButton
                                                                 : vbMiddleButton;
-            guarded([&] { MouseDown(button, vbShift(m->modifiers()), twips(1) * m->position().x(),
-                                    twips(1) * m->position().y()); });
+            guarded([&] {
+                MouseDown(button, vbShift(m->modifiers()), twips(1) * m->position().x(), twips(1) * m->position().y());
+            });
         } else if (event->type() == QEvent::MouseButtonRelease && MouseUp) {
             auto* m = static_cast<QMouseEvent*>(event);
             const int button = m->button() == Qt::LeftButton    ? vbLeftButton
                                : m->button() == Qt::RightButton ? vbRightButton
                                                                 : vbMiddleButton;
-            guarded([&] { MouseUp(button, vbShift(m->modifiers()), twips(1) * m->position().x(),
-                                  twips(1) * m->position().y()); });
+            guarded([&] {
+                MouseUp(button, vbShift(m->modifiers()), twips(1) * m->position().x(), twips(1) * m->position().y());
+            });
         } else if (event->type() == QEvent::MouseButtonDblClick && DblClick) {
             guarded(DblClick);
         }

@@ -131,7 +131,7 @@ public:
     std::function<void(int Button, int Shift, double X, double Y)> MouseDown;
     std::function<void(int& KeyCode, int Shift)> KeyDown;
     std::function<void(int& KeyAscii)> KeyPress;
-    std::function<void()> Change;                   // the current cell's text changes while editing
+    std::function<void()> Change;  // the current cell's text changes while editing
     std::function<void(int ColIndex)> AfterColUpdate;
     std::function<void(int ColIndex)> HeadClick;
     std::function<void(int DataError, int& Response)> Error;  // Response 0: no message

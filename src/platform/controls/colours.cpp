@@ -14,32 +14,58 @@ bool isSystemColor(qint64 number)
 QPalette::ColorRole systemColorRole(qint64 number)
 {
     switch (quint32(qint32(number)) & 0xFFu) {
-    case 0x00: return QPalette::Button;           // scroll bars
-    case 0x01: return QPalette::Dark;             // desktop
-    case 0x02: return QPalette::Highlight;        // active title bar
-    case 0x03: return QPalette::Mid;              // inactive title bar
-    case 0x04: return QPalette::Window;           // menu bar
-    case 0x05: return QPalette::Base;             // window background
-    case 0x06: return QPalette::Shadow;           // window frame
-    case 0x07: return QPalette::WindowText;       // menu text
-    case 0x08: return QPalette::Text;             // window text
-    case 0x09: return QPalette::HighlightedText;  // title bar text
-    case 0x0A: return QPalette::Window;           // active border
-    case 0x0B: return QPalette::Window;           // inactive border
-    case 0x0C: return QPalette::Dark;             // application workspace
-    case 0x0D: return QPalette::Highlight;
-    case 0x0E: return QPalette::HighlightedText;
-    case 0x0F: return QPalette::Button;           // button face
-    case 0x10: return QPalette::Dark;             // button shadow
-    case 0x11: return QPalette::PlaceholderText;  // grey text
-    case 0x12: return QPalette::ButtonText;
-    case 0x13: return QPalette::PlaceholderText;  // inactive caption text
-    case 0x14: return QPalette::Light;            // 3D highlight
-    case 0x15: return QPalette::Shadow;           // 3D dark shadow
-    case 0x16: return QPalette::Midlight;         // 3D light
-    case 0x17: return QPalette::ToolTipText;
-    case 0x18: return QPalette::ToolTipBase;
-    default: return QPalette::Window;
+    case 0x00:
+        return QPalette::Button;  // scroll bars
+    case 0x01:
+        return QPalette::Dark;  // desktop
+    case 0x02:
+        return QPalette::Highlight;  // active title bar
+    case 0x03:
+        return QPalette::Mid;  // inactive title bar
+    case 0x04:
+        return QPalette::Window;  // menu bar
+    case 0x05:
+        return QPalette::Base;  // window background
+    case 0x06:
+        return QPalette::Shadow;  // window frame
+    case 0x07:
+        return QPalette::WindowText;  // menu text
+    case 0x08:
+        return QPalette::Text;  // window text
+    case 0x09:
+        return QPalette::HighlightedText;  // title bar text
+    case 0x0A:
+        return QPalette::Window;  // active border
+    case 0x0B:
+        return QPalette::Window;  // inactive border
+    case 0x0C:
+        return QPalette::Dark;  // application workspace
+    case 0x0D:
+        return QPalette::Highlight;
+    case 0x0E:
+        return QPalette::HighlightedText;
+    case 0x0F:
+        return QPalette::Button;  // button face
+    case 0x10:
+        return QPalette::Dark;  // button shadow
+    case 0x11:
+        return QPalette::PlaceholderText;  // grey text
+    case 0x12:
+        return QPalette::ButtonText;
+    case 0x13:
+        return QPalette::PlaceholderText;  // inactive caption text
+    case 0x14:
+        return QPalette::Light;  // 3D highlight
+    case 0x15:
+        return QPalette::Shadow;  // 3D dark shadow
+    case 0x16:
+        return QPalette::Midlight;  // 3D light
+    case 0x17:
+        return QPalette::ToolTipText;
+    case 0x18:
+        return QPalette::ToolTipBase;
+    default:
+        return QPalette::Window;
     }
 }
 

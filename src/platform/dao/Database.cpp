@@ -72,7 +72,8 @@ bool isCreateTable(const QString& sql, QString* name)
     if (!startsWithWord(sql, QLatin1StringView("CREATE")))
         return false;
     static const QRegularExpression re(
-        QStringLiteral(R"re(^\s*CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:\[([^\]]+)\]|"((?:[^"]|"")+)"|`([^`]+)`|([^\s(]+)))re"),
+        QStringLiteral(
+            R"re(^\s*CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:\[([^\]]+)\]|"((?:[^"]|"")+)"|`([^`]+)`|([^\s(]+)))re"),
         QRegularExpression::CaseInsensitiveOption);
     return capturedTableName(re, sql, name);
 }
@@ -82,7 +83,8 @@ bool isRenameTable(const QString& sql, QString* name)
     if (!startsWithWord(sql, QLatin1StringView("ALTER")))
         return false;
     static const QRegularExpression re(
-        QStringLiteral(R"re(^\s*ALTER\s+TABLE\s+.*\sRENAME\s+TO\s+(?:\[([^\]]+)\]|"((?:[^"]|"")+)"|`([^`]+)`|([^\s;]+)))re"),
+        QStringLiteral(
+            R"re(^\s*ALTER\s+TABLE\s+.*\sRENAME\s+TO\s+(?:\[([^\]]+)\]|"((?:[^"]|"")+)"|`([^`]+)`|([^\s;]+)))re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return capturedTableName(re, sql, name);
 }
@@ -93,7 +95,8 @@ bool isAlterColumns(const QString& sql, QString* name)
     if (!startsWithWord(sql, QLatin1StringView("ALTER")))
         return false;
     static const QRegularExpression re(
-        QStringLiteral(R"re(^\s*ALTER\s+TABLE\s+(?:\[([^\]]+)\]|"((?:[^"]|"")+)"|`([^`]+)`|([^\s;]+))\s+(?:ADD|DROP)\b)re"),
+        QStringLiteral(
+            R"re(^\s*ALTER\s+TABLE\s+(?:\[([^\]]+)\]|"((?:[^"]|"")+)"|`([^`]+)`|([^\s;]+))\s+(?:ADD|DROP)\b)re"),
         QRegularExpression::CaseInsensitiveOption);
     return capturedTableName(re, sql, name);
 }
@@ -354,8 +357,8 @@ namespace {
 
 QString translated(const QString& sql)
 {
-    static const QRegularExpression dateLit(
-        QStringLiteral(R"(#\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*#)"));
+    static const QRegularExpression dateLit(QStringLiteral(
+        R"(#\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*#)"));
     static const QRegularExpression isoLit(QStringLiteral(R"(#\s*(\d{4})-(\d{1,2})-(\d{1,2})\s*#)"));
     QString out;
     out.reserve(sql.size());
@@ -391,8 +394,8 @@ QString translated(const QString& sql)
             continue;
         }
         if (c == QLatin1Char('#')) {
-            auto m = dateLit.match(sql, i, QRegularExpression::NormalMatch,
-                                   QRegularExpression::AnchorAtOffsetMatchOption);
+            auto m =
+                dateLit.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
                 int year = m.captured(3).toInt();
                 if (m.capturedLength(3) == 2)
@@ -439,10 +442,10 @@ QString translated(const QString& sql)
             while (after < n && sql[after].isSpace())
                 ++after;
             const bool call = after < n && sql[after] == QLatin1Char('(');
-            if (!qualified && call
-                && (word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0
-                    || word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0
-                    || word.compare(QLatin1String("isnull"), Qt::CaseInsensitive) == 0))
+            if (!qualified && call &&
+                (word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0 ||
+                 word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0 ||
+                 word.compare(QLatin1String("isnull"), Qt::CaseInsensitive) == 0))
                 out += QLatin1String("j") + word.toString();  // words of SQLite's own grammar
             else if (!qualified && word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 out += QLatin1String("-1");
@@ -557,10 +560,18 @@ std::vector<RuleArg> ruleKinds(sqlite3_value* spec)
     std::vector<RuleArg> out;
     while (p && *p) {
         switch (*p++) {
-        case 'l': out.push_back({RuleKind::Long}); break;
-        case 'd': out.push_back({RuleKind::Double}); break;
-        case 'y': out.push_back({RuleKind::YesNo}); break;
-        case 'o': out.push_back({RuleKind::Old}); break;
+        case 'l':
+            out.push_back({RuleKind::Long});
+            break;
+        case 'd':
+            out.push_back({RuleKind::Double});
+            break;
+        case 'y':
+            out.push_back({RuleKind::YesNo});
+            break;
+        case 'o':
+            out.push_back({RuleKind::Old});
+            break;
         case 't': {
             int n = 0;
             while (*p >= '0' && *p <= '9')
@@ -568,7 +579,8 @@ std::vector<RuleArg> ruleKinds(sqlite3_value* spec)
             out.push_back({RuleKind::Text, n});
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return out;
@@ -597,12 +609,13 @@ bool changedText(sqlite3_value* now, sqlite3_value* old)
     if (a != b)
         return true;
     if (a != SQLITE_TEXT)
-        return sqlite3_value_bytes(now) != sqlite3_value_bytes(old) || sqlite3_value_double(now) != sqlite3_value_double(old)
-               || memcmp(sqlite3_value_blob(now), sqlite3_value_blob(old), size_t(sqlite3_value_bytes(now))) != 0;
+        return sqlite3_value_bytes(now) != sqlite3_value_bytes(old) ||
+               sqlite3_value_double(now) != sqlite3_value_double(old) ||
+               memcmp(sqlite3_value_blob(now), sqlite3_value_blob(old), size_t(sqlite3_value_bytes(now))) != 0;
     const int n = sqlite3_value_bytes(now);
-    return n != sqlite3_value_bytes(old)
-           || sqlite3_strnicmp(reinterpret_cast<const char*>(sqlite3_value_text(now)),
-                               reinterpret_cast<const char*>(sqlite3_value_text(old)), n) != 0;
+    return n != sqlite3_value_bytes(old) ||
+           sqlite3_strnicmp(reinterpret_cast<const char*>(sqlite3_value_text(now)),
+                            reinterpret_cast<const char*>(sqlite3_value_text(old)), n) != 0;
 }
 
 // kelva_rules(kinds, values...): fails with the first refusal the row breaks, in the order conversion,
@@ -628,7 +641,7 @@ void fnRules(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const double x = sqlite3_value_double(argv[i + 1]);
         const bool over = k == RuleKind::Long ? (x >= 9223372036854775808.0 || x < -9223372036854775808.0)
                           : (k == RuleKind::Double || k == RuleKind::YesNo) ? std::abs(x) > 1.7976931348623157e308
-                                                                             : false;
+                                                                            : false;
         if (over) {
             sqlite3_result_error(ctx, kOverflowText, -1);
             return;
@@ -657,10 +670,10 @@ void fnMends(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_value* v = argv[i + 1];
         const int type = sqlite3_value_type(v);
         const RuleKind k = kinds[size_t(i)].kind;
-        const bool mend = emptyText(v) || (k == RuleKind::Long && type == SQLITE_FLOAT)
-                          || (k == RuleKind::YesNo && type != SQLITE_NULL
-                              && !((type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-                                   && (sqlite3_value_double(v) == 0 || sqlite3_value_double(v) == -1)));
+        const bool mend = emptyText(v) || (k == RuleKind::Long && type == SQLITE_FLOAT) ||
+                          (k == RuleKind::YesNo && type != SQLITE_NULL &&
+                           !((type == SQLITE_INTEGER || type == SQLITE_FLOAT) &&
+                             (sqlite3_value_double(v) == 0 || sqlite3_value_double(v) == -1)));
         if (mend) {
             sqlite3_result_int(ctx, 1);
             return;
@@ -727,8 +740,8 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
     c->path = path;
     c->key = key;
     c->readOnly = readOnly;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0)
-                      | SQLITE_OPEN_NOMUTEX;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
+                      SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const Error e = sqliteError(c->db, rc);
@@ -743,7 +756,8 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
                 static_cast<Connection*>(conn)->inserted(table, rowid);
         },
         c.get());
-    sqlite3_rollback_hook(c->db, [](void* conn) { ++static_cast<Connection*>(conn)->rollbacks; }, c.get());
+    sqlite3_rollback_hook(
+        c->db, [](void* conn) { ++static_cast<Connection*>(conn)->rollbacks; }, c.get());
     // Reading the schema tells a database from any other file.
     sqlite3_stmt* s = nullptr;
     int prc = sqlite3_prepare_v2(c->db, "SELECT value FROM kelva_dao_meta WHERE key = 'password'", -1, &s, nullptr);
@@ -778,8 +792,8 @@ void registerConnection(const std::shared_ptr<Connection>& c)
 
 }  // namespace
 
-Database OpenDatabase(const QString& path, bool /*exclusive: one program instance works on its files*/,
-                      bool readOnly, const QString& connect)
+Database OpenDatabase(const QString& path, bool /*exclusive: one program instance works on its files*/, bool readOnly,
+                      const QString& connect)
 {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
@@ -1015,7 +1029,8 @@ void Database::CreateIndex(const QString& table, const IndexDef& index)
         fs << quoteIdentifier(f);
     Execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(index.unique || index.primary ? QStringLiteral("UNIQUE ") : QString(),
-                     quoteIdentifier(table + QLatin1Char('_') + index.name), quoteIdentifier(table), fs.join(QStringLiteral(", "))));
+                     quoteIdentifier(table + QLatin1Char('_') + index.name), quoteIdentifier(table),
+                     fs.join(QStringLiteral(", "))));
 }
 
 void Database::dropColumnRules(const QString& table)
@@ -1090,10 +1105,11 @@ ColumnRules columnRules(const TableDef& def, const QString& row)
             // Plain SQL, so that other programs can still write the file: x - trunc(x) is exact for every
             // double the column holds.
             r.fixWhen << QStringLiteral("typeof(%1) = 'real'").arg(value);
-            r.fixSet << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(%1 AS INTEGER) + CASE WHEN "
-                                       "abs(%1 - CAST(%1 AS INTEGER)) > 0.5 OR (abs(%1 - CAST(%1 AS INTEGER)) = 0.5 "
-                                       "AND CAST(%1 AS INTEGER) % 2 <> 0) THEN CASE WHEN %1 < 0 THEN -1 ELSE 1 END ELSE 0 END "
-                                       "ELSE NULLIF(%1, '') END")
+            r.fixSet << QStringLiteral(
+                            "%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(%1 AS INTEGER) + CASE WHEN "
+                            "abs(%1 - CAST(%1 AS INTEGER)) > 0.5 OR (abs(%1 - CAST(%1 AS INTEGER)) = 0.5 "
+                            "AND CAST(%1 AS INTEGER) % 2 <> 0) THEN CASE WHEN %1 < 0 THEN -1 ELSE 1 END ELSE 0 END "
+                            "ELSE NULLIF(%1, '') END")
                             .arg(col);
         } else if (f.type == FieldType::YesNo) {
             r.fixWhen << QStringLiteral("(%1 IS NOT NULL AND %1 NOT IN (0, -1))").arg(value);
@@ -1116,16 +1132,15 @@ struct Refusal {
 std::vector<Refusal> refusals(const ColumnRules& r, const QStringList& tooLongConditions)
 {
     std::vector<Refusal> out;
-    const std::tuple<const QStringList*, int, const char*> rules[] = {{&r.conversion, errConversion, kConversionText},
-                                                                      {&r.overflow, errOverflow, kOverflowText},
-                                                                      {&tooLongConditions, errFieldTooSmall,
-                                                                       kFieldTooSmallText}};
+    const std::tuple<const QStringList*, int, const char*> rules[] = {
+        {&r.conversion, errConversion, kConversionText},
+        {&r.overflow, errOverflow, kOverflowText},
+        {&tooLongConditions, errFieldTooSmall, kFieldTooSmallText}};
     for (const auto& [conditions, number, text] : rules)
         if (!conditions->isEmpty())
             out.push_back({conditions->join(QStringLiteral(" OR ")), number, text});
     return out;
 }
-
 
 // What one pass over a table's rows finds against its column rules: whether a row breaks one, and whether a
 // row holds a value that the rules mend (a zero-length text in a number column, a fraction in a Long column,
@@ -1140,15 +1155,16 @@ RowsChecked checkRows(Connection& conn, const TableDef& def)
     std::vector<FieldDef> fields;
     QStringList columns;
     for (const FieldDef& f : def.fields)
-        if ((f.type == FieldType::Text && f.size > 0) || f.type == FieldType::Long || f.type == FieldType::Double
-            || f.type == FieldType::YesNo) {
+        if ((f.type == FieldType::Text && f.size > 0) || f.type == FieldType::Long || f.type == FieldType::Double ||
+            f.type == FieldType::YesNo) {
             fields.push_back(f);
             columns << quoteIdentifier(f.name);
         }
     RowsChecked found;
     if (fields.empty())
         return found;
-    Stmt st(conn, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoteIdentifier(def.name)));
+    Stmt st(conn,
+            QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoteIdentifier(def.name)));
     st.quiet();
     sqlite3_stmt* row = st.get();
     const int n = int(fields.size());
@@ -1244,21 +1260,27 @@ void Database::ApplyColumnRules(const QString& table)
             return QStringLiteral("%1('%2', %3)").arg(QLatin1String(fn), kinds, args.join(QStringLiteral(", ")));
         };
         exec(conn.db, QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN SELECT %3; END")
-                    .arg(quoteIdentifier(base + "_bi"), t, call("kelva_rules", insertKinds, insertArgs))
-                    .toUtf8().constData());
+                          .arg(quoteIdentifier(base + "_bi"), t, call("kelva_rules", insertKinds, insertArgs))
+                          .toUtf8()
+                          .constData());
         exec(conn.db, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 BEGIN SELECT %4; END")
-                    .arg(quoteIdentifier(base + "_bu"), r.written.join(QStringLiteral(", ")), t,
-                         call("kelva_rules", updateKinds, updateArgs))
-                    .toUtf8().constData());
+                          .arg(quoteIdentifier(base + "_bu"), r.written.join(QStringLiteral(", ")), t,
+                               call("kelva_rules", updateKinds, updateArgs))
+                          .toUtf8()
+                          .constData());
         if (r.numeric.isEmpty())
             return;
-        const QString fix = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = NEW.rowid;").arg(t, mends.join(QStringLiteral(", ")));
+        const QString fix =
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = NEW.rowid;").arg(t, mends.join(QStringLiteral(", ")));
         const QString when = call("kelva_mends", numberKinds, numberArgs);
         exec(conn.db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4 END")
-                    .arg(quoteIdentifier(base + "_ai"), t, when, fix).toUtf8().constData());
+                          .arg(quoteIdentifier(base + "_ai"), t, when, fix)
+                          .toUtf8()
+                          .constData());
         exec(conn.db, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN %5 END")
-                    .arg(quoteIdentifier(base + "_au"), r.numeric.join(QStringLiteral(", ")), t, when, fix)
-                    .toUtf8().constData());
+                          .arg(quoteIdentifier(base + "_au"), r.numeric.join(QStringLiteral(", ")), t, when, fix)
+                          .toUtf8()
+                          .constData());
         return;
     }
     const auto sqlText = [](const char* text) { return QString::fromLatin1(text).replace("'", "''"); };
@@ -1271,12 +1293,14 @@ void Database::ApplyColumnRules(const QString& table)
     const std::vector<Refusal> onInsert = refusals(r, r.tooLong);
     const std::vector<Refusal> onUpdate = refusals(r, r.tooLongChanged);
     exec(conn.db, QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 BEGIN %4END")
-                .arg(quoteIdentifier(base + "_bi"), t, r.screen.join(QStringLiteral(" OR ")), body(onInsert))
-                .toUtf8().constData());
+                      .arg(quoteIdentifier(base + "_bi"), t, r.screen.join(QStringLiteral(" OR ")), body(onInsert))
+                      .toUtf8()
+                      .constData());
     exec(conn.db, QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN %4 BEGIN %5END")
-                .arg(quoteIdentifier(base + "_bu"), r.written.join(QStringLiteral(", ")), t,
-                     r.screenChanged.join(QStringLiteral(" OR ")), body(onUpdate))
-                .toUtf8().constData());
+                      .arg(quoteIdentifier(base + "_bu"), r.written.join(QStringLiteral(", ")), t,
+                           r.screenChanged.join(QStringLiteral(" OR ")), body(onUpdate))
+                      .toUtf8()
+                      .constData());
     if (r.numeric.isEmpty())
         return;
     const QString fix =
@@ -1284,9 +1308,13 @@ void Database::ApplyColumnRules(const QString& table)
     const QString when = r.fixWhen.join(QStringLiteral(" OR "));
     const QString cols = r.numeric.join(QStringLiteral(", "));
     exec(conn.db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4 END")
-                .arg(quoteIdentifier(base + "_ai"), t, when, fix).toUtf8().constData());
+                      .arg(quoteIdentifier(base + "_ai"), t, when, fix)
+                      .toUtf8()
+                      .constData());
     exec(conn.db, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN %5 END")
-                .arg(quoteIdentifier(base + "_au"), cols, t, when, fix).toUtf8().constData());
+                      .arg(quoteIdentifier(base + "_au"), cols, t, when, fix)
+                      .toUtf8()
+                      .constData());
 }
 
 void Database::CopyRows(const QString& target, const QString& source)
@@ -1424,7 +1452,8 @@ Database::ChangeStamp Database::changeStamp() const
 {
     Connection& conn = live(c);
     ChangeStamp stamp;
-    for (auto [sql, value] : {std::pair{"PRAGMA data_version", &stamp.data}, {"PRAGMA schema_version", &stamp.schema}}) {
+    for (auto [sql, value] :
+         {std::pair{"PRAGMA data_version", &stamp.data}, {"PRAGMA schema_version", &stamp.schema}}) {
         Stmt st(conn, QString::fromLatin1(sql));
         st.quiet();
         if (st.step())

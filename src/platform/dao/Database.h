@@ -99,7 +99,7 @@ public:
     QStringList TableNames() const;  // user tables, in name order; never the layer's own bookkeeping
     bool hasTable(const QString& name) const;
     TableDef tableDef(const QString& name) const;  // 3265 when there is no such table
-    void CreateTable(const TableDef& def);  // also creates the indexes of def
+    void CreateTable(const TableDef& def);         // also creates the indexes of def
     void CreateIndex(const QString& table, const IndexDef& index);
     void ApplyColumnRules(const QString& table);  // the column rules above, for a table made otherwise
     // Execute("INSERT INTO target SELECT * FROM source") with the same outcome (rows, rowids, refusals and
@@ -126,7 +126,7 @@ public:
     ChangeStamp changeStamp() const;
 
     void SetPassword(const QString& password);  // "" removes the record
-    void Close();  // this handle only
+    void Close();                               // this handle only
 
     // Runs fn-free SQL that returns one value (first column of the first row), Null when no row.
     Variant scalar(const QString& sql, const std::vector<Variant>& params = {});

@@ -42,7 +42,8 @@ QString withoutLiterals(const QString& sql)
 // The rowid goes first in the select list, so an ORDER BY by column number must count one more.
 QString shiftOrderNumbers(const QString& sql)
 {
-    static const QRegularExpression orderBy(QStringLiteral(R"(\bORDER\s+BY\s)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orderBy(QStringLiteral(R"(\bORDER\s+BY\s)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression number(QStringLiteral(R"(^(\s*)(\d+)(\s+(?:ASC|DESC))?(\s*;?\s*)$)"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QString plain = withoutLiterals(sql);
@@ -135,8 +136,8 @@ sqlite3_stmt* RecordsetData::prepare(std::unordered_map<std::vector<bool>, sqlit
 {
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(db.c->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db.c->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         db.c->fail(rc);
@@ -221,7 +222,8 @@ void RecordsetData::load()
             sql = QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(tableName));
             tableName.clear();
         } else {
-            sql = QStringLiteral("SELECT *, rowid AS %1 FROM %2").arg(QLatin1String(kRowidName), quoteIdentifier(tableName));
+            sql = QStringLiteral("SELECT *, rowid AS %1 FROM %2")
+                      .arg(QLatin1String(kRowidName), quoteIdentifier(tableName));
         }
     } else {
         sql = translateSql(trimmed);
@@ -260,11 +262,13 @@ void RecordsetData::load()
         static const QRegularExpression selectHead(QStringLiteral(R"(^\s*SELECT\s+)"),
                                                    QRegularExpression::CaseInsensitiveOption);
         const auto head = selectHead.match(sql);
-        if (single && !only.isEmpty() && head.hasMatch() && !grouped.match(withoutLiterals(sql)).hasMatch()
-            && db.hasTable(only)) {
-            for (const QString& rowidRef : {quoteIdentifier(only) + QStringLiteral(".rowid"), QStringLiteral("rowid")}) {
+        if (single && !only.isEmpty() && head.hasMatch() && !grouped.match(withoutLiterals(sql)).hasMatch() &&
+            db.hasTable(only)) {
+            for (const QString& rowidRef :
+                 {quoteIdentifier(only) + QStringLiteral(".rowid"), QStringLiteral("rowid")}) {
                 QString withRowid = shiftOrderNumbers(sql);
-                withRowid.insert(head.capturedEnd(), QStringLiteral("%1 AS %2, ").arg(rowidRef, QLatin1String(kRowidName)));
+                withRowid.insert(head.capturedEnd(),
+                                 QStringLiteral("%1 AS %2, ").arg(rowidRef, QLatin1String(kRowidName)));
                 sqlite3_stmt* s2 = nullptr;
                 if (prepare(withRowid, &s2) == SQLITE_OK && s2) {
                     sqlite3_finalize(s);
@@ -381,7 +385,9 @@ void RecordsetData::load()
             const quint8 t = store.get(r, k).type;
             if (t == SQLITE_NULL)
                 continue;
-            col.def.type = t == SQLITE_INTEGER ? FieldType::Long : t == SQLITE_FLOAT ? FieldType::Double : FieldType::Text;
+            col.def.type = t == SQLITE_INTEGER ? FieldType::Long
+                           : t == SQLITE_FLOAT ? FieldType::Double
+                                               : FieldType::Text;
             col.def.size = t == SQLITE_TEXT ? 255 : 0;
             break;
         }
@@ -656,9 +662,10 @@ bool RecordsetData::find(const QString& criteria, const std::vector<Variant>& fi
         auto it = ident.globalMatch(crit);
         while (it.hasNext()) {
             const auto m = it.next();
-            const QString name = m.capturedLength(1)   ? m.captured(1)
-                                 : m.capturedLength(2) ? m.captured(2).replace(QLatin1String("\"\""), QLatin1String("\""))
-                                                       : m.captured(3);
+            const QString name = m.capturedLength(1) ? m.captured(1)
+                                 : m.capturedLength(2)
+                                     ? m.captured(2).replace(QLatin1String("\"\""), QLatin1String("\""))
+                                     : m.captured(3);
             if (name.isEmpty())
                 continue;
             const int k = columnIndex(name);
@@ -671,15 +678,16 @@ bool RecordsetData::find(const QString& criteria, const std::vector<Variant>& fi
         const FieldType t = cols[k].def.type;
         const bool number = t == FieldType::Long || t == FieldType::Double || t == FieldType::YesNo;
         const QString param = QStringLiteral(":c%1").arg(k);
-        items << (number ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(param)
-                         : (t == FieldType::Text || t == FieldType::Memo) ? param + QStringLiteral(" COLLATE NOCASE")
-                                                                          : param)
-                     + QStringLiteral(" AS ") + quoteIdentifier(cols[k].name);
+        items << (number                                           ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(param)
+                  : (t == FieldType::Text || t == FieldType::Memo) ? param + QStringLiteral(" COLLATE NOCASE")
+                                                                   : param) +
+                     QStringLiteral(" AS ") + quoteIdentifier(cols[k].name);
     }
     QString sql = QStringLiteral("SELECT (%1)").arg(crit);
     if (!items.isEmpty())
-        sql += QStringLiteral(" FROM (SELECT %1) AS %2")
-                   .arg(items.join(QStringLiteral(", ")), quoteIdentifier(table.isEmpty() ? QStringLiteral("rs") : table));
+        sql +=
+            QStringLiteral(" FROM (SELECT %1) AS %2")
+                .arg(items.join(QStringLiteral(", ")), quoteIdentifier(table.isEmpty() ? QStringLiteral("rs") : table));
 
     Stmt st(conn, sql);
     sqlite3_stmt* s = st.get();
@@ -1021,13 +1029,16 @@ void Recordset::Update()
     }
 
     // AddNew: insert; the new row is read back with the table's defaults when it is first read.
-    runWrite(conn, r.prepared(r.inserts, [&] {
-        if (changed.empty())
-            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(r.table));
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quoteIdentifier(r.table), names(QStringLiteral("%1")),
-                 QStringList(int(changed.size()), QStringLiteral("?")).join(QStringLiteral(", ")));
-    }), values);
+    runWrite(conn,
+             r.prepared(r.inserts,
+                        [&] {
+                            if (changed.empty())
+                                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(r.table));
+                            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(quoteIdentifier(r.table), names(QStringLiteral("%1")),
+                                     QStringList(int(changed.size()), QStringLiteral("?")).join(QStringLiteral(", ")));
+                        }),
+             values);
     const qint64 rowid = sqlite3_last_insert_rowid(conn.db);
     r.added[rowid] = conn.events;
     const quint32 stored = r.store.addRow();

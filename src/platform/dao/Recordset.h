@@ -47,8 +47,8 @@ public:
     virtual void moved(bool /*changed*/) {}
     // After an Update: the edited record's position, -1 after AddNew.
     virtual void written(qint64 /*position*/) {}
-    virtual void deleted() {}             // after a Delete
-    virtual void requeried() {}           // after a Requery
+    virtual void deleted() {}    // after a Delete
+    virtual void requeried() {}  // after a Requery
     // After a Reread; `sameRecord` when the current record is the row it was before.
     virtual void reread(bool /*sameRecord*/) { requeried(); }
 };

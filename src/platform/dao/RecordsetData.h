@@ -93,14 +93,14 @@ struct RecordsetData {
     Database db;
     QString source;
     std::vector<Variant> params;
-    QString table;       // the table that writes go to; empty when read-only
+    QString table;  // the table that writes go to; empty when read-only
     bool hasRowid = false;
     std::vector<Column> cols;
     std::vector<Field> fields;
-    int width = 0;       // stored columns per row: the columns, then the rowid
+    int width = 0;  // stored columns per row: the columns, then the rowid
     CellStore store;
     std::vector<quint32> order;  // position -> stored row
-    qint64 pos = -1;     // -1 before the first row, order.size() after the last
+    qint64 pos = -1;             // -1 before the first row, order.size() after the last
     bool deletedCurrent = false;
     bool noMatch = false;
     qint64 lastModified = -1;

@@ -248,9 +248,9 @@ void requireValue(const Variant& v)
 {
     if (v.isNull())
         throw Error(errInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
-    if (v.type() == Variant::Type::Text && !v.isNumeric()
-        && v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) != 0
-        && v.toString().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0)
+    if (v.type() == Variant::Type::Text && !v.isNumeric() &&
+        v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) != 0 &&
+        v.toString().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0)
         throw Error(13, QStringLiteral("Type mismatch"));
 }
 

@@ -34,11 +34,11 @@ public:
     Type type() const { return t; }
     bool isNumeric() const;  // a number, a boolean, or a text that reads as a number
 
-    double toDouble() const;      // Null is 0; a text that is no number is 0
-    qint64 toLongLong() const;    // rounds half to even, as CLng
-    QString toString() const;     // Null is ""; a double in its 15-significant-digit general form
-    bool toBool() const;          // non-zero; a text "True"/"False" too
-    QDateTime toDateTime() const; // Date, or a text in ISO or mm/dd/yyyy form; invalid otherwise
+    double toDouble() const;       // Null is 0; a text that is no number is 0
+    qint64 toLongLong() const;     // rounds half to even, as CLng
+    QString toString() const;      // Null is ""; a double in its 15-significant-digit general form
+    bool toBool() const;           // non-zero; a text "True"/"False" too
+    QDateTime toDateTime() const;  // Date, or a text in ISO or mm/dd/yyyy form; invalid otherwise
 
     QVariant toQVariant() const;
     static Variant fromQVariant(const QVariant& v);
@@ -56,8 +56,8 @@ private:
 
 // The platform's conversions: each throws Error 94 "Invalid use of Null" on Null and 13 "Type mismatch"
 // on a text that is no number.
-qint64 CLng(const Variant& v);   // nearest whole number, a half to even
-int CInt(const Variant& v);      // the same, in the integer range (6 "Overflow" outside it)
+qint64 CLng(const Variant& v);  // nearest whole number, a half to even
+int CInt(const Variant& v);     // the same, in the integer range (6 "Overflow" outside it)
 double CDbl(const Variant& v);
 QString CStr(const Variant& v);
 Variant Nz(const Variant& v, const Variant& dflt = Variant(0));

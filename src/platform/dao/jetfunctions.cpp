@@ -872,19 +872,19 @@ void registerJetFunctions(sqlite3* db)
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static const Fn fns[] = {
-        {"round", 1, fnRound}, {"round", 2, fnRound},   {"clng", 1, fnClng},     {"cint", 1, fnClng},
-        {"cdbl", 1, fnCdbl},   {"cstr", 1, fnCstr},     {"int", 1, fnInt},       {"fix", 1, fnFix},
-        {"iif", 3, fnIif},     {"format", 1, fnFormat}, {"format", 2, fnFormat}, {"val", 1, fnVal},
+        {"round", 1, fnRound}, {"round", 2, fnRound},   {"clng", 1, fnClng},      {"cint", 1, fnClng},
+        {"cdbl", 1, fnCdbl},   {"cstr", 1, fnCstr},     {"int", 1, fnInt},        {"fix", 1, fnFix},
+        {"iif", 3, fnIif},     {"format", 1, fnFormat}, {"format", 2, fnFormat},  {"val", 1, fnVal},
         {"nz", 1, fnNz},       {"nz", 2, fnNz},         {"jisnull", 1, fnIsNull}, {"ucase", 1, fnUcase},
         {"lcase", 1, fnLcase}, {"jleft", 2, fnLeft},    {"jright", 2, fnRight},   {"mid", 2, fnMid},
-        {"mid", 3, fnMid},     {"len", 1, fnLen},       {"instr", 2, fnInstr},   {"instr", 3, fnInstr},
-        {"str", 1, fnStr},     {"space", 1, fnSpace},   {"jcat", -1, fnJcat},    {"like", 2, fnLike},
+        {"mid", 3, fnMid},     {"len", 1, fnLen},       {"instr", 2, fnInstr},    {"instr", 3, fnInstr},
+        {"str", 1, fnStr},     {"space", 1, fnSpace},   {"jcat", -1, fnJcat},     {"like", 2, fnLike},
         {"like", 3, fnLike},
     };
     for (const Fn& f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "first", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, firstStep,
-                               firstFinal, nullptr);
+    sqlite3_create_function_v2(db, "first", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, nullptr, firstStep, firstFinal,
+                               nullptr);
 }
 
 }  // namespace jet

@@ -57,7 +57,7 @@ public:
     int Top() const;
     void Move(int left, int top);
     void Move(int left, int top, int width, int height);
-    int ScaleWidth() const;   // client area, twips
+    int ScaleWidth() const;  // client area, twips
     int ScaleHeight() const;
     int WindowState() const;  // vbNormal, vbMinimized, vbMaximized
     void setWindowState(int state);

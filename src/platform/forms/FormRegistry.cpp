@@ -54,7 +54,7 @@ const NamedForm* namedForm(const QString& name)
             return &n;
     return nullptr;
 }
-} // namespace
+}  // namespace
 
 void FormRegistry::registerName(const char* name, std::type_index type, Loader loader)
 {

@@ -107,12 +107,10 @@ FormRegistry& forms();
 using platform::forms;
 
 // Names a window class for FormRegistry::getByName; put it once in the class's own .cpp, at file scope.
-#define KELVA_FORM_NAME(T)                                                                                   \
-    namespace {                                                                                              \
-    [[maybe_unused]] const bool kelvaFormName_##T = (::platform::FormRegistry::registerName(                 \
-                                                         #T, typeid(T),                                      \
-                                                         [](::platform::FormRegistry& r) -> ::platform::Form& { \
-                                                             return r.get<T>();                              \
-                                                         }),                                                 \
-                                                     true);                                                  \
+#define KELVA_FORM_NAME(T)                                                                                \
+    namespace {                                                                                           \
+    [[maybe_unused]] const bool kelvaFormName_##T =                                                       \
+        (::platform::FormRegistry::registerName(                                                          \
+             #T, typeid(T), [](::platform::FormRegistry& r) -> ::platform::Form& { return r.get<T>(); }), \
+         true);                                                                                           \
     }

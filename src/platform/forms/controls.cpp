@@ -116,8 +116,8 @@ private:
             return false;
         // The handler typed another character: deliver that one instead.
         const QChar c(ascii);
-        QKeyEvent replaced(QEvent::KeyPress, c.isLetter() ? int(c.toUpper().unicode()) : int(ascii),
-                           k->modifiers(), QString(c));
+        QKeyEvent replaced(QEvent::KeyPress, c.isLetter() ? int(c.toUpper().unicode()) : int(ascii), k->modifiers(),
+                           QString(c));
         resending_ = true;
         QApplication::sendEvent(control_, &replaced);
         resending_ = false;
@@ -185,12 +185,30 @@ QPointer<QWidget> focusArriving;
 namespace {
 
 // What a combo box and a list box share, each in its own words: the current entry and its change.
-void setCurrent(QComboBox* list, int index) { list->setCurrentIndex(index); }
-void setCurrent(QListWidget* list, int index) { list->setCurrentRow(index); }
-int current(const QComboBox* list) { return list->currentIndex(); }
-int current(const QListWidget* list) { return list->currentRow(); }
-auto currentChanged(QComboBox*) { return &QComboBox::currentIndexChanged; }
-auto currentChanged(QListWidget*) { return &QListWidget::currentRowChanged; }
+void setCurrent(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index);
+}
+void setCurrent(QListWidget* list, int index)
+{
+    list->setCurrentRow(index);
+}
+int current(const QComboBox* list)
+{
+    return list->currentIndex();
+}
+int current(const QListWidget* list)
+{
+    return list->currentRow();
+}
+auto currentChanged(QComboBox*)
+{
+    return &QComboBox::currentIndexChanged;
+}
+auto currentChanged(QListWidget*)
+{
+    return &QListWidget::currentRowChanged;
+}
 
 template <class List>
 void hookListClick(List* list, std::function<void()> handler)
@@ -233,16 +251,46 @@ void setAnyListIndex(List* list, int index)
 }  // namespace
 
 // Both kinds of list, each call once for a combo box and once for a list box.
-void onClick(QComboBox* list, std::function<void()> handler) { hookListClick(list, std::move(handler)); }
-void onClick(QListWidget* list, std::function<void()> handler) { hookListClick(list, std::move(handler)); }
-void clearList(QComboBox* list) { clearAnyList(list); }
-void clearList(QListWidget* list) { clearAnyList(list); }
-void fillList(QComboBox* list, const QStringList& items) { fillAnyList(list, items); }
-void fillList(QListWidget* list, const QStringList& items) { fillAnyList(list, items); }
-void setListIndex(QComboBox* list, int index) { setAnyListIndex(list, index); }
-void setListIndex(QListWidget* list, int index) { setAnyListIndex(list, index); }
-int listIndex(const QComboBox* list) { return current(list); }
-int listIndex(const QListWidget* list) { return current(list); }
+void onClick(QComboBox* list, std::function<void()> handler)
+{
+    hookListClick(list, std::move(handler));
+}
+void onClick(QListWidget* list, std::function<void()> handler)
+{
+    hookListClick(list, std::move(handler));
+}
+void clearList(QComboBox* list)
+{
+    clearAnyList(list);
+}
+void clearList(QListWidget* list)
+{
+    clearAnyList(list);
+}
+void fillList(QComboBox* list, const QStringList& items)
+{
+    fillAnyList(list, items);
+}
+void fillList(QListWidget* list, const QStringList& items)
+{
+    fillAnyList(list, items);
+}
+void setListIndex(QComboBox* list, int index)
+{
+    setAnyListIndex(list, index);
+}
+void setListIndex(QListWidget* list, int index)
+{
+    setAnyListIndex(list, index);
+}
+int listIndex(const QComboBox* list)
+{
+    return current(list);
+}
+int listIndex(const QListWidget* list)
+{
+    return current(list);
+}
 
 void addItem(QComboBox* list, const QString& item)
 {
@@ -450,27 +498,46 @@ int vbKeyCode(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
     }
 }
 

@@ -20,9 +20,9 @@ void setUnhandledErrorHandler(std::function<void()> handler)
 void showRuntimeError(int number, const QString& description)
 {
     try {
-        seam().MsgBox(QStringLiteral("Run-time error '") + QString::number(number) + QStringLiteral("':\r\n\r\n") +
-                          description,
-                      vbOKOnly, QString::fromLatin1(kProgramTitle));
+        seam().MsgBox(
+            QStringLiteral("Run-time error '") + QString::number(number) + QStringLiteral("':\r\n\r\n") + description,
+            vbOKOnly, QString::fromLatin1(kProgramTitle));
     } catch (...) {
         // A seam that refuses the message (a test's unexpected dialog) has already reported it.
     }

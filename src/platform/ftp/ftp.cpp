@@ -69,8 +69,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FtpConnection> ftpConnect(const QString& host, const QString& user, const QString& password,
-                                          int port, bool useProxy)
+std::unique_ptr<FtpConnection> ftpConnect(const QString& host, const QString& user, const QString& password, int port,
+                                          bool useProxy)
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised)

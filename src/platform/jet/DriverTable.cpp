@@ -45,8 +45,10 @@ QString findInFolder(const QString& folder, const QString& name, const QString& 
 {
     const QFileInfo dir(folder);
     if (folder.isEmpty() || !dir.isDir())
-        throw dao::Error(3044, QStringLiteral("'%1' is not a valid path: the folder does not exist.").arg(nativePath(folder)));
-    const QString wanted = name.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive) ? name : name + QLatin1Char('.') + ext;
+        throw dao::Error(
+            3044, QStringLiteral("'%1' is not a valid path: the folder does not exist.").arg(nativePath(folder)));
+    const QString wanted =
+        name.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive) ? name : name + QLatin1Char('.') + ext;
     const QDir d(dir.absoluteFilePath());
     if (d.exists(wanted) && QFileInfo(d.filePath(wanted)).isFile())
         return d.filePath(wanted);
@@ -70,12 +72,15 @@ QString withoutSuffix(QString source, const QString& suffix)
 dao::Variant valueOf(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return dao::Variant(qint64(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return dao::Variant(sqlite3_value_double(v));
-    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+        return dao::Variant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return dao::Variant(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return {};
     default:
-        return dao::Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                              sqlite3_value_bytes(v)));
+        return dao::Variant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
     }
 }
 
@@ -93,8 +98,8 @@ void exec(sqlite3* db, const QString& sql)
 
 struct DriverTable::State {
     Driver driver = Driver::None;
-    QString path;        // the file
-    QString object;      // the table as the record source names it
+    QString path;    // the file
+    QString object;  // the table as the record source names it
     dao::Database db;
     std::vector<Column> columns;
     int codepage = 1252;
@@ -102,11 +107,11 @@ struct DriverTable::State {
     QByteArray original;  // a sheet's bytes as read
     bool writable = true;
     QString readOnlyReason;
-    DbfTable dbf;         // a dBASE table's layout and record numbers (rows emptied once loaded)
+    DbfTable dbf;  // a dBASE table's layout and record numbers (rows emptied once loaded)
 
-    qint64 loaded = 0;    // rows read from the file: rowids 1..loaded
-    qint64 count = 0;     // rows now
-    qint64 maxRows = 0;   // data rows the file can hold; 0 for no limit
+    qint64 loaded = 0;         // rows read from the file: rowids 1..loaded
+    qint64 count = 0;          // rows now
+    qint64 maxRows = 0;        // data rows the file can hold; 0 for no limit
     std::set<qint64> changed;  // rowids of rows read from the file and changed since
     std::set<qint64> deleted;  // ... and deleted
     bool dirty = false;
@@ -152,7 +157,9 @@ void eventFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     case 0:
         if (s->maxRows > 0 && s->count + 1 > s->maxRows) {
             const QByteArray msg = QStringLiteral("'%1' holds at most %2 records: no more can be added.")
-                                       .arg(nativePath(s->path)).arg(s->maxRows).toUtf8();
+                                       .arg(nativePath(s->path))
+                                       .arg(s->maxRows)
+                                       .toUtf8();
             sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
             return;
         }
@@ -190,21 +197,28 @@ QString DriverTable::State::problem(int col, const dao::Variant& v) const
     switch (driver) {
     case Driver::Excel:
         // A single-byte code page gives at most a byte a character: only a long text needs encoding.
-        if (v.type() == dao::Variant::Type::Text && (v.toString().size() > kBiff4MaxLabelBytes || codepage == 65001 || codepage == 1200)) {
+        if (v.type() == dao::Variant::Type::Text &&
+            (v.toString().size() > kBiff4MaxLabelBytes || codepage == 65001 || codepage == 1200)) {
             const qsizetype n = encode(v.toString(), codepage).size();
             if (n > kBiff4MaxLabelBytes)
-                return QStringLiteral("The text for the field '%1' is %2 bytes long; a worksheet cell holds at most %3.")
-                    .arg(c.name).arg(n).arg(kBiff4MaxLabelBytes);
+                return QStringLiteral(
+                           "The text for the field '%1' is %2 bytes long; a worksheet cell holds at most %3.")
+                    .arg(c.name)
+                    .arg(n)
+                    .arg(kBiff4MaxLabelBytes);
         }
         return {};
     case Driver::Lotus:
         if (v.type() == dao::Variant::Type::Text && v.toString().size() > kWk1MaxLabel)
             return QStringLiteral("The text for the field '%1' is %2 characters long; a WK1 cell holds at most %3.")
-                .arg(c.name).arg(v.toString().size()).arg(kWk1MaxLabel);
+                .arg(c.name)
+                .arg(v.toString().size())
+                .arg(kWk1MaxLabel);
         return {};
     case Driver::DBase: {
         const QString why = dbfValueProblem(dbf.fields[size_t(col)], v, codepage);
-        return why.isEmpty() ? why : QStringLiteral("The record cannot be written to '%1': %2.").arg(nativePath(path), why);
+        return why.isEmpty() ? why
+                             : QStringLiteral("The record cannot be written to '%1': %2.").arg(nativePath(path), why);
     }
     default:
         return {};
@@ -219,11 +233,21 @@ void DriverTable::State::load(const Rows& rows)
     for (const Column& c : columns) {
         QString type;
         switch (c.kind) {
-        case Kind::Any: break;
-        case Kind::Text: type = c.width > 0 ? QStringLiteral(" TEXT(%1) COLLATE NOCASE").arg(c.width) : QStringLiteral(" TEXT COLLATE NOCASE"); break;
-        case Kind::Number: type = QStringLiteral(" REAL"); break;
-        case Kind::Date: type = QStringLiteral(" DATETEXT"); break;
-        case Kind::Logical: type = QStringLiteral(" YESNO"); break;
+        case Kind::Any:
+            break;
+        case Kind::Text:
+            type = c.width > 0 ? QStringLiteral(" TEXT(%1) COLLATE NOCASE").arg(c.width)
+                               : QStringLiteral(" TEXT COLLATE NOCASE");
+            break;
+        case Kind::Number:
+            type = QStringLiteral(" REAL");
+            break;
+        case Kind::Date:
+            type = QStringLiteral(" DATETEXT");
+            break;
+        case Kind::Logical:
+            type = QStringLiteral(" YESNO");
+            break;
         }
         defs << dao::quoteIdentifier(c.name) + type;
         news << QStringLiteral("NEW.") + dao::quoteIdentifier(c.name);
@@ -232,9 +256,10 @@ void DriverTable::State::load(const Rows& rows)
 
     exec(h, QStringLiteral("BEGIN"));
     sqlite3_stmt* st = nullptr;
-    const QByteArray insert = QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                  .arg(QLatin1String(kTable), QStringList(int(columns.size()), QStringLiteral("?")).join(QLatin1Char(',')))
-                                  .toUtf8();
+    const QByteArray insert =
+        QStringLiteral("INSERT INTO %1 VALUES (%2)")
+            .arg(QLatin1String(kTable), QStringList(int(columns.size()), QStringLiteral("?")).join(QLatin1Char(',')))
+            .toUtf8();
     if (sqlite3_prepare_v2(h, insert.constData(), -1, &st, nullptr) != SQLITE_OK)
         throw dao::Error(3274, QString::fromUtf8(sqlite3_errmsg(h)));
     for (const auto& row : rows) {
@@ -242,10 +267,16 @@ void DriverTable::State::load(const Rows& rows)
         for (int i = 0; i < int(columns.size()); ++i) {
             const dao::Variant v = size_t(i) < row.size() ? row[size_t(i)] : dao::Variant();
             switch (v.type()) {
-            case dao::Variant::Type::Null: sqlite3_bind_null(st, i + 1); break;
+            case dao::Variant::Type::Null:
+                sqlite3_bind_null(st, i + 1);
+                break;
             case dao::Variant::Type::Long:
-            case dao::Variant::Type::Boolean: sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
-            case dao::Variant::Type::Double: sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+            case dao::Variant::Type::Boolean:
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case dao::Variant::Type::Double:
+                sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
             case dao::Variant::Type::Date: {
                 const QByteArray t = v.toDateTime().date().toString(Qt::ISODate).toUtf8();
                 sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -272,20 +303,36 @@ void DriverTable::State::load(const Rows& rows)
     sqlite3_create_function_v2(h, "kelva_driver_event", 2, flags, this, eventFunction, nullptr, nullptr, nullptr);
     const QString t = QLatin1String(kTable);
     const QString all = news.join(QStringLiteral(", "));
-    exec(h, QStringLiteral("CREATE TEMP TRIGGER driver_bi BEFORE INSERT ON main.%1 BEGIN SELECT kelva_driver_check(%2); "
-                           "SELECT kelva_driver_event(0, 0); END").arg(t, all));
-    exec(h, QStringLiteral("CREATE TEMP TRIGGER driver_bu BEFORE UPDATE ON main.%1 BEGIN SELECT kelva_driver_check(%2); END").arg(t, all));
-    exec(h, QStringLiteral("CREATE TEMP TRIGGER driver_bd BEFORE DELETE ON main.%1 BEGIN SELECT kelva_driver_check(); END").arg(t));
-    exec(h, QStringLiteral("CREATE TEMP TRIGGER driver_ai AFTER INSERT ON main.%1 BEGIN SELECT kelva_driver_event(1, NEW.rowid); END").arg(t));
-    exec(h, QStringLiteral("CREATE TEMP TRIGGER driver_au AFTER UPDATE ON main.%1 BEGIN SELECT kelva_driver_event(2, OLD.rowid); END").arg(t));
-    exec(h, QStringLiteral("CREATE TEMP TRIGGER driver_ad AFTER DELETE ON main.%1 BEGIN SELECT kelva_driver_event(3, OLD.rowid); END").arg(t));
+    exec(h,
+         QStringLiteral("CREATE TEMP TRIGGER driver_bi BEFORE INSERT ON main.%1 BEGIN SELECT kelva_driver_check(%2); "
+                        "SELECT kelva_driver_event(0, 0); END")
+             .arg(t, all));
+    exec(h, QStringLiteral(
+                "CREATE TEMP TRIGGER driver_bu BEFORE UPDATE ON main.%1 BEGIN SELECT kelva_driver_check(%2); END")
+                .arg(t, all));
+    exec(h,
+         QStringLiteral("CREATE TEMP TRIGGER driver_bd BEFORE DELETE ON main.%1 BEGIN SELECT kelva_driver_check(); END")
+             .arg(t));
+    exec(h,
+         QStringLiteral(
+             "CREATE TEMP TRIGGER driver_ai AFTER INSERT ON main.%1 BEGIN SELECT kelva_driver_event(1, NEW.rowid); END")
+             .arg(t));
+    exec(h,
+         QStringLiteral(
+             "CREATE TEMP TRIGGER driver_au AFTER UPDATE ON main.%1 BEGIN SELECT kelva_driver_event(2, OLD.rowid); END")
+             .arg(t));
+    exec(h,
+         QStringLiteral(
+             "CREATE TEMP TRIGGER driver_ad AFTER DELETE ON main.%1 BEGIN SELECT kelva_driver_event(3, OLD.rowid); END")
+             .arg(t));
 }
 
 RowSource DriverTable::State::rowsAfter(qint64 rowid, std::vector<qint64>* ids) const
 {
     sqlite3* h = db.handle();
     sqlite3_stmt* raw = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid").arg(QLatin1String(kTable)).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid").arg(QLatin1String(kTable)).toUtf8();
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &raw, nullptr) != SQLITE_OK)
         throw dao::Error(3051, QString::fromUtf8(sqlite3_errmsg(h)));
     std::shared_ptr<sqlite3_stmt> st(raw, sqlite3_finalize);
@@ -385,7 +432,8 @@ std::unique_ptr<DriverTable> DriverTable::open(Driver driver, const QString& dat
     auto requireFile = [&] {
         const QFileInfo fi(databaseName);
         if (databaseName.isEmpty() || !fi.isFile())
-            throw dao::Error(dao::errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(nativePath(databaseName)));
+            throw dao::Error(dao::errFileNotFound,
+                             QStringLiteral("Could not find file '%1'.").arg(nativePath(databaseName)));
         s->path = fi.absoluteFilePath();
         QFile f(s->path);
         if (!f.open(QIODevice::ReadOnly))
@@ -393,7 +441,8 @@ std::unique_ptr<DriverTable> DriverTable::open(Driver driver, const QString& dat
         return f.readAll();
     };
     auto sheetColumns = [&](Rows& cells, int width) {
-        const QStringList names = headerNames(cells.empty() ? std::vector<dao::Variant>() : cells[0], std::max(width, 1));
+        const QStringList names =
+            headerNames(cells.empty() ? std::vector<dao::Variant>() : cells[0], std::max(width, 1));
         for (const QString& n : names)
             s->columns.push_back({n, Kind::Any, 0});
         if (!cells.empty())
@@ -419,7 +468,8 @@ std::unique_ptr<DriverTable> DriverTable::open(Driver driver, const QString& dat
             notFound(recordSource);
         s->codepage = wb.codepage;
         s->writable = isBiff4(s->original);
-        s->readOnlyReason = QStringLiteral("'%1' is not an Excel 4.0 worksheet: it can be read, not written.").arg(nativePath(s->path));
+        s->readOnlyReason =
+            QStringLiteral("'%1' is not an Excel 4.0 worksheet: it can be read, not written.").arg(nativePath(s->path));
         s->maxRows = kBiff4MaxRows - 1;
         sheetColumns(sheet->rows, sheet->columns);
         break;
@@ -439,11 +489,21 @@ std::unique_ptr<DriverTable> DriverTable::open(Driver driver, const QString& dat
         s->codepage = s->dbf.codepage;
         for (const DbfField& f : s->dbf.fields) {
             switch (f.type) {
-            case 'N': case 'F': s->columns.push_back({f.name, Kind::Number, 0}); break;
-            case 'D': s->columns.push_back({f.name, Kind::Date, 0}); break;
-            case 'L': s->columns.push_back({f.name, Kind::Logical, 0}); break;
-            case 'C': s->columns.push_back({f.name, Kind::Text, f.width}); break;
-            default: s->columns.push_back({f.name, Kind::Text, 0});
+            case 'N':
+            case 'F':
+                s->columns.push_back({f.name, Kind::Number, 0});
+                break;
+            case 'D':
+                s->columns.push_back({f.name, Kind::Date, 0});
+                break;
+            case 'L':
+                s->columns.push_back({f.name, Kind::Logical, 0});
+                break;
+            case 'C':
+                s->columns.push_back({f.name, Kind::Text, f.width});
+                break;
+            default:
+                s->columns.push_back({f.name, Kind::Text, 0});
             }
         }
         if (s->columns.empty())
@@ -453,12 +513,14 @@ std::unique_ptr<DriverTable> DriverTable::open(Driver driver, const QString& dat
         break;
     }
     case Driver::Text: {
-        s->path = findInFolder(databaseName, withoutSuffix(recordSource, QStringLiteral("#csv")), QStringLiteral("csv"));
+        s->path =
+            findInFolder(databaseName, withoutSuffix(recordSource, QStringLiteral("#csv")), QStringLiteral("csv"));
         TextTable t = readTextTable(s->path);
         if (t.names.isEmpty())
             t.names << QStringLiteral("F1");
         for (int i = 0; i < t.names.size(); ++i)
-            s->columns.push_back({t.names[i], size_t(i) < t.numeric.size() && t.numeric[size_t(i)] ? Kind::Number : Kind::Text, 0});
+            s->columns.push_back(
+                {t.names[i], size_t(i) < t.numeric.size() && t.numeric[size_t(i)] ? Kind::Number : Kind::Text, 0});
         rows = std::move(t.rows);
         break;
     }

@@ -33,8 +33,15 @@ enum : unsigned {
 bool isCell(unsigned id)
 {
     switch (id) {
-    case idBlank: case idNumber: case idLabel: case idBoolErr: case idRk: case idFormula: case idRString:
-    case idMulRk: case idMulBlank:
+    case idBlank:
+    case idNumber:
+    case idLabel:
+    case idBoolErr:
+    case idRk:
+    case idFormula:
+    case idRString:
+    case idMulRk:
+    case idMulBlank:
         return true;
     default:
         return false;
@@ -45,7 +52,6 @@ QByteArray bodyOf(std::initializer_list<unsigned char> b)
 {
     return QByteArray(reinterpret_cast<const char*>(std::data(b)), qsizetype(b.size()));
 }
-
 
 }  // namespace
 
@@ -94,8 +100,8 @@ QByteArray biff4WithRows(const QByteArray& original, int firstRow, const RowSour
     int codepage = 1252;
     int dimensions = -1;
     int xfCount = 0;
-    int cellXf = -1;      // the first cell XF of the file
-    int headerXf = -1;    // the XF of the first header cell
+    int cellXf = -1;    // the first cell XF of the file
+    int headerXf = -1;  // the XF of the first header cell
     int lastRow = -1;
     int lastCol = -1;
     std::vector<Record> kept;
@@ -158,7 +164,9 @@ QByteArray biff4WithRows(const QByteArray& original, int firstRow, const RowSour
         if (row >= kBiff4MaxRows)
             throwDoesNotFit(QStringLiteral("A worksheet holds at most %1 rows with its header: row %2 of '%3' "
                                            "cannot be written.")
-                                .arg(kBiff4MaxRows).arg(row + 1).arg(fileName));
+                                .arg(kBiff4MaxRows)
+                                .arg(row + 1)
+                                .arg(fileName));
         bool any = false;
         for (size_t c = 0; c < cells.size(); ++c) {
             const dao::Variant& v = cells[c];
@@ -186,7 +194,10 @@ QByteArray biff4WithRows(const QByteArray& original, int firstRow, const RowSour
                 if (text.size() > kBiff4MaxLabelBytes)
                     throwDoesNotFit(QStringLiteral("The text of row %1, column %2 is %3 bytes long; a worksheet "
                                                    "cell holds at most %4.")
-                                        .arg(row + 1).arg(c + 1).arg(text.size()).arg(kBiff4MaxLabelBytes));
+                                        .arg(row + 1)
+                                        .arg(c + 1)
+                                        .arg(text.size())
+                                        .arg(kBiff4MaxLabelBytes));
                 bytes::put16(b, unsigned(text.size()));
                 b.append(text);
                 bytes::putRecord(added, idLabel, b);

@@ -5,7 +5,7 @@
 // Excel 4.0 worksheets (BIFF4): a bare record stream of one sheet.
 namespace jet {
 
-constexpr int kBiff4MaxRows = 16384;     // rows of a sheet, the header row included
+constexpr int kBiff4MaxRows = 16384;  // rows of a sheet, the header row included
 constexpr int kBiff4MaxColumns = 256;
 constexpr int kBiff4MaxLabelBytes = 255;
 

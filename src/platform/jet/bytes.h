@@ -6,9 +6,18 @@
 // Little-endian fields of the binary file formats.
 namespace jet::bytes {
 
-inline unsigned u8(const QByteArray& b, qsizetype at) { return static_cast<unsigned char>(b[at]); }
-inline unsigned u16(const QByteArray& b, qsizetype at) { return u8(b, at) | u8(b, at + 1) << 8; }
-inline quint32 u32(const QByteArray& b, qsizetype at) { return u16(b, at) | quint32(u16(b, at + 2)) << 16; }
+inline unsigned u8(const QByteArray& b, qsizetype at)
+{
+    return static_cast<unsigned char>(b[at]);
+}
+inline unsigned u16(const QByteArray& b, qsizetype at)
+{
+    return u8(b, at) | u8(b, at + 1) << 8;
+}
+inline quint32 u32(const QByteArray& b, qsizetype at)
+{
+    return u16(b, at) | quint32(u16(b, at + 2)) << 16;
+}
 inline double f64(const QByteArray& b, qsizetype at)
 {
     quint64 v = 0;
@@ -19,7 +28,10 @@ inline double f64(const QByteArray& b, qsizetype at)
     return d;
 }
 
-inline void put8(QByteArray& b, unsigned v) { b.append(char(v & 0xFF)); }
+inline void put8(QByteArray& b, unsigned v)
+{
+    b.append(char(v & 0xFF));
+}
 inline void put16(QByteArray& b, unsigned v)
 {
     put8(b, v);

@@ -67,11 +67,16 @@ const Upper& latin1()
 const Upper* tableOf(int codepage)
 {
     switch (codepage) {
-    case 1252: return &cp1252();
-    case 437: return &cp437();
-    case 850: return &cp850();
-    case 28591: return &latin1();
-    default: return nullptr;
+    case 1252:
+        return &cp1252();
+    case 437:
+        return &cp437();
+    case 850:
+        return &cp850();
+    case 28591:
+        return &latin1();
+    default:
+        return nullptr;
     }
 }
 
@@ -128,7 +133,8 @@ QString decode(QByteArrayView bytes, int codepage)
     if (const Upper* t = tableOf(codepage))
         return decodeTable(bytes, *t);
     switch (codepage) {
-    case 65001: return QString::fromUtf8(bytes);
+    case 65001:
+        return QString::fromUtf8(bytes);
     case 1200: {
         const qsizetype n = bytes.size() / 2;
         QString out(n, Qt::Uninitialized);
@@ -137,14 +143,16 @@ QString decode(QByteArrayView bytes, int codepage)
                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)));
         return out;
     }
-    case 20127: case 367: {
+    case 20127:
+    case 367: {
         QString out = QString::fromLatin1(bytes);
         for (QChar& c : out)
             if (c.unicode() >= 0x80)
                 c = u'?';
         return out;
     }
-    default: break;
+    default:
+        break;
     }
     if (codepage >= 1250 && codepage <= 1258) {
         QStringDecoder other(QStringLiteral("windows-%1").arg(codepage).toLatin1().constData());
@@ -159,7 +167,8 @@ QByteArray encode(const QString& text, int codepage)
     if (const Upper* t = tableOf(codepage))
         return encodeTable(text, *t);
     switch (codepage) {
-    case 65001: return text.toUtf8();
+    case 65001:
+        return text.toUtf8();
     case 1200: {
         QByteArray out;
         out.reserve(text.size() * 2);
@@ -169,7 +178,8 @@ QByteArray encode(const QString& text, int codepage)
         }
         return out;
     }
-    case 20127: case 367: {
+    case 20127:
+    case 367: {
         QByteArray out;
         out.reserve(text.size());
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -180,7 +190,8 @@ QByteArray encode(const QString& text, int codepage)
         }
         return out;
     }
-    default: return encodeTable(text, cp1252());
+    default:
+        return encodeTable(text, cp1252());
     }
 }
 

@@ -32,22 +32,32 @@ using DbfHandle = std::unique_ptr<DBFInfo, DbfCloser>;
 int codepageOfDriver(unsigned ldid)
 {
     switch (ldid) {
-    case 0x01: return 437;
-    case 0x02: return 850;
-    case 0xC8: return 1250;
-    case 0xC9: return 1251;
-    case 0xCB: return 1253;
-    case 0xCA: return 1254;
-    default: return 1252;  // 0x03, 0x57, none and the rest
+    case 0x01:
+        return 437;
+    case 0x02:
+        return 850;
+    case 0xC8:
+        return 1250;
+    case 0xC9:
+        return 1251;
+    case 0xCB:
+        return 1253;
+    case 0xCA:
+        return 1254;
+    default:
+        return 1252;  // 0x03, 0x57, none and the rest
     }
 }
 
 unsigned driverOfCodepage(int codepage)
 {
     switch (codepage) {
-    case 437: return 0x01;
-    case 850: return 0x02;
-    default: return 0x03;
+    case 437:
+        return 0x01;
+    case 850:
+        return 0x02;
+    default:
+        return 0x03;
     }
 }
 
@@ -97,12 +107,27 @@ SAOffset memSeek(SAFile file, SAOffset offset, int whence)
     f->pos = base + qsizetype(offset);
     return 0;
 }
-SAOffset memTell(SAFile file) { return SAOffset(reinterpret_cast<MemFile*>(file)->pos); }
-int memFlush(SAFile) { return 0; }
-int memClose(SAFile) { return 0; }
-int memRemove(const char*) { return -1; }
+SAOffset memTell(SAFile file)
+{
+    return SAOffset(reinterpret_cast<MemFile*>(file)->pos);
+}
+int memFlush(SAFile)
+{
+    return 0;
+}
+int memClose(SAFile)
+{
+    return 0;
+}
+int memRemove(const char*)
+{
+    return -1;
+}
 void memError(const char*) {}
-double memAtof(const char* s) { return std::atof(s); }
+double memAtof(const char* s)
+{
+    return std::atof(s);
+}
 
 QByteArray nativePath(const QString& path)
 {
@@ -118,7 +143,8 @@ QString numberText(const DbfField& f, double x)
 
 [[noreturn]] void writeFailed(const QString& path, const QString& what)
 {
-    throw dao::Error(3051, QStringLiteral("Could not write the table '%1': %2.").arg(QDir::toNativeSeparators(path), what));
+    throw dao::Error(3051,
+                     QStringLiteral("Could not write the table '%1': %2.").arg(QDir::toNativeSeparators(path), what));
 }
 
 }  // namespace
@@ -170,7 +196,8 @@ DbfTable readDbf(const QString& path)
             QByteArrayView raw(rec + offsets[size_t(i)], f.width);
             const QByteArrayView text = raw.trimmed();
             switch (f.type) {
-            case 'N': case 'F': {
+            case 'N':
+            case 'F': {
                 // Blank, or stars and other non-numbers (a Null number of some writers), read as Null.
                 double x = 0;
                 const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
@@ -211,9 +238,11 @@ void createDbf(const QString& path, const std::vector<DbfField>& fields, int cod
                                    .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
     for (const DbfField& f : fields)
         if (encode(f.name, codepage).size() > 10)
-            throwDoesNotFit(QStringLiteral("The field name '%1' is longer than the 10 characters of a dBASE field.").arg(f.name));
+            throwDoesNotFit(
+                QStringLiteral("The field name '%1' is longer than the 10 characters of a dBASE field.").arg(f.name));
     {
-        DbfHandle h(DBFCreateEx(nativePath(path).constData(), QStringLiteral("LDID/%1").arg(driverOfCodepage(codepage)).toLatin1().constData()));
+        DbfHandle h(DBFCreateEx(nativePath(path).constData(),
+                                QStringLiteral("LDID/%1").arg(driverOfCodepage(codepage)).toLatin1().constData()));
         if (!h)
             writeFailed(path, QStringLiteral("the file cannot be created"));
         for (const DbfField& f : fields)
@@ -229,7 +258,8 @@ QString dbfValueProblem(const DbfField& f, const dao::Variant& v, int codepage)
     if (v.isNull())
         return {};
     switch (f.type) {
-    case 'N': case 'F': {
+    case 'N':
+    case 'F': {
         double x = 0;
         if (v.type() == dao::Variant::Type::Text) {
             if (!dao::parseNumber(v.toString(), &x))
@@ -244,7 +274,9 @@ QString dbfValueProblem(const DbfField& f, const dao::Variant& v, int codepage)
         const QString text = numberText(f, x);
         if (text.size() > f.width)
             return QStringLiteral("the number %1 is wider than the %2 characters of the field '%3'")
-                .arg(text).arg(f.width).arg(f.name);
+                .arg(text)
+                .arg(f.width)
+                .arg(f.name);
         return {};
     }
     case 'D':
@@ -257,7 +289,9 @@ QString dbfValueProblem(const DbfField& f, const dao::Variant& v, int codepage)
         const qsizetype n = encode(v.toString(), codepage).size();
         if (n > f.width)
             return QStringLiteral("the text of %1 characters is wider than the %2 of the field '%3'")
-                .arg(n).arg(f.width).arg(f.name);
+                .arg(n)
+                .arg(f.width)
+                .arg(f.name);
         return {};
     }
     }
@@ -296,7 +330,8 @@ void writeDbf(const QString& path, const DbfTable& layout, const std::vector<Dbf
                         ok = DBFWriteAttributeDirectly(h.get(), rec, i, const_cast<char*>(""));
                 } else {
                     switch (f.type) {
-                    case 'N': case 'F': {
+                    case 'N':
+                    case 'F': {
                         double x = 0;
                         if (v.type() == dao::Variant::Type::Text)
                             dao::parseNumber(v.toString(), &x);
@@ -314,7 +349,8 @@ void writeDbf(const QString& path, const DbfTable& layout, const std::vector<Dbf
                         ok = DBFWriteLogicalAttribute(h.get(), rec, i, v.toBool() ? 'T' : 'F');
                         break;
                     default:
-                        ok = DBFWriteStringAttribute(h.get(), rec, i, encode(v.toString(), layout.codepage).constData());
+                        ok =
+                            DBFWriteStringAttribute(h.get(), rec, i, encode(v.toString(), layout.codepage).constData());
                     }
                 }
                 if (!ok)

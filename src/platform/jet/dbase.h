@@ -6,8 +6,8 @@
 namespace jet {
 
 struct DbfField {
-    QString name;        // at most 10 characters
-    char type = 'C';     // C, N, F, D or L
+    QString name;     // at most 10 characters
+    char type = 'C';  // C, N, F, D or L
     int width = 0;
     int decimals = 0;
 };

@@ -16,8 +16,8 @@ QByteArray delimitedLine(const std::vector<TextField>& fields)
         if (i > 0)
             line += u',';
         const QString& t = fields[i].text;
-        const bool quote = fields[i].quoted || t.contains(u',') || t.contains(u'"') || t.contains(u'\r') ||
-                           t.contains(u'\n');
+        const bool quote =
+            fields[i].quoted || t.contains(u',') || t.contains(u'"') || t.contains(u'\r') || t.contains(u'\n');
         if (quote) {
             line += u'"';
             line += QString(t).replace(QStringLiteral("\""), QStringLiteral("\"\""));

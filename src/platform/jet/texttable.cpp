@@ -108,10 +108,15 @@ QByteArray textTableBytes(const QStringList& names, const Rows& rows)
         fields.clear();
         for (const dao::Variant& v : row) {
             switch (v.type()) {
-            case dao::Variant::Type::Null: fields.push_back({}); break;
+            case dao::Variant::Type::Null:
+                fields.push_back({});
+                break;
             case dao::Variant::Type::Long:
-            case dao::Variant::Type::Double: fields.push_back({dao::doubleText(v.toDouble()), false}); break;
-            default: fields.push_back({v.toString(), true});
+            case dao::Variant::Type::Double:
+                fields.push_back({dao::doubleText(v.toDouble()), false});
+                break;
+            default:
+                fields.push_back({v.toString(), true});
             }
         }
         out += delimitedLine(fields);

@@ -183,7 +183,9 @@ QByteArray wk1WithRows(const QByteArray& original, int firstRow, const RowSource
         const int row = firstRow + int(i);
         if (row >= kWk1MaxRows)
             throwDoesNotFit(QStringLiteral("A WK1 sheet holds at most %1 rows: row %2 of '%3' cannot be written.")
-                                .arg(kWk1MaxRows).arg(row + 1).arg(fileName));
+                                .arg(kWk1MaxRows)
+                                .arg(row + 1)
+                                .arg(fileName));
         bool any = false;
         for (size_t c = 0; c < cells.size(); ++c) {
             const dao::Variant& v = cells[c];
@@ -208,7 +210,10 @@ QByteArray wk1WithRows(const QByteArray& original, int firstRow, const RowSource
                 if (text.size() > kWk1MaxLabel)
                     throwDoesNotFit(QStringLiteral("The text of row %1, column %2 is %3 characters long; a WK1 "
                                                    "cell holds at most %4.")
-                                        .arg(row + 1).arg(c + 1).arg(text.size()).arg(kWk1MaxLabel));
+                                        .arg(row + 1)
+                                        .arg(c + 1)
+                                        .arg(text.size())
+                                        .arg(kWk1MaxLabel));
                 b.append('\'');
                 b.append(encode(text, 437));
                 b.append('\0');

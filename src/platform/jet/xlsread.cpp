@@ -91,7 +91,8 @@ int codepageOf(quint16 cv)
 
 constexpr quint32 endOfChain = 0xFFFFFFFE;
 constexpr quint32 noStream = 0xFFFFFFFF;
-const char cfbSignature[8] = {char(0xD0), char(0xCF), char(0x11), char(0xE0), char(0xA1), char(0xB1), char(0x1A), char(0xE1)};
+const char cfbSignature[8] = {char(0xD0), char(0xCF), char(0x11), char(0xE0),
+                              char(0xA1), char(0xB1), char(0x1A), char(0xE1)};
 
 class CompoundFile {
 public:
@@ -530,8 +531,8 @@ Sheet readSheet(const QByteArray& stream, qsizetype bof, const Globals& g, const
     const int maxRows = biff8 ? maxRowsBiff8 : maxRowsBiff5;
     SheetBuilder cells(maxRows, stream.size());
     auto text8 = [&](QByteArrayView bytes) { return decode(bytes, g.codepage); };
-    int pendingRow = -1, pendingCol = 0;              // the formula cell whose text the next STRING holds
-    int depth = 0;                                    // charts embedded in the sheet have BOF and EOF of their own
+    int pendingRow = -1, pendingCol = 0;  // the formula cell whose text the next STRING holds
+    int depth = 0;                        // charts embedded in the sheet have BOF and EOF of their own
 
     while (true) {
         if (!records.next(r))
@@ -550,11 +551,11 @@ Sheet readSheet(const QByteArray& stream, qsizetype bof, const Globals& g, const
             continue;
         if (r.id == 0x002F)
             encrypted();
-        const bool cell = r.size >= 4 && (r.id == 0x0002 || r.id == 0x0003 || r.id == 0x0004 || r.id == 0x0005
-                                          || r.id == 0x0006 || r.id == 0x0203 || r.id == 0x0204 || r.id == 0x0205
-                                          || r.id == 0x027E || r.id == 0x00BD || r.id == 0x00D6 || r.id == 0x00FD
-                                          || r.id == 0x0206 || r.id == 0x0406 || r.id == 0x0001 || r.id == 0x0201
-                                          || r.id == 0x00BE);
+        const bool cell =
+            r.size >= 4 &&
+            (r.id == 0x0002 || r.id == 0x0003 || r.id == 0x0004 || r.id == 0x0005 || r.id == 0x0006 || r.id == 0x0203 ||
+             r.id == 0x0204 || r.id == 0x0205 || r.id == 0x027E || r.id == 0x00BD || r.id == 0x00D6 || r.id == 0x00FD ||
+             r.id == 0x0206 || r.id == 0x0406 || r.id == 0x0001 || r.id == 0x0201 || r.id == 0x00BE);
         if (cell)
             pendingRow = -1;
         const int row = r.size >= 4 ? u16(r.data) : 0;
@@ -791,7 +792,8 @@ Workbook readWorkbookBytes(const QByteArray& bytes, const QString& path)
                 if (std::optional<QByteArray> stream = cfb.stream(name))
                     return readBook(*stream);
             if (cfb.stream(QStringLiteral("EncryptedPackage")))
-                refuse(path, QStringLiteral("it is an Excel 2007 or later workbook protected by a password (encrypted)"));
+                refuse(path,
+                       QStringLiteral("it is an Excel 2007 or later workbook protected by a password (encrypted)"));
             refuse(path, QStringLiteral("it is a compound document that holds no Excel workbook"));
         }
         if (bytes.size() >= 8) {
@@ -806,7 +808,8 @@ Workbook readWorkbookBytes(const QByteArray& bytes, const QString& path)
             if (id == 0x0409 && size >= 6 && worksheet)
                 return readWorksheet(bytes, Biff::v4, path);
             if (id == 0x0409 && size >= 6 && type == 0x0100)
-                refuse(path, QStringLiteral("it is an Excel 4.0 workbook; save each sheet as a worksheet and try again"));
+                refuse(path,
+                       QStringLiteral("it is an Excel 4.0 workbook; save each sheet as a worksheet and try again"));
             if (id == 0x0809 && size >= 4)
                 return readBook(bytes);
         }
@@ -822,7 +825,8 @@ Workbook readWorkbook(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
-        throw dao::Error(dao::errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
+        throw dao::Error(dao::errFileNotFound,
+                         QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
     if (!file.open(QIODevice::ReadOnly))
         refuse(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
     const QByteArray bytes = file.readAll();

@@ -76,11 +76,16 @@ int Document::columnIndex(const QString& name) const
 
 QString Document::textOf(const Control& c, const std::vector<dao::Variant>* row, int page) const
 {
-    const auto formatted = [&](const dao::Variant& v) { return c.format.isEmpty() ? v.toString() : jet::format(v, c.format); };
+    const auto formatted = [&](const dao::Variant& v) {
+        return c.format.isEmpty() ? v.toString() : jet::format(v, c.format);
+    };
     switch (c.kind) {
-    case Kind::Label: return c.text;
-    case Kind::Frame: return {};
-    case Kind::PageNumber: return formatted(dao::Variant(qint64(page)));
+    case Kind::Label:
+        return c.text;
+    case Kind::Frame:
+        return {};
+    case Kind::PageNumber:
+        return formatted(dao::Variant(qint64(page)));
     case Kind::GrandTotal: {
         const int col = columnIndex(c.column);
         return formatted(col < 0 ? dao::Variant(0.0) : totals_[static_cast<std::size_t>(col)]);

@@ -37,7 +37,7 @@ struct Control {
     Kind kind = Kind::Label;
     QString text;
     QString column;
-    QString format;  // the platform's Format pattern; empty: the value as stored
+    QString format;                                // the platform's Format pattern; empty: the value as stored
     int left = 0, top = 0, width = 0, height = 0;  // twips from the band's top-left corner
     Font font;
     bool alignRight = false;

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <memory>
 
-
 namespace platform {
 
 class Form;
@@ -18,10 +17,10 @@ class Document;
 
 // What a file open or save dialog is given and gives back (the CommonDialog's properties).
 struct FileDialogState {
-    QString Filter;         // "Excel (*.xls)|*.xls|All files (*.*)|*.*"
-    int FilterIndex = 1;    // 1-based, as the old dialog counted
-    QString FileName;       // in: proposed name; out: the chosen full path
-    QString FileTitle;      // out: the chosen name without its folder
+    QString Filter;       // "Excel (*.xls)|*.xls|All files (*.*)|*.*"
+    int FilterIndex = 1;  // 1-based, as the old dialog counted
+    QString FileName;     // in: proposed name; out: the chosen full path
+    QString FileTitle;    // out: the chosen name without its folder
     QString InitDir;
     QString DialogTitle;
     int Flags = 0;
@@ -74,9 +73,8 @@ public:
     virtual QDateTime Now() = 0;
     // Connects to an FTP server; null when the server cannot be reached or refuses the login. port 0 is
     // FTP's own; useProxy takes the proxy the environment configures, otherwise the connection is direct.
-    virtual std::unique_ptr<FtpConnection> FtpConnect(const QString& host, const QString& user,
-                                                      const QString& password, int port = 0,
-                                                      bool useProxy = false) = 0;
+    virtual std::unique_ptr<FtpConnection> FtpConnect(const QString& host, const QString& user, const QString& password,
+                                                      int port = 0, bool useProxy = false) = 0;
     // The mouse pointer of the whole program (vbDefault, vbHourglass ...).
     virtual void SetMousePointer(int pointer) = 0;
 };

@@ -55,4 +55,4 @@ inline constexpr int vbHourglass = 11;
 namespace platform {
 // A message box without a title of its own shows this.
 inline constexpr const char* kProgramTitle = "KELVA Morvex";
-}
+}  // namespace platform

@@ -28,17 +28,19 @@ QString makeFeeDb(const QTemporaryDir& dir, int rows)
 {
     const QString path = dir.filePath("kelva.mdb");
     dao::Database db = dao::CreateDatabase(path);
-    db.Execute("CREATE TABLE DATA0001 (Tag TEXT(1) COLLATE NOCASE, CODEMOD TEXT(7) COLLATE NOCASE, "
-               "STATUS TEXT(1) COLLATE NOCASE, DESCR TEXT(50) COLLATE NOCASE, S1 REAL, Freq1 REAL)");
+    db.Execute(
+        "CREATE TABLE DATA0001 (Tag TEXT(1) COLLATE NOCASE, CODEMOD TEXT(7) COLLATE NOCASE, "
+        "STATUS TEXT(1) COLLATE NOCASE, DESCR TEXT(50) COLLATE NOCASE, S1 REAL, Freq1 REAL)");
     db.Execute("CREATE TABLE PARMS_CL (CURSES TEXT(50) COLLATE NOCASE)");
     db.Execute("INSERT INTO PARMS_CL VALUES ('Clinic A')");
     db.Execute("CREATE TABLE SESSIONS (Session TEXT(50) COLLATE NOCASE, SESTAB TEXT(10) COLLATE NOCASE)");
     db.Execute("INSERT INTO SESSIONS VALUES ('Clinic A', 'DATA0001'), ('Clinic B', 'DATA0002')");
-    db.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-               "INSERT INTO DATA0001 (CODEMOD, STATUS, DESCR, S1, Freq1) "
-               "SELECT CAST(10000 + i AS TEXT), CASE i % 3 WHEN 0 THEN 'A' WHEN 1 THEN 'B' END, 'Code ' || i, "
-               "CASE i WHEN 3 THEN 1234.5 WHEN 4 THEN 0 ELSE i * 10.5 END, i FROM n",
-               {rows});
+    db.Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+        "INSERT INTO DATA0001 (CODEMOD, STATUS, DESCR, S1, Freq1) "
+        "SELECT CAST(10000 + i AS TEXT), CASE i % 3 WHEN 0 THEN 'A' WHEN 1 THEN 'B' END, 'Code ' || i, "
+        "CASE i WHEN 3 THEN 1234.5 WHEN 4 THEN 0 ELSE i * 10.5 END, i FROM n",
+        {rows});
     db.Close();
     return path;
 }
@@ -169,9 +171,10 @@ protected:
         path = makeFeeDb(dir, 16000);
         MainDb = dao::OpenDatabase(path);
         Data1.setDatabase(MainDb);
-        Data1.setRecordSource("SELECT Tag, CODEMOD, STATUS, DESCR, S1, Freq1 * 2 AS Twice FROM DATA0001 "
-                              "WHERE CODEMOD >= ? ORDER BY CODEMOD",
-                              {"0"});
+        Data1.setRecordSource(
+            "SELECT Tag, CODEMOD, STATUS, DESCR, S1, Freq1 * 2 AS Twice FROM DATA0001 "
+            "WHERE CODEMOD >= ? ORDER BY CODEMOD",
+            {"0"});
         dbg.setDataSource(&Data1);
         Data1.Refresh();
         dbg.resize(1280, 800);
@@ -405,8 +408,8 @@ TEST_F(DBGridTest, RightAlignedNumbersEndAtTheirCellsRightEdge)
                     return true;
         return false;
     };
-    EXPECT_TRUE(inked(cell.right() - 15, cell.right() - 2));  // "52.50" ends at the right
-    EXPECT_FALSE(inked(cell.left() + 2, cell.left() + 30));     // and does not start at the left
+    EXPECT_TRUE(inked(cell.right() - 15, cell.right() - 2));                           // "52.50" ends at the right
+    EXPECT_FALSE(inked(cell.left() + 2, cell.left() + 30));                            // and does not start at the left
     EXPECT_FALSE(inked(cell.right() + 2, std::min(shot.width(), cell.right() + 40)));  // nor run into the next
 }
 
@@ -487,9 +490,8 @@ TEST_F(DBGridTest, TabOutOfARefusedEditReportsOnceAndStaysInTheCell)
     QStringList warnings;
     static QStringList* sink = nullptr;
     sink = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        *sink << m;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { *sink << m; });
     // The cell's open editor (a closed one may still wait for its deferred delete).
     auto openEditor = [this]() -> QWidget* {
         for (QLineEdit* e : dbg.findChildren<QLineEdit*>())

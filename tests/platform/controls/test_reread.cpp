@@ -18,8 +18,9 @@ protected:
         SeamTest::SetUp();
         db = dao::CreateDatabase(dir.filePath("kelva.mdb"));
         db.Execute("CREATE TABLE codes (Tag TEXT(1) COLLATE NOCASE, CODEMOD TEXT(7) COLLATE NOCASE, S1 REAL)");
-        db.Execute("INSERT INTO codes VALUES (NULL, '10000', 1), (NULL, '10001', 2), (NULL, '10002', 3), "
-                   "(NULL, '10003', 4), ('+', '10004', 5)");
+        db.Execute(
+            "INSERT INTO codes VALUES (NULL, '10000', 1), (NULL, '10001', 2), (NULL, '10002', 3), "
+            "(NULL, '10003', 4), ('+', '10004', 5)");
         Data1.setDatabase(db);
         Data1.onReposition([this] { ++repositions; });
         dbg.setDataSource(&Data1);

@@ -26,8 +26,9 @@ protected:
                          {"FLAG", dao::FieldType::YesNo, 0},
                          {"SEEN", dao::FieldType::Date, 0}},
                         {{"CODEMODIndexx", {"CODEMOD"}, false, false}}});
-        db.Execute("INSERT INTO CODES (CODEMOD, DESC, WORKZ, calcflag) VALUES ('99211', 'Office visit', 0.18, 1), "
-                   "('99212', 'office visit 2', 0.48, 1), ('A0021', 'Ambulance', 2.5, 0), "
-                   "('G0008', 'Flu shot', NULL, 1)");
+        db.Execute(
+            "INSERT INTO CODES (CODEMOD, DESC, WORKZ, calcflag) VALUES ('99211', 'Office visit', 0.18, 1), "
+            "('99212', 'office visit 2', 0.48, 1), ('A0021', 'Ambulance', 2.5, 0), "
+            "('G0008', 'Flu shot', NULL, 1)");
     }
 };

@@ -187,8 +187,9 @@ TEST_F(DatabaseTest, StatementTextFollowsTheColumnKinds)
 
 TEST_F(DatabaseTest, TextThatIsNoNumberNeverEntersANumberColumn)
 {
-    for (const char* sql : {"UPDATE CODES SET WORKZ = 'abc'", "INSERT INTO CODES (CODEMOD, calcflag) VALUES ('Y', 'x1')",
-                            "UPDATE CODES SET FLAG = 'maybe'"}) {
+    for (const char* sql :
+         {"UPDATE CODES SET WORKZ = 'abc'", "INSERT INTO CODES (CODEMOD, calcflag) VALUES ('Y', 'x1')",
+          "UPDATE CODES SET FLAG = 'maybe'"}) {
         const dao::Error e = errorOf([&] { db.Execute(sql); });
         EXPECT_EQ(e.number, 3421) << sql;
         EXPECT_EQ(e.description, "Data type conversion error.");
@@ -215,8 +216,7 @@ TEST_F(DatabaseTest, RulesFollowTableStatementsInAnyLetterCaseAndSpacing)
     db.Execute("\tcreate\ntable CODES (CODEMOD TEXT(7) COLLATE NOCASE, GAP REAL)");
     db.Execute(" Alter Table CODES\nadd COLUMN MORE REAL");
     for (int i = 0; i < 2; ++i) {  // the second run takes the statement as kept from the first
-        EXPECT_EQ(errorOf([&] { db.Execute("UPDATE DATA0001 SET WORKZ = 'x' WHERE FLAG IS NOT True"); }).number,
-                  3421);
+        EXPECT_EQ(errorOf([&] { db.Execute("UPDATE DATA0001 SET WORKZ = 'x' WHERE FLAG IS NOT True"); }).number, 3421);
         EXPECT_EQ(errorOf([&] { db.Execute("INSERT INTO CODES (CODEMOD, GAP) VALUES ('1', 'y')"); }).number, 3421);
         EXPECT_EQ(errorOf([&] { db.Execute("INSERT INTO CODES (CODEMOD, MORE) VALUES ('1', 'y')"); }).number, 3421);
         db.Execute("INSERT INTO CODES (CODEMOD, MORE) VALUES ('2', '')");

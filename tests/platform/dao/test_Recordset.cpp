@@ -18,8 +18,9 @@ protected:
     // The shape of the main fee query: passed-through columns and a computed one, over one table.
     dao::Recordset feeQuery()
     {
-        return db.OpenRecordset("SELECT Tag, CODEMOD, [DESC], WORKZ, (round(WORKZ * 37.3374, 2) * calcflag) as NPART, "
-                                "FLAG FROM CODES ORDER BY CODEMOD");
+        return db.OpenRecordset(
+            "SELECT Tag, CODEMOD, [DESC], WORKZ, (round(WORKZ * 37.3374, 2) * calcflag) as NPART, "
+            "FLAG FROM CODES ORDER BY CODEMOD");
     }
 };
 
@@ -113,14 +114,14 @@ TEST_F(RecordsetTest, EditThroughAQueryWritesTheTableRow)
     EXPECT_EQ(rs.cell(0, 0).toString(), "+");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM CODES WHERE Tag = '+'").toLongLong(), 2);
     EXPECT_EQ(errorNumber([&] { rs.setCell(0, 4, 1.0); }), 3164);  // computed
-    EXPECT_EQ(errorNumber([&] { rs["Tag"] = "x"; }), 3020);       // no Edit
+    EXPECT_EQ(errorNumber([&] { rs["Tag"] = "x"; }), 3020);        // no Edit
 }
 
 struct WriteCase {
     const char* field;
     dao::Variant value;
-    int error;               // 0: accepted
-    dao::Variant stored;     // as the table then holds it
+    int error;            // 0: accepted
+    dao::Variant stored;  // as the table then holds it
 };
 
 TEST_F(RecordsetTest, WritesFollowTheColumnKind)
@@ -275,8 +276,9 @@ TEST_F(RecordsetTest, ZeroLengthTextsAreOrdinaryValues)
     EXPECT_EQ(only[0].Value().toString(), "");
 
     // First, middle and last of a row, and between texts of other rows.
-    dao::Recordset rs = db.OpenRecordset("SELECT '' AS a, 'x' AS b, '' AS c, '' AS d UNION ALL "
-                                         "SELECT 'y', '', 'z', '' UNION ALL SELECT '', '', '', ''");
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT '' AS a, 'x' AS b, '' AS c, '' AS d UNION ALL "
+        "SELECT 'y', '', 'z', '' UNION ALL SELECT '', '', '', ''");
     const char* expected[3][4] = {{"", "x", "", ""}, {"y", "", "z", ""}, {"", "", "", ""}};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 4; ++col) {

@@ -69,8 +69,8 @@ TEST(Variant, EqualityAndQVariant)
     EXPECT_NE(Variant("2"), Variant(2));
     EXPECT_EQ(Variant(), Variant::null());
     EXPECT_NE(Variant(), Variant(""));
-    for (const Variant& v : {Variant(), Variant(3), Variant(2.5), Variant("t"), Variant(false),
-                             Variant(QDate(2003, 12, 4))})
+    for (const Variant& v :
+         {Variant(), Variant(3), Variant(2.5), Variant("t"), Variant(false), Variant(QDate(2003, 12, 4))})
         EXPECT_EQ(Variant::fromQVariant(v.toQVariant()), v) << v.toString().toStdString();
 }
 

@@ -60,9 +60,9 @@ protected:
         try {
             write();
         } catch (const dao::Error& e) {
-            EXPECT_EQ(db.scalar("SELECT count(*) FROM W WHERE " + dao::quoteIdentifier(column) + " IS NOT NULL")
-                          .toLongLong(),
-                      0)
+            EXPECT_EQ(
+                db.scalar("SELECT count(*) FROM W WHERE " + dao::quoteIdentifier(column) + " IS NOT NULL").toLongLong(),
+                0)
                 << "a refused write left its value";
             return {e.number, {}};
         }
@@ -74,8 +74,15 @@ TEST_F(ColumnRulesTest, StatementsAndRecordsetsRefuseTheSameWritesWithTheSameNum
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const dao::Variant values[] = {QString("abcdefghijk"), QString("1e20"), QString("9300000000000000000"),
-                                   QString("1e309"), nan, inf, -inf, QString(""), QString("7"),
+    const dao::Variant values[] = {QString("abcdefghijk"),
+                                   QString("1e20"),
+                                   QString("9300000000000000000"),
+                                   QString("1e309"),
+                                   nan,
+                                   inf,
+                                   -inf,
+                                   QString(""),
+                                   QString("7"),
                                    QString("-1e20")};
     struct Expected {
         const char* column;
@@ -83,16 +90,39 @@ TEST_F(ColumnRulesTest, StatementsAndRecordsetsRefuseTheSameWritesWithTheSameNum
     };
     const Expected table[] = {
         {"T",
-         {{3163}, {0, "text:'1e20'"}, {3163}, {0, "text:'1e309'"}, {3349}, {3349}, {3349}, {0, "text:''"},
-          {0, "text:'7'"}, {0, "text:'-1e20'"}}},
-        {"I",
-         {{3421}, {3349}, {3349}, {3349}, {3349}, {3349}, {3349}, {0, "null:NULL"}, {0, "integer:7"}, {3349}}},
+         {{3163},
+          {0, "text:'1e20'"},
+          {3163},
+          {0, "text:'1e309'"},
+          {3349},
+          {3349},
+          {3349},
+          {0, "text:''"},
+          {0, "text:'7'"},
+          {0, "text:'-1e20'"}}},
+        {"I", {{3421}, {3349}, {3349}, {3349}, {3349}, {3349}, {3349}, {0, "null:NULL"}, {0, "integer:7"}, {3349}}},
         {"R",
-         {{3421}, {0, "real:1.0e+20"}, {0, "real:9.3e+18"}, {3349}, {3349}, {3349}, {3349}, {0, "null:NULL"},
-          {0, "real:7.0"}, {0, "real:-1.0e+20"}}},
+         {{3421},
+          {0, "real:1.0e+20"},
+          {0, "real:9.3e+18"},
+          {3349},
+          {3349},
+          {3349},
+          {3349},
+          {0, "null:NULL"},
+          {0, "real:7.0"},
+          {0, "real:-1.0e+20"}}},
         {"Y",
-         {{3421}, {0, "integer:-1"}, {0, "integer:-1"}, {3349}, {3349}, {3349}, {3349}, {0, "null:NULL"},
-          {0, "integer:-1"}, {0, "integer:-1"}}},
+         {{3421},
+          {0, "integer:-1"},
+          {0, "integer:-1"},
+          {3349},
+          {3349},
+          {3349},
+          {3349},
+          {0, "null:NULL"},
+          {0, "integer:-1"},
+          {0, "integer:-1"}}},
     };
     for (const Expected& e : table) {
         const QString col = e.column;
@@ -142,8 +172,9 @@ TEST_F(ColumnRulesTest, AnUpdateOfOtherColumnsLeavesAnOldOverlongTextAlone)
         FAIL() << "an overlong text was written";
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.number, 3163);
-        EXPECT_EQ(e.description, "The field is too small to accept the amount of data you attempted to add.  "
-                                 "Try inserting or pasting less data.");
+        EXPECT_EQ(e.description,
+                  "The field is too small to accept the amount of data you attempted to add.  "
+                  "Try inserting or pasting less data.");
     }
 }
 
@@ -164,12 +195,15 @@ void ColumnRulesTest::copyRowsCases()
 {
     const auto raw = [&](const QString& sql) {
         const QByteArray text = sql.toUtf8();
-        ASSERT_EQ(sqlite3_exec(db.handle(), text.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << text.constData();
+        ASSERT_EQ(sqlite3_exec(db.handle(), text.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << text.constData();
     };
     const auto contents = [&](const QString& table) {
         QStringList rows;
-        dao::Recordset rs = db.OpenRecordset("SELECT rowid, quote(T), typeof(I), quote(I), typeof(R), quote(R), "
-                                             "quote(Y) FROM " + table + " ORDER BY rowid");
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT rowid, quote(T), typeof(I), quote(I), typeof(R), quote(R), "
+            "quote(Y) FROM " +
+            table + " ORDER BY rowid");
         for (; !rs.EOF(); rs.MoveNext()) {
             QStringList row;
             for (int i = 0; i < rs.FieldCount(); ++i)
@@ -194,8 +228,8 @@ void ColumnRulesTest::copyRowsCases()
         {"a fraction and a yes/no among many", nullptr, false, 0},
         {"one overlong text among many", "(1500, 'abcdefghijk', 1, 1, 0)", false, 3163},
         {"one text in a number among many", "(2999, 'last', 1, 'x', 0)", false, 3421},
-        {"an overlong text before a text in a number", "(700, 'late', 'x', 1, 0), (40, 'abcdefghijk', 1, 1, 0)",
-         false, 3163},
+        {"an overlong text before a text in a number", "(700, 'late', 'x', 1, 0), (40, 'abcdefghijk', 1, 1, 0)", false,
+         3163},
         {"a blob in a number among many", "(10, 'blob', X'00', 1, 0)", false, 3421},
     };
     // The sources: a table, a TEMP table, a query of its own order, and a query with a placeholder.
@@ -207,7 +241,7 @@ void ColumnRulesTest::copyRowsCases()
         raw("DROP TABLE IF EXISTS temp.TS");
         raw("CREATE TABLE S (T TEXT(10), I INTEGER, R REAL, Y YESNO)");
         raw("CREATE UNIQUE INDEX S_T ON S (T)");  // as the target's: SQLite may then copy rowids as they are
-        if (many)  // a few thousand rows the rules take, mends among them
+        if (many)                                 // a few thousand rows the rules take, mends among them
             raw("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO S "
                 "(rowid, T, I, R, Y) SELECT i * 2, 'r' || i, CASE WHEN i = 2000 THEN 2.5 ELSE i END, i / 4.0, "
                 "CASE WHEN i = 2500 THEN 7 ELSE -(i % 2) END FROM n");
@@ -225,13 +259,19 @@ void ColumnRulesTest::copyRowsCases()
                 db.Execute("INSERT INTO C (T) VALUES ('z')");
             try {
                 switch (via) {
-                case Statement: db.Execute("INSERT INTO C SELECT * FROM S"); break;
-                case Table: db.CopyRows("C", "S"); break;
+                case Statement:
+                    db.Execute("INSERT INTO C SELECT * FROM S");
+                    break;
+                case Table:
+                    db.CopyRows("C", "S");
+                    break;
                 case TempTable:
                     raw("CREATE TEMP TABLE TC AS SELECT T, I, R, Y FROM TS ORDER BY k");
                     db.CopyRows("C", "TC");
                     break;
-                case Query: db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS ORDER BY k"); break;
+                case Query:
+                    db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS ORDER BY k");
+                    break;
                 default:
                     db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS WHERE k > ? ORDER BY k", {-1});
                     break;
@@ -263,8 +303,9 @@ TEST_F(ColumnRulesTest, AFullDiskAndAReadOnlyFileSayWhatTheyAre)
     const qint64 pages = db.scalar("PRAGMA page_count").toLongLong();
     db.Execute(QString("PRAGMA max_page_count = %1").arg(pages));
     try {
-        db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                   "INSERT INTO W (T) SELECT printf('%.10d', i) FROM n");
+        db.Execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO W (T) SELECT printf('%.10d', i) FROM n");
         FAIL() << "the file grew past its limit";
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.number, 3026);
@@ -320,8 +361,9 @@ protected:
             {"CopyRows", true,
              [](WritePathsTest& t, const QString& col, const QString& sql, const dao::Variant&) {
                  t.db.Execute("DELETE FROM W");
-                 const QByteArray raw = ("DROP TABLE IF EXISTS S; CREATE TABLE S (T, I, R, Y); INSERT INTO S (rowid, "
-                                         + dao::quoteIdentifier(col) + ") VALUES (1, " + sql + ")").toUtf8();
+                 const QByteArray raw = ("DROP TABLE IF EXISTS S; CREATE TABLE S (T, I, R, Y); INSERT INTO S (rowid, " +
+                                         dao::quoteIdentifier(col) + ") VALUES (1, " + sql + ")")
+                                            .toUtf8();
                  ASSERT_EQ(sqlite3_exec(t.db.handle(), raw.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
                  t.db.CopyRows("W", "S");
              }},
@@ -340,7 +382,8 @@ protected:
                  rs[col] = v;
                  rs.Update();
                  const int k = int(QStringList({"T", "I", "R", "Y"}).indexOf(col));
-                 EXPECT_EQ(rs.cell(0, k), t.db.OpenRecordset("W").cell(0, k)) << "the recordset shows what the row holds";
+                 EXPECT_EQ(rs.cell(0, k), t.db.OpenRecordset("W").cell(0, k))
+                     << "the recordset shows what the row holds";
              }},
             {"setCell", false,
              [column](WritePathsTest& t, const QString& col, const QString&, const dao::Variant& v) {
@@ -364,11 +407,16 @@ TEST_P(WritePathsTest, EveryPathStoresAFractionInALongColumnAsTheEngineRoundsIt)
         const char* stored;
     };
     const Case cases[] = {
-        {"'.5'", QString(".5"), "integer:0"},    {"0.5", 0.5, "integer:0"},
-        {"1.5", 1.5, "integer:2"},               {"'2.5'", QString("2.5"), "integer:2"},
-        {"-2.5", -2.5, "integer:-2"},            {"-3.5", QString("-3.5"), "integer:-4"},
-        {"2.4999", 2.4999, "integer:2"},         {"-0.6", -0.6, "integer:-1"},
-        {"7.0", 7.0, "integer:7"},               {"4503599627370495.5", 4503599627370495.5, "integer:4503599627370496"},
+        {"'.5'", QString(".5"), "integer:0"},
+        {"0.5", 0.5, "integer:0"},
+        {"1.5", 1.5, "integer:2"},
+        {"'2.5'", QString("2.5"), "integer:2"},
+        {"-2.5", -2.5, "integer:-2"},
+        {"-3.5", QString("-3.5"), "integer:-4"},
+        {"2.4999", 2.4999, "integer:2"},
+        {"-0.6", -0.6, "integer:-1"},
+        {"7.0", 7.0, "integer:7"},
+        {"4503599627370495.5", 4503599627370495.5, "integer:4503599627370496"},
     };
     for (const Path& path : paths())
         for (const Case& c : cases) {
@@ -396,10 +444,11 @@ TEST_P(WritePathsTest, EveryPathRefusesABlobInANumberColumn)
 
 TEST_P(WritePathsTest, EveryPathReportsADuplicateKeyInTheEnginesWords)
 {
-    const QString jetText = "The changes you requested to the table were not successful because they would create "
-                            "duplicate values in the index, primary key, or relationship. Change the data in the "
-                            "field or fields that contain duplicate data, remove the index, or redefine the index to "
-                            "permit duplicate entries and try again.";
+    const QString jetText =
+        "The changes you requested to the table were not successful because they would create "
+        "duplicate values in the index, primary key, or relationship. Change the data in the "
+        "field or fields that contain duplicate data, remove the index, or redefine the index to "
+        "permit duplicate entries and try again.";
     db.CreateTable({"K",
                     {{"T", dao::FieldType::Text, 10}, {"I", dao::FieldType::Long, 0}},
                     {{"PrimaryKey", {"T"}, true, true}, {"IIndex", {"I"}, true, false}}});
@@ -412,7 +461,10 @@ TEST_P(WritePathsTest, EveryPathReportsADuplicateKeyInTheEnginesWords)
     };
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"INSERT primary key", [&] { db.Execute("INSERT INTO K (T, I) VALUES ('a', 3)"); }},
-        {"INSERT unique index", [&] { db.Execute("INSERT INTO K (T, I) VALUES (?, ?)", {"c", 2}); }},
+        {"INSERT unique index",
+         [&] {
+             db.Execute("INSERT INTO K (T, I) VALUES (?, ?)", {"c", 2});
+         }},
         {"INSERT rowid key", [&] { db.Execute("INSERT INTO N (id, T) VALUES (2, 'c')"); }},
         {"UPDATE", [&] { db.Execute("UPDATE K SET I = 1 WHERE T = 'b'"); }},
         {"AddNew/Update",
@@ -473,8 +525,10 @@ TEST(ColumnRuleForms, OwnFilesKeepShortRulesAndOtherFilesRulesEveryProgramRuns)
     QTemporaryDir dir;
     std::vector<dao::FieldDef> fields;
     for (int i = 0; i < 15; ++i)
-        for (auto [prefix, type, size] : {std::tuple{"T", dao::FieldType::Text, 10}, {"R", dao::FieldType::Double, 0},
-                                          {"I", dao::FieldType::Long, 0}, {"Y", dao::FieldType::YesNo, 0}})
+        for (auto [prefix, type, size] : {std::tuple{"T", dao::FieldType::Text, 10},
+                                          {"R", dao::FieldType::Double, 0},
+                                          {"I", dao::FieldType::Long, 0},
+                                          {"Y", dao::FieldType::YesNo, 0}})
             fields.push_back({QString("%1%2").arg(prefix).arg(i), type, size});
     qint64 length[2] = {};
     for (bool own : {false, true}) {

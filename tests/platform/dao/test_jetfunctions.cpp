@@ -17,14 +17,30 @@ TEST(JetRound, ScalesThenRoundsTheDoubleItselfHalfToEven)
     const RoundCase cases[] = {
         // The three worked cases: 2.675 * 100 is exactly 267.5, a tie that goes to the even 268;
         // 0.125 * 100 is the tie 12.5; 1.005 * 100 is 100.49999999999999, below the half.
-        {2.675, 2, 2.68},  {0.125, 2, 0.12},  {1.005, 2, 1.00},
+        {2.675, 2, 2.68},
+        {0.125, 2, 0.12},
+        {1.005, 2, 1.00},
         // 14610 cents * .0095 is 138.79499999999999, below the half: no decimal window lifts it to a tie.
-        {14610 * .0095, 2, 138.79}, {13879 * .0115, 2, 159.61},
+        {14610 * .0095, 2, 138.79},
+        {13879 * .0115, 2, 159.61},
         // Ties go to the even neighbour, on both sides of zero.
-        {0.375, 2, 0.38},  {2.5, 0, 2},       {3.5, 0, 4},      {-2.5, 0, -2},     {-3.5, 0, -4},
-        {-0.125, 2, -0.12}, {-2.675, 2, -2.68}, {-1.005, 2, -1.00}, {104.535, 2, 104.54}, {1.2345, 3, 1.234},
-        {12.344999, 2, 12.34}, {0.0049, 2, 0},  {-0.0049, 2, 0},  {1e16 + 2, 0, 1e16 + 2}, {123.456, -1, 120},
-        {125, -1, 120},    {135, -1, 140},
+        {0.375, 2, 0.38},
+        {2.5, 0, 2},
+        {3.5, 0, 4},
+        {-2.5, 0, -2},
+        {-3.5, 0, -4},
+        {-0.125, 2, -0.12},
+        {-2.675, 2, -2.68},
+        {-1.005, 2, -1.00},
+        {104.535, 2, 104.54},
+        {1.2345, 3, 1.234},
+        {12.344999, 2, 12.34},
+        {0.0049, 2, 0},
+        {-0.0049, 2, 0},
+        {1e16 + 2, 0, 1e16 + 2},
+        {123.456, -1, 120},
+        {125, -1, 120},
+        {135, -1, 140},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(jet::round(c.x, c.n), c.expected) << "round(" << c.x << ", " << c.n << ")";
@@ -33,9 +49,9 @@ TEST(JetRound, ScalesThenRoundsTheDoubleItselfHalfToEven)
 
 TEST(JetClng, RoundsTheDoubleItselfHalfToEven)
 {
-    const std::pair<double, qint64> cases[] = {{0.5, 0},   {1.5, 2},     {2.5, 2},       {-0.5, 0},
-                                               {-1.5, -2}, {-2.5, -2},   {2.4999, 2},    {10453.5, 10454},
-                                               {1e10, 10000000000}, {-7.6, -8}};
+    const std::pair<double, qint64> cases[] = {
+        {0.5, 0},   {1.5, 2},    {2.5, 2},         {-0.5, 0},           {-1.5, -2},
+        {-2.5, -2}, {2.4999, 2}, {10453.5, 10454}, {1e10, 10000000000}, {-7.6, -8}};
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(jet::clng(x), expected) << "clng(" << x << ")";
 }
@@ -49,7 +65,7 @@ struct FormatCase {
 TEST(JetFormat, PatternsOfTheProgram)
 {
     const FormatCase cases[] = {
-        {2.675, "#0.00", "2.68"},           // half away from zero on the 15-digit decimal form
+        {2.675, "#0.00", "2.68"},  // half away from zero on the 15-digit decimal form
         {1.005, "#0.00", "1.01"},
         {2.125, "#0.00", "2.13"},
         {-2.125, "#0.00", "-2.13"},
@@ -60,7 +76,7 @@ TEST(JetFormat, PatternsOfTheProgram)
         {2.0005, "#0.000", "2.001"},
         {1.23456, "#0.####", "1.2346"},
         {1.5, "#0.####", "1.5"},
-        {2, "#0.####", "2."},                // the platform keeps the point
+        {2, "#0.####", "2."},  // the platform keeps the point
         {1234.5, "####0.00;;", "1234.50"},
         {0, "####0.00;;", "0.00"},
         {-3.2, "####0.00;;", "-3.20"},
@@ -75,8 +91,8 @@ TEST(JetFormat, PatternsOfTheProgram)
         {0.5, "#####.00", ".50"},
         {1234.5, "Fixed", "1234.50"},
         {1234.5, "Standard", "1,234.50"},
-        {"12.5", "#0.00", "12.50"},         // a number in a text is a number
-        {"abc", "#0.00", "abc"},            // any other text is itself
+        {"12.5", "#0.00", "12.50"},  // a number in a text is a number
+        {"abc", "#0.00", "abc"},     // any other text is itself
         {dao::Variant(), "#0.00", ""},
         {qint64(5), "#0.00", "5.00"},
         {true, "#0.00", "-1.00"},
@@ -95,14 +111,30 @@ struct LikeCase {
 TEST(JetLike, WildcardsAndLetterCase)
 {
     const LikeCase cases[] = {
-        {"99213", "992*", true},     {"99213", "*13", true},       {"99213", "9*2*3", true},
-        {"99213", "992?3", true},    {"99213", "992?", false},     {"99213", "992##", true},
-        {"992A3", "992##", false},   {"b", "[a-c]", true},         {"d", "[a-c]", false},
-        {"b", "[!a]", true},         {"a", "[!a]", false},         {"A", "[!a]", false},
-        {"office VISIT", "OFFICE*", true}, {"Office", "office", true}, {"abc", "ab", false},
-        {"", "*", true},             {"", "?", false},             {"a*c", "a[*]c", true},
-        {"abc", "a[*]c", false},     {"50%", "50%", true},         {"500", "50%", false},
-        {"x_y", "x_y", true},        {"xay", "x_y", false},        {"ÄBC", "äb*", true},
+        {"99213", "992*", true},
+        {"99213", "*13", true},
+        {"99213", "9*2*3", true},
+        {"99213", "992?3", true},
+        {"99213", "992?", false},
+        {"99213", "992##", true},
+        {"992A3", "992##", false},
+        {"b", "[a-c]", true},
+        {"d", "[a-c]", false},
+        {"b", "[!a]", true},
+        {"a", "[!a]", false},
+        {"A", "[!a]", false},
+        {"office VISIT", "OFFICE*", true},
+        {"Office", "office", true},
+        {"abc", "ab", false},
+        {"", "*", true},
+        {"", "?", false},
+        {"a*c", "a[*]c", true},
+        {"abc", "a[*]c", false},
+        {"50%", "50%", true},
+        {"500", "50%", false},
+        {"x_y", "x_y", true},
+        {"xay", "x_y", false},
+        {"ÄBC", "äb*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(jet::like(c.text, c.pattern), c.expected) << c.text << " LIKE " << c.pattern;

@@ -42,7 +42,11 @@ public:
 
 class frmB : public platform::Form {
 public:
-    frmB() : OK(new QPushButton("OK", this)) { setObjectName("frmB"); connect(OK, &QPushButton::clicked, this, [this] { OK_Click(); }); }
+    frmB() : OK(new QPushButton("OK", this))
+    {
+        setObjectName("frmB");
+        connect(OK, &QPushButton::clicked, this, [this] { OK_Click(); });
+    }
     void Form_Load() override { journal.push_back("B.Load"); }
     void Form_Activate() override { journal.push_back("B.Activate"); }
     void Form_Unload(int&) override { journal.push_back("B.Unload"); }
@@ -57,7 +61,10 @@ public:
 
 class frmC : public platform::Form {
 public:
-    void Form_Load() override { throw dao::Error(3078, "The Microsoft Jet database engine cannot find the input table or query 'SESSIONS'."); }
+    void Form_Load() override
+    {
+        throw dao::Error(3078, "The Microsoft Jet database engine cannot find the input table or query 'SESSIONS'.");
+    }
 };
 
 void frmA::Command1_Click()
@@ -151,9 +158,10 @@ TEST_F(FormTest, ModalWindowLeftOpenByItsScriptFails)
 
 TEST_F(FormTest, FailureInLoadShowsTheRunTimeError)
 {
-    seam.expectMsgBox("Run-time error '3078':\r\n\r\nThe Microsoft Jet database engine cannot find the input table or "
-                      "query 'SESSIONS'.",
-                      vbOKOnly);
+    seam.expectMsgBox(
+        "Run-time error '3078':\r\n\r\nThe Microsoft Jet database engine cannot find the input table or "
+        "query 'SESSIONS'.",
+        vbOKOnly);
     load<frmC>();
     EXPECT_TRUE(forms().isLoaded<frmC>());
 }
@@ -218,10 +226,10 @@ class TestMain : public platform::Form {
 public:
     TestMain() { setObjectName("frmMain"); }
 };
-const bool testMainNamed = (platform::FormRegistry::registerName(
-                                "frmMain", typeid(TestMain),
-                                [](platform::FormRegistry& r) -> platform::Form& { return r.get<TestMain>(); }),
-                            true);
+const bool testMainNamed =
+    (platform::FormRegistry::registerName(
+         "frmMain", typeid(TestMain), [](platform::FormRegistry& r) -> platform::Form& { return r.get<TestMain>(); }),
+     true);
 
 class frmOwned : public platform::Form {
 public:

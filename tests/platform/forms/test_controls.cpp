@@ -16,17 +16,19 @@ namespace {
 class frmControls : public Form {
 public:
     frmControls()
-        : Combo1(new QComboBox(this)), Combo2(new QComboBox(this)), Text1(new QLineEdit(this)),
-          Text2(new QLineEdit(this)), Check1(new QCheckBox(this))
+        : Combo1(new QComboBox(this)),
+          Combo2(new QComboBox(this)),
+          Text1(new QLineEdit(this)),
+          Text2(new QLineEdit(this)),
+          Check1(new QCheckBox(this))
     {
         onClick(Combo1, [this] { Combo1_Click(); });
         onClick(Combo2, [this] { log << "Combo2_Click " + Combo2->currentText(); });
         onChange(Text1, [this] { log << "Text1_Change " + Text1->text(); });
         onClick(Check1, [this] { log << "Check1_Click " + QString::number(checkValue(Check1)); });
         onKeyPress(Text2, [this](int& KeyAscii) { Text2_KeyPress(KeyAscii); });
-        onLostFocus(Text1, [this] {
-            log << QString("Text1_LostFocus, next ") + (ActiveControl() == Text2 ? "Text2" : "?") ;
-        });
+        onLostFocus(Text1,
+                    [this] { log << QString("Text1_LostFocus, next ") + (ActiveControl() == Text2 ? "Text2" : "?"); });
         onGotFocus(Text2, [this] { log << "Text2_GotFocus"; });
     }
     void Combo1_Click()
@@ -78,8 +80,8 @@ TEST_F(ControlHelperTest, NestedChangeRunsInsideTheOuterHandler)
     fillList(w.Combo1, {"KELVA", "DMEPOS"});
     fillList(w.Combo2, {"a", "b"});
     setListIndex(w.Combo1, 1);
-    EXPECT_EQ(w.log, QStringList({"Combo1_Click DMEPOS begin", "Combo2_Click b", "Text1_Change DMEPOS",
-                                  "Combo1_Click end"}));
+    EXPECT_EQ(w.log,
+              QStringList({"Combo1_Click DMEPOS begin", "Combo2_Click b", "Text1_Change DMEPOS", "Combo1_Click end"}));
     w.log.clear();
     setText(w.Text1, "DMEPOS");  // identical text: nothing
     setComboText(w.Combo2, "a");
@@ -130,7 +132,10 @@ TEST_F(ControlHelperTest, LostFocusRunsFirstAndSeesTheControlGettingIt)
 namespace {
 class frmOther : public Form {
 public:
-    frmOther() : Text3(new QLineEdit(this)) { onGotFocus(Text3, [this] { log << "Text3_GotFocus"; }); }
+    frmOther() : Text3(new QLineEdit(this))
+    {
+        onGotFocus(Text3, [this] { log << "Text3_GotFocus"; });
+    }
     QLineEdit* Text3;
     QStringList log;
 };

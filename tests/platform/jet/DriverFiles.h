@@ -26,7 +26,6 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
-
 struct Table {
     QStringList names;
     jet::Rows rows;
@@ -88,18 +87,19 @@ inline ::testing::AssertionResult sameCells(const jet::Rows& expected, const jet
 {
     const size_t n = std::max(expected.size(), actual.size());
     for (size_t r = 0; r < n; ++r) {
-        const size_t w = std::max(r < expected.size() ? expected[r].size() : 0, r < actual.size() ? actual[r].size() : 0);
+        const size_t w =
+            std::max(r < expected.size() ? expected[r].size() : 0, r < actual.size() ? actual[r].size() : 0);
         for (size_t c = 0; c < w; ++c) {
             const dao::Variant e = r < expected.size() && c < expected[r].size() ? expected[r][c] : dao::Variant();
             const dao::Variant a = r < actual.size() && c < actual[r].size() ? actual[r][c] : dao::Variant();
             const bool eNum = e.type() == dao::Variant::Type::Double || e.type() == dao::Variant::Type::Long;
             const bool aNum = a.type() == dao::Variant::Type::Double || a.type() == dao::Variant::Type::Long;
-            const bool same = eNum ? aNum && e.toDouble() == a.toDouble()
-                                   : e.type() == a.type() && e.toString() == a.toString();
+            const bool same =
+                eNum ? aNum && e.toDouble() == a.toDouble() : e.type() == a.type() && e.toString() == a.toString();
             if (!same)
-                return ::testing::AssertionFailure()
-                       << "row " << r << ", column " << c << ": expected " << int(e.type()) << " '"
-                       << e.toString().toStdString() << "', got " << int(a.type()) << " '" << a.toString().toStdString() << "'";
+                return ::testing::AssertionFailure() << "row " << r << ", column " << c << ": expected "
+                                                     << int(e.type()) << " '" << e.toString().toStdString() << "', got "
+                                                     << int(a.type()) << " '" << a.toString().toStdString() << "'";
         }
     }
     return ::testing::AssertionSuccess();

@@ -37,14 +37,25 @@ inline const std::vector<TableCell>& feesTable()
 {
     using K = TableCell::Kind;
     static const std::vector<TableCell> cells = {
-        {0, 0, K::Text, "CPT", "CPT"},       {0, 2, K::Text, "FEE", "FEE"},       {0, 3, K::Text, "DOUBLE", "DOUBLE"},
-        {0, 4, K::Text, "WHEN", "WHEN"},     {0, 5, K::Text, "DESC", "DESC"},     {0, 6, K::Text, "CALC", "CALC"},
-        {1, 0, K::Text, "00100", "00100"},   {1, 2, K::Number, "12.5", 12.5},     {1, 3, K::Formula, "C2*2", 25.0},
-        {1, 4, K::Date, "38047", 38047.0},   {1, 5, K::Text, "a, \"quoted\" text", "a, \"quoted\" text"},
+        {0, 0, K::Text, "CPT", "CPT"},
+        {0, 2, K::Text, "FEE", "FEE"},
+        {0, 3, K::Text, "DOUBLE", "DOUBLE"},
+        {0, 4, K::Text, "WHEN", "WHEN"},
+        {0, 5, K::Text, "DESC", "DESC"},
+        {0, 6, K::Text, "CALC", "CALC"},
+        {1, 0, K::Text, "00100", "00100"},
+        {1, 2, K::Number, "12.5", 12.5},
+        {1, 3, K::Formula, "C2*2", 25.0},
+        {1, 4, K::Date, "38047", 38047.0},
+        {1, 5, K::Text, "a, \"quoted\" text", "a, \"quoted\" text"},
         {1, 6, K::Formula, "\"ca\"&\"lc\"", "calc"},
-        {2, 0, K::Number, "99213", 99213.0}, {2, 1, K::Text, "26", "26"},         {2, 2, K::Number, "0.1", 0.1},
-        {2, 5, K::Text, "Café", "Café"},     {2, 6, K::Bool, "TRUE", true},
-        {3, 2, K::Number, "-1250.75", -1250.75},  {3, 6, K::Formula, "C4>0", false},
+        {2, 0, K::Number, "99213", 99213.0},
+        {2, 1, K::Text, "26", "26"},
+        {2, 2, K::Number, "0.1", 0.1},
+        {2, 5, K::Text, "Café", "Café"},
+        {2, 6, K::Bool, "TRUE", true},
+        {3, 2, K::Number, "-1250.75", -1250.75},
+        {3, 6, K::Formula, "C4>0", false},
     };
     return cells;
 }
@@ -102,7 +113,6 @@ public:
     }
 
 protected:
-
     // Runs a program in the test's folder; fails the test when it does not end well. Returns what it printed
     // on its error output.
     QByteArray run(const QString& program, const QStringList& args) const
@@ -145,16 +155,26 @@ protected:
             const QString ref = QStringLiteral("XLSX.utils.encode_cell({r:%1,c:%2})").arg(c.row).arg(c.col);
             QString value;
             switch (c.kind) {
-            case TableCell::Text: value = QStringLiteral("{t:'s', v:%1}").arg(jsString(c.value)); break;
-            case TableCell::Number: value = QStringLiteral("{t:'n', v:%1}").arg(c.value); break;
-            case TableCell::Bool: value = QStringLiteral("{t:'b', v:%1}").arg(c.value.toLower()); break;
-            case TableCell::Date: value = QStringLiteral("{t:'n', v:%1, z:'yyyy-mm-dd'}").arg(c.value); break;
+            case TableCell::Text:
+                value = QStringLiteral("{t:'s', v:%1}").arg(jsString(c.value));
+                break;
+            case TableCell::Number:
+                value = QStringLiteral("{t:'n', v:%1}").arg(c.value);
+                break;
+            case TableCell::Bool:
+                value = QStringLiteral("{t:'b', v:%1}").arg(c.value.toLower());
+                break;
+            case TableCell::Date:
+                value = QStringLiteral("{t:'n', v:%1, z:'yyyy-mm-dd'}").arg(c.value);
+                break;
             case TableCell::Formula:
-                value = c.expected.type() == dao::Variant::Type::Text
-                            ? QStringLiteral("{t:'s', v:%1, f:%2}").arg(jsString(c.expected.toString()), jsString(c.value))
-                        : c.expected.type() == dao::Variant::Type::Boolean
-                            ? QStringLiteral("{t:'b', v:%1, f:%2}").arg(c.expected.toBool() ? "true" : "false", jsString(c.value))
-                            : QStringLiteral("{t:'n', v:%1, f:%2}").arg(c.expected.toString(), jsString(c.value));
+                value =
+                    c.expected.type() == dao::Variant::Type::Text
+                        ? QStringLiteral("{t:'s', v:%1, f:%2}").arg(jsString(c.expected.toString()), jsString(c.value))
+                    : c.expected.type() == dao::Variant::Type::Boolean
+                        ? QStringLiteral("{t:'b', v:%1, f:%2}")
+                              .arg(c.expected.toBool() ? "true" : "false", jsString(c.value))
+                        : QStringLiteral("{t:'n', v:%1, f:%2}").arg(c.expected.toString(), jsString(c.value));
                 break;
             }
             js += QStringLiteral("ws[%1] = %2;\n").arg(ref, value);
@@ -168,22 +188,33 @@ protected:
     // The table as a Gnumeric XML workbook: "Sheet1" first, "fees" second and active.
     static QByteArray gnumericWorkbook(const std::vector<TableCell>& cells)
     {
-        QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\">\n"
-                      "<gnm:SheetNameIndex><gnm:SheetName>Sheet1</gnm:SheetName><gnm:SheetName>fees</gnm:SheetName>"
-                      "</gnm:SheetNameIndex>\n<gnm:Sheets>\n"
-                      "<gnm:Sheet><gnm:Name>Sheet1</gnm:Name><gnm:MaxCol>-1</gnm:MaxCol><gnm:MaxRow>-1</gnm:MaxRow>"
-                      "<gnm:Cells><gnm:Cell Row=\"0\" Col=\"0\" ValueType=\"60\">other</gnm:Cell></gnm:Cells></gnm:Sheet>\n"
-                      "<gnm:Sheet><gnm:Name>fees</gnm:Name><gnm:MaxCol>-1</gnm:MaxCol><gnm:MaxRow>-1</gnm:MaxRow><gnm:Cells>\n";
+        QString xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\">\n"
+            "<gnm:SheetNameIndex><gnm:SheetName>Sheet1</gnm:SheetName><gnm:SheetName>fees</gnm:SheetName>"
+            "</gnm:SheetNameIndex>\n<gnm:Sheets>\n"
+            "<gnm:Sheet><gnm:Name>Sheet1</gnm:Name><gnm:MaxCol>-1</gnm:MaxCol><gnm:MaxRow>-1</gnm:MaxRow>"
+            "<gnm:Cells><gnm:Cell Row=\"0\" Col=\"0\" ValueType=\"60\">other</gnm:Cell></gnm:Cells></gnm:Sheet>\n"
+            "<gnm:Sheet><gnm:Name>fees</gnm:Name><gnm:MaxCol>-1</gnm:MaxCol><gnm:MaxRow>-1</gnm:MaxRow><gnm:Cells>\n";
         for (const TableCell& c : cells) {
             QString attrs = QStringLiteral("Row=\"%1\" Col=\"%2\"").arg(c.row).arg(c.col);
             QString value = c.value.toHtmlEscaped();
             switch (c.kind) {
-            case TableCell::Text: attrs += " ValueType=\"60\""; break;
-            case TableCell::Number: attrs += " ValueType=\"40\""; break;
-            case TableCell::Bool: attrs += " ValueType=\"20\""; break;
-            case TableCell::Date: attrs += " ValueType=\"40\" ValueFormat=\"yyyy-mm-dd\""; break;
-            case TableCell::Formula: value = "=" + value; break;
+            case TableCell::Text:
+                attrs += " ValueType=\"60\"";
+                break;
+            case TableCell::Number:
+                attrs += " ValueType=\"40\"";
+                break;
+            case TableCell::Bool:
+                attrs += " ValueType=\"20\"";
+                break;
+            case TableCell::Date:
+                attrs += " ValueType=\"40\" ValueFormat=\"yyyy-mm-dd\"";
+                break;
+            case TableCell::Formula:
+                value = "=" + value;
+                break;
             }
             xml += QStringLiteral("<gnm:Cell %1>%2</gnm:Cell>\n").arg(attrs, value);
         }

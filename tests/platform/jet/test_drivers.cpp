@@ -45,7 +45,9 @@ protected:
     static void SetUpTestSuite()
     {
         dir = new QTemporaryDir;
-        const QString long150 = QStringLiteral("Long description, with a comma, \"quotes\" and more ").repeated(3).left(149) + QLatin1Char('.');
+        const QString long150 =
+            QStringLiteral("Long description, with a comma, \"quotes\" and more ").repeated(3).left(149) +
+            QLatin1Char('.');
         table.names = QStringList{"CODE", "DESC", "FEE", "FEETEXT"};
         table.rows = {
             {Variant("00100"), Variant(QStringLiteral("Café")), Variant(12.5), Variant("0.50")},
@@ -55,7 +57,8 @@ protected:
         };
         writeBytes(path("awk.xls"), jet::biff4Template(table.names));
         writeBytes(path("awk.wk1"), jet::wk1Template(table.names));
-        jet::createDbf(path("awk.dbf"), {{"CODE", 'C', 7, 0}, {"DESC", 'C', 150, 0}, {"FEE", 'N', 15, 2}, {"FEETEXT", 'C', 10, 0}});
+        jet::createDbf(path("awk.dbf"),
+                       {{"CODE", 'C', 7, 0}, {"DESC", 'C', 150, 0}, {"FEE", 'N', 15, 2}, {"FEETEXT", 'C', 10, 0}});
         drivers::append("Excel 4.0;", path("awk.xls"), "awk$", table);
         drivers::append("Lotus WK1;", path("awk.wk1"), "awk:", table);
         drivers::append("dBASE III;", dir->path() + "/", "awk", table);
@@ -129,7 +132,8 @@ TEST(DriverWrites, EditsDeletesAndAdditionsReachEveryKindOfFile)
 {
     QTemporaryDir dir;
     const QStringList names = {"CODE", "FEE"};
-    const jet::Rows start = {{Variant("00100"), Variant(1.0)}, {Variant("00200"), Variant(2.0)}, {Variant("00300"), Variant(3.0)}};
+    const jet::Rows start = {
+        {Variant("00100"), Variant(1.0)}, {Variant("00200"), Variant(2.0)}, {Variant("00300"), Variant(3.0)}};
     writeBytes(dir.filePath("e.xls"), jet::biff4WithRows(jet::biff4Template(names), 1, start, false, "e.xls"));
     writeBytes(dir.filePath("e.wk1"), jet::wk1WithRows(jet::wk1Template(names), 1, start, false, "e.wk1"));
     writeBytes(dir.filePath("e.csv"), "CODE,FEE\r\n00100,1\r\n00200,2\r\n00300,3\r\n");
@@ -161,8 +165,8 @@ TEST(DriverWrites, EditsDeletesAndAdditionsReachEveryKindOfFile)
         // The text driver reads a column of codes that are all numbers as numbers.
         const bool text = QByteArray(connect) == "Text;";
         auto code = [&](const char* c) { return text ? Variant(QString(c).toDouble()) : Variant(c); };
-        EXPECT_TRUE(drivers::sameCells({{code("00100"), Variant(1.5)}, {code("00300"), Variant(3.0)}, {code("00400"), Variant(4.0)}},
-                                       back.rows));
+        EXPECT_TRUE(drivers::sameCells(
+            {{code("00100"), Variant(1.5)}, {code("00300"), Variant(3.0)}, {code("00400"), Variant(4.0)}}, back.rows));
     }
 }
 

@@ -70,7 +70,8 @@ TEST_F(Limits, ValuesThatDoNotFitAreRefusedAndTheRestIsWritten)
         Variant tooBig;
     };
     const Case cases[] = {
-        {"Excel 4.0;", path("t.xls"), "t$", "DESC", Variant(QString(254, 'x') + QStringLiteral("é")), Variant(QString(256, 'x'))},
+        {"Excel 4.0;", path("t.xls"), "t$", "DESC", Variant(QString(254, 'x') + QStringLiteral("é")),
+         Variant(QString(256, 'x'))},
         {"Lotus WK1;", path("t.wk1"), "t:", "DESC", Variant(QString(240, 'y')), Variant(QString(241, 'y'))},
         {"dBASE III;", dir.path(), "t", "CODE", Variant("0001F"), Variant("A1234BC")},
         {"dBASE III;", dir.path(), "t", "FEE", Variant(999999999.99), Variant(1e10)},
@@ -103,8 +104,10 @@ TEST_F(Limits, ValuesThatDoNotFitAreRefusedAndTheRestIsWritten)
         EXPECT_TRUE(drivers::sameCells({{c.fits}}, {{back.rows.back()[size_t(col)]}}));
     }
     // The writers refuse what does not fit as well.
-    EXPECT_THROW(jet::biff4WithRows(jet::biff4Template({"A"}), 1, {{Variant(QString(256, 'x'))}}, false, "x.xls"), dao::Error);
-    EXPECT_THROW(jet::wk1WithRows(jet::wk1Template({"A"}), 1, {{Variant(QString(241, 'x'))}}, false, "x.wk1"), dao::Error);
+    EXPECT_THROW(jet::biff4WithRows(jet::biff4Template({"A"}), 1, {{Variant(QString(256, 'x'))}}, false, "x.xls"),
+                 dao::Error);
+    EXPECT_THROW(jet::wk1WithRows(jet::wk1Template({"A"}), 1, {{Variant(QString(241, 'x'))}}, false, "x.wk1"),
+                 dao::Error);
     EXPECT_THROW(jet::createDbf(path("n.dbf"), {{"ELEVENCHARS", 'C', 5, 0}}), dao::Error);
 }
 

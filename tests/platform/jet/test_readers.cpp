@@ -81,10 +81,11 @@ t.close()
     const drivers::Table t = drivers::read("dBASE III;", dir.path(), "pyfees");
     EXPECT_EQ(t.names, (QStringList{"CPT", "S1", "SEEN", "ACTIVE", "DESC"}));
     ASSERT_EQ(t.rows.size(), 2u) << "the deleted record is left out";
-    EXPECT_TRUE(drivers::sameCells({{Variant("00100"), Variant(12.5), Variant(), Variant(true), Variant(QStringLiteral("Café"))},
-                                    {Variant("0001F"), Variant(), Variant(), Variant(false), Variant("Lab panel")}},
-                                   {{t.rows[0][0], t.rows[0][1], Variant(), t.rows[0][3], t.rows[0][4]},
-                                    {t.rows[1][0], t.rows[1][1], t.rows[1][2], t.rows[1][3], t.rows[1][4]}}));
+    EXPECT_TRUE(drivers::sameCells(
+        {{Variant("00100"), Variant(12.5), Variant(), Variant(true), Variant(QStringLiteral("Café"))},
+         {Variant("0001F"), Variant(), Variant(), Variant(false), Variant("Lab panel")}},
+        {{t.rows[0][0], t.rows[0][1], Variant(), t.rows[0][3], t.rows[0][4]},
+         {t.rows[1][0], t.rows[1][1], t.rows[1][2], t.rows[1][3], t.rows[1][4]}}));
     EXPECT_EQ(t.rows[0][2].type(), Variant::Type::Date);
     EXPECT_EQ(t.rows[0][2].toDateTime().date(), QDate(2004, 1, 5));
     EXPECT_TRUE(t.rows[1][2].isNull()) << "a blank date is Null";
@@ -92,11 +93,12 @@ t.close()
 
 TEST_F(IndependentFiles, CsvWithQuotesAndEveryLineEnd)
 {
-    writeBytes(path("Fees.CSV"), "CPT,DESC,S1,NOTE\r\n"
-                                 "00100,\"Office, new\",12.5,\"say \"\"hi\"\"\"\n"
-                                 "0001F,\"two\r\nlines\",-7.25,\r"
-                                 "A1234BC,Caf\xE9,1e10,x\r\n"
-                                 ",,,\r\n");
+    writeBytes(path("Fees.CSV"),
+               "CPT,DESC,S1,NOTE\r\n"
+               "00100,\"Office, new\",12.5,\"say \"\"hi\"\"\"\n"
+               "0001F,\"two\r\nlines\",-7.25,\r"
+               "A1234BC,Caf\xE9,1e10,x\r\n"
+               ",,,\r\n");
     const drivers::Table t = drivers::read("Text;", dir.path() + "/", "fees#csv");
     EXPECT_EQ(t.names, (QStringList{"CPT", "DESC", "S1", "NOTE"}));
     EXPECT_TRUE(drivers::sameCells({{Variant("00100"), Variant("Office, new"), Variant(12.5), Variant("say \"hi\"")},
@@ -107,7 +109,8 @@ TEST_F(IndependentFiles, CsvWithQuotesAndEveryLineEnd)
     // UTF-8 when the bytes are UTF-8; a column of numbers and codes reads as text.
     writeBytes(path("u.csv"), "CODE,N\n100,1\nCaf\xC3\xA9,2\n");
     const drivers::Table u = drivers::read("Text;", dir.path(), "u#csv");
-    EXPECT_TRUE(drivers::sameCells({{Variant("100"), Variant(1.0)}, {Variant(QStringLiteral("Café")), Variant(2.0)}}, u.rows));
+    EXPECT_TRUE(
+        drivers::sameCells({{Variant("100"), Variant(1.0)}, {Variant(QStringLiteral("Café")), Variant(2.0)}}, u.rows));
 }
 
 // Formula cells, which no writer here makes: hand-made records with stored results.

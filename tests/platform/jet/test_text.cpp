@@ -53,7 +53,9 @@ TEST(CodePage, EveryByteOfTheSingleBytePagesRoundTrips)
 TEST(CodePage, Utf8WhenValidElse1252)
 {
     EXPECT_EQ(jet::decodeUtf8Or1252("Caf\xC3\xA9"), QStringLiteral("Café"));
-    EXPECT_EQ(jet::decodeUtf8Or1252("\xEF\xBB\xBF" "abc"), QStringLiteral("abc"));
+    EXPECT_EQ(jet::decodeUtf8Or1252("\xEF\xBB\xBF"
+                                    "abc"),
+              QStringLiteral("abc"));
     EXPECT_EQ(jet::decodeUtf8Or1252("Caf\xE9, na\xEFve"), QStringLiteral("Café, naïve"));
     EXPECT_EQ(jet::decodeUtf8Or1252("plain"), QStringLiteral("plain"));
 }
@@ -63,8 +65,10 @@ TEST(Delimited, LinesQuoteWhatNeedsIt)
     using F = jet::TextField;
     const std::pair<std::vector<F>, QByteArray> cases[] = {
         {{{"00100", false}, {"0.50", true}, {"", false}, {"", true}}, "00100,\"0.50\",,\"\"\r\n"},
-        {{{"a,b", false}, {"say \"hi\"", false}, {"two\r\nlines", false}}, "\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n"},
-        {{{"q\"", true}, {QStringLiteral("Café €"), false}, {QStringLiteral("Ω"), false}}, "\"q\"\"\",Caf\xE9 \x80,?\r\n"},
+        {{{"a,b", false}, {"say \"hi\"", false}, {"two\r\nlines", false}},
+         "\"a,b\",\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n"},
+        {{{"q\"", true}, {QStringLiteral("Café €"), false}, {QStringLiteral("Ω"), false}},
+         "\"q\"\"\",Caf\xE9 \x80,?\r\n"},
         {{}, "\r\n"},
     };
     for (const auto& [fields, bytes] : cases)

@@ -81,7 +81,8 @@ TEST_F(XlsCopy, TheCopyOfTheActiveSheetEqualsSsconvertsCsv)
     expectSameAsSsconvert(path("biff8.xls"));
     // The active sheet is the second one, with its accents in code page 1252.
     const QByteArray copy = readAll(path("biff8.csv"));
-    EXPECT_TRUE(copy.startsWith("CPT,,FEE,DOUBLE,WHEN,DESC,CALC\r\n00100,,12.5,25,38047,\"a, \"\"quoted\"\" text\",calc\r\n"))
+    EXPECT_TRUE(
+        copy.startsWith("CPT,,FEE,DOUBLE,WHEN,DESC,CALC\r\n00100,,12.5,25,38047,\"a, \"\"quoted\"\" text\",calc\r\n"))
         << copy.toStdString();
     EXPECT_TRUE(copy.contains(",Caf\xE9,")) << copy.toStdString();
 
@@ -90,7 +91,8 @@ TEST_F(XlsCopy, TheCopyOfTheActiveSheetEqualsSsconvertsCsv)
                            "const two = XLSX.utils.book_new();\n"
                            "XLSX.utils.book_append_sheet(two, fees, 'fees');\n"
                            "XLSX.utils.book_append_sheet(two, XLSX.utils.aoa_to_sheet([['other']]), 'Sheet1');\n"
-                           "for (const t of ['biff2', 'biff5', 'biff8']) XLSX.writeFile(two, 'sheetjs_' + t + '.xls', {bookType: t});\n")
+                           "for (const t of ['biff2', 'biff5', 'biff8']) XLSX.writeFile(two, 'sheetjs_' + t + '.xls', "
+                           "{bookType: t});\n")
                 .arg(sheetjsSheet(asciiTable())));
     // SheetJS marks every sheet of its BIFF8 file as shown, where ssconvert takes the last; its WINDOW1 names
     // the first, as the copy does. ssconvert finds no cell formats in its BIFF2 file and drops texts: that
@@ -104,8 +106,8 @@ TEST_F(XlsCopy, TheCopyOfTheActiveSheetEqualsSsconvertsCsv)
 
 TEST_F(XlsCopy, ARefusedWorkbookLeavesTheFileOfTheCopysNameAsItWas)
 {
-    const QByteArray biff4 = rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252))
-                             + rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {});
+    const QByteArray biff4 = rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+                             rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {});
     auto expectUntouched = [&](const QString& name, const QByteArray& bytes) {
         SCOPED_TRACE(name.toStdString());
         const QString workbook = write(name + ".xls", bytes);
@@ -126,10 +128,11 @@ TEST_F(XlsCopy, ARefusedWorkbookLeavesTheFileOfTheCopysNameAsItWas)
     EXPECT_EQ(readAll(path("good.csv")), QByteArray("1\r\n"));
 
     REQUIRE_TOOL(oracle::Tool::SheetJS);
-    sheetjs("const wb = XLSX.utils.book_new();\n"
-            "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['CPT'], ['00100']]), 'fees');\n"
-            "XLSX.writeFile(wb, 'book.xlsx');\n"
-            "XLSX.writeFile(wb, 'book.xls', {bookType: 'biff8'});\n");
+    sheetjs(
+        "const wb = XLSX.utils.book_new();\n"
+        "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['CPT'], ['00100']]), 'fees');\n"
+        "XLSX.writeFile(wb, 'book.xlsx');\n"
+        "XLSX.writeFile(wb, 'book.xls', {bookType: 'biff8'});\n");
     const QByteArray book = readAll(path("book.xls"));
     expectUntouched("renamed", readAll(path("book.xlsx")));
     expectUntouched("half", book.left(book.size() / 2));

@@ -103,9 +103,11 @@ TEST_F(XlsRead, SsconvertWorkbooksKeepAccentsFormulaResultsAndTheActiveSheet)
 TEST_F(XlsRead, SmallWorkbookInTheMiniStreamReadsWhole)
 {
     REQUIRE_TOOL(oracle::Tool::SheetJS);
-    sheetjs("const wb = XLSX.utils.book_new();\n"
-            "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['CPT', 'FEE'], ['00100', 12.5], ['99213', 80]]), 'fees');\n"
-            "for (const t of ['biff5', 'biff8']) XLSX.writeFile(wb, t + '.xls', {bookType: t});\n");
+    sheetjs(
+        "const wb = XLSX.utils.book_new();\n"
+        "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['CPT', 'FEE'], ['00100', 12.5], ['99213', 80]]), "
+        "'fees');\n"
+        "for (const t of ['biff5', 'biff8']) XLSX.writeFile(wb, t + '.xls', {bookType: t});\n");
     for (const char* version : {"biff5", "biff8"}) {
         SCOPED_TRACE(version);
         const QString file = path(QString(version) + ".xls");
@@ -126,7 +128,9 @@ TEST_F(XlsRead, TwentyThousandDistinctTextsAcrossContinueRecords)
     REQUIRE_TOOL(oracle::Tool::Ssconvert);
     // Every seventh text holds a character outside Latin-1, so the shared texts switch between 8-bit and
     // 16-bit characters, also where a text runs on into the next CONTINUE record.
-    auto text = [](int i) { return i % 7 == 0 ? QStringLiteral("descr\u2211ption %1").arg(i) : QStringLiteral("description %1").arg(i); };
+    auto text = [](int i) {
+        return i % 7 == 0 ? QStringLiteral("descr\u2211ption %1").arg(i) : QStringLiteral("description %1").arg(i);
+    };
     QByteArray csv = "TEXT,N\n";
     for (int i = 0; i < 20000; ++i)
         csv += text(i).toUtf8() + "," + QByteArray::number(i) + "\n";
@@ -149,29 +153,33 @@ TEST_F(XlsRead, TwentyThousandDistinctTextsAcrossContinueRecords)
 TEST_F(XlsRead, WorksheetsOfExcel2To4GiveEveryKindOfCell)
 {
     const QByteArray cp1252 = rec(0x0042, w16(1252));
-    auto cell4 = [](quint16 id, int row, int col, const QByteArray& rest) { return rec(id, w16(row) + w16(col) + w16(15) + rest); };
-    auto cell2 = [](quint16 id, int row, int col, const QByteArray& rest) { return rec(id, w16(row) + w16(col) + QByteArray(3, 0) + rest); };
+    auto cell4 = [](quint16 id, int row, int col, const QByteArray& rest) {
+        return rec(id, w16(row) + w16(col) + w16(15) + rest);
+    };
+    auto cell2 = [](quint16 id, int row, int col, const QByteArray& rest) {
+        return rec(id, w16(row) + w16(col) + QByteArray(3, 0) + rest);
+    };
     const QByteArray textResult = QByteArray("\0\0\0\0\0\0\xFF\xFF", 8);
     const QByteArray trueResult = QByteArray("\x01\0\x01\0\0\0\xFF\xFF", 8);
     const QByteArray errorResult = QByteArray("\x02\0\x07\0\0\0\xFF\xFF", 8);
     const QByteArray tail = QByteArray(4, 0);  // flags and an empty formula
 
     auto biff34 = [&](quint16 bof, quint16 formula) {
-        return rec(bof, w16(bof == 0x0409 ? 0x0400 : 0x0300) + w16(0x0010) + w16(0)) + cp1252
-               + cell4(0x0204, 0, 0, w16(4) + "Caf\xE9") + cell4(0x0203, 0, 1, f64(12.5))
-               + cell4(0x027E, 0, 3, w32(99213u << 2 | 2)) + cell4(0x027E, 1, 0, w32(1250u << 2 | 3))
-               + cell4(formula, 1, 1, f64(7.5) + tail) + cell4(formula, 1, 2, textResult + tail)
-               + rec(0x0207, w16(3) + "abc") + cell4(formula, 1, 3, trueResult + tail)
-               + cell4(formula, 2, 0, errorResult + tail) + cell4(0x0205, 2, 1, QByteArray("\x00\x00", 2))
-               + cell4(0x0205, 2, 2, QByteArray("\x2A\x01", 2)) + cell4(0x0201, 3, 3, {}) + rec(0x000A, {});
+        return rec(bof, w16(bof == 0x0409 ? 0x0400 : 0x0300) + w16(0x0010) + w16(0)) + cp1252 +
+               cell4(0x0204, 0, 0, w16(4) + "Caf\xE9") + cell4(0x0203, 0, 1, f64(12.5)) +
+               cell4(0x027E, 0, 3, w32(99213u << 2 | 2)) + cell4(0x027E, 1, 0, w32(1250u << 2 | 3)) +
+               cell4(formula, 1, 1, f64(7.5) + tail) + cell4(formula, 1, 2, textResult + tail) +
+               rec(0x0207, w16(3) + "abc") + cell4(formula, 1, 3, trueResult + tail) +
+               cell4(formula, 2, 0, errorResult + tail) + cell4(0x0205, 2, 1, QByteArray("\x00\x00", 2)) +
+               cell4(0x0205, 2, 2, QByteArray("\x2A\x01", 2)) + cell4(0x0201, 3, 3, {}) + rec(0x000A, {});
     };
     const QByteArray biff2 =
-        rec(0x0009, w16(0x0002) + w16(0x0010)) + cp1252 + cell2(0x0004, 0, 0, QByteArray(1, 4) + "Caf\xE9")
-        + cell2(0x0003, 0, 1, f64(12.5)) + cell2(0x0002, 0, 3, w16(65535)) + cell2(0x0003, 1, 0, f64(12.5))
-        + cell2(0x0006, 1, 1, f64(7.5) + QByteArray(2, 0)) + cell2(0x0006, 1, 2, textResult + QByteArray(2, 0))
-        + rec(0x0007, QByteArray(1, 3) + "abc") + cell2(0x0006, 1, 3, trueResult + QByteArray(2, 0))
-        + cell2(0x0006, 2, 0, errorResult + QByteArray(2, 0)) + cell2(0x0005, 2, 1, QByteArray("\x00\x00", 2))
-        + cell2(0x0005, 2, 2, QByteArray("\x2A\x01", 2)) + cell2(0x0001, 3, 3, {}) + rec(0x000A, {});
+        rec(0x0009, w16(0x0002) + w16(0x0010)) + cp1252 + cell2(0x0004, 0, 0, QByteArray(1, 4) + "Caf\xE9") +
+        cell2(0x0003, 0, 1, f64(12.5)) + cell2(0x0002, 0, 3, w16(65535)) + cell2(0x0003, 1, 0, f64(12.5)) +
+        cell2(0x0006, 1, 1, f64(7.5) + QByteArray(2, 0)) + cell2(0x0006, 1, 2, textResult + QByteArray(2, 0)) +
+        rec(0x0007, QByteArray(1, 3) + "abc") + cell2(0x0006, 1, 3, trueResult + QByteArray(2, 0)) +
+        cell2(0x0006, 2, 0, errorResult + QByteArray(2, 0)) + cell2(0x0005, 2, 1, QByteArray("\x00\x00", 2)) +
+        cell2(0x0005, 2, 2, QByteArray("\x2A\x01", 2)) + cell2(0x0001, 3, 3, {}) + rec(0x000A, {});
 
     const std::vector<TableCell> want = {
         {0, 0, TableCell::Text, "", "Café"}, {0, 1, TableCell::Text, "", 12.5},  {0, 3, TableCell::Text, "", 99213.0},
@@ -202,10 +210,10 @@ TEST_F(XlsRead, SharedTextsGoOnInContinueRecordsWithTheirOwnFlags)
 {
     const QByteArray bof = rec(0x0809, w16(0x0600) + w16(0x0005) + QByteArray(12, 0));
     const QByteArray sheetBof = rec(0x0809, w16(0x0600) + w16(0x0010) + QByteArray(12, 0));
-    const QByteArray sst = rec(0x00FC, w32(3) + w32(3) + w16(6) + QByteArray(1, 0) + "abc")  // "abc" then ...
+    const QByteArray sst = rec(0x00FC, w32(3) + w32(3) + w16(6) + QByteArray(1, 0) + "abc")            // "abc" then ...
                            + rec(0x003C, QByteArray(1, 1) + QByteArray("\x3A\x04\x3B\x04\x3C\x04", 6)  // ... "лмн" wide
-                                             + w16(2) + QByteArray(1, 0x08) + w16(1) + "xy" + QByteArray(2, 0))
-                           + rec(0x003C, QByteArray(2, 0) + w16(1) + QByteArray(1, 0) + "z");
+                                             + w16(2) + QByteArray(1, 0x08) + w16(1) + "xy" + QByteArray(2, 0)) +
+                           rec(0x003C, QByteArray(2, 0) + w16(1) + QByteArray(1, 0) + "z");
     const QByteArray name = QByteArray(1, 4) + QByteArray(1, 0) + "fees";
     QByteArray globals = bof + rec(0x0042, w16(1200)) + rec(0x003D, QByteArray(18, 0)) + sst;
     const QByteArray bound = rec(0x0085, w32(0) + w16(0) + name);
@@ -224,8 +232,8 @@ TEST_F(XlsRead, SharedTextsGoOnInContinueRecordsWithTheirOwnFlags)
 
 TEST_F(XlsRead, RefusesWhatItCannotReadAndSaysWhy)
 {
-    const QByteArray biff4 = rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252))
-                             + rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {});
+    const QByteArray biff4 = rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+                             rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {});
     expectRefused(write("empty.xls", {}), "empty");
     expectRefused(write("text.xls", "CPT,FEE\r\n00100,12.5\r\n"), "not an Excel file");
     expectRefused(write("encrypted4.xls", biff4.left(10) + rec(0x002F, w16(0)) + biff4.mid(10)), "encrypted");
@@ -239,10 +247,11 @@ TEST_F(XlsRead, RefusesWhatItCannotReadAndSaysWhy)
     }
 
     REQUIRE_TOOL(oracle::Tool::SheetJS);
-    sheetjs("const wb = XLSX.utils.book_new();\n"
-            "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['CPT', 'FEE'], ['00100', 12.5]]), 'fees');\n"
-            "XLSX.writeFile(wb, 'fees.xlsx');\n"
-            "XLSX.writeFile(wb, 'fees.xls', {bookType: 'biff8'});\n");
+    sheetjs(
+        "const wb = XLSX.utils.book_new();\n"
+        "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['CPT', 'FEE'], ['00100', 12.5]]), 'fees');\n"
+        "XLSX.writeFile(wb, 'fees.xlsx');\n"
+        "XLSX.writeFile(wb, 'fees.xls', {bookType: 'biff8'});\n");
     QFile::rename(path("fees.xlsx"), path("renamed.xls"));
     expectRefused(path("renamed.xls"), ".xlsx");
     const QByteArray book = readAll(path("fees.xls"));
@@ -261,11 +270,13 @@ TEST_F(XlsRead, RefusesWhatItCannotReadAndSaysWhy)
 TEST_F(XlsRead, SheetsRunningPastTheirLimitsOrTheirFileAreRefused)
 {
     auto biff4 = [](const QByteArray& records) {
-        return rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252))
-               + rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + records + rec(0x000A, {});
+        return rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+               rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + records + rec(0x000A, {});
     };
     auto number4 = [](int row, int col) { return rec(0x0203, w16(row) + w16(col) + w16(15) + f64(2)); };
-    auto dimensions4 = [](int rowEnd, int colEnd) { return rec(0x0200, w16(0) + w16(rowEnd) + w16(0) + w16(colEnd) + w16(0)); };
+    auto dimensions4 = [](int rowEnd, int colEnd) {
+        return rec(0x0200, w16(0) + w16(rowEnd) + w16(0) + w16(colEnd) + w16(0));
+    };
     // A BIFF8 workbook of one sheet holding `cells`.
     auto biff8 = [](const QByteArray& cells) {
         const QByteArray name = QByteArray(1, 4) + QByteArray(1, 0) + "fees";
@@ -310,11 +321,12 @@ TEST_F(XlsRead, SheetsRunningPastTheirLimitsOrTheirFileAreRefused)
 TEST_F(XlsRead, DamagedBytesFailWithAnErrorAndNothingWorse)
 {
     REQUIRE_TOOL(oracle::Tool::SheetJS);
-    sheetjs(QStringLiteral("const wb = XLSX.utils.book_new();\n"
-                           "XLSX.utils.book_append_sheet(wb, %1, 'fees');\n"
-                           "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['other']]), 'Sheet1');\n"
-                           "for (const t of ['biff2', 'biff5', 'biff8']) XLSX.writeFile(wb, t + '.xls', {bookType: t});\n")
-                .arg(sheetjsSheet(asciiTable())));
+    sheetjs(
+        QStringLiteral("const wb = XLSX.utils.book_new();\n"
+                       "XLSX.utils.book_append_sheet(wb, %1, 'fees');\n"
+                       "XLSX.utils.book_append_sheet(wb, XLSX.utils.aoa_to_sheet([['other']]), 'Sheet1');\n"
+                       "for (const t of ['biff2', 'biff5', 'biff8']) XLSX.writeFile(wb, t + '.xls', {bookType: t});\n")
+            .arg(sheetjsSheet(asciiTable())));
     std::mt19937 random(38);
     for (const char* version : {"biff2", "biff5", "biff8"}) {
         SCOPED_TRACE(version);
@@ -325,7 +337,8 @@ TEST_F(XlsRead, DamagedBytesFailWithAnErrorAndNothingWorse)
             try {
                 jet::readWorkbookBytes(bytes, "damaged.xls");
             } catch (const dao::Error& e) {
-                EXPECT_TRUE(e.description.startsWith("Cannot read the workbook 'damaged.xls': ")) << e.description.toStdString();
+                EXPECT_TRUE(e.description.startsWith("Cannot read the workbook 'damaged.xls': "))
+                    << e.description.toStdString();
                 ++refused;
             }
         };
@@ -345,9 +358,9 @@ TEST_F(XlsRead, DamagedBytesFailWithAnErrorAndNothingWorse)
 // Excel 2.x to 4.0 has one sheet, which any name reads.
 TEST_F(XlsRead, ExcelTablesAreTheSheetsOfAWorkbookByName)
 {
-    const QByteArray biff4 = rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252))
-                             + rec(0x0204, w16(0) + w16(0) + w16(15) + w16(3) + "CPT")
-                             + rec(0x0204, w16(1) + w16(0) + w16(15) + w16(5) + "00100") + rec(0x000A, {});
+    const QByteArray biff4 = rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+                             rec(0x0204, w16(0) + w16(0) + w16(15) + w16(3) + "CPT") +
+                             rec(0x0204, w16(1) + w16(0) + w16(15) + w16(5) + "00100") + rec(0x000A, {});
     const drivers::Table sheet = drivers::read("Excel 4.0;", write("worksheet.xls", biff4), "fees$");
     EXPECT_EQ(sheet.names, QStringList{"CPT"});
     EXPECT_TRUE(drivers::sameCells({{"00100"}}, sheet.rows));
@@ -392,11 +405,12 @@ QByteArray compoundFile(const QByteArray& stream, int sectorShift, int fatSector
     for (int k = 0; k < n; ++k)
         fat[phys(k)] = k + 1 < n ? phys(k + 1) : 0xFFFFFFFE;
 
-    QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, 0) + XlsFixture::w16(0x3E)
-                        + XlsFixture::w16(sectorShift == 9 ? 3 : 4) + XlsFixture::w16(0xFFFE) + XlsFixture::w16(quint16(sectorShift))
-                        + XlsFixture::w16(6) + QByteArray(10, 0) + XlsFixture::w32(quint32(fatSectors)) + XlsFixture::w32(quint32(dirAt))
-                        + XlsFixture::w32(0) + XlsFixture::w32(4096) + XlsFixture::w32(0xFFFFFFFE) + XlsFixture::w32(0)
-                        + XlsFixture::w32(difat ? quint32(fatSectors) : 0xFFFFFFFE) + XlsFixture::w32(quint32(difat));
+    QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, 0) + XlsFixture::w16(0x3E) +
+                        XlsFixture::w16(sectorShift == 9 ? 3 : 4) + XlsFixture::w16(0xFFFE) +
+                        XlsFixture::w16(quint16(sectorShift)) + XlsFixture::w16(6) + QByteArray(10, 0) +
+                        XlsFixture::w32(quint32(fatSectors)) + XlsFixture::w32(quint32(dirAt)) + XlsFixture::w32(0) +
+                        XlsFixture::w32(4096) + XlsFixture::w32(0xFFFFFFFE) + XlsFixture::w32(0) +
+                        XlsFixture::w32(difat ? quint32(fatSectors) : 0xFFFFFFFE) + XlsFixture::w32(quint32(difat));
     for (int i = 0; i < 109; ++i)
         header += XlsFixture::w32(i < fatSectors ? quint32(i) : 0xFFFFFFFF);
     QByteArray file = header + QByteArray(size - header.size(), 0);
@@ -411,11 +425,12 @@ QByteArray compoundFile(const QByteArray& stream, int sectorShift, int fatSector
     }
     auto entry = [](const QString& name, int type, quint32 child, quint32 start, quint32 length) {
         QByteArray e(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
-        e += QByteArray(64 - e.size(), 0) + XlsFixture::w16(quint16(name.size() * 2 + 2)) + char(type) + char(1)
-             + XlsFixture::w32(0xFFFFFFFF) + XlsFixture::w32(0xFFFFFFFF) + XlsFixture::w32(child);
+        e += QByteArray(64 - e.size(), 0) + XlsFixture::w16(quint16(name.size() * 2 + 2)) + char(type) + char(1) +
+             XlsFixture::w32(0xFFFFFFFF) + XlsFixture::w32(0xFFFFFFFF) + XlsFixture::w32(child);
         return e + QByteArray(0x74 - e.size(), 0) + XlsFixture::w32(start) + XlsFixture::w32(length) + QByteArray(4, 0);
     };
-    QByteArray dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, phys(0), quint32(stream.size()));
+    QByteArray dir =
+        entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, phys(0), quint32(stream.size()));
     file += dir + QByteArray(size - dir.size(), 0) + QByteArray(qsizetype(gap) * size, 0);
     const QByteArray padded = stream + QByteArray(n * size - stream.size(), 0);
     for (int k = n - 1; k >= 0; --k)

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -55,8 +58,8 @@ protected:
         d.pageHeader.height = 600;
         d.pageHeader.controls = {label("Title", "Design title", 0), field("Page", Kind::PageNumber, "", "#,##0", 6000)};
         d.detail.height = 240;
-        d.detail.controls = {field("Code", Kind::Field, "code", "", 0), field("Amount", Kind::Field, "amount",
-                                                                              "#,##0.00", 2000)};
+        d.detail.controls = {field("Code", Kind::Field, "code", "", 0),
+                             field("Amount", Kind::Field, "amount", "#,##0.00", 2000)};
         d.reportFooter.height = 400;
         d.reportFooter.controls = {label("Caption", "Grand Total", 0),
                                    field("Sum", Kind::GrandTotal, "amount", "#,##0.00", 2000)};

@@ -226,8 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QtSeamHelpers, FileDialogShowsItsColumnsWhole)
 {
     QTemporaryDir dir;
-    const std::pair<const char*, int> files[] = {
-        {"export.xls", 909}, {"a rather long workbook name of a practice.xls", 61440}, {"fees.mdb", 1500}, {"notes.txt", 12}};
+    const std::pair<const char*, int> files[] = {{"export.xls", 909},
+                                                 {"a rather long workbook name of a practice.xls", 61440},
+                                                 {"fees.mdb", 1500},
+                                                 {"notes.txt", 12}};
     for (auto [name, size] : files) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
