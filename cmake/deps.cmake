@@ -24,3 +24,5 @@ find_package(benchmark REQUIRED)
 # apt: python3-pyftpdlib
 # The text report tests read the printed PDF back (pdftotext, pdftoppm).
 # apt: poppler-utils
+# The layout check of the sources (scripts/check-format).
+# apt: clang-format
