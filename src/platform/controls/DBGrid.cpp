@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
@@ -129,6 +130,15 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const
         return grid_.cellValue(index.row(), index.column()).toString();
     case Qt::TextAlignmentRole:
         return QVariant(int(grid_.cellAlignment(index.row(), index.column())));
+    case Qt::ToolTipRole: {
+        // A value wider than its column (a long county list) shows whole in a tip over its cell.
+        const QString text = grid_.cellText(index.row(), index.column());
+        const int room =
+            grid_.columnWidth(index.column()) - 2 * grid_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
+        if (grid_.fontMetrics().horizontalAdvance(text) > room)
+            return text;
+        return {};
+    }
     default:
         return {};
     }

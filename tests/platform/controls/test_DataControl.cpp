@@ -223,6 +223,16 @@ TEST_F(DBGridTest, ColumnsFromTheFieldsAndTheirDisplay)
     EXPECT_TRUE(dbg.model()->flags(dbg.model()->index(0, 4)) & Qt::ItemIsEditable);
 }
 
+TEST_F(DBGridTest, OnlyACutValueShowsWholeInATip)
+{
+    dbg.Columns(3).setWidth(600);
+    dbg.Columns(1).setWidth(3000);
+    const QString description = dbg.cellText(0, 3);
+    ASSERT_GT(dbg.fontMetrics().horizontalAdvance(description), dbg.columnWidth(3));
+    EXPECT_EQ(dbg.model()->index(0, 3).data(Qt::ToolTipRole).toString(), description);
+    EXPECT_FALSE(dbg.model()->index(0, 1).data(Qt::ToolTipRole).isValid());
+}
+
 TEST_F(DBGridTest, ScrollsToTheLastRowAndBackFollowingTheRecordset)
 {
     Data1.Recordset().MoveLast();
