@@ -6,7 +6,7 @@
 #include "export/lookup/frmExportWiz2.h"
 #include "platform/dao/Database.h"
 #include "support/SampleDb.h"
-#include "support/SeamTest.h"
+#include "ProgramFolderTest.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,19 +14,13 @@
 // A program folder of its own (the sample main database and the templates) with its main database open as the
 // program's, the current session's code table DATA0077 holding a few codes, and LOCATION cut down to the national
 // row and three localities (Texas without a practice-expense GPCI).
-class LookupTest : public SeamTest {
+class LookupTest : public ProgramFolderTest {
 protected:
     const dao::Variant kNoMod;
 
     void SetUp() override
     {
-        SeamTest::SetUp();
-        ASSERT_TRUE(out.isValid());
-        g() = Globals{};
-        g().ProgramFolder = folder.path();
-        g().DbConnect = testsupport::programConnect();
-        g().MainDb = dao::OpenDatabase(folder.mainDb(), g().DbConnect);
-        QDir::setCurrent(folder.path());
+        ProgramFolderTest::SetUp();
         locations({{"**", nullptr, nullptr, 1, 1.0, 1},
                    {"AL", "10102", "00", 1.0, 0.9, 0.5},
                    {"AK", "02102", "01", 1.5, 1.1, 0.7},
@@ -58,12 +52,6 @@ protected:
         g().CurSesTab = "DATA0077";
         g().ConvFactor = 36;
     }
-    void TearDown() override
-    {
-        SeamTest::TearDown();
-        g() = Globals{};
-    }
-
     struct Loc {
         const char* st;
         const char* carrier;
@@ -94,7 +82,6 @@ protected:
         db::insertRow(db(), "DATA0077", v);
     }
 
-    dao::Database& db() { return g().MainDb; }
     QString lookupPath() const { return folder.file("KELVA_Lookup.mdb"); }
     dao::Database lookupFile() const { return dao::OpenDatabase(lookupPath()); }
 
@@ -125,7 +112,4 @@ protected:
             out << f.name + " " + dao::declaredType(f);
         return out;
     }
-
-    testsupport::ProgramFolder folder;
-    QTemporaryDir out;  // a folder that is not the program folder
 };

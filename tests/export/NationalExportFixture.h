@@ -6,32 +6,14 @@
 #include "export/national/NationalWizards.h"
 #include "platform/dao/Database.h"
 #include "support/SampleDb.h"
-#include "support/SeamTest.h"
+#include "ProgramFolderTest.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
-// A program folder of its own (the sample main database and the templates), its main database open as the
-// program's, and a folder for the export files.
-class NationalTest : public SeamTest {
+// The national wizards over a program folder of their own.
+class NationalTest : public ProgramFolderTest {
 protected:
-    void SetUp() override
-    {
-        SeamTest::SetUp();
-        ASSERT_TRUE(out.isValid());
-        g() = Globals{};
-        g().ProgramFolder = folder.path();
-        g().DbConnect = testsupport::programConnect();
-        g().MainDb = dao::OpenDatabase(folder.mainDb(), g().DbConnect);
-        QDir::setCurrent(folder.path());
-    }
-    void TearDown() override
-    {
-        SeamTest::TearDown();
-        g() = Globals{};
-    }
-
-    dao::Database& db() { return g().MainDb; }
     qint64 count() { return db().scalar("SELECT ExportCnt FROM PARMS_CL").toLongLong(); }
     void setCount(qint64 n) { db().Execute("UPDATE PARMS_CL SET ExportCnt = " + QString::number(n)); }
     QString target(const QString& name) const { return out.filePath(name); }
@@ -56,7 +38,4 @@ protected:
     }
     // The export file's table as the layer reads it back.
     static dao::Database exportFile(const QString& path) { return dao::OpenDatabase(path); }
-
-    testsupport::ProgramFolder folder;
-    QTemporaryDir out;
 };
