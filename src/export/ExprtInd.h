@@ -26,14 +26,14 @@ public:
     void setPrg1Max(double max);
     void setPrg1Value(double value);
 
-    // The runs below the windows move the bar through these; the step text is kept for a failure message.
+    // The runs below the windows move the bar through these. The window shows the texts its user sets, not
+    // the step: the run itself keeps that for its failure message.
     void setMaximum(double max) override { setPrg1Max(max); }
     double maximum() const override { return max_; }
     void setValue(double value) override { setPrg1Value(value); }
     double value() const override { return value_; }
-    void setStepText(const QString& text) override { step_ = text; }
+    void setStepText(const QString&) override {}
     void reveal() override { Show(); }
-    const QString& stepText() const { return step_; }
 
 signals:
     // The bar's Max or Value was set.
@@ -43,5 +43,4 @@ private:
     void showBar();
     double max_ = 100;
     double value_ = 0;
-    QString step_;
 };
