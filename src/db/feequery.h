@@ -22,10 +22,16 @@ inline constexpr int Status = 4;
 inline constexpr int Desc = 5;
 inline constexpr int LDesc = 6;
 inline constexpr int WorkZ = 7;
+inline constexpr int FrbPeRvu = 8;
+inline constexpr int NfbPeRvu = 9;
 inline constexpr int NftPeRvu = 10;
+inline constexpr int NfrbPeRvu = 11;
+inline constexpr int FbPeRvu = 12;
 inline constexpr int FtPeRvu = 13;
 inline constexpr int MRvu = 14;
+inline constexpr int NfrbTotal = 15;
 inline constexpr int NftTotal = 16;
+inline constexpr int FrbTotal = 17;
 inline constexpr int FtTotal = 18;
 // The six amounts, in this order.
 inline constexpr int NPart = 19;

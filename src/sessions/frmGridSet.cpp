@@ -1,6 +1,7 @@
 #include "sessions/frmGridSet.h"
 
 #include "app/globals.h"
+#include "db/feequery.h"
 #include "db/parmsrow.h"
 #include "db/sessions.h"
 #include "main/frmMain.h"
@@ -23,6 +24,7 @@
 using platform::checkValue;
 using platform::place;
 using platform::setCheckValue;
+namespace feecol = db::feecol;
 
 const frmGridSet::ColumnBox frmGridSet::kColumns[kColumnBoxes] = {
     {"Tag", "Tag", true},
@@ -140,7 +142,7 @@ frmGridSet::frmGridSet()
         box->setVisible(kColumns[i].shown);
         chk.add(i, box);
     }
-    chk(0)->setEnabled(false);
+    chk(feecol::Tag)->setEnabled(false);
 
     makeColumnPanels();
     makeNamePanels();
@@ -177,7 +179,7 @@ void frmGridSet::makeColumnPanels()
 
     FrameDescription = platform::newFrame(this, QStringLiteral("CPT / HCPCS Description:"), 120, 900, 4320, 2880);
     int top = 300;
-    for (int col : {0, 2, 3, 4, 25}) {
+    for (int col : {feecol::Tag, feecol::Cpt, feecol::Mod, feecol::Status, feecol::Global}) {
         row(FrameDescription, col, 240, top, 3960);
         top += 300;
     }
@@ -185,7 +187,7 @@ void frmGridSet::makeColumnPanels()
     descchk->setObjectName(QStringLiteral("descchk"));
     descchk->setToolTip(QStringLiteral("Description Type"));
     place(descchk, 240, top, 3960, 285);
-    for (int col : {5, 6}) {
+    for (int col : {feecol::Desc, feecol::LDesc}) {
         top += 300;
         row(FrameDescription, col, 600, top, 3600);
         chk(col)->setEnabled(false);
@@ -193,30 +195,30 @@ void frmGridSet::makeColumnPanels()
 
     FrameTotals = platform::newFrame(this, QStringLiteral("RVU Totals"), 120, 3900, 4320, 1500);
     top = 300;
-    for (int col = 15; col <= 18; ++col, top += 300)
+    for (int col = feecol::NfrbTotal; col <= feecol::FtTotal; ++col, top += 300)
         row(FrameTotals, col, 240, top, 3960);
 
     FrameFees = platform::newFrame(this, QStringLiteral("Calculated Fee Schedules"), 120, 5520, 4320, 2100);
     top = 300;
-    for (int col = 19; col <= 24; ++col, top += 300)
+    for (int col = feecol::NPart; col <= feecol::FLC; ++col, top += 300)
         row(FrameFees, col, 240, top, 3960);
 
     FrameRvu = platform::newFrame(this, QStringLiteral("Relative Value Unit Fields"), 4560, 120, 5400, 2640);
     platform::newLabel(FrameRvu, QStringLiteral("Work"), 240, 300, 2000);
-    row(FrameRvu, 7, 360, 540, 4920);
+    row(FrameRvu, feecol::WorkZ, 360, 540, 4920);
     top = 840;
-    for (int col : {8, 9, 11, 12}) {
+    for (int col : {feecol::FrbPeRvu, feecol::NfbPeRvu, feecol::NfrbPeRvu, feecol::FbPeRvu}) {
         row(FrameRvu, col, 360, top, 4920);
         top += 300;
     }
     platform::newLabel(FrameRvu, QStringLiteral("Malpractice"), 240, top, 2000);
-    row(FrameRvu, 14, 360, top + 240, 4920);
+    row(FrameRvu, feecol::MRvu, 360, top + 240, 4920);
 
     FramePractice = platform::newFrame(this, QStringLiteral("Practice"), 4560, 2880, 5400, 1440);
     platform::newLabel(FramePractice, QStringLiteral("Non Facility"), 240, 300, 2000);
-    row(FramePractice, 10, 360, 540, 4920);
+    row(FramePractice, feecol::NftPeRvu, 360, 540, 4920);
     platform::newLabel(FramePractice, QStringLiteral("Facility"), 240, 840, 2000);
-    row(FramePractice, 13, 360, 1080, 4920);
+    row(FramePractice, feecol::FtPeRvu, 360, 1080, 4920);
 }
 
 void frmGridSet::makeNamePanels()
@@ -236,23 +238,23 @@ void frmGridSet::makeNamePanels()
     platform::newLabel(FrameFrequencies, QStringLiteral("User Defined Frequency Headings"), 1200, 300, 3120);
     for (int k = 0; k < 5; ++k) {
         const int top = 600 + k * 330;
-        chk(44 + k)->setParent(FrameSchedules);
-        place(chk(44 + k), 240, top + 15, 300, 285);
-        chk(44 + k)->show();
+        chk(feecol::S1 + k)->setParent(FrameSchedules);
+        place(chk(feecol::S1 + k), 240, top + 15, 300, 285);
+        chk(feecol::S1 + k)->show();
         platform::newLabel(FrameSchedules, QStringLiteral("S%1").arg(k + 1), 600, top + 30, 480);
         SText.add(k, nameBox(FrameSchedules, QStringLiteral("SText_%1").arg(k), top));
         SText(k)->setToolTip(QStringLiteral("Rename Schedule %1").arg(k + 1));
 
-        chk(49 + k)->setParent(FrameFrequencies);
-        place(chk(49 + k), 240, top + 15, 900, 285);
-        chk(49 + k)->show();
+        chk(feecol::Freq1 + k)->setParent(FrameFrequencies);
+        place(chk(feecol::Freq1 + k), 240, top + 15, 900, 285);
+        chk(feecol::Freq1 + k)->show();
         FText.add(k, nameBox(FrameFrequencies, QStringLiteral("FText_%1").arg(k), top));
     }
 
     FrameOptional = platform::newFrame(this, QStringLiteral("User Defined Optional Field"), 10080, 5040, 4560, 780);
-    chk(57)->setParent(FrameOptional);
-    place(chk(57), 240, 345, 900, 285);
-    chk(57)->show();
+    chk(feecol::Usrdf)->setParent(FrameOptional);
+    place(chk(feecol::Usrdf), 240, 345, 900, 285);
+    chk(feecol::Usrdf)->show();
     OText.add(kFieldNameBox, nameBox(FrameOptional, QStringLiteral("OText_9"), 330));
 }
 
@@ -389,10 +391,10 @@ void frmGridSet::TakeGridCaptions()
 {
     platform::DBGrid* grid = main().dbg;
     for (int k = 0; k < 5; ++k) {
-        platform::setText(SText(k), grid->Columns(44 + k).Caption());
-        platform::setText(FText(k), grid->Columns(49 + k).Caption());
+        platform::setText(SText(k), grid->Columns(feecol::S1 + k).Caption());
+        platform::setText(FText(k), grid->Columns(feecol::Freq1 + k).Caption());
     }
-    platform::setText(OText(kFieldNameBox), grid->Columns(57).Caption());
+    platform::setText(OText(kFieldNameBox), grid->Columns(feecol::Usrdf).Caption());
 }
 
 void frmGridSet::SelectStoredColours()
@@ -518,23 +520,23 @@ void frmGridSet::cmdPath_Click()
 void frmGridSet::descchk_Click()
 {
     const bool on = checkValue(descchk) == 1;
-    chk(5)->setEnabled(on);
-    chk(6)->setEnabled(on);
+    chk(feecol::Desc)->setEnabled(on);
+    chk(feecol::LDesc)->setEnabled(on);
     if (on) {
-        if (checkValue(chk(6)) != 1)
-            setCheckValue(chk(5), 1);
+        if (checkValue(chk(feecol::LDesc)) != 1)
+            setCheckValue(chk(feecol::Desc), 1);
     } else {
-        setCheckValue(chk(5), 0);
-        setCheckValue(chk(6), 0);
+        setCheckValue(chk(feecol::Desc), 0);
+        setCheckValue(chk(feecol::LDesc), 0);
     }
 }
 
 void frmGridSet::chk_Click(int Index)
 {
     // One description column at a time while the description is chosen.
-    if (checkValue(descchk) != 1 || (Index != 5 && Index != 6))
+    if (checkValue(descchk) != 1 || (Index != feecol::Desc && Index != feecol::LDesc))
         return;
-    const int other = Index == 5 ? 6 : 5;
+    const int other = Index == feecol::Desc ? feecol::LDesc : feecol::Desc;
     setCheckValue(chk(other), checkValue(chk(Index)) == 1 ? 0 : 1);
 }
 

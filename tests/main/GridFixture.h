@@ -6,71 +6,58 @@
 #include "db/sessions.h"
 #include "main/frmMain.h"
 #include "platform/forms/controls.h"
-#include "support/SampleDb.h"
-#include "support/SeamTest.h"
+#include "support/StartedProgram.h"
 
 #include <QSignalBlocker>
-#include <memory>
 
-// A main window that is not started, its data controls on a small database: session "Sample" owning
-// DATA0001 with six codes (S1 12.5 each), shown in the view "KELVA" with all codes queried.
-class GridFixture : public SeamTest {
+// The program started on the small program folder cut down to the rows a grid case reads: the locality
+// NEW YORK - MANHATTAN with GPCIs 1, session "Sample" (conversion factor 37.3374, work adjuster on) owning
+// DATA0001 with the codes prepare() puts in, the OPPS and family tables empty. By default the six codes
+// 0999926, 10000, 10003, 12345, 99213 and 9921326 (RVUs 1, 1, 1, 0.1; S1 12.5 each), the fee kind S2.
+class GridFixture : public StartedProgram {
 protected:
     void SetUp() override
     {
-        SeamTest::SetUp();
-        g() = Globals{};
+        StartedProgram::SetUp();
+        // The rows go in through the connection the program's own replaces when it opens the folder.
+        g().MainDb = StartedProgram::db();
         dao::Database& d = db();
-        g().MainDb = d;
-        db::insertRow(d, "LOCATION",
-                      {{"STATE", "NEW YORK"},
-                       {"ST", "NY"},
-                       {"DESC", "MANHATTAN"},
-                       {"CARRIER", "13202"},
-                       {"LOCCODE", "01"},
-                       {"WORK", 1.0},
-                       {"PRACT", 1.0},
-                       {"MALP", 1.0}});
-        session = testsupport::makeFirstSession(d);
+        d.Execute("UPDATE LOCATION SET WORK = 1, PRACT = 1, MALP = 1 WHERE STATE = 'NEW YORK' AND \"DESC\" = 'MANHATTAN'");
+        withFirstSession();
+        for (const char* table : {"DATA0001", "DATAOPPSVIEW", "DME", "LAB", "JCD", "ASC", "DRG"})
+            d.Execute(QString("DELETE FROM \"%1\"").arg(table));
         d.Execute(
             "UPDATE SESSIONS SET CURCONVF = 37.3374, CURCONVA = 0, PLIMCOL = 45, CURUSEADJ = -1 "
             "WHERE Session = 'Sample'");
-        for (const char* code : {"0999926", "10000", "10003", "12345", "99213", "9921326"})
-            addCode(code);
-        main = std::make_unique<frmMain>();
-        for (platform::DataControl* c : {&main->Data1, &main->Data2, &main->Data3})
-            c->setDatabase(d);
-        main->Data2.Refresh();
-        main->Data3.Refresh();
-        platform::fillList(main->Combo1, {"< - Make New Session - >", "Sample"});
-        for (const char* view : {"KELVA OPPS", "DMEPOS", "Lab Fees", "J Codes", "ASC Codes", "DRG Codes"})
-            platform::addItem(main->cmboCurrentView, view);
-        showView("KELVA");
-        main->Data3.Recordset().FindFirst("Session = ?", {QString("Sample")});
-        main->LoadSessionSettings();
-        main->ViewAllRecs();
-    }
-    void TearDown() override
-    {
-        main.reset();
-        SeamTest::TearDown();
-        g() = Globals{};
+        prepare(d);
+        startMain({.workAdjuster = false});
     }
 
-    dao::Database& db() { return fixture.db(); }
-    void addCode(const QString& codemod, const QString& table = "DATA0001")
+    // The session's rows as the case needs them, written before the program starts.
+    virtual void prepare(dao::Database&)
+    {
+        for (const char* code : {"0999926", "10000", "10003", "12345", "99213", "9921326"})
+            addCode(code);
+    }
+
+    // The program's own connection to its main database: what a case writes is a write of the program's.
+    dao::Database& db() { return g().MainDb; }
+    void addCode(const QString& codemod, double workz = 1, double nf = 1, double f = 1, double mrvu = 0.1,
+                 const dao::Variant& tag = {}, const QString& table = "DATA0001")
     {
         db::insertRow(db(), table,
-                      {{"CODEMOD", codemod},
+                      {{"Tag", tag},
+                       {"CODEMOD", codemod},
                        {"CPT", codemod.left(5)},
                        {"MOD", codemod.mid(5)},
-                       {"WORKZ", 1.0},
-                       {"NF98WORK", 1.0},
-                       {"F98WORK", 1.0},
-                       {"MRVU", 0.1},
+                       {"WORKZ", workz},
+                       {"NF98WORK", nf},
+                       {"F98WORK", f},
+                       {"MRVU", mrvu},
                        {"calcflag", 1},
                        {"S1", 12.5}});
     }
+    // The view shown in the selector without the view switch running.
     void showView(const QString& text)
     {
         const QSignalBlocker block(main->cmboCurrentView);
@@ -94,8 +81,4 @@ protected:
     {
         return db().scalar(QString("SELECT %1 FROM %2 WHERE CODEMOD = ?").arg(column, table), {codemod});
     }
-
-    testsupport::FixtureDb fixture;
-    testsupport::FirstSession session;
-    std::unique_ptr<frmMain> main;
 };

@@ -50,8 +50,6 @@ protected:
         db::insertRow(d, "DRG", {{"DRG", 3}, {"ARW", 1.5}, {"TAG", "+"}});
         main->ViewAllRecs();
         openFamilies();
-        platform::fillList(main->cmboCurrentView,
-                           {"KELVA", "KELVA OPPS", "DMEPOS", "Lab Fees", "J Codes", "ASC Codes", "DRG Codes"});
         enter("KELVA");
         g().GridHadFocus = -1;  // the start-up's first focus of the grid is over
     }

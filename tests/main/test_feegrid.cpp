@@ -1,43 +1,18 @@
-#include "support/StartedProgram.h"
+#include "GridFixture.h"
 
-#include "db/feequery.h"
-#include "db/schema.h"
-#include "db/sessions.h"
 #include "main/frmPlimView.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/forms/controls.h"
-
-#include <QSignalBlocker>
-#include <memory>
 
 namespace {
 
-using testsupport::FixtureDb;
-
-// A main window that is not started: its data controls sit on a small database with a first session
-// "Sample" (GPCIs 1, conversion factor 37.3374) owning DATA0001, and a second session "Other".
-class FeeGridTest : public SeamTest {
+// The started grid fixture with four codes of their own RVUs, session "Sample" naming its first schedule
+// "Medicaid" and showing it as the fee kind, and a second session "Other" owning DATA0002.
+class FeeGridTest : public GridFixture {
 protected:
-    void SetUp() override
+    void prepare(dao::Database& d) override
     {
-        SeamTest::SetUp();
-        g() = Globals{};
-        dao::Database& d = db();
-        g().MainDb = d;  // the grid's layout reads the session's columns through it
-        db::insertRow(d, "LOCATION",
-                      {{"STATE", "NEW YORK"},
-                       {"ST", "NY"},
-                       {"DESC", "MANHATTAN"},
-                       {"CARRIER", "13202"},
-                       {"LOCCODE", "01"},
-                       {"WORK", 1.0},
-                       {"PRACT", 1.0},
-                       {"MALP", 1.0}});
-        session = testsupport::makeFirstSession(d);
-        d.Execute(
-            "UPDATE SESSIONS SET CURCONVF = 37.3374, CURCONVA = 0, S1NAME = 'Medicaid', PLIMCOL = 44, "
-            "CURUSEADJ = -1 WHERE Session = 'Sample'");
+        d.Execute("UPDATE SESSIONS SET S1NAME = 'Medicaid', PLIMCOL = 44 WHERE Session = 'Sample'");
         d.Execute(
             "INSERT INTO SESSIONS (Session, SESTAB, CURCONVF, CURCONVA, CURUSEADJ, CURWORKGPCI, CURPRACGPCI, "
             "CURMALPGPCI, S1NAME, S2NAME, S3NAME, S4NAME, S5NAME, GEOLOC, PLIMCOL) VALUES ('Other', "
@@ -47,41 +22,8 @@ protected:
         addCode("10003", 0, 0.125, 0.625, 0);
         addCode("0999926", 2, 1, 1, 0);
         addCode("9921326", 1, 1, 1, 0.1);
-
-        main = std::make_unique<frmMain>();
-        for (platform::DataControl* c : {&main->Data1, &main->Data2, &main->Data3})
-            c->setDatabase(d);
-        main->Data2.Refresh();
-        main->Data3.Refresh();
-        platform::fillList(main->Combo1, {"< - Make New Session - >", "Sample", "Other"});
-        for (const char* view : {"KELVA OPPS", "DMEPOS"})
-            platform::addItem(main->cmboCurrentView, view);
-        showView("KELVA");
-        onSession("Sample");
-    }
-    void TearDown() override
-    {
-        main.reset();
-        SeamTest::TearDown();
-        g() = Globals{};
     }
 
-    dao::Database& db() { return fixture.db(); }
-    void addCode(const QString& codemod, double workz, double nf, double f, double mrvu, const dao::Variant& tag = {},
-                 const QString& table = "DATA0001")
-    {
-        db::insertRow(db(), table,
-                      {{"Tag", tag},
-                       {"CODEMOD", codemod},
-                       {"CPT", codemod.left(5)},
-                       {"MOD", codemod.mid(5)},
-                       {"WORKZ", workz},
-                       {"NF98WORK", nf},
-                       {"F98WORK", f},
-                       {"MRVU", mrvu},
-                       {"calcflag", 1},
-                       {"S1", 12.5}});
-    }
     // Makes a session current in the parameter row and puts Data3 on its row, as the start-up and the
     // session switch do.
     void onSession(const QString& name)
@@ -94,12 +36,6 @@ protected:
         main->Data3.Recordset().FindFirst("Session = ?", {name});
         ASSERT_FALSE(main->Data3.Recordset().NoMatch());
     }
-    void showView(const QString& text)
-    {
-        const QSignalBlocker block(main->cmboCurrentView);
-        main->cmboCurrentView->setCurrentIndex(main->cmboCurrentView->findText(text));
-    }
-    dao::Recordset& rows() { return main->Data1.Recordset(); }
     QStringList codes()
     {
         QStringList out;
@@ -107,17 +43,12 @@ protected:
             out << rows().cell(r, db::feecol::CodeMod).toString();
         return out;
     }
-    QString currentCode() { return rows().Fields(db::feecol::CodeMod).Value().toString(); }
     void tag(const QStringList& codes)
     {
         db().Execute("UPDATE DATA0001 SET Tag = NULL");
         for (const QString& c : codes)
             db().Execute("UPDATE DATA0001 SET Tag = '+' WHERE CODEMOD = ?", {c});
     }
-
-    FixtureDb fixture;
-    testsupport::FirstSession session;
-    std::unique_ptr<frmMain> main;
 };
 
 // ---- Session values.
@@ -152,7 +83,7 @@ TEST_F(FeeGridTest, LoadFillsTheValuesThePanelAndTheFeeList)
     main->LoadSessionSettings();
     EXPECT_EQ(g().ConvFactor, 37.3374);
     EXPECT_EQ(main->kelvacf->text(), "37.3374");
-    EXPECT_EQ(main->Label4->text(), session.geoloc);
+    EXPECT_EQ(main->Label4->text(), first.geoloc);
     EXPECT_EQ(platform::checkValue(main->Check1), 1);
     EXPECT_EQ(g().UseWorkAdj, -1);
     EXPECT_EQ(main->plimlist->currentText(), "Medicaid");
@@ -211,7 +142,7 @@ TEST_F(FeeGridTest, RowThatCannotBeReadWholeLeavesThePreviousSession)
         EXPECT_EQ(g().UseWorkAdj, before.UseWorkAdj);
         EXPECT_EQ(main->Combo1->currentText(), "Sample");
         EXPECT_EQ(main->kelvacf->text(), "37.3374");
-        EXPECT_EQ(main->Label4->text(), session.geoloc);
+        EXPECT_EQ(main->Label4->text(), first.geoloc);
         EXPECT_EQ(main->plimlist->itemText(6), "Medicaid");
         db().Execute(QString("UPDATE SESSIONS SET %1 = (SELECT %1 FROM SESSIONS WHERE Session = 'Default') "
                              "WHERE Session = 'Other'")
@@ -231,11 +162,20 @@ TEST_F(FeeGridTest, UnnamedScheduleKeepsItsColumnCaption)
     main->LoadSessionSettings();
     EXPECT_EQ(main->plimlist->itemText(8), "Cash");
     EXPECT_EQ(main->plimlist->itemText(9), "S4");
-    EXPECT_EQ(main->Label4->text(), session.geoloc);  // a Null locality keeps the caption
+    EXPECT_EQ(main->Label4->text(), first.geoloc);  // a Null locality keeps the caption
 }
 
 TEST_F(FeeGridTest, MirroringTheSwitchWhileLoadingStoresAndQueriesNothing)
 {
+    // As before the first load: the box clear, no list queried.
+    {
+        const QSignalBlocker quiet(main->Check1);
+        platform::setCheckValue(main->Check1, 0);
+    }
+    main->Data1.setConnect(QString());
+    main->Data1.setDatabaseName(QString());
+    main->Data1.setRecordSource(QString());
+    main->Data1.Refresh();
     // Sample's switch is on, the box is clear: loading ticks it without a click.
     ASSERT_EQ(platform::checkValue(main->Check1), 0);
     main->LoadSessionSettings();
@@ -312,9 +252,9 @@ TEST_F(FeeGridTest, OppsViewShowsTheCarrierAndLocalityOfTheParameterRow)
                        {"carrier", carrier},
                        {"locality", loc}});
     };
-    opps("10000", session.carrier, session.loc, 90);
-    opps("20000", session.carrier, session.loc, 50);
-    opps("10000", session.carrier, "99", 70);
+    opps("10000", first.carrier, first.loc, 90);
+    opps("20000", first.carrier, first.loc, 50);
+    opps("10000", first.carrier, "99", 70);
     showView("KELVA OPPS");
     main->ViewAllRecs();
     EXPECT_EQ(codes(), QStringList({"10000", "20000"}));

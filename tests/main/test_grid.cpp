@@ -61,7 +61,7 @@ TEST_F(GridTest, LocateFindsTheCodeInTheCodeBoxAsABoundValue)
 TEST_F(GridTest, OnlyTheUsersOwnColumnsCanBeTypedInto)
 {
     for (int j = 0; j < main->dbg->ColumnCount(); ++j) {
-        const bool own = (j >= col::S1 && j <= col::Freq5) || j == col::Notes || j == 57;
+        const bool own = (j >= col::S1 && j <= col::Freq5) || j == col::Notes || j == col::Usrdf;
         EXPECT_EQ(main->dbg->Columns(j).Locked(), !own) << "column " << j;
     }
 }
@@ -183,11 +183,11 @@ TEST_F(GridTest, OppsCappedRowsShowTheOppsAmountsOfTheLocality)
                        {"MOD", codemod.mid(5)},
                        {"NFTTOTAL", nft},
                        {"FTTOTAL", nft - 10},
-                       {"carrier", session.carrier},
+                       {"carrier", first.carrier},
                        {"locality", loc}});
     };
-    opps("99213", session.loc, 60);
-    opps("9921326", session.loc, 25);
+    opps("99213", first.loc, 60);
+    opps("9921326", first.loc, 25);
     opps("9921326", "99", 99);
     opps("10000", "99", 80);  // another locality only
     db().Execute("UPDATE DATA0001 SET Opps_Cap_Ind = 'YC' WHERE CODEMOD IN ('99213', '9921326', '10000')");
@@ -381,7 +381,7 @@ TEST_F(GridTest, FirstFocusGoesToTheFirstRowAndEmptiesTheRecentCodes)
     EXPECT_EQ(rows().AbsolutePosition(), 0);
     EXPECT_EQ(main->strCurrentCpt, "09999");
     EXPECT_EQ(main->cmbNewCodes->count(), 0);
-    EXPECT_FALSE(main->cmbNewCodes->isVisibleTo(main.get()));
+    EXPECT_FALSE(main->cmbNewCodes->isVisibleTo(main));
     EXPECT_TRUE(main->cmboCurrentView->isEnabled());
     rows().setAbsolutePosition(3);
     main->dbg_GotFocus();
@@ -404,8 +404,8 @@ TEST_F(GridTest, InTheOppsViewTagsAndEditsGoToTheOppsTable)
                    {"calcflag", 1},
                    {"NFTTOTAL", 50.0},
                    {"FTTOTAL", 40.0},
-                   {"carrier", session.carrier},
-                   {"locality", session.loc}});
+                   {"carrier", first.carrier},
+                   {"locality", first.loc}});
     showView("KELVA OPPS");
     main->ViewAllRecs();
     ASSERT_EQ(rows().RecordCount(), 1);

@@ -1,5 +1,6 @@
 #include "export/session/sessioncsv.h"
 
+#include "db/feequery.h"
 #include "platform/Progress.h"
 #include "export/rules/exportrules.h"
 #include "platform/dao/Error.h"
@@ -10,6 +11,8 @@
 namespace sessioncsv {
 
 namespace {
+
+namespace col = db::feecol;
 
 enum class Form {
     Quoted,
@@ -100,28 +103,29 @@ const std::vector<DisplayedColumn>& displayedColumns()
             {-1, "Codemod", "CODEMOD", Form::Quoted},
             {-1, "CPT", "CPT", Form::Quoted},
             {-1, "Mod", "MOD", Form::Quoted},
-            {4, "Status", "STATUS", Form::Quoted},
-            {5, "Short Desc", "DESC", Form::ShortDesc},
-            {6, "Long Desc", "LDESC", Form::Quoted},
-            {7, "Work RVU", "WORKZ", Form::Rvu2},
-            {10, "Practice Non Facility RVU", "NFTPERVU", Form::Rvu2},
-            {13, "Practice Facility RVU", "FTPERVU", Form::Rvu2},
-            {14, "Mal Practice RVU", "MRVU", Form::Rvu2},
-            {16, "Non Facility Total RVUs", "NFTTOTAL", Form::Rvu2},
-            {18, "Facility Total RVUs", "FTTOTAL", Form::Rvu2},
-            {19, "Non Facility Par Fee", "NPART", Form::Fee},
-            {20, "Non Facility Non Par Fee", "NNPART", Form::Fee},
-            {21, "Non Facility Limiting Fee", "NLC", Form::Fee},
-            {22, "Facility Par Fee", "FPART", Form::Fee},
-            {23, "Facility Non Par Fee", "FNPART", Form::Fee},
-            {24, "Facility Limiting Fee", "FLC", Form::Fee},
-            {25, "GFP", "GLOBAL", Form::Bare},
+            {col::Status, "Status", "STATUS", Form::Quoted},
+            {col::Desc, "Short Desc", "DESC", Form::ShortDesc},
+            {col::LDesc, "Long Desc", "LDESC", Form::Quoted},
+            {col::WorkZ, "Work RVU", "WORKZ", Form::Rvu2},
+            {col::NftPeRvu, "Practice Non Facility RVU", "NFTPERVU", Form::Rvu2},
+            {col::FtPeRvu, "Practice Facility RVU", "FTPERVU", Form::Rvu2},
+            {col::MRvu, "Mal Practice RVU", "MRVU", Form::Rvu2},
+            {col::NftTotal, "Non Facility Total RVUs", "NFTTOTAL", Form::Rvu2},
+            {col::FtTotal, "Facility Total RVUs", "FTTOTAL", Form::Rvu2},
+            {col::NPart, "Non Facility Par Fee", "NPART", Form::Fee},
+            {col::NNPart, "Non Facility Non Par Fee", "NNPART", Form::Fee},
+            {col::NLC, "Non Facility Limiting Fee", "NLC", Form::Fee},
+            {col::FPart, "Facility Par Fee", "FPART", Form::Fee},
+            {col::FNPart, "Facility Non Par Fee", "FNPART", Form::Fee},
+            {col::FLC, "Facility Limiting Fee", "FLC", Form::Fee},
+            {col::Global, "GFP", "GLOBAL", Form::Bare},
         };
         static const char* const schedules[] = {"S1",    "S2",    "S3",    "S4",    "S5",
                                                 "Freq1", "Freq2", "Freq3", "Freq4", "Freq5"};
+        static_assert(col::Freq1 == col::S5 + 1, "the frequencies follow the schedules");
         for (int i = 0; i < 10; ++i)
-            c.push_back({44 + i, nullptr, schedules[i], Form::Bare, i});
-        c.push_back({57, "UserDefined", "USRDF", Form::Bare});
+            c.push_back({col::S1 + i, nullptr, schedules[i], Form::Bare, i});
+        c.push_back({col::Usrdf, "UserDefined", "USRDF", Form::Bare});
         return c;
     }();
     return columns;
