@@ -63,7 +63,7 @@ TEST_F(DetailTest, CodeWithoutPhysicianRowHidesTheValuesUntilOneWithARow)
     db().Execute("UPDATE DATA0001 SET NOTES = 'first note', STATUS = 'A' WHERE CODEMOD = '10000'");
     main->ViewAllRecs();
     rows().setAbsolutePosition(rowOf("10000"));
-    // The panel is cleared so in a family view, for a family code the physician table lacks.
+    // As the program clears the panel: in a family view, for a family code the physician table lacks.
     showView("DMEPOS");
     main->ShowCodeDescription();
     EXPECT_EQ(main->txt(0)->text(), "Not Available");

@@ -1,6 +1,20 @@
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Every database a test opens lives in a temporary folder: its commits need not wait for the disk. The
+// flushes were most of the time of a test that prepares a program folder and starts the program on it;
+// no test checks what a flush does.
+int commitWithoutFlush(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    return SQLITE_OK;  // a file that is no database is the opener's to report
+}
+
+}  // namespace
 
 // Every test binary shares one QApplication. Test discovery runs the binary at build time,
 // outside ctest's environment, so the offscreen platform is the default here too.
@@ -8,6 +22,7 @@ int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(commitWithoutFlush));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
