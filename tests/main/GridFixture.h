@@ -19,10 +19,11 @@ protected:
     void SetUp() override
     {
         StartedProgram::SetUp();
-        // The rows go in through the connection the program's own replaces when it opens the folder.
+        // The rows go in through the connection the program then opens its main database on (one per file).
         g().MainDb = StartedProgram::db();
         dao::Database& d = db();
-        d.Execute("UPDATE LOCATION SET WORK = 1, PRACT = 1, MALP = 1 WHERE STATE = 'NEW YORK' AND \"DESC\" = 'MANHATTAN'");
+        d.Execute(
+            "UPDATE LOCATION SET WORK = 1, PRACT = 1, MALP = 1 WHERE STATE = 'NEW YORK' AND \"DESC\" = 'MANHATTAN'");
         withFirstSession();
         for (const char* table : {"DATA0001", "DATAOPPSVIEW", "DME", "LAB", "JCD", "ASC", "DRG"})
             d.Execute(QString("DELETE FROM \"%1\"").arg(table));
