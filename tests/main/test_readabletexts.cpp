@@ -14,6 +14,7 @@
 // With KELVA_SHOTS set, each case also leaves a picture of its window there.
 namespace {
 
+using testsupport::clippedTexts;
 using testsupport::cutCells;
 using testsupport::cutTexts;
 
@@ -76,5 +77,35 @@ TEST_F(ReadableTextsTest, MainWindowShowsItsTextsWhole)
     testsupport::saveShot(&w, QStringLiteral("main-1024"));
     EXPECT_EQ(cutTexts(&w), QStringList());
 }
+
+// Every view at the smallest size the window keeps, at a common screen and at a wide one: every text whole,
+// none under the edge of the frame that holds it or under another control.
+class ViewSizeTest : public ReadableTextsTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(ViewSizeTest, EveryViewShowsItsTextsWhole)
+{
+    frmMain& w = startMain();
+    settleStarted();
+    w.showNormal();
+    w.resize(GetParam());
+    QApplication::processEvents();
+    const char* names[] = {"kelva", "opps", "dmepos", "lab", "jcodes", "asc", "drg"};
+    for (int view = testsupport::Kelva; view <= testsupport::DrgCodes; ++view) {
+        SCOPED_TRACE(names[view]);
+        choose(view);
+        QApplication::processEvents();
+        testsupport::saveShot(&w, QStringLiteral("view-%1-%2x%3")
+                                      .arg(QLatin1String(names[view]))
+                                      .arg(GetParam().width())
+                                      .arg(GetParam().height()));
+        EXPECT_EQ(cutTexts(&w), QStringList());
+        EXPECT_EQ(clippedTexts(&w), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ViewSizeTest, ::testing::Values(QSize(792, 554), QSize(1280, 984), QSize(1920, 1040)), [](const auto& info) {
+        return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+    });
 
 }  // namespace
