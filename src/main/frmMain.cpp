@@ -354,10 +354,11 @@ void frmMain::makeDetailPanel()
     QLabel* oppsCap = detailCaption(17, QStringLiteral("OPPS Cap :"), 360, 275);
     oppsCap->setEnabled(false);
     valueLabel(lblData, "lblData", 1, "Opps_Cap_Ind", 1680, 275, CodeDetailFrame);
+    // The two fees stand on their captions' lines, clear of the longer caption and of the Help button above.
     detailCaption(20, QStringLiteral("NF Participating Fee:"), 345, 495);
-    valueLabel(lblData, "lblData", 19, nullptr, 1905, 480, CodeDetailFrame);
+    valueLabel(lblData, "lblData", 19, nullptr, 1980, 495, CodeDetailFrame);
     detailCaption(21, QStringLiteral("Fac Participating Fee:"), 345, 720);
-    valueLabel(lblData, "lblData", 20, nullptr, 1900, 720, CodeDetailFrame);
+    valueLabel(lblData, "lblData", 20, nullptr, 1980, 720, CodeDetailFrame);
     for (int i : {1, 19, 20})
         platform::setForeColor(lblData(i), platform::RGB(192, 0, 0));
     for (int i : {17, 20, 21})

@@ -408,8 +408,9 @@ void frmMain::ShowViewGrid()
     const int view = platform::listIndex(cmboCurrentView);
     if (view < 0 || view >= kViewCount)
         return;
-    // The caption on the locality's Medicare fees belongs to the views that show them.
-    Label5->setVisible(view <= LabFees);
+    // The caption on the locality's Medicare fees stands under the notes box, in the views that show both;
+    // DMEPOS's wide detail frame takes its place there.
+    Label5->setVisible(view <= LabFees && view != Dmepos);
 
     auto barOver = [this](platform::DataControl& data, platform::DBGrid* grid, bool position, bool largeStep) {
         dbgscroll->setMax(lastPosition(recordCount(data)));

@@ -7,6 +7,7 @@
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/seam/QtSeam.h"
 #include "platform/seam/Seam.h"
 
 #include <QRegularExpression>
@@ -55,7 +56,6 @@ frmPlimView::frmPlimView()
 {
     setObjectName(QStringLiteral("frmPlimView"));
     setCaption(QStringLiteral("KELVA Morvex Window"));
-    setFixedSize(platform::tw(3015), platform::tw(1440));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     // The narrow font the window was designed in: its list entries and captions fit their boxes in it.
@@ -96,6 +96,7 @@ frmPlimView::frmPlimView()
     Command1->hide();
     Command2 = platform::newControl<QPushButton>(this, "Command2", 750, 390, 690, 225, QStringLiteral("Find"));
     Command3 = platform::newControl<QPushButton>(this, "Command3", 2220, 390, 690, 240, QStringLiteral("Help"));
+    fitTitle();
     setTabOrder(plimlist, plimscroll);
     setTabOrder(plimscroll, Text1(1));
     setTabOrder(Text1(1), Text1(0));
@@ -103,6 +104,19 @@ frmPlimView::frmPlimView()
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command3);
     wire();
+}
+
+// The window is at least as wide as its title needs in the title bar. The room that adds goes between the code
+// and the fee: the list and the bar widen, and what stands at the right keeps its place from the right edge.
+void frmPlimView::fitTitle()
+{
+    const int design = platform::tw(3015);
+    const int extra = std::max(0, platform::titleBarWidth(Caption()) - design);
+    setFixedSize(design + extra, platform::tw(1440));
+    for (QWidget* w : std::initializer_list<QWidget*>{plimlist, plimscroll})
+        w->resize(w->width() + extra, w->height());
+    for (QWidget* w : std::initializer_list<QWidget*>{Text1(1), Label1(1), Command3})
+        w->move(w->x() + extra, w->y());
 }
 
 void frmPlimView::wire()

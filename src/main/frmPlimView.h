@@ -57,6 +57,7 @@ public:
     static bool FocusInOwnDropDown(const QComboBox* list);
 
 private:
+    void fitTitle();
     void wire();
     // Reads the main grid's rows on the main grid's row; the number of rows shown (none when unreadable).
     qint64 OpenMainGridRows(frmMain* main);

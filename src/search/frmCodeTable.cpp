@@ -39,6 +39,8 @@ void frmCodeTable::btn_Click(int Index)
         Unload();
         return;
     }
+    // The flag keeps only the repeated find from offering the other tables again; the user's next find that
+    // misses says so, as every miss does.
     g().SkipOtherTables = -1;
     for (int i = 0; i < 6; ++i) {
         if (!Option1(i)->isChecked())
@@ -49,5 +51,6 @@ void frmCodeTable::btn_Click(int Index)
         search::FindCode(family, g().PendingSearchText, QStringLiteral("00*00"), 0, 0, QString());
         break;
     }
+    g().SkipOtherTables = 0;
     Unload();
 }

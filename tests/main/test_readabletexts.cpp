@@ -1,6 +1,10 @@
 #include "support/StartedProgram.h"
 
 #include "app/frmSplash.h"
+#include "main/frmPlimView.h"
+#include "platform/controls/twips.h"
+#include "platform/forms/FormRegistry.h"
+#include "platform/seam/QtSeam.h"
 #include "sessions/frmSLocation.h"
 #include "support/ReadableTexts.h"
 
@@ -14,6 +18,7 @@
 // With KELVA_SHOTS set, each case also leaves a picture of its window there.
 namespace {
 
+using testsupport::clippedTexts;
 using testsupport::cutCells;
 using testsupport::cutTexts;
 
@@ -76,5 +81,58 @@ TEST_F(ReadableTextsTest, MainWindowShowsItsTextsWhole)
     testsupport::saveShot(&w, QStringLiteral("main-1024"));
     EXPECT_EQ(cutTexts(&w), QStringList());
 }
+
+// The quick view at its designed size: its title fits the title bar and its texts show whole.
+TEST_F(ReadableTextsTest, QuickViewShowsItsTitleAndTextsWhole)
+{
+    frmMain& w = startMain();
+    settleStarted();
+    w.show();
+    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on the "
+                                     "active KELVA Morvex item on your task bar."),
+                      vbOKOnly);
+    w.Command2_Click();
+    auto* view = platform::forms().loadedOrNull<frmPlimView>();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    testsupport::saveShot(view, QStringLiteral("quickview"));
+    EXPECT_GE(view->width(), platform::titleBarWidth(view->Caption()));
+    EXPECT_EQ(view->height(), platform::tw(1440));
+    EXPECT_EQ(cutTexts(view), QStringList());
+    EXPECT_EQ(clippedTexts(view), QStringList());
+    // The controls at the right keep their designed distance from the right edge.
+    EXPECT_EQ(view->width() - view->Command3->geometry().right() - 1, platform::tw(3015 - 2910));
+    EXPECT_EQ(view->width() - view->plimlist->geometry().right() - 1, platform::tw(3015 - 2925));
+}
+
+// Every view at the smallest size the window keeps, at a common screen and at a wide one: every text whole,
+// none under the edge of the frame that holds it or under another control.
+class ViewSizeTest : public ReadableTextsTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(ViewSizeTest, EveryViewShowsItsTextsWhole)
+{
+    frmMain& w = startMain();
+    settleStarted();
+    w.showNormal();
+    w.resize(GetParam());
+    QApplication::processEvents();
+    const char* names[] = {"kelva", "opps", "dmepos", "lab", "jcodes", "asc", "drg"};
+    for (int view = testsupport::Kelva; view <= testsupport::DrgCodes; ++view) {
+        SCOPED_TRACE(names[view]);
+        choose(view);
+        QApplication::processEvents();
+        testsupport::saveShot(&w, QStringLiteral("view-%1-%2x%3")
+                                      .arg(QLatin1String(names[view]))
+                                      .arg(GetParam().width())
+                                      .arg(GetParam().height()));
+        EXPECT_EQ(cutTexts(&w), QStringList());
+        EXPECT_EQ(clippedTexts(&w), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ViewSizeTest, ::testing::Values(QSize(792, 554), QSize(1280, 984), QSize(1920, 1040)), [](const auto& info) {
+        return QStringLiteral("W%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+    });
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
 
 TEST_F(ViewTextsTest, LocalityCaptionOnlyWhereTheFeesAreTheLocalitysAndLabAmountsWithTwoDecimals)
 {
-    const bool captionShown[] = {true, true, true, true, false, false, false};
+    const bool captionShown[] = {true, true, false, true, false, false, false};
     for (int view : {0, 1, 2, 3, 4, 5, 6, 0}) {
         SCOPED_TRACE(view);
         platform::setListIndex(main->cmboCurrentView, view);

@@ -4,6 +4,7 @@
 #include "main/gridlayout.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/seam/QtSeam.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -156,3 +157,17 @@ TEST_F(WindowPlaceTest, TheRunAfterARestoreOpensWhereTheUserLeftTheWindow)
 }
 
 }  // namespace
+
+// A box shown while no window is active (the last box took the activation with it) is owned by the main window,
+// so it stands over it; a minimised main window owns nothing.
+TEST_F(WindowStateTest, BoxesWithoutAnActiveWindowBelongToTheMainWindow)
+{
+    frmMain& w = startShown();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(platform::dialogParent(), &w);
+    w.showMinimized();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(platform::dialogParent(), nullptr);
+}

@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -176,8 +177,14 @@ TEST_F(SearchWindowTest, EditOpenerShowsThePhysicianWindowModallyInAnyView)
     platform::setListIndex(main->cmboCurrentView, 3);
     seam.onModal<frmSearch>([this](frmSearch& w) {
         EXPECT_EQ(w.txt(1)->text(), "NO REPLACE");
-        type(w, "total knee");
-        w.btn_Click(0);
+        // Typed and entered in the box's own line, as a person does: a text in no table says so the first time.
+        QLineEdit* line = w.Combo1->lineEdit();
+        QTest::keyClicks(line, "zzzz");
+        seam.expectMsgBox("Finished searching the records; Item not found", vbOKOnly);
+        QTest::keyClick(line, Qt::Key_Return);
+        line->selectAll();
+        QTest::keyClicks(line, "total knee");
+        QTest::keyClick(line, Qt::Key_Return);
         w.btn_Click(3);
     });
     main->ShowFindWindow(false);
@@ -215,9 +222,9 @@ TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
     // A text in no table: the first Enter says so.
     platform::SetFocus(w->Combo1);
     w->Combo1->lineEdit()->selectAll();
-    QTest::keyClicks(w->Combo1, "zzzz");
+    QTest::keyClicks(w->Combo1->lineEdit(), "zzzz");
     seam.expectMsgBox("Finished searching the records; Item not found", vbOKOnly);
-    QTest::keyClick(w->Combo1, Qt::Key_Enter);
+    QTest::keyClick(w->Combo1->lineEdit(), Qt::Key_Enter);
     EXPECT_EQ(sentMode(f), "00*00");
     w->Check1->click();
     EXPECT_TRUE(w->Text2->isEnabled());

@@ -110,27 +110,23 @@ TEST_F(OtherTablesRoad, YesAndOkSwitchesToTheChosenFamily)
     EXPECT_EQ(main->cmboCurrentView->currentIndex(), 2);
     EXPECT_EQ(current(search::Dme), "E2000");
     EXPECT_EQ(forms().loadedByName("frmSearch"), nullptr);
-    EXPECT_EQ(g().SkipOtherTables, -1);
-    // The next miss, in any family, ends silently and clears the flag; the one after reports again.
+    EXPECT_EQ(g().SkipOtherTables, 0);
+    // The first miss after the switch, in any family, says so.
     auto& lab = load<frmSearchLAB>();
     platform::setComboText(lab.Combo1, "nothing like it");
-    lab.btn_Click(0);
-    EXPECT_EQ(g().SkipOtherTables, 0);
     seam.expectMsgBox(kNotFound, vbOKOnly);
     lab.btn_Click(0);
 }
 
-TEST_F(OtherTablesRoad, OkWithoutChoiceLeavesTheFlagForTheNextMiss)
+TEST_F(OtherTablesRoad, OkWithoutChoiceLeavesTheNextMissSayingSo)
 {
     auto& w = searchFor("dmelabonly");
     seam.answerMsgBox(vbYes);
     seam.onModal<frmCodeTable>([](frmCodeTable& t) { t.btn(1)->click(); });
     w.btn_Click(0);
     EXPECT_EQ(main->cmboCurrentView->currentIndex(), 0);
-    EXPECT_EQ(g().SkipOtherTables, -1);
-    auto& again = searchFor("nothing like it");
-    again.btn_Click(0);
     EXPECT_EQ(g().SkipOtherTables, 0);
+    auto& again = searchFor("nothing like it");
     seam.expectMsgBox(kNotFound, vbOKOnly);
     again.btn_Click(0);
 }

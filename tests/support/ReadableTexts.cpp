@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -144,6 +145,82 @@ QStringList cutTexts(QWidget* window)
     for (platform::DBGrid* grid : window->findChildren<platform::DBGrid*>())
         if (shown(grid))
             cut << cutHeadings(grid);
+    return cut;
+}
+
+namespace {
+
+// Where a control draws its text, in its own coordinates: the ink of a one-line label, the lines of a wrapped one.
+QRect textRect(const QWidget* w, const QString& text)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        const QRect room = l->contentsRect();
+        const QFontMetrics fm = l->fontMetrics();
+        const QRect line = fm.boundingRect(room, int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0), text);
+        if (l->wordWrap() || text.contains(QLatin1Char('\n')))
+            return line.intersected(room);
+        return fm.tightBoundingRect(text).translated(line.left(), line.top() + fm.ascent()).intersected(room);
+    }
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return QRect(0, 0, std::min(g->width(), g->fontMetrics().horizontalAdvance(shownText(text)) + 16),
+                     g->fontMetrics().height());
+    return w->rect();
+}
+
+// What a control placed over another hides of it: a plain label only its own text, anything else its box.
+QRect coverOf(const QWidget* s)
+{
+    auto* l = qobject_cast<const QLabel*>(s);
+    if (l && !l->autoFillBackground() && !Qt::mightBeRichText(l->text()))
+        return l->text().isEmpty() ? QRect() : textRect(l, l->text()).translated(l->pos());
+    return s->geometry();
+}
+
+// The part of `r` (in w's coordinates) that shows: inside every parent up to the window and under no control
+// placed over w or over one of its parents.
+QRegion shownPart(const QWidget* w, const QRect& r, const QWidget* window)
+{
+    QRegion part(r.translated(w->mapTo(window, QPoint(0, 0))));
+    for (const QWidget* c = w; c && c != window; c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        if (!parent)
+            break;
+        const QPoint origin = parent->mapTo(window, QPoint(0, 0));
+        part &= QRegion(parent->rect().translated(origin));
+        bool above = false;
+        for (QObject* o : parent->children()) {
+            auto* s = qobject_cast<QWidget*>(o);
+            if (s == c)
+                above = true;
+            else if (above && s && !s->isWindow() && s->isVisibleTo(window))
+                part -= QRegion(coverOf(s).translated(origin));
+        }
+    }
+    return part;
+}
+
+}  // namespace
+
+QStringList clippedTexts(QWidget* window)
+{
+    QStringList cut;
+    auto check = [&](QWidget* w, const QString& text) {
+        if (text.isEmpty() || !w->isVisibleTo(window))
+            return;
+        // Wholly out of sight is a control put away; partly is a cut text.
+        const QRect r = textRect(w, text);
+        const QRegion part = shownPart(w, r, window);
+        if (!part.isEmpty() && part != QRegion(r.translated(w->mapTo(window, QPoint(0, 0)))))
+            cut << name(w, text);
+    };
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (!Qt::mightBeRichText(l->text()))
+            check(l, l->text());
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (qobject_cast<QPushButton*>(b) || qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+            check(b, b->text());
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        check(g, g->title());
     return cut;
 }
 

@@ -16,6 +16,11 @@ namespace testsupport {
 // heading lines) and the entry a combo box shows. Each as "<object name>: <text>".
 QStringList cutTexts(QWidget* window);
 
+// The texts of the window's shown labels, buttons, check boxes, option buttons and frame titles that lie partly
+// outside a frame or panel that holds them, or under a control placed over them: whole in their own box, but
+// not whole on the screen (a text wholly out of sight is not counted). Each as "<object name>: <text>".
+QStringList clippedTexts(QWidget* window);
+
 // The cells of a grid's rows (all of them, shown or scrolled away) whose text does not fit its column;
 // only the given columns when some are given.
 QStringList cutCells(platform::DBGrid* grid, const QList<int>& columns = {});

@@ -35,12 +35,19 @@ QString titleOrProgram(const QString& title)
     return title.isEmpty() ? QString::fromLatin1(kProgramTitle) : title;
 }
 
+}  // namespace
+
 QWidget* dialogParent()
 {
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    // No window active (the last box took the activation with it): the main window still owns the box, which
+    // then stands over it rather than alone in the middle of the screen.
+    Form* main = forms().mainForm();
+    return main && main->isVisible() && !main->isMinimized() ? main : nullptr;
 }
-
-}  // namespace
 
 int titleBarWidth(const QString& title)
 {

@@ -40,6 +40,9 @@ int titleBarWidth(const QString& title);
 void fitTitle(QMessageBox& box);
 void showColumnsWhole(QFileDialog& dialog);
 
+// The window that owns a dialog of the seam: the active window, else the modal one, else the shown main window.
+QWidget* dialogParent();
+
 // Help pages: help/<help file without extension>/<context>.html in the program folder.
 QString helpPagePath(const QString& programFolder, const QString& helpFile, int context);
 
