@@ -10,7 +10,7 @@
 void frmMain::ShowFindWindow(bool modeless)
 {
     const char* name = modeless ? search::findWindowOfView(platform::listIndex(cmboCurrentView))
-                                : search::kFindFamilies[search::Kelva].window;
+                                : views::row(views::Kelva).findWindow;
     if (!name)
         return;
     const QString window = QString::fromLatin1(name);
