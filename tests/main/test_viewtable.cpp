@@ -2,6 +2,9 @@
 
 #include "main/views.h"
 #include "platform/forms/FormRegistry.h"
+#include "schedules/ScheduleFamily.h"
+#include "search/SearchWindow.h"
+#include "tagging/tagfamily.h"
 
 namespace {
 
@@ -25,6 +28,19 @@ TEST_F(ViewTableTest, RowsMatchTheViewListAndTheShownGrid)
         EXPECT_TRUE(main->showsView(views::View(i)));
         EXPECT_TRUE((main->*row.grid)->isVisibleTo(main));
         EXPECT_EQ((main->*row.grid)->DataSource(), &(main->*row.data));
+    }
+}
+
+// A family view opens the windows that name themselves in the search, tagging and fee-manager tables.
+TEST(ViewTable, FamilyViewsOpenTheirFamilysWindows)
+{
+    for (const views::ViewRow& row : views::kViews) {
+        SCOPED_TRACE(row.caption);
+        EXPECT_STREQ(row.findWindow, kSearchFamilies[row.family].window);
+        if (row.family == db::Kelva)
+            continue;
+        EXPECT_STREQ(row.tagWindow, kTagFamilies[row.family].window);
+        EXPECT_STREQ(row.feeManager, schedules::kScheduleFamilies[row.family].window);
     }
 }
 
