@@ -15,12 +15,12 @@ enum Family { Kelva, Dme, Lab, Jcd, Asc, Drg };
 inline constexpr int kFamilyCount = 6;
 
 struct FamilyRow {
-    const char* code;        // its name in FoundInTables and the national exports: "KELVA", "DME", ...
-    const char* table;       // its table in the main database; nullptr: the session's own (CurSesTab)
-    const char* keyColumn;   // the code a row is found by
-    bool numericKey;         // the code is a number (DRG), shown and typed as three digits
-    const char* tagColumn;   // "+" marks a tagged row
-    const char* descColumn;  // the description a search or tagging reads
+    const char* code;             // its name in FoundInTables and the national exports: "KELVA", "DME", ...
+    const char* table;            // its table in the main database; nullptr: the session's own (CurSesTab)
+    const char* keyColumn;        // the code a row is found by
+    bool numericKey;              // the code is a number (DRG), shown and typed as three digits
+    const char* tagColumn;        // "+" marks a tagged row
+    const char* descColumn;       // the description a search or tagging reads
     const Field<QString>* state;  // PARMS_CL's column naming the state fee column; nullptr: no state choice
 };
 

@@ -294,7 +294,6 @@ void frmMain::ASCtxtuserdefined_KeyPress(int& KeyAscii)
 
 // ---- ASC: record sources.
 
-
 void frmMain::ViewAllASC()
 {
     const AscSource source = ascSource(ascwr->text(), false);

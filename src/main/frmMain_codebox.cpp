@@ -32,24 +32,20 @@ struct FamilyLookup {
     const char* key;           // the column the criterion compares; nullptr for a pattern
     bool emptyGoesToFirstRow;  // an emptied box moves the grid to its first row, else the
                                // last good code comes back
-    QString frmMain::*lastGood;
-    const char* shownCode;    // written into the box after a find
-    bool withModifier;        // ... followed by one blank and the row's Mod
-    const char* shownFormat;  // the number's pattern, nullptr for a text
-    bool showsRowAfterMiss;   // the grid takes the focus and shows its row after a miss
+    const char* shownCode;     // written into the box after a find
+    bool withModifier;         // ... followed by one blank and the row's Mod
+    const char* shownFormat;   // the number's pattern, nullptr for a text
+    bool showsRowAfterMiss;    // the grid takes the focus and shows its row after a miss
 };
 
 // A DRG number is compared and shown as its three-digit text: "001" finds DRG 1, typed wildcards work, and
 // the box shows the DRG as it is typed.
 const FamilyLookup kFamilyLookups[] = {
-    {views::Dmepos, 5, 6, "HCPCS = ?", "HCPCS", false, &frmMain::strExchangeCodeDMEPOS, "HCPCS", true, nullptr, true},
-    {views::LabFees, 5, 5, "Codemod = ?", "Codemod", false, &frmMain::strExchangeCodeLab, "HCPCS", true, nullptr,
-     true},
-    {views::JCodes, 5, 5, "Codemod = ?", "Codemod", true, &frmMain::strExchangeCodeJCodes, "HCPCS", true, nullptr,
-     false},
-    {views::AscCodes, 5, 6, "Code = ?", "Code", false, &frmMain::strExchangeCodeASC, "code", false, nullptr, false},
-    {views::DrgCodes, 3, 3, "format(DRG, '000') LIKE ?", nullptr, true, &frmMain::strExchangeCodeDRG, "DRG", false,
-     "000", false},
+    {views::Dmepos, 5, 6, "HCPCS = ?", "HCPCS", false, "HCPCS", true, nullptr, true},
+    {views::LabFees, 5, 5, "Codemod = ?", "Codemod", false, "HCPCS", true, nullptr, true},
+    {views::JCodes, 5, 5, "Codemod = ?", "Codemod", true, "HCPCS", true, nullptr, false},
+    {views::AscCodes, 5, 6, "Code = ?", "Code", false, "code", false, nullptr, false},
+    {views::DrgCodes, 3, 3, "format(DRG, '000') LIKE ?", nullptr, true, "DRG", false, "000", false},
 };
 
 // The family view the view list shows, by its caption.
@@ -238,7 +234,7 @@ void lookupPhysicianCode(frmMain& f)
 void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
 {
     platform::DataControl& data = f.*views::row(family.view).data;
-    QString& lastGood = f.*family.lastGood;
+    QString& lastGood = f.*views::row(family.view).exchangeCode;
     if (!data.hasRecordset())
         return;  // the view's table is not open: there is nothing to look in
 
@@ -301,7 +297,6 @@ void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
 // What Enter does per view: the recordset, its last good code, the grid, the key written into the box.
 struct EnterRow {
     views::View view;
-    QString frmMain::*lastGood;
     const char* key;        // the column the lookup compares (the grid already on the code has found it)
     const char* shownCode;  // written into the box after a confirmed Enter
     bool gridAfterMiss;     // the grid takes the focus after a rejected code too
@@ -309,12 +304,9 @@ struct EnterRow {
 };
 
 const EnterRow kEnterRows[] = {
-    {views::Kelva, &frmMain::strExchangeCodeKELVA, "CODEMOD", "CPT", true, true},
-    {views::Dmepos, &frmMain::strExchangeCodeDMEPOS, "HCPCS", "HCPCS", true, true},
-    {views::LabFees, &frmMain::strExchangeCodeLab, "Codemod", "HCPCS", true, true},
-    {views::JCodes, &frmMain::strExchangeCodeJCodes, "Codemod", "HCPCS", true, true},
-    {views::AscCodes, &frmMain::strExchangeCodeASC, "Code", "code", false, true},
-    {views::DrgCodes, &frmMain::strExchangeCodeDRG, nullptr, "DRG", false, false},
+    {views::Kelva, "CODEMOD", "CPT", true, true},     {views::Dmepos, "HCPCS", "HCPCS", true, true},
+    {views::LabFees, "Codemod", "HCPCS", true, true}, {views::JCodes, "Codemod", "HCPCS", true, true},
+    {views::AscCodes, "Code", "code", false, true},   {views::DrgCodes, nullptr, "DRG", false, false},
 };
 
 // The last search on a recordset found the code: no miss is pending, or the grid stands on the code (the
@@ -598,12 +590,12 @@ void frmMain::Text1_KeyPress(int, int& KeyAscii)
     }
     auto found = [&] { return lastSearchFound(data, row->key, Text1(0)->text().trimmed()); };
     if (found()) {
-        this->*row->lastGood = Text1(0)->text();
+        this->*shown.exchangeCode = Text1(0)->text();
         platform::resumeNext([&] { giveFocus(this->*shown.grid); });
     }
     if (!found()) {
         seam().MsgBox(kFamilyNotFound, vbOKOnly);
-        platform::setText(Text1(0), this->*row->lastGood);
+        platform::setText(Text1(0), this->*shown.exchangeCode);
         if (row->gridAfterMiss)
             platform::resumeNext([&] { giveFocus(this->*shown.grid); });
         return;
@@ -635,7 +627,8 @@ void frmMain::Text1_LostFocus(int Index)
     QWidget* to = platform::ActiveControl();
     if (checksTheEntry(*this, to)) {
         bool ended = false;
-        platform::resumeNext([&] { ended = view == views::DrgCodes ? drgCheck(*this, Index) : finalCheck(*this, view, Index); });
+        platform::resumeNext(
+            [&] { ended = view == views::DrgCodes ? drgCheck(*this, Index) : finalCheck(*this, view, Index); });
         if (ended)
             return;
         Command3->hide();

@@ -292,9 +292,8 @@ void viewAll(frmMain& f, const StateFamily& fam)
 
 views::TaggedTexts stateFamilyTagged(frmMain& f, const StateFamily& fam)
 {
-    return {QString::fromLatin1(fam.probe),
-            QString::fromLatin1(fam.tagged).arg(storedColumn(f, viewRow(fam).family)),
-            {}};
+    return {
+        QString::fromLatin1(fam.probe), QString::fromLatin1(fam.tagged).arg(storedColumn(f, viewRow(fam).family)), {}};
 }
 
 }  // namespace
@@ -370,8 +369,8 @@ void frmMain::ViewAllJCodes()
 views::TaggedTexts views::jcodeTagged(frmMain& f)
 {
     const QString st = storedColumn(f, db::Jcd);
-    return {QStringLiteral("SELECT Tag FROM JCD WHERE %1 > 0 and (TAG = '+') LIMIT 1").arg(st), jcodeSource(f, true),
-            {}};
+    return {
+        QStringLiteral("SELECT Tag FROM JCD WHERE %1 > 0 and (TAG = '+') LIMIT 1").arg(st), jcodeSource(f, true), {}};
 }
 
 void frmMain::ViewTagJCodes()

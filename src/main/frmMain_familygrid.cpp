@@ -19,7 +19,7 @@ enum class OnClick { Description, NotAvailable, Nothing };
 
 // What a family grid's events do beyond the family's and its view's rows.
 struct FamilyGridRow {
-    const char* boxField;  // written into the code box by a row change
+    const char* boxField;        // written into the code box by a row change
     QString frmMain::*gridCode;  // the row's key
     void (*toggle)(frmMain&);    // a plain function: member-pointer calls trip the sanitizer build
     OnClick click;

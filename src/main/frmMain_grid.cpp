@@ -299,7 +299,8 @@ void barsFollowRow(frmMain& f)
         f.plimscroll->setValue(int(position));
         f.plimscroll->Refresh();
     }
-    if (f.cmboCurrentView->currentIndex() <= views::KelvaOpps && position <= f.dbgscroll->Max() && f.dbgscroll->Value() != position) {
+    if (f.cmboCurrentView->currentIndex() <= views::KelvaOpps && position <= f.dbgscroll->Max() &&
+        f.dbgscroll->Value() != position) {
         f.dbgscroll->setValue(int(position));
         f.dbgscroll->Refresh();
     }

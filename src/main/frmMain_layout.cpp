@@ -262,10 +262,9 @@ void frmMain::PlaceBelowGrid()
     setTopOf(Frame8, gridBottom - 50);
     setTopOf(lbl(10), topOf(txt(0)) + 50);
 
-    const bool boxes =
-        (view == views::caption(views::Kelva) || view == views::caption(views::KelvaOpps) ||
-         view == views::caption(views::LabFees)) &&
-        btnMore->text() == kMore;
+    const bool boxes = (view == views::caption(views::Kelva) || view == views::caption(views::KelvaOpps) ||
+                        view == views::caption(views::LabFees)) &&
+                       btnMore->text() == kMore;
     if (boxes) {
         const gridlayout::NotesBoxes place = gridlayout::notesBoxes(window.width, widthOf(CodeDetailFrame));
         for (int i : {0, 1}) {

@@ -31,12 +31,13 @@ struct ViewRow {
     const char* caption;  // its entry in the view list
     platform::DBGrid* frmMain::*grid;
     platform::DataControl frmMain::*data;
-    db::Family family;                // the physician views show the session's codes
-    QString frmMain::*viewCode;       // the code shown when the view was last left; nullptr: the DRG's number
-    QString frmMain::*currentCode;    // the code last made current in it; nullptr: the DRG view keeps none
-    const char* findWindow;           // its Find a Code window
-    const char* tagWindow;            // its Tag/Filter window
-    const char* feeManager;           // its Fee Manager window
+    db::Family family;               // the physician views show the session's codes
+    QString frmMain::*viewCode;      // the code shown when the view was last left; nullptr: the DRG's number
+    QString frmMain::*currentCode;   // the code last made current in it; nullptr: the DRG view keeps none
+    QString frmMain::*exchangeCode;  // the last code the code box found in it, given back after a miss
+    const char* findWindow;          // its Find a Code window
+    const char* tagWindow;           // its Tag/Filter window
+    const char* feeManager;          // its Fee Manager window
     // Plain functions: calls through member pointers trip the sanitizer build.
     void (*allCodes)(frmMain&);
     void (*taggedCodes)(frmMain&);

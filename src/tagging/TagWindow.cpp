@@ -35,8 +35,7 @@ bool allDigits(const QString& text)
 
 }  // namespace
 
-TagWindow::TagWindow(db::Family family)
-    : familyId_(family), family_(kTagFamilies[family]), codes_(db::family(family))
+TagWindow::TagWindow(db::Family family) : familyId_(family), family_(kTagFamilies[family]), codes_(db::family(family))
 {
     setObjectName(QString::fromLatin1(family_.window));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -19,7 +19,7 @@ namespace nationaltables {
 struct FamilyTable {
     db::Family family;  // its code ("LAB", "DME", "JCD") and its table of the main database are the family's
     QString source;     // that table
-    QString table;   // the national table of the export file
+    QString table;      // the national table of the export file
     // Source columns (upper case) that take another name; the modifiers are among them.
     std::vector<std::pair<QString, QString>> renames;
     QStringList skipped;      // source columns (upper case) that make no column; the first column never does
