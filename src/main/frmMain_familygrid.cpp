@@ -21,7 +21,6 @@ enum class OnClick { Description, NotAvailable, Nothing };
 struct FamilyGridRow {
     const char* boxField;        // written into the code box by a row change
     QString frmMain::*gridCode;  // the row's key
-    void (*toggle)(frmMain&);    // a plain function: member-pointer calls trip the sanitizer build
     OnClick click;
     bool keysBecomeEnter;       // typed keys reach no cell
     const char* physicianCode;  // the reposition's search of Data1; nullptr: no physician lookup
@@ -30,16 +29,11 @@ struct FamilyGridRow {
 };
 
 const db::CodeFamilyRows<FamilyGridRow> kGridRows = {{
-    {"Codemod", &frmMain::strGridCodeDME, [](frmMain& m) { m.ToggleTagDME(); }, OnClick::Description, true,
-     "CODEMOD = ?", false, true},
-    {"Codemod", &frmMain::strGridCodeLab, [](frmMain& m) { m.ToggleTagLab(); }, OnClick::Description, false, "CPT = ?",
-     false, false},
-    {"Codemod", &frmMain::strGridCodeJCD, [](frmMain& m) { m.ToggleTagJCodes(); }, OnClick::Nothing, true, "CPT = ?",
-     true, false},
-    {"code", &frmMain::strGridCodeASC, [](frmMain& m) { m.ToggleTagASC(); }, OnClick::NotAvailable, true, "CPT = ?",
-     false, false},
-    {"DRG", &frmMain::strGridCodeDRG, [](frmMain& m) { m.ToggleTagDRG(); }, OnClick::Nothing, true, nullptr, false,
-     false},
+    {"Codemod", &frmMain::strGridCodeDME, OnClick::Description, true, "CODEMOD = ?", false, true},
+    {"Codemod", &frmMain::strGridCodeLab, OnClick::Description, false, "CPT = ?", false, false},
+    {"Codemod", &frmMain::strGridCodeJCD, OnClick::Nothing, true, "CPT = ?", true, false},
+    {"code", &frmMain::strGridCodeASC, OnClick::NotAvailable, true, "CPT = ?", false, false},
+    {"DRG", &frmMain::strGridCodeDRG, OnClick::Nothing, true, nullptr, false, false},
 }};
 
 // A family grid by its number (0 DBGrid1 .. 4 DBGrid5): the family, its view and the grid's own row.
@@ -139,7 +133,7 @@ void frmMain::FamilyGrid_DblClick(int family)
     const std::optional<FamilyGrid> f = familyGrid(family);
     GridClickPending = 0;
     if (f)
-        f->row.toggle(*this);
+        ToggleTagOf(this->*f->view.grid, this->*f->view.data, 0);
 }
 
 void frmMain::FamilyGrid_KeyPress(int, int& KeyAscii)
@@ -164,7 +158,7 @@ void frmMain::FamilyGrid_RowColChange(int family)
         return;
     }
     if (grid->Col() == 0 && GridClickPending != 0) {
-        f->row.toggle(*this);
+        ToggleTagOf(this->*f->view.grid, this->*f->view.data, 0);
         grid->setCol(1);
     }
     platform::setText(Text1(0), rowCode(data, f->family, f->row.boxField));
