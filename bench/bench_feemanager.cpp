@@ -49,7 +49,7 @@ struct FeeManagerData {
         in.tableName = QStringLiteral("DATA0001");
         in.table = dao::quoteIdentifier(in.tableName);
         in.db = &db;
-        dmeposCopy = schedules::kScheduleFamilies[schedules::Dmepos].run(in);
+        dmeposCopy = schedules::kScheduleFamilies[db::Dme].run(in);
     }
 };
 

@@ -18,9 +18,10 @@ Inputs currentInputs(bool tagged)
     in.wageIndex = main.ascwr->text();
     if (main.Data2.hasCurrentRecord()) {
         dao::Recordset& parms = main.Data2.Recordset();
-        in.dmeState = parms.Fields(QStringLiteral("DMESTATE")).Value().toString();
-        in.labState = parms.Fields(QStringLiteral("LABSTATE")).Value().toString();
-        in.jcdState = parms.Fields(QStringLiteral("JCDSTATE")).Value().toString();
+        auto state = [&parms](db::Family f) { return parms.Fields(db::family(f).state->name()).Value().toString(); };
+        in.dmeState = state(db::Dme);
+        in.labState = state(db::Lab);
+        in.jcdState = state(db::Jcd);
         in.carrier = parms.Fields(QStringLiteral("CARRIER")).Value().toString();
         in.loc = parms.Fields(QStringLiteral("Loc")).Value().toString();
     }
@@ -40,7 +41,7 @@ Source current(bool tagged)
     s.list = tagged ? db::FeeList::Tagged : db::FeeList::All;
     frmMain& main = forms().get<frmMain>();
     // Compared exactly: any other view, a family view included, exports the session's own table.
-    s.opps = main.cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+    s.opps = main.showsView(views::KelvaOpps);
     if (main.Data2.hasCurrentRecord()) {
         s.carrier = main.Data2.Recordset().Fields(QStringLiteral("CARRIER")).Value();
         s.loc = main.Data2.Recordset().Fields(QStringLiteral("Loc")).Value();
@@ -55,7 +56,7 @@ namespace exportinputs {
 bool mainShowsOpps()
 {
     auto* main = dynamic_cast<frmMain*>(platform::forms().loadedByName(QStringLiteral("frmMain")));
-    return main && main->cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+    return main && main->showsView(views::KelvaOpps);
 }
 
 }  // namespace exportinputs

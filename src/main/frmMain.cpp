@@ -248,6 +248,11 @@ void frmMain::setViewTaggedCaption(const QString& caption)
     Toolbar1Buttons(3)->setText(caption);
 }
 
+bool frmMain::showsView(views::View v) const
+{
+    return cmboCurrentView->currentText() == QLatin1String(views::row(v).caption);
+}
+
 void frmMain::makeTopPanel()
 {
     Frame1 = new QGroupBox(client);
@@ -255,7 +260,7 @@ void frmMain::makeTopPanel()
     place(Frame1, 120, 0, 9300, 1700);
 
     cmboCurrentView = comboBox(Frame1, "cmboCurrentView", 120, 180, 2400, false);
-    platform::addItem(cmboCurrentView, QStringLiteral("KELVA"));
+    platform::addItem(cmboCurrentView, views::caption(views::Kelva));
     // The column right of the code box is wide enough for the longest fee kind ("Non Facility Participating Fee").
     Command2 = button(Frame1, "Command2", QStringLiteral("KELVA Floating Window"), 2640, 180, 2640, 315);
     Combo1 = comboBox(Frame1, "Combo1", 120, 560, 5160, false);

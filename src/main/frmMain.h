@@ -2,6 +2,7 @@
 
 #include "db/parmsrow.h"
 #include "db/sessions.h"
+#include "main/views.h"
 #include "platform/controls/BoundControls.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataControl.h"
@@ -77,6 +78,8 @@ public:
     ControlArray<QAction> Toolbar1Buttons;
     // Caption of toolbar button 3: "View Tagged" while all codes are shown, "View All" while tagged ones are.
     QString ViewTaggedCaption() const;
+    // The view list shows view v: its entry's caption is the view's.
+    bool showsView(views::View v) const;
     void setViewTaggedCaption(const QString& caption);
 
     // ---- Data controls. Data2 is the PARMS_CL row, Data3 the SESSIONS table on the current session,
@@ -344,6 +347,7 @@ public:
     QString strCurCodeDME, strCurCodeLab, strCurCodeJCD, strCurCodeASC;  // last code made current per family
     // The "Default" session row's column list: lays the main grid out while "KELVA OPPS" is shown.
     std::optional<QString> OppsColumnList;
+    void LocateFamilyCode(db::Family family, const QString& code);  // the code's row of a family grid
     void LocateDME(const QString& code);
     void LocateLab(const QString& code);
     void LocateJCodes(const QString& code);
@@ -370,11 +374,10 @@ public:
     // then the message is shown and button 3 reads "View Tagged"; the caller shows all codes.
     // texts gives the probe and the tagged record source (built inside, so that a failure to build them is
     // handled as a failing query).
-    struct TaggedTexts {
-        QString probe, tagged;
-        std::vector<dao::Variant> params;
-    };
+    using TaggedTexts = views::TaggedTexts;
     bool BindTaggedCodes(DataControl& data, const std::function<TaggedTexts()>& texts);
+    // A family view's tagged codes (ViewTagDME .. ViewTagDRG): all codes when none is tagged.
+    void viewTagged(const views::ViewRow& view);
 
     // ==== frmMain_ascdrg.cpp: the ASC and DRG views, their panels and record sources.
     QLabel* Label8 = nullptr;              // "CBSA:"
@@ -390,7 +393,6 @@ public:
     void ViewASCUserWageIndex();
     void ViewAllASC();
     void ViewTagASC();
-    bool HasASCRecords();
     void FillAscWageList();
     void ShowAscView();  // the arm of "ASC Codes"
     void Combo4_KeyPress(int& KeyAscii);

@@ -39,7 +39,7 @@ void clearRequest(frmMain& f)
 // were written with the row and stay.
 void refreshScheduleFeeBoxes(frmMain& f)
 {
-    if (!f.Data3.hasRecordset() || !f.Data1.hasRecordset() || platform::listIndex(f.cmboCurrentView) > 1)
+    if (!f.Data3.hasRecordset() || !f.Data1.hasRecordset() || platform::listIndex(f.cmboCurrentView) > views::KelvaOpps)
         return;  // a family view's fee box shows the family's own fee
     const dao::Variant plimcol = f.CurrentSession().value(db::SessionRow::PLIMCOL);
     if (!plimcol.isNumeric())
@@ -144,7 +144,7 @@ void frmMain::PlaceForView()
 {
     using namespace platform;
     const int view = cmboCurrentView->currentIndex();
-    if (view < 0 || view > 6)
+    if (!views::rowAt(view))
         return;
     auto panelWidth = [this](int twips) {
         setWidthOf(CodeDetailFrame, twips);
@@ -155,9 +155,9 @@ void frmMain::PlaceForView()
             txt(i)->setVisible(on);
     };
     switch (view) {
-    case 0:
-    case 1:
-    case 3:
+    case views::Kelva:
+    case views::KelvaOpps:
+    case views::LabFees:
         CodeDetailFrame->show();
         panelWidth(3105);
         showDetail(true);
@@ -165,13 +165,13 @@ void frmMain::PlaceForView()
         setLeftOf(btnMore, widthOf(CodeDetailFrame) - widthOf(btnMore) - kPanelButtonInset);
         btnMore->setText(QStringLiteral("More >>"));  // the panel is collapsed again
         break;
-    case 2:
+    case views::Dmepos:
         panelWidth(10000);
         showDetail(false);
         btnMore->hide();
         break;
-    case 4:
-    case 5:
+    case views::JCodes:
+    case views::AscCodes:
         CodeDetailFrame->hide();
         panelWidth(10000);
         showDetail(false);
@@ -182,8 +182,7 @@ void frmMain::PlaceForView()
         showDetail(false);
         break;
     }
-    const DBGrid* grids[] = {dbg, dbg, DBGrid1, DBGrid2, DBGrid3, DBGrid4, DBGrid5};
-    setHeightOf(dbgscroll, heightOf(grids[view]));
+    setHeightOf(dbgscroll, heightOf(this->*views::kViews[std::size_t(view)].grid));
 }
 
 void frmMain::CheckDataDate()

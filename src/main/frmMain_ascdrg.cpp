@@ -294,15 +294,6 @@ void frmMain::ASCtxtuserdefined_KeyPress(int& KeyAscii)
 
 // ---- ASC: record sources.
 
-bool frmMain::HasASCRecords()
-{
-    try {
-        return Data13.hasRecordset() && Data13.Recordset().RecordCount() >= 1;
-    } catch (const dao::Error&) {
-        return false;
-    }
-}
-
 void frmMain::ViewAllASC()
 {
     const AscSource source = ascSource(ascwr->text(), false);
@@ -313,19 +304,15 @@ void frmMain::ViewAllASC()
     ShowViewGrid();
 }
 
+views::TaggedTexts views::ascTagged(frmMain& f)
+{
+    const AscSource source = ascSource(f.ascwr->text(), true);
+    return {QStringLiteral("SELECT Tag FROM [ASC] WHERE ([ASC].Tag = '+') LIMIT 1"), source.sql, source.params};
+}
+
 void frmMain::ViewTagASC()
 {
-    const bool any = BindTaggedCodes(Data13, [this] {
-        const AscSource source = ascSource(ascwr->text(), true);
-        return TaggedTexts{QStringLiteral("SELECT Tag FROM [ASC] WHERE ([ASC].Tag = '+') LIMIT 1"), source.sql,
-                           source.params};
-    });
-    if (!any || !HasASCRecords()) {
-        ViewAllASC();
-        return;
-    }
-    DBGrid4->Refresh();
-    ShowViewGrid();
+    viewTagged(views::row(views::AscCodes));
 }
 
 // The arm of "ASC Codes": the wage-index list filled, the stored entry applied, all ASC codes shown.
@@ -438,18 +425,14 @@ void frmMain::ViewAllDRG()
     ShowViewGrid();
 }
 
+views::TaggedTexts views::drgTagged(frmMain& f)
+{
+    return {QStringLiteral("SELECT TAG FROM DRG WHERE (DRG.TAG = '+') LIMIT 1"), drgSource(true), {baseRate(f)}};
+}
+
 void frmMain::ViewTagDRG()
 {
-    const bool any = BindTaggedCodes(Data9, [this] {
-        return TaggedTexts{
-            QStringLiteral("SELECT TAG FROM DRG WHERE (DRG.TAG = '+') LIMIT 1"), drgSource(true), {baseRate(*this)}};
-    });
-    if (!any) {
-        ViewAllDRG();
-        return;
-    }
-    DBGrid5->Refresh();
-    ShowViewGrid();
+    viewTagged(views::row(views::DrgCodes));
 }
 
 // The arm of "DRG Codes": all DRGs at the base rate in use, "001" in the code box.

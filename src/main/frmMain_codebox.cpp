@@ -26,41 +26,33 @@ const QString kIndexingError = QStringLiteral(
 
 // One family view of the code box: where a typed code is looked for and what the box shows after it.
 struct FamilyLookup {
-    const char* view;  // the selector's text
-    platform::DataControl frmMain::*data;
-    platform::DBGrid* frmMain::*grid;
+    views::View view;
     int shortest, longest;     // box text lengths that are looked up
     const char* criterion;     // bound with the trimmed box text
     const char* key;           // the column the criterion compares; nullptr for a pattern
     bool emptyGoesToFirstRow;  // an emptied box moves the grid to its first row, else the
                                // last good code comes back
-    QString frmMain::*lastGood;
-    const char* findWindow;
-    const char* shownCode;    // written into the box after a find
-    bool withModifier;        // ... followed by one blank and the row's Mod
-    const char* shownFormat;  // the number's pattern, nullptr for a text
-    bool showsRowAfterMiss;   // the grid takes the focus and shows its row after a miss
+    const char* shownCode;     // written into the box after a find
+    bool withModifier;         // ... followed by one blank and the row's Mod
+    const char* shownFormat;   // the number's pattern, nullptr for a text
+    bool showsRowAfterMiss;    // the grid takes the focus and shows its row after a miss
 };
 
 // A DRG number is compared and shown as its three-digit text: "001" finds DRG 1, typed wildcards work, and
 // the box shows the DRG as it is typed.
 const FamilyLookup kFamilyLookups[] = {
-    {"DMEPOS", &frmMain::Data5, &frmMain::DBGrid1, 5, 6, "HCPCS = ?", "HCPCS", false, &frmMain::strExchangeCodeDMEPOS,
-     "frmSearchDME", "HCPCS", true, nullptr, true},
-    {"Lab Fees", &frmMain::Data6, &frmMain::DBGrid2, 5, 5, "Codemod = ?", "Codemod", false,
-     &frmMain::strExchangeCodeLab, "frmSearchLAB", "HCPCS", true, nullptr, true},
-    {"J Codes", &frmMain::Data7, &frmMain::DBGrid3, 5, 5, "Codemod = ?", "Codemod", true,
-     &frmMain::strExchangeCodeJCodes, "frmSearchJCD", "HCPCS", true, nullptr, false},
-    {"ASC Codes", &frmMain::Data13, &frmMain::DBGrid4, 5, 6, "Code = ?", "Code", false, &frmMain::strExchangeCodeASC,
-     "frmSearchASC", "code", false, nullptr, false},
-    {"DRG Codes", &frmMain::Data9, &frmMain::DBGrid5, 3, 3, "format(DRG, '000') LIKE ?", nullptr, true,
-     &frmMain::strExchangeCodeDRG, "frmSearchDRG", "DRG", false, "000", false},
+    {views::Dmepos, 5, 6, "HCPCS = ?", "HCPCS", false, "HCPCS", true, nullptr, true},
+    {views::LabFees, 5, 5, "Codemod = ?", "Codemod", false, "HCPCS", true, nullptr, true},
+    {views::JCodes, 5, 5, "Codemod = ?", "Codemod", true, "HCPCS", true, nullptr, false},
+    {views::AscCodes, 5, 6, "Code = ?", "Code", false, "code", false, nullptr, false},
+    {views::DrgCodes, 3, 3, "format(DRG, '000') LIKE ?", nullptr, true, "DRG", false, "000", false},
 };
 
-const FamilyLookup* familyLookup(const QString& view)
+// The family view the view list shows, by its caption.
+const FamilyLookup* familyLookup(const frmMain& main)
 {
     for (const FamilyLookup& f : kFamilyLookups)
-        if (view == QLatin1String(f.view))
+        if (main.showsView(f.view))
             return &f;
     return nullptr;
 }
@@ -109,8 +101,8 @@ bool findWindowShown(const char* name)
 // The grid of a view, by the selector's index.
 platform::DBGrid* viewGrid(frmMain& f, int view)
 {
-    platform::DBGrid* const grids[] = {f.dbg, f.dbg, f.DBGrid1, f.DBGrid2, f.DBGrid3, f.DBGrid4, f.DBGrid5};
-    return view >= 0 && view < 7 ? grids[view] : nullptr;
+    const views::ViewRow* row = views::rowAt(view);
+    return row ? f.*row->grid : nullptr;
 }
 
 // The scroll bar shows a position; one it cannot hold is passed over.
@@ -241,8 +233,8 @@ void lookupPhysicianCode(frmMain& f)
 // The code box in a family view: either box changed, the code box is looked up.
 void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
 {
-    platform::DataControl& data = f.*family.data;
-    QString& lastGood = f.*family.lastGood;
+    platform::DataControl& data = f.*views::row(family.view).data;
+    QString& lastGood = f.*views::row(family.view).exchangeCode;
     if (!data.hasRecordset())
         return;  // the view's table is not open: there is nothing to look in
 
@@ -271,10 +263,10 @@ void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
         found = !rs.NoMatch();
     });
 
-    platform::DBGrid* grid = f.*family.grid;
+    platform::DBGrid* grid = f.*views::row(family.view).grid;
     if (found) {
         lastGood = f.Text1(0)->text();
-        if (!findWindowShown(family.findWindow))
+        if (!findWindowShown(views::row(family.view).findWindow))
             platform::resumeNext([&] { giveFocus(grid); });
     } else {
         seam().MsgBox(kFamilyNotFound, vbOKOnly);
@@ -304,10 +296,7 @@ void lookupFamilyCode(frmMain& f, const FamilyLookup& family)
 
 // What Enter does per view: the recordset, its last good code, the grid, the key written into the box.
 struct EnterRow {
-    const char* view;
-    platform::DataControl frmMain::*data;
-    QString frmMain::*lastGood;
-    platform::DBGrid* frmMain::*grid;
+    views::View view;
     const char* key;        // the column the lookup compares (the grid already on the code has found it)
     const char* shownCode;  // written into the box after a confirmed Enter
     bool gridAfterMiss;     // the grid takes the focus after a rejected code too
@@ -315,12 +304,9 @@ struct EnterRow {
 };
 
 const EnterRow kEnterRows[] = {
-    {"KELVA", &frmMain::Data1, &frmMain::strExchangeCodeKELVA, &frmMain::dbg, "CODEMOD", "CPT", true, true},
-    {"DMEPOS", &frmMain::Data5, &frmMain::strExchangeCodeDMEPOS, &frmMain::DBGrid1, "HCPCS", "HCPCS", true, true},
-    {"Lab Fees", &frmMain::Data6, &frmMain::strExchangeCodeLab, &frmMain::DBGrid2, "Codemod", "HCPCS", true, true},
-    {"J Codes", &frmMain::Data7, &frmMain::strExchangeCodeJCodes, &frmMain::DBGrid3, "Codemod", "HCPCS", true, true},
-    {"ASC Codes", &frmMain::Data13, &frmMain::strExchangeCodeASC, &frmMain::DBGrid4, "Code", "code", false, true},
-    {"DRG Codes", &frmMain::Data9, &frmMain::strExchangeCodeDRG, &frmMain::DBGrid5, nullptr, "DRG", false, false},
+    {views::Kelva, "CODEMOD", "CPT", true, true},     {views::Dmepos, "HCPCS", "HCPCS", true, true},
+    {views::LabFees, "Codemod", "HCPCS", true, true}, {views::JCodes, "Codemod", "HCPCS", true, true},
+    {views::AscCodes, "Code", "code", false, true},   {views::DrgCodes, nullptr, "DRG", false, false},
 };
 
 // The last search on a recordset found the code: no miss is pending, or the grid stands on the code (the
@@ -372,11 +358,11 @@ bool checksTheEntry(frmMain& f, QWidget* to)
     return false;
 }
 
-// The family recordset of a view index 2 to 6.
+// The recordset of a view, by the selector's index.
 platform::DataControl* viewData(frmMain& f, int view)
 {
-    platform::DataControl* const sources[] = {&f.Data1, &f.Data1, &f.Data5, &f.Data6, &f.Data7, &f.Data13, &f.Data9};
-    return view >= 0 && view < 7 ? sources[view] : nullptr;
+    const views::ViewRow* row = views::rowAt(view);
+    return row ? &(f.*row->data) : nullptr;
 }
 
 // The main grid follows a family code when the physician table has it; otherwise the detail panel is cleared.
@@ -396,22 +382,20 @@ bool finalCheck(frmMain& f, int view, int index)
     if (index != 0 || !data.hasCurrentRecord())
         return false;
     auto& rs = data.Recordset();
-    const QString key = view <= 1   ? QStringLiteral("CODEMOD")
-                        : view == 5 ? QStringLiteral("CODE")
-                                    : QStringLiteral("HCPCS");
+    const QString key = QString::fromLatin1(db::family(views::kViews[std::size_t(view)].family).keyColumn);
     const dao::Variant remembered = rs[key].Value();
     const QString t = f.Text1(0)->text().trimmed();
     // Above 7 characters a code, one separator and a modifier: the code and the modifier joined.
-    const QString u = view <= 1 && t.size() > 7 ? t.left(5) + t.right(2) : t;
+    const QString u = views::physician(view) && t.size() > 7 ? t.left(5) + t.right(2) : t;
     rs.FindFirst(key + QStringLiteral(" = ?"), {u});
-    if (view == 4 || view == 5)
+    if (view == views::JCodes || view == views::AscCodes)
         viewGrid(f, view)->Refresh();
     if (rs.NoMatch()) {
         focusBackToBox(f);
         rs.FindFirst(key + QStringLiteral(" = ?"), {remembered});
         return true;
     }
-    if (view <= 1) {
+    if (views::physician(view)) {
         platform::resumeNext([&] {
             showPosition(f, rs.AbsolutePosition());
             platform::setText(f.Text1(1), f.FeeBoxText());
@@ -462,22 +446,15 @@ QString frmMain::FeeBoxText()
 {
     // The family views show their grid's own fee of the current row: the state's fee, the J code's
     // participating price, the local ASC payment rate, the DRG payment.
-    struct FamilyFee {
-        DataControl frmMain::*data;
-        const char* field;
-    };
-    static const FamilyFee fees[] = {{&frmMain::Data5, "STATE"},
-                                     {&frmMain::Data6, "STATE"},
-                                     {&frmMain::Data7, "PAR"},
-                                     {&frmMain::Data13, "ASCPAYRATE"},
-                                     {&frmMain::Data9, "DRG Rate"}};
-    const int view = platform::listIndex(cmboCurrentView);
+    static const db::CodeFamilyRows<const char*> feeFields = {{"STATE", "STATE", "PAR", "ASCPAYRATE", "DRG Rate"}};
+    const views::ViewRow* shown = views::rowAt(platform::listIndex(cmboCurrentView));
     dao::Variant fee;
-    if (view >= 2 && view <= 6) {
-        DataControl& data = this->*fees[view - 2].data;
+    if (shown && shown->family != db::Kelva) {
+        DataControl& data = this->*shown->data;
         if (!data.hasCurrentRecord())
             return QStringLiteral("$");
-        platform::resumeNext([&] { fee = data.Recordset()[QString::fromLatin1(fees[view - 2].field)].Value(); });
+        const char* field = feeFields[shown->family];
+        platform::resumeNext([&] { fee = data.Recordset()[QString::fromLatin1(field)].Value(); });
     } else {
         if (!Data1.hasCurrentRecord())
             return QStringLiteral("$");
@@ -499,13 +476,12 @@ void frmMain::Text1_Change(int Index)
 
 void frmMain::LookupTypedCode(int Index)
 {
-    const QString view = cmboCurrentView->currentText();
-    if (view == QLatin1String("KELVA")) {
+    if (showsView(views::Kelva)) {
         if (Index == 0)
             lookupPhysicianCode(*this);
         return;
     }
-    if (const FamilyLookup* family = familyLookup(view))
+    if (const FamilyLookup* family = familyLookup(*this))
         lookupFamilyCode(*this, *family);
 }
 
@@ -557,7 +533,7 @@ void frmMain::Text1_Click(int)
 
 void frmMain::Text1_DblClick(int)
 {
-    if (cmboCurrentView->currentText() != QLatin1String("KELVA"))
+    if (!showsView(views::Kelva))
         return;
     cmbNewCodes->show();
     platform::setComboText(cmbNewCodes, Text1(0)->text());
@@ -591,10 +567,9 @@ void frmMain::Text1_KeyDown(int, int& KeyCode, int)
 
 void frmMain::Text1_KeyPress(int, int& KeyAscii)
 {
-    const QString view = cmboCurrentView->currentText();
     const EnterRow* row = nullptr;
     for (const EnterRow& r : kEnterRows)
-        if (view == QLatin1String(r.view))
+        if (showsView(r.view))
             row = &r;
     if (!row)
         return;  // "KELVA OPPS": letters stay as typed, Enter does nothing
@@ -603,7 +578,8 @@ void frmMain::Text1_KeyPress(int, int& KeyAscii)
     if (KeyAscii != 13 && KeyAscii != 26)
         return;
 
-    DataControl& data = this->*row->data;
+    const views::ViewRow& shown = views::row(row->view);
+    DataControl& data = this->*shown.data;
     if (!data.hasRecordset())
         return;
     auto& rs = data.Recordset();
@@ -614,14 +590,14 @@ void frmMain::Text1_KeyPress(int, int& KeyAscii)
     }
     auto found = [&] { return lastSearchFound(data, row->key, Text1(0)->text().trimmed()); };
     if (found()) {
-        this->*row->lastGood = Text1(0)->text();
-        platform::resumeNext([&] { giveFocus(this->*row->grid); });
+        this->*shown.exchangeCode = Text1(0)->text();
+        platform::resumeNext([&] { giveFocus(this->*shown.grid); });
     }
     if (!found()) {
         seam().MsgBox(kFamilyNotFound, vbOKOnly);
-        platform::setText(Text1(0), this->*row->lastGood);
+        platform::setText(Text1(0), this->*shown.exchangeCode);
         if (row->gridAfterMiss)
-            platform::resumeNext([&] { giveFocus(this->*row->grid); });
+            platform::resumeNext([&] { giveFocus(this->*shown.grid); });
         return;
     }
     // A grid without a current row has nothing to show.
@@ -642,7 +618,7 @@ void frmMain::Text1_KeyPress(int, int& KeyAscii)
 void frmMain::Text1_LostFocus(int Index)
 {
     const int view = platform::listIndex(cmboCurrentView);
-    if (view < 0 || view > 6 || leavingTheBox)
+    if (!views::rowAt(view) || leavingTheBox)
         return;
     // The focus is on its way out: a lookup run from here that moves it again raises no second check.
     leavingTheBox = true;
@@ -651,17 +627,16 @@ void frmMain::Text1_LostFocus(int Index)
     QWidget* to = platform::ActiveControl();
     if (checksTheEntry(*this, to)) {
         bool ended = false;
-        platform::resumeNext([&] { ended = view == 6 ? drgCheck(*this, Index) : finalCheck(*this, view, Index); });
+        platform::resumeNext(
+            [&] { ended = view == views::DrgCodes ? drgCheck(*this, Index) : finalCheck(*this, view, Index); });
         if (ended)
             return;
         Command3->hide();
         Command4->hide();
     } else {
         // Abandoned: the shown view's current code comes back and is looked up.
-        const QString* saved[] = {&strCurrentCpt, &strCurrentCpt, &strCurCodeDME, &strCurCodeLab,
-                                  &strCurCodeJCD, &strCurCodeASC, nullptr};
-        if (saved[view])
-            platform::setText(Text1(0), *saved[view]);
+        if (QString frmMain::*saved = views::kViews[std::size_t(view)].currentCode)
+            platform::setText(Text1(0), this->*saved);
     }
     // Once the focus has arrived where it was going.
     QMetaObject::invokeMethod(
@@ -767,7 +742,7 @@ void frmMain::Command3_Click()
 {
     const int view = platform::listIndex(cmboCurrentView);
     const QString t = Text1(0)->text().trimmed();
-    if ((view == 0 || view == 1) && Data1.hasRecordset()) {
+    if (views::physician(view) && Data1.hasRecordset()) {
         auto& rs = Data1.Recordset();
         const dao::Variant remembered = rs.hasCurrentRecord() ? rs.Fields(col::CodeMod).Value() : dao::Variant();
         // By CPT only: a code with its modifier is not found here.
@@ -790,13 +765,13 @@ void frmMain::Command3_Click()
             Text1(0)->show();
             cmbNewCodes->hide();
         }
-    } else if (view >= 2 && view <= 4) {
+    } else if (view >= views::Dmepos && view <= views::JCodes) {
         DataControl& data = *viewData(*this, view);
         if (data.hasCurrentRecord()) {
             auto& rs = data.Recordset();
             const dao::Variant remembered = rs[QStringLiteral("HCPCS")].Value();
             rs.FindFirst(QStringLiteral("HCPCS = ?"), {t});
-            if (view == 4)
+            if (view == views::JCodes)
                 DBGrid3->Refresh();
             if (rs.NoMatch()) {
                 platform::resumeNext([this] { giveFocus(Text1(0)); });

@@ -254,9 +254,8 @@ void frmMain::ClearAllTaggedItems()
         run.raiseCursor();
         // In "KELVA OPPS" the tags of every carrier and locality go; otherwise those of the session's table,
         // whatever family is shown (the family tables keep theirs).
-        const QString table = cmboCurrentView->currentText() == QLatin1String("KELVA OPPS")
-                                  ? QStringLiteral("DATAOPPSVIEW")
-                                  : CurrentSession().value(db::SessionRow::SESTAB).toString();
+        const QString table = showsView(views::KelvaOpps) ? QStringLiteral("DATAOPPSVIEW")
+                                                          : CurrentSession().value(db::SessionRow::SESTAB).toString();
         g().MainDb.Execute(QStringLiteral("UPDATE ") + dao::quoteIdentifier(table) + QStringLiteral(" SET Tag = Null"));
         const QString kept = strCurrentCpt = CurrentCodemod();
         if (ViewTaggedCaption() == kViewAll) {

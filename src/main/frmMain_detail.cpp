@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kCollapsedWidth = 3105;
 constexpr int kExpandedWidth = 11500;
-constexpr int kAscView = 5;
 
 using platform::leftOf;
 using platform::setLeftOf;
@@ -44,16 +43,16 @@ void frmMain::btnMore_Click()
     setLeftOf(btnMore, width - widthOf(btnMore) - kPanelButtonInset);
     setLeftOf(btnHelp, width - widthOf(btnHelp) - kPanelButtonInset);
 
+    // The shown view's grid takes the focus; "KELVA OPPS" leaves it where it is.
     const QString view = cmboCurrentView->currentText();
-    const std::pair<const char*, QWidget*> grids[] = {{"KELVA", dbg},         {"DMEPOS", DBGrid1},
-                                                      {"Lab Fees", DBGrid2},  {"J Codes", DBGrid3},
-                                                      {"ASC Codes", DBGrid4}, {"DRG Codes", DBGrid5}};
-    for (const auto& [name, grid] : grids)
-        if (view == QLatin1String(name) && grid->isVisible())
+    for (const views::ViewRow& row : views::kViews) {
+        DBGrid* grid = this->*row.grid;
+        if (&row != &views::row(views::KelvaOpps) && view == QLatin1String(row.caption) && grid->isVisible())
             platform::SetFocus(grid);
+    }
 
     Recolumnize();
-    if (view == QLatin1String("KELVA OPPS")) {
+    if (view == views::caption(views::KelvaOpps)) {
         for (QLineEdit* box : {txt(0), txt(1)}) {
             box->show();
             setLeftOf(box, 4000);
@@ -75,7 +74,7 @@ void frmMain::Command66_Click()
 void frmMain::ShowCodeDescription()
 {
     platform::resumeNext([&] {
-        if (cmboCurrentView->currentIndex() == kAscView) {
+        if (cmboCurrentView->currentIndex() == views::AscCodes) {
             // The ASC code without a physician row: its own description.
             if (hasCurrentRecord(Data13))
                 setBoxText(txt(0), Data13.Recordset()[QStringLiteral("desc")].Value().toString());
@@ -100,7 +99,7 @@ void frmMain::ShowCodeDescription()
 void frmMain::ShowLongDescAndNotes()
 {
     platform::resumeNext([&] {
-        if (cmboCurrentView->currentIndex() == kAscView) {
+        if (cmboCurrentView->currentIndex() == views::AscCodes) {
             if (hasCurrentRecord(Data1)) {
                 dao::Recordset& rs = Data1.Recordset();
                 const dao::Variant ldesc = rs.Fields(db::feecol::LDesc).Value();
@@ -119,7 +118,7 @@ void frmMain::ShowLongDescAndNotes()
             lblData(i)->show();
         // The Lab view's box shows the Lab row's description, also where the code before had no physician
         // details and the box still says so.
-        if (cmboCurrentView->currentText() == QLatin1String("Lab Fees"))
+        if (showsView(views::LabFees))
             showStoredTexts(*this);
     });
 }
@@ -140,7 +139,7 @@ void showStoredTexts(frmMain& f)
     const QString view = f.cmboCurrentView->currentText();
     if (!txt(0)->isVisible())
         return;
-    if (view == QLatin1String("KELVA")) {
+    if (view == views::caption(views::Kelva)) {
         // A stored long description or note is shown as stored; the notes box takes typing only where
         // the row has none (the bound box writes it), the notes column of the grid edits any.
         if (!hasCurrentRecord(Data1))
@@ -152,7 +151,7 @@ void showStoredTexts(frmMain& f)
         const dao::Variant notes = rs.Fields(db::feecol::Notes).Value();
         if (!notes.isNull())
             setBoxText(txt(1), notes.toString());
-    } else if (view == QLatin1String("Lab Fees")) {
+    } else if (view == views::caption(views::LabFees)) {
         if (!hasCurrentRecord(Data6))
             return;
         const dao::Variant description = Data6.Recordset()[QStringLiteral("description")].Value();

@@ -13,9 +13,9 @@
 
 // The DMEPOS, Lab and J-code views: their state box, record sources, grid columns and arms.
 
-namespace {
+using enum views::View;
 
-enum View { Dmepos = 2, LabFees = 3, JCodes = 4 };
+namespace {
 
 const QString kViewTagged = QStringLiteral("View Tagged");
 const QString kViewAll = QStringLiteral("View All");
@@ -25,10 +25,7 @@ const QString kAmount = QStringLiteral("###,##0.00;;");
 // A family whose fee column the state box chooses. Record sources take the checked, quoted state column
 // for %1.
 struct StateFamily {
-    platform::DataControl frmMain::*data;
-    platform::DBGrid* frmMain::*grid;
-    const char* table;
-    const db::Field<QString>* stored;
+    views::View view;
     QStringList frmMain::*states;
     int stateColumn;     // grid column captioned "State - " + the state
     const char* entry;   // entering the view
@@ -38,10 +35,7 @@ struct StateFamily {
 };
 
 const StateFamily kDme = {
-    &frmMain::Data5,
-    &frmMain::DBGrid1,
-    "DME",
-    &db::ParmsRow::DMESTATE,
+    Dmepos,
     &frmMain::DmeStateList,
     8,
     "SELECT [TAG], [HCPCS], [Mod], [Mod2], [JURIS], [CATG], [Ceiling], [Floor], %1 AS [STATE], [Description], "
@@ -53,10 +47,7 @@ const StateFamily kDme = {
     "SELECT TAG FROM DME Where TAG = '+' LIMIT 1"};
 
 const StateFamily kLab = {
-    &frmMain::Data6,
-    &frmMain::DBGrid2,
-    "LAB",
-    &db::ParmsRow::LABSTATE,
+    LabFees,
     &frmMain::LabStateList,
     6,
     "SELECT TAG, HCPCS, [Mod], NationalLimit, [MidPoint], LabFloor, %1 AS STATE, Description, CODEMOD FROM LAB "
@@ -67,15 +58,27 @@ const StateFamily kLab = {
     "Where TAG = '+' order by HCPCS",
     "SELECT TAG FROM LAB Where TAG = '+' LIMIT 1"};
 
-// The stored state column of a family, checked against the table's real columns and quoted.
-QString storedColumn(frmMain& f, const char* table, const db::Field<QString>& field)
+const views::ViewRow& viewRow(const StateFamily& fam)
 {
-    return db::checkedColumn(g().MainDb, QString::fromLatin1(table), f.Parms().value(field).toString());
+    return views::row(fam.view);
+}
+
+// The PARMS_CL column that names a family's state.
+const db::Field<QString>& stateField(db::Family family)
+{
+    return *db::family(family).state;
+}
+
+// The stored state column of a family, checked against the table's real columns and quoted.
+QString storedColumn(frmMain& f, db::Family family)
+{
+    return db::checkedColumn(g().MainDb, QString::fromLatin1(db::family(family).table),
+                             f.Parms().value(stateField(family)).toString());
 }
 
 QString jcodeSource(frmMain& f, bool tagged)
 {
-    const QString st = storedColumn(f, "JCD", db::ParmsRow::JCDSTATE);
+    const QString st = storedColumn(f, db::Jcd);
     return QStringLiteral(
                "SELECT JCD.Tag, JCD.HCPCS, JCD.[Mod], JCD.Dosage, MMA, %1, JCD.Description, JCD.Codemod, "
                "ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, Infusion_AWP_percent, DMEInfusion_Limit, "
@@ -203,10 +206,10 @@ void frmMain::Combo3_Click()
                 seam().MsgBox(QStringLiteral("The state you have choosen has no information in the tables."), vbOKOnly);
                 // The box names the state the grid shows and the fee managers price.
                 const QSignalBlocker block(Combo3);
-                Combo3->setCurrentIndex(Combo3->findText(Parms().get(db::ParmsRow::JCDSTATE)));
+                Combo3->setCurrentIndex(Combo3->findText(Parms().get(stateField(db::Jcd))));
                 return;
             }
-            Parms().store(db::ParmsRow::JCDSTATE, chosen);
+            Parms().store(stateField(db::Jcd), chosen);
             if (ViewTaggedCaption() == kViewTagged)
                 ViewAllJCodes();
             else
@@ -215,15 +218,16 @@ void frmMain::Combo3_Click()
             return;
         }
         const StateFamily& fam = view == Dmepos ? kDme : kLab;
-        const QString code = currentHcpcs(this->*fam.data);
-        Parms().store(*fam.stored, chosen);
+        const views::ViewRow& row = viewRow(fam);
+        const QString code = currentHcpcs(this->*row.data);
+        Parms().store(stateField(row.family), chosen);
         if (ViewTaggedCaption() == kViewTagged)
-            view == Dmepos ? ViewAllDME() : ViewAllLab();
+            row.allCodes(*this);
         else
-            view == Dmepos ? ViewTagDME() : ViewTagLab();
-        (this->*fam.grid)->Columns(fam.stateColumn).setCaption(QStringLiteral("State - ") + chosen);
+            row.taggedCodes(*this);
+        (this->*row.grid)->Columns(fam.stateColumn).setCaption(QStringLiteral("State - ") + chosen);
         if (!code.isEmpty())
-            view == Dmepos ? LocateDME(code) : LocateLab(code);
+            LocateFamilyCode(row.family, code);
     } catch (const dao::Error& e) {
         seam().MsgBox(e.description, vbOKOnly);
     }
@@ -259,21 +263,50 @@ bool frmMain::BindTaggedCodes(DataControl& data, const std::function<TaggedTexts
     return any;
 }
 
+void frmMain::viewTagged(const views::ViewRow& view)
+{
+    if (!BindTaggedCodes(this->*view.data, [this, &view] { return view.taggedTexts(*this); })) {
+        view.allCodes(*this);
+        return;
+    }
+    (this->*view.grid)->Refresh();
+    if (view.formatGrid)
+        view.formatGrid(*this);
+    ShowViewGrid();
+}
+
 // ---- DMEPOS and Lab.
 
 namespace {
 
 void viewAll(frmMain& f, const StateFamily& fam)
 {
-    platform::DataControl& data = f.*fam.data;
-    data.setRecordSource(QString::fromLatin1(fam.all).arg(storedColumn(f, fam.table, *fam.stored)));
+    const views::ViewRow& row = viewRow(fam);
+    platform::DataControl& data = f.*row.data;
+    data.setRecordSource(QString::fromLatin1(fam.all).arg(storedColumn(f, row.family)));
     data.Refresh();
     completeCount(data);
-    (f.*fam.grid)->Refresh();
+    (f.*row.grid)->Refresh();
     f.ShowViewGrid();
 }
 
+views::TaggedTexts stateFamilyTagged(frmMain& f, const StateFamily& fam)
+{
+    return {
+        QString::fromLatin1(fam.probe), QString::fromLatin1(fam.tagged).arg(storedColumn(f, viewRow(fam).family)), {}};
+}
+
 }  // namespace
+
+views::TaggedTexts views::dmeTagged(frmMain& f)
+{
+    return stateFamilyTagged(f, kDme);
+}
+
+views::TaggedTexts views::labTagged(frmMain& f)
+{
+    return stateFamilyTagged(f, kLab);
+}
 
 void frmMain::ViewAllDME()
 {
@@ -287,30 +320,12 @@ void frmMain::ViewAllLab()
 
 void frmMain::ViewTagDME()
 {
-    if (!BindTaggedCodes(Data5, [this] {
-            return TaggedTexts{QString::fromLatin1(kDme.probe),
-                               QString::fromLatin1(kDme.tagged).arg(storedColumn(*this, "DME", db::ParmsRow::DMESTATE)),
-                               {}};
-        })) {
-        ViewAllDME();
-        return;
-    }
-    DBGrid1->Refresh();
-    ShowViewGrid();
+    viewTagged(views::row(Dmepos));
 }
 
 void frmMain::ViewTagLab()
 {
-    if (!BindTaggedCodes(Data6, [this] {
-            return TaggedTexts{QString::fromLatin1(kLab.probe),
-                               QString::fromLatin1(kLab.tagged).arg(storedColumn(*this, "LAB", db::ParmsRow::LABSTATE)),
-                               {}};
-        })) {
-        ViewAllLab();
-        return;
-    }
-    DBGrid2->Refresh();
-    ShowViewGrid();
+    viewTagged(views::row(LabFees));
 }
 
 // The arm of "DMEPOS" and "Lab Fees": the physician grid back to all codes, the state box filled, the family
@@ -318,14 +333,15 @@ void frmMain::ViewTagLab()
 void frmMain::ShowStateFamilyView(int view)
 {
     const StateFamily& fam = view == Dmepos ? kDme : kLab;
+    const views::ViewRow& row = viewRow(fam);
     // The physician grid goes back to all codes when it can; its failure does not keep this view shut.
     platform::resumeNext([this] { ViewAllRecs(); });
-    fillStateBox(*this, this->*fam.states, *fam.stored, false);
+    fillStateBox(*this, this->*fam.states, stateField(row.family), false);
     dbg->hide();
-    DBGrid* grid = this->*fam.grid;
+    DBGrid* grid = this->*row.grid;
     grid->Columns(fam.stateColumn).setCaption(QStringLiteral("State - ") + Combo3->currentText());
-    DataControl& data = this->*fam.data;
-    data.setRecordSource(QString::fromLatin1(fam.entry).arg(storedColumn(*this, fam.table, *fam.stored)));
+    DataControl& data = this->*row.data;
+    data.setRecordSource(QString::fromLatin1(fam.entry).arg(storedColumn(*this, row.family)));
     data.Refresh();
     completeCount(data);
     grid->Refresh();
@@ -350,20 +366,16 @@ void frmMain::ViewAllJCodes()
     ShowViewGrid();
 }
 
+views::TaggedTexts views::jcodeTagged(frmMain& f)
+{
+    const QString st = storedColumn(f, db::Jcd);
+    return {
+        QStringLiteral("SELECT Tag FROM JCD WHERE %1 > 0 and (TAG = '+') LIMIT 1").arg(st), jcodeSource(f, true), {}};
+}
+
 void frmMain::ViewTagJCodes()
 {
-    if (!BindTaggedCodes(Data7, [this] {
-            const QString st = storedColumn(*this, "JCD", db::ParmsRow::JCDSTATE);
-            return TaggedTexts{QStringLiteral("SELECT Tag FROM JCD WHERE %1 > 0 and (TAG = '+') LIMIT 1").arg(st),
-                               jcodeSource(*this, true),
-                               {}};
-        })) {
-        ViewAllJCodes();
-        return;
-    }
-    DBGrid3->Refresh();
-    FormatJCodeGrid();
-    ShowViewGrid();
+    viewTagged(views::row(JCodes));
 }
 
 void frmMain::FormatJCodeGrid()
@@ -419,7 +431,7 @@ void frmMain::FormatJCodeGrid()
 
 void frmMain::ShowJCodeView()
 {
-    fillStateBox(*this, JcdStateList, db::ParmsRow::JCDSTATE, true);
+    fillStateBox(*this, JcdStateList, stateField(db::Jcd), true);
     dbg->hide();
     ViewAllJCodes();
     Data7.Refresh();

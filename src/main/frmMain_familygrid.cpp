@@ -7,6 +7,7 @@
 #include "platform/seam/Seam.h"
 
 #include <QSignalBlocker>
+#include <optional>
 
 // The events of the five family grids and the reposition handlers of their data controls: a mouse click into
 // the Tag column or a double click toggles the row's tag, typed keys change no cell, a row change puts the
@@ -14,40 +15,42 @@
 
 namespace {
 
-enum Family { Dme, Lab, Jcd, Asc, Drg };
-
 enum class OnClick { Description, NotAvailable, Nothing };
 
-struct FamilyGrid {
-    platform::DBGrid* frmMain::*grid;
-    platform::DataControl frmMain::*data;
-    int view;              // the selector's index of the family's view
-    const char* boxField;  // written into the code box by a row change
-    const char* keyField;  // the row's key, kept in gridCode
-    QString frmMain::*gridCode;
-    void (*toggle)(frmMain&);  // a plain function: member-pointer calls trip the sanitizer build
+// What a family grid's events do beyond the family's and its view's rows.
+struct FamilyGridRow {
+    const char* boxField;        // written into the code box by a row change
+    QString frmMain::*gridCode;  // the row's key
     OnClick click;
     bool keysBecomeEnter;       // typed keys reach no cell
     const char* physicianCode;  // the reposition's search of Data1; nullptr: no physician lookup
-    QString frmMain::*curCode;
+    bool crosswalk;             // a row change shows the code's crosswalk button, description and notes
+    bool gapCodes;              // a physician code found is named a GAP code when the detail says so
 };
 
-const FamilyGrid kGrids[] = {
-    {&frmMain::DBGrid1, &frmMain::Data5, 2, "Codemod", "HCPCS", &frmMain::strGridCodeDME,
-     [](frmMain& m) { m.ToggleTagDME(); }, OnClick::Description, true, "CODEMOD = ?", &frmMain::strCurCodeDME},
-    {&frmMain::DBGrid2, &frmMain::Data6, 3, "Codemod", "HCPCS", &frmMain::strGridCodeLab,
-     [](frmMain& m) { m.ToggleTagLab(); }, OnClick::Description, false, "CPT = ?", &frmMain::strCurCodeLab},
-    {&frmMain::DBGrid3, &frmMain::Data7, 4, "Codemod", "HCPCS", &frmMain::strGridCodeJCD,
-     [](frmMain& m) { m.ToggleTagJCodes(); }, OnClick::Nothing, true, "CPT = ?", &frmMain::strCurCodeJCD},
-    {&frmMain::DBGrid4, &frmMain::Data13, 5, "code", "code", &frmMain::strGridCodeASC,
-     [](frmMain& m) { m.ToggleTagASC(); }, OnClick::NotAvailable, true, "CPT = ?", &frmMain::strCurCodeASC},
-    {&frmMain::DBGrid5, &frmMain::Data9, 6, "DRG", "DRG", &frmMain::strGridCodeDRG,
-     [](frmMain& m) { m.ToggleTagDRG(); }, OnClick::Nothing, true, nullptr, nullptr},
+const db::CodeFamilyRows<FamilyGridRow> kGridRows = {{
+    {"Codemod", &frmMain::strGridCodeDME, OnClick::Description, true, "CODEMOD = ?", false, true},
+    {"Codemod", &frmMain::strGridCodeLab, OnClick::Description, false, "CPT = ?", false, false},
+    {"Codemod", &frmMain::strGridCodeJCD, OnClick::Nothing, true, "CPT = ?", true, false},
+    {"code", &frmMain::strGridCodeASC, OnClick::NotAvailable, true, "CPT = ?", false, false},
+    {"DRG", &frmMain::strGridCodeDRG, OnClick::Nothing, true, nullptr, false, false},
+}};
+
+// A family grid by its number (0 DBGrid1 .. 4 DBGrid5): the family, its view and the grid's own row.
+struct FamilyGrid {
+    db::Family family;
+    const views::ViewRow& view;
+    const FamilyGridRow& row;
+    int viewIndex() const { return views::viewOf(family); }
+    const char* keyField() const { return db::family(family).keyColumn; }
 };
 
-const FamilyGrid* familyGrid(int family)
+std::optional<FamilyGrid> familyGrid(int family)
 {
-    return family >= 0 && family < int(std::size(kGrids)) ? &kGrids[family] : nullptr;
+    if (family < 0 || family >= db::kCodeFamilyCount)
+        return std::nullopt;
+    const db::Family f = db::kCodeFamilies[std::size_t(family)];
+    return FamilyGrid{f, views::row(views::viewOf(f)), kGridRows[f]};
 }
 
 QString fieldText(platform::DataControl& data, const char* field)
@@ -57,9 +60,9 @@ QString fieldText(platform::DataControl& data, const char* field)
 }
 
 // A row's code as the code box shows it: a DRG as its three-digit text.
-QString rowCode(platform::DataControl& data, int family, const char* field)
+QString rowCode(platform::DataControl& data, db::Family family, const char* field)
 {
-    if (family == Drg)
+    if (db::family(family).numericKey)
         return jet::format(data.Recordset()[QString::fromLatin1(field)].Value(), QStringLiteral("000"));
     return fieldText(data, field);
 }
@@ -69,8 +72,9 @@ QString rowCode(platform::DataControl& data, int family, const char* field)
 void frmMain::wireFamilyGrids()
 {
     using namespace platform;
-    for (int family = Dme; family <= Drg; ++family) {
-        DBGrid* grid = this->*kGrids[family].grid;
+    for (int family = 0; family < db::kCodeFamilyCount; ++family) {
+        const FamilyGrid f = *familyGrid(family);
+        DBGrid* grid = this->*f.view.grid;
         // No cell editor and no row search on typed letters: the grids show their rows, the program writes them.
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setKeyboardSearch(false);
@@ -82,7 +86,7 @@ void frmMain::wireFamilyGrids()
         });
         onClick(grid, [this, family] { FamilyGrid_Click(family); });
         onDblClick(grid, [this, family] { FamilyGrid_DblClick(family); });
-        if (kGrids[family].keysBecomeEnter)
+        if (f.row.keysBecomeEnter)
             onKeyPress(grid, [this, family](int& KeyAscii) { FamilyGrid_KeyPress(family, KeyAscii); });
         onRowColChange(grid, [this, family](qint64, int) { FamilyGrid_RowColChange(family); });
     }
@@ -115,21 +119,21 @@ void frmMain::dbg_MouseUp(int, int, double, double)
 
 void frmMain::FamilyGrid_Click(int family)
 {
-    const FamilyGrid* f = familyGrid(family);
-    if (!f || f->click == OnClick::Nothing || !(this->*f->data).hasCurrentRecord())
+    const std::optional<FamilyGrid> f = familyGrid(family);
+    if (!f || f->row.click == OnClick::Nothing || !(this->*f->view.data).hasCurrentRecord())
         return;
-    if (f->click == OnClick::NotAvailable)
+    if (f->row.click == OnClick::NotAvailable)
         platform::setText(txt(0), QStringLiteral("Not Available"));
     else
-        platform::setText(txt(0), fieldText(this->*f->data, "description"));
+        platform::setText(txt(0), fieldText(this->*f->view.data, "description"));
 }
 
 void frmMain::FamilyGrid_DblClick(int family)
 {
-    const FamilyGrid* f = familyGrid(family);
+    const std::optional<FamilyGrid> f = familyGrid(family);
     GridClickPending = 0;
     if (f)
-        f->toggle(*this);
+        ToggleTagOf(this->*f->view.grid, this->*f->view.data, 0);
 }
 
 void frmMain::FamilyGrid_KeyPress(int, int& KeyAscii)
@@ -141,23 +145,23 @@ void frmMain::FamilyGrid_KeyPress(int, int& KeyAscii)
 
 void frmMain::FamilyGrid_RowColChange(int family)
 {
-    const FamilyGrid* f = familyGrid(family);
+    const std::optional<FamilyGrid> f = familyGrid(family);
     if (!f)
         return;
     // A grid moved by its data control while another view is shown leaves the code box to that view.
-    if (platform::listIndex(cmboCurrentView) != f->view)
+    if (platform::listIndex(cmboCurrentView) != f->viewIndex())
         return;
-    DBGrid* grid = this->*f->grid;
-    DataControl& data = this->*f->data;
+    DBGrid* grid = this->*f->view.grid;
+    DataControl& data = this->*f->view.data;
     if (!data.hasCurrentRecord()) {
         GridClickPending = 0;
         return;
     }
     if (grid->Col() == 0 && GridClickPending != 0) {
-        f->toggle(*this);
+        ToggleTagOf(this->*f->view.grid, this->*f->view.data, 0);
         grid->setCol(1);
     }
-    platform::setText(Text1(0), rowCode(data, family, f->boxField));
+    platform::setText(Text1(0), rowCode(data, f->family, f->row.boxField));
     {
         // The row's own fee; the code box above has been looked up already.
         const QSignalBlocker quiet(Text1(1));
@@ -167,8 +171,8 @@ void frmMain::FamilyGrid_RowColChange(int family)
     platform::SetBusyCursor(0);
     if (!data.hasCurrentRecord())
         return;  // the code box's lookup moved the list off its rows
-    this->*f->gridCode = rowCode(data, family, f->keyField);
-    if (family != Jcd)
+    this->*f->row.gridCode = rowCode(data, f->family, f->keyField());
+    if (!f->row.crosswalk)
         return;
 
     // The J code's crosswalk rows and its own description and notes.
@@ -194,18 +198,19 @@ void frmMain::FamilyGrid_RowColChange(int family)
 bool frmMain::MainGridOnShownCode()
 {
     const int view = platform::listIndex(cmboCurrentView);
-    if (view < 2)
+    if (view < views::Dmepos)
         return true;
     bool on = false;
-    for (const FamilyGrid& f : kGrids) {
-        if (f.view != view || !f.physicianCode)
+    for (int family = 0; family < db::kCodeFamilyCount; ++family) {
+        const FamilyGrid f = *familyGrid(family);
+        if (f.viewIndex() != view || !f.row.physicianCode)
             continue;  // the DRG grid has no physician code
         platform::resumeNext([&] {
-            DataControl& data = this->*f.data;
+            DataControl& data = this->*f.view.data;
             if (!data.hasCurrentRecord() || !Data1.hasCurrentRecord())
                 return;
             const QString cpt = Data1.Recordset().Fields(db::feecol::Cpt).Value().toString().trimmed();
-            on = !cpt.isEmpty() && cpt.compare(fieldText(data, f.keyField).trimmed(), Qt::CaseInsensitive) == 0;
+            on = !cpt.isEmpty() && cpt.compare(fieldText(data, f.keyField()).trimmed(), Qt::CaseInsensitive) == 0;
         });
     }
     return on;
@@ -213,47 +218,47 @@ bool frmMain::MainGridOnShownCode()
 
 void frmMain::Data5_Reposition()
 {
-    FamilyData_Reposition(Dme);
+    FamilyData_Reposition(0);
 }
 void frmMain::Data6_Reposition()
 {
-    FamilyData_Reposition(Lab);
+    FamilyData_Reposition(1);
 }
 void frmMain::Data7_Reposition()
 {
-    FamilyData_Reposition(Jcd);
+    FamilyData_Reposition(2);
 }
 void frmMain::Data13_Reposition()
 {
-    FamilyData_Reposition(Asc);
+    FamilyData_Reposition(3);
 }
 
 // The physician code of the family's current code: the main grid moves to it and the detail frame shows it,
 // or says that there is none. Only while the family's view is shown; a failure ends it without a word.
 void frmMain::FamilyData_Reposition(int family)
 {
-    const FamilyGrid* f = familyGrid(family);
-    if (!f || !f->physicianCode || platform::listIndex(cmboCurrentView) != f->view)
+    const std::optional<FamilyGrid> f = familyGrid(family);
+    if (!f || !f->row.physicianCode || platform::listIndex(cmboCurrentView) != f->viewIndex())
         return;
-    DataControl& data = this->*f->data;
+    DataControl& data = this->*f->view.data;
     platform::resumeNext([&] {
         if (!data.hasRecordset() || data.Recordset().RecordCount() == 0 || !data.hasCurrentRecord())
             return;
-        const QString code = fieldText(data, family == Asc ? "code" : "HCPCS");
-        this->*f->curCode = code;
+        const QString code = fieldText(data, f->keyField());
+        this->*f->view.currentCode = code;
         const QString caption = QStringLiteral("Details for ") + code;
         CodeDetailFrame->setTitle(caption);
         if (!Data1.hasRecordset())
             return;
         dao::Recordset& physician = Data1.Recordset();
-        physician.FindFirst(QString::fromLatin1(f->physicianCode), {code.trimmed()});
+        physician.FindFirst(QString::fromLatin1(f->row.physicianCode), {code.trimmed()});
         if (physician.NoMatch()) {
             ShowCodeDescription();
             return;
         }
         ShowLongDescAndNotes();
         QString found = caption;
-        if (family == Dme && lblData(0)->Caption().contains(QLatin1Char('g'), Qt::CaseInsensitive))
+        if (f->row.gapCodes && lblData(0)->Caption().contains(QLatin1Char('g'), Qt::CaseInsensitive))
             found += QStringLiteral("- GAP Code");
         CodeDetailFrame->setTitle(found);
     });

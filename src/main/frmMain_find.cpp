@@ -9,8 +9,8 @@
 // "Find/Search" opens the current view's window modelessly. Either way the window starts afresh.
 void frmMain::ShowFindWindow(bool modeless)
 {
-    const char* name = modeless ? search::findWindowOfView(platform::listIndex(cmboCurrentView))
-                                : search::kFindFamilies[search::Kelva].window;
+    const char* name =
+        modeless ? search::findWindowOfView(platform::listIndex(cmboCurrentView)) : views::row(views::Kelva).findWindow;
     if (!name)
         return;
     const QString window = QString::fromLatin1(name);

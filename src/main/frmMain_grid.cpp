@@ -96,7 +96,7 @@ void frmMain::RefreshGrid()
         // The query ran again: the bars take the new number of rows.
         const int last = lastPosition(Data1.Recordset().RecordCount());
         plimscroll->setMax(last);
-        if (cmboCurrentView->currentIndex() <= 1) {
+        if (cmboCurrentView->currentIndex() <= views::KelvaOpps) {
             dbgscroll->setMax(last);
             dbgscroll->setLargeChange(std::max(1, dbg->VisibleRows()));
         }
@@ -172,17 +172,17 @@ void frmMain::dbgscroll_Change(bool byUser)
     if (!byUser)
         return;
     g().DbgScrollHasFocus = -1;
-    DataControl* const controls[] = {&Data1, &Data1, &Data5, &Data6, &Data7, &Data13, &Data9};
     const int view = cmboCurrentView->currentIndex();
-    if (view < 0 || view > 6)
+    const views::ViewRow* shown = views::rowAt(view);
+    if (!shown)
         return;
-    DataControl& data = *controls[view];
+    DataControl& data = this->*shown->data;
     if (!hasCurrentRecord(data))
         return;
     try {
         moveToBar(data, dbgscroll->Value());
     } catch (const dao::Error&) {
-        if (view > 1)
+        if (!views::physician(view))
             return;  // the grid stays where it was
         platform::resumeNext([this] {
             Data1.Refresh();
@@ -265,7 +265,7 @@ void tagOnClickAndLock(frmMain& f)
     const int current = f.dbg->Col();
     // Hidden behind a family grid, the main grid follows that grid's codes: a press on the family grid is
     // that grid's, not a click into this grid's tag column.
-    const bool shown = f.cmboCurrentView->currentIndex() <= 1;
+    const bool shown = f.cmboCurrentView->currentIndex() <= views::KelvaOpps;
     if (shown && current == col::Tag && f.GridClickPending != 0) {
         f.GridClickPending = 0;
         f.ToggleTagKelva();
@@ -299,7 +299,8 @@ void barsFollowRow(frmMain& f)
         f.plimscroll->setValue(int(position));
         f.plimscroll->Refresh();
     }
-    if (f.cmboCurrentView->currentIndex() <= 1 && position <= f.dbgscroll->Max() && f.dbgscroll->Value() != position) {
+    if (f.cmboCurrentView->currentIndex() <= views::KelvaOpps && position <= f.dbgscroll->Max() &&
+        f.dbgscroll->Value() != position) {
         f.dbgscroll->setValue(int(position));
         f.dbgscroll->Refresh();
     }
@@ -359,8 +360,8 @@ void frmMain::dbg_RowColChange(qint64 LastRow, int LastCol)
         const dao::Variant ldesc = rs.Fields(col::LDesc).Value();
         setLineText(txt(0), ldesc.isNull() ? QStringLiteral("Not Available") : ldesc.toString());
     });
-    if (cmboCurrentView->currentIndex() <= 1)
-        Combo1->setEnabled(cmboCurrentView->currentText() != QLatin1String("KELVA OPPS"));
+    if (cmboCurrentView->currentIndex() <= views::KelvaOpps)
+        Combo1->setEnabled(!showsView(views::KelvaOpps));
     platform::resumeNext([&] { setLineText(txt(1), rs.Fields(col::Notes).Value().toString()); });
 }
 
@@ -467,7 +468,7 @@ void frmMain::dbg_GotFocus()
 {
     cmbNewCodes->hide();
     cmboCurrentView->setEnabled(true);
-    Combo1->setEnabled(cmboCurrentView->currentText() != QLatin1String("KELVA OPPS"));
+    Combo1->setEnabled(!showsView(views::KelvaOpps));
     if (g().GridHadFocus == 0) {
         platform::clearList(cmbNewCodes);
         if (hasCurrentRecord(Data1)) {

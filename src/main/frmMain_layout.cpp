@@ -135,7 +135,7 @@ void frmMain::Recolumnize()
 {
     try {
         // "KELVA OPPS" shows the columns the "Default" row lists, when it has a list.
-        const bool opps = cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+        const bool opps = showsView(views::KelvaOpps);
         if (LayingOutForResize && WindowState() != vbMinimized &&
             (CurrentSession().isNull(db::SessionRow::COLWS) ||
              (!(opps && OppsColumnList) && CurrentSession().isNull(db::SessionRow::COLVS)))) {
@@ -262,9 +262,9 @@ void frmMain::PlaceBelowGrid()
     setTopOf(Frame8, gridBottom - 50);
     setTopOf(lbl(10), topOf(txt(0)) + 50);
 
-    const bool boxes =
-        (view == QLatin1String("KELVA") || view == QLatin1String("KELVA OPPS") || view == QLatin1String("Lab Fees")) &&
-        btnMore->text() == kMore;
+    const bool boxes = (view == views::caption(views::Kelva) || view == views::caption(views::KelvaOpps) ||
+                        view == views::caption(views::LabFees)) &&
+                       btnMore->text() == kMore;
     if (boxes) {
         const gridlayout::NotesBoxes place = gridlayout::notesBoxes(window.width, widthOf(CodeDetailFrame));
         for (int i : {0, 1}) {
@@ -288,7 +288,7 @@ void frmMain::PlaceBelowGrid()
 
     setTopOf(dbgscroll, topOf(dbg));
     setLeftOf(dbgscroll, leftOf(dbg) + widthOf(dbg) - widthOf(dbgscroll));
-    if (view == QLatin1String("DRG Codes"))
+    if (view == views::caption(views::DrgCodes))
         setHeightOf(dbgscroll, heightOf(DBGrid5));
 }
 
@@ -297,15 +297,13 @@ void frmMain::PlaceBelowGrid()
 void frmMain::EnableViewsAndMenus()
 {
     cmboCurrentView->setEnabled(true);
-    Combo1->setEnabled(cmboCurrentView->currentText() != QLatin1String("KELVA OPPS"));
-    const QStringList views = {QStringLiteral("KELVA"),    QStringLiteral("KELVA OPPS"), QStringLiteral("DMEPOS"),
-                               QStringLiteral("Lab Fees"), QStringLiteral("J Codes"),    QStringLiteral("ASC Codes"),
-                               QStringLiteral("DRG Codes")};
-    for (int i = 1; i < views.size(); ++i) {
+    Combo1->setEnabled(!showsView(views::KelvaOpps));
+    for (int i = 1; i < views::kViewCount; ++i) {
+        const QString caption = views::caption(views::View(i));
         if (i < cmboCurrentView->count())
-            cmboCurrentView->setItemText(i, views[i]);
+            cmboCurrentView->setItemText(i, caption);
         else
-            platform::addItem(cmboCurrentView, views[i]);
+            platform::addItem(cmboCurrentView, caption);
     }
     for (QAction* a : {mnufile(6), mnufile(7), mnufile(8), mnuFileExport(6), mnuFileExport(7), mnu_KELVAExportUtility,
                        mnuupgrades(1), mnuupgrades(2)})

@@ -16,7 +16,7 @@ namespace {
 // "KELVA OPPS", the session's table in every other view.
 db::FeeQuery mainFeeQuery(frmMain& f, db::FeeList list)
 {
-    if (f.cmboCurrentView->currentText() == QLatin1String("KELVA OPPS")) {
+    if (f.showsView(views::KelvaOpps)) {
         const db::ParmsRow parms = f.Parms();
         return db::oppsFeeQuery(sessionFactors(), parms.value(db::ParmsRow::CARRIER), parms.value(db::ParmsRow::Loc),
                                 list);

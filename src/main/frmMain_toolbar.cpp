@@ -19,41 +19,6 @@ namespace {
 const QString kViewTagged = QStringLiteral("View Tagged");
 const QString kViewAll = QStringLiteral("View All");
 
-// The toolbar's view of each entry of the view selector: the family's windows, its grid and data control,
-// and its procedures for all and for tagged codes.
-struct ToolbarView {
-    const char* tagWindow;
-    const char* feeManager;
-    platform::DBGrid* frmMain::*grid;
-    platform::DataControl frmMain::*data;
-    // Plain functions: calls through member pointers trip the sanitizer build.
-    void (*allCodes)(frmMain&);
-    void (*taggedCodes)(frmMain&);
-};
-
-const ToolbarView kToolbarViews[] = {
-    {"frmTag", "frmSchedules", &frmMain::dbg, &frmMain::Data1, [](frmMain& m) { m.ViewAllRecs(); },
-     [](frmMain& m) { m.ViewTagRecs(); }},
-    {"frmTag", "frmSchedules", &frmMain::dbg, &frmMain::Data1, [](frmMain& m) { m.ViewAllRecs(); },
-     [](frmMain& m) { m.ViewTagRecs(); }},
-    {"frmTagDME", "frmSchedulesDME", &frmMain::DBGrid1, &frmMain::Data5, [](frmMain& m) { m.ViewAllDME(); },
-     [](frmMain& m) { m.ViewTagDME(); }},
-    {"frmTagLAB", "frmSchedulesLAB", &frmMain::DBGrid2, &frmMain::Data6, [](frmMain& m) { m.ViewAllLab(); },
-     [](frmMain& m) { m.ViewTagLab(); }},
-    {"frmTagJCD", "frmSchedulesJCD", &frmMain::DBGrid3, &frmMain::Data7, [](frmMain& m) { m.ViewAllJCodes(); },
-     [](frmMain& m) { m.ViewTagJCodes(); }},
-    {"frmTagASC", "frmSchedulesASC", &frmMain::DBGrid4, &frmMain::Data13, [](frmMain& m) { m.ViewAllASC(); },
-     [](frmMain& m) { m.ViewTagASC(); }},
-    {"frmTagDRG", "frmSchedulesDRG", &frmMain::DBGrid5, &frmMain::Data9, [](frmMain& m) { m.ViewAllDRG(); },
-     [](frmMain& m) { m.ViewTagDRG(); }},
-};
-constexpr int kViewCount = int(std::size(kToolbarViews));
-
-const ToolbarView* toolbarView(int view)
-{
-    return view >= 0 && view < kViewCount ? &kToolbarViews[view] : nullptr;
-}
-
 bool hasRows(platform::DataControl& data)
 {
     return data.hasRecordset() && data.Recordset().RecordCount() > 0;
@@ -76,7 +41,7 @@ void frmMain::Toolbar1_ButtonClick(QAction* Button)
     bool switched = false;
     auto is = [Button](const QString& caption) { return Button->text() == caption; };
     const int view = cmboCurrentView->currentIndex();
-    const ToolbarView* v = toolbarView(view);
+    const views::ViewRow* v = views::rowAt(view);
 
     if (is(QStringLiteral("Display")))
         openWindow(QStringLiteral("frmGridSet"), Open::Reused, vbModeless);
@@ -95,13 +60,13 @@ void frmMain::Toolbar1_ButtonClick(QAction* Button)
         OpenAnalysis(vbModeless);
     }
     if (is(QStringLiteral("Fee Manager")) && v) {
-        if (view <= 1)
+        if (view <= views::KelvaOpps)
             cmbNewCodes->setVisible(false);
         openWindow(QString::fromLatin1(v->feeManager), Open::Fresh, vbModeless);
     }
     if (is(kViewTagged)) {
         ToolbarTaggedSwitch(view, switched);
-        if (view >= 2)
+        if (view >= views::Dmepos)
             return;
     }
     if (is(kViewAll))
@@ -112,8 +77,7 @@ void frmMain::Toolbar1_ButtonClick(QAction* Button)
             openWindow(QString::fromLatin1(v->tagWindow), Open::Fresh, vbModal);
     }
     if (is(QStringLiteral("Reports"))) {
-        const QString text = cmboCurrentView->currentText();
-        if (text == QLatin1String("KELVA") || text == QLatin1String("KELVA OPPS")) {
+        if (showsView(views::Kelva) || showsView(views::KelvaOpps)) {
             cmbNewCodes->setVisible(false);
             openWindow(QStringLiteral("frmReports"), Open::Reused, vbModal);
         } else {
@@ -128,13 +92,13 @@ void frmMain::Toolbar1_ButtonClick(QAction* Button)
 
 void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
 {
-    const ToolbarView* v = toolbarView(view);
+    const views::ViewRow* v = views::rowAt(view);
     cmbNewCodes->setVisible(false);
     if (!v || !v->taggedCodes)
         return;
     platform::LongRun run;
     DataControl& data = this->*(v->data);
-    if (view <= 1) {
+    if (view <= views::KelvaOpps) {
         QString cpt;
         const QString kept = strCurrentCpt;
         try {
@@ -142,7 +106,7 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
             run.raiseCursor();
             if (hasRows(data) && !data.Recordset().EOF() && !data.Recordset().BOF())
                 cpt = data.Recordset().Fields(db::feecol::Cpt).Value().toString();
-            if (view == 1)
+            if (view == views::KelvaOpps)
                 g().NoTaggedCodes = 0;
             ViewTagRecs();
             setViewTaggedCaption(kViewAll);
@@ -153,7 +117,7 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
         }
         // In "KELVA OPPS" a step that fails from here on is passed over and the click goes on.
         auto step = [view, &run](auto&& fn) {
-            if (view == 1) {
+            if (view == views::KelvaOpps) {
                 platform::resumeNext(fn);
                 return true;
             }
@@ -166,7 +130,7 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
                 return false;
             }
         };
-        const bool noTagged = view == 0 ? !hasRows(data) : g().NoTaggedCodes == -1;
+        const bool noTagged = view == views::Kelva ? !hasRows(data) : g().NoTaggedCodes == -1;
         if (noTagged && !step([this] {
                 ViewAllRecs();
                 setViewTaggedCaption(kViewTagged);
@@ -201,13 +165,13 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
 
 void frmMain::ToolbarAllCodesSwitch(int view, bool& switched)
 {
-    const ToolbarView* v = toolbarView(view);
+    const views::ViewRow* v = views::rowAt(view);
     cmbNewCodes->setVisible(false);
     if (!v || !v->allCodes)
         return;
     platform::LongRun run;
     try {
-        if (view <= 1) {
+        if (view <= views::KelvaOpps) {
             const QString kept = strCurrentCpt = CurrentCodemod();
             run.raiseCursor();
             if (!switched) {

@@ -15,40 +15,46 @@
 using platform::place;
 using platform::SetBusyCursor;
 
-namespace {
+using views::kViewCount;
+using enum views::View;
 
-// The views of the selector, by list position.
-enum View { Kelva = 0, KelvaOpps = 1, Dmepos = 2, LabFees = 3, JCodes = 4, AscCodes = 5, DrgCodes = 6 };
-constexpr int kViewCount = 7;
+namespace {
 
 const QString kMore = QStringLiteral("More >>");
 const QString kViewTagged = QStringLiteral("View Tagged");
 const QString kViewAll = QStringLiteral("View All");
 
-bool physicianView(int view)
-{
-    return view == Kelva || view == KelvaOpps;
-}
-
-// What each view shows: its grid and data control, the key of the code it remembers, and the state panel's
-// caption and help button (DMEPOS, Lab and J codes only).
+// What each view's switch does beyond its row: the state panel's caption and help button (DMEPOS, Lab and J
+// codes only), the detail frame, the arm that shows the view, and how the shared scroll bar is set over it.
 struct ViewShape {
-    const char* text;
-    platform::DBGrid* frmMain::*grid;
-    platform::DataControl frmMain::*data;
     const char* stateCaption;  // nullptr: Frame6 hidden
     int detailWidth;           // twips; 0: CodeDetailFrame hidden
+    // Plain functions: calls through member pointers trip the sanitizer build.
+    void (*arm)(frmMain&, int view, bool& focusReached);
+    bool countFirst;   // the list is read to its end before the bar is set
+    bool showFirst;    // the grid is shown and repainted before the bar is set
+    bool barPosition;  // the bar takes the current row's position
+    bool largeStep;    // the bar's large step is the grid's visible rows
 };
 
-const ViewShape kViews[kViewCount] = {
-    {"KELVA", &frmMain::dbg, &frmMain::Data1, nullptr, 3105},
-    {"KELVA OPPS", &frmMain::dbg, &frmMain::Data1, nullptr, 3105},
-    {"DMEPOS", &frmMain::DBGrid1, &frmMain::Data5, "DMEPOS State Selection", 11500},
-    {"Lab Fees", &frmMain::DBGrid2, &frmMain::Data6, "Lab Fee State Selection", 3105},
-    {"J Codes", &frmMain::DBGrid3, &frmMain::Data7, "J-Code State Selection", 0},
-    {"ASC Codes", &frmMain::DBGrid4, &frmMain::Data13, nullptr, 0},
-    {"DRG Codes", &frmMain::DBGrid5, &frmMain::Data9, nullptr, 0},
-};
+void physicianArm(frmMain& f, int view, bool& focusReached)
+{
+    f.ShowPhysicianView(view == KelvaOpps, focusReached);
+}
+void stateFamilyArm(frmMain& f, int view, bool&)
+{
+    f.ShowStateFamilyView(view);
+}
+
+const std::array<ViewShape, kViewCount> kViewShapes = {{
+    {nullptr, 3105, physicianArm, false, false, false, false},
+    {nullptr, 3105, physicianArm, false, false, false, false},
+    {"DMEPOS State Selection", 11500, stateFamilyArm, false, false, false, true},
+    {"Lab Fee State Selection", 3105, stateFamilyArm, false, false, true, true},
+    {"J-Code State Selection", 0, [](frmMain& f, int, bool&) { f.ShowJCodeView(); }, false, false, true, true},
+    {nullptr, 0, [](frmMain& f, int, bool&) { f.ShowAscView(); }, true, true, true, false},
+    {nullptr, 0, [](frmMain& f, int, bool& focusReached) { f.ShowDrgView(focusReached); }, true, false, true, true},
+}};
 
 void enable(std::initializer_list<QAction*> items, bool on)
 {
@@ -157,8 +163,8 @@ void applyViewStates(frmMain& f, int n)
         if (state != 'k')
             row.set(f, state == '1');
     }
-    const ViewShape& shape = kViews[n];
-    platform::DBGrid* shown = f.*shape.grid;
+    const ViewShape& shape = kViewShapes[std::size_t(n)];
+    platform::DBGrid* shown = f.*views::row(views::View(n)).grid;
     for (platform::DBGrid* grid : {f.dbg, f.DBGrid1, f.DBGrid2, f.DBGrid3, f.DBGrid4, f.DBGrid5})
         grid->setVisible(grid == shown);
     platform::setHeightOf(f.dbgscroll, platform::heightOf(shown));
@@ -182,7 +188,7 @@ void applyViewStates(frmMain& f, int n)
         platform::setLeftOf(f.btnHelp, width - platform::widthOf(f.btnHelp) - frmMain::kPanelButtonInset);
         platform::setLeftOf(f.btnMore, width - platform::widthOf(f.btnMore) - frmMain::kPanelButtonInset);
         // A narrow frame whose button still offers "<< Less" is narrowed by its own click.
-        if (width == 3105 && f.btnMore->text() != kMore && !physicianView(n))
+        if (width == 3105 && f.btnMore->text() != kMore && !views::physician(n))
             f.btnMore->setText(kMore);
     }
 }
@@ -282,7 +288,7 @@ void frmMain::cmboCurrentView_Click()
             applyViewStates(*this, n);
         if (n == KelvaOpps)
             Recolumnize();
-        if (t == QLatin1String("KELVA") || t == QLatin1String("KELVA OPPS"))
+        if (t == views::caption(Kelva) || t == views::caption(KelvaOpps))
             FollowSessionLocality();
 
         // Every view but "KELVA" shows all codes of the main grid from here on.
@@ -294,29 +300,16 @@ void frmMain::cmboCurrentView_Click()
             RefreshGrid();
         }
 
-        // The code of the view being left.
-        switch (intLastView) {
-        case Kelva:
-        case KelvaOpps:
-            strViewCodePhysician = Text1(0)->text();
-            break;
-        case Dmepos:
-            strViewCodeDME = currentKey(Data5, "HCPCS");
-            break;
-        case LabFees:
-            strViewCodeLab = currentKey(Data6, "HCPCS");
-            break;
-        case JCodes:
-            strViewCodeJCD = currentKey(Data7, "HCPCS");
-            break;
-        case AscCodes:
-            strViewCodeASC = currentKey(Data13, "CODE");
-            break;
-        case DrgCodes:
-            intViewCodeDRG = Data9.hasCurrentRecord() ? int(dao::CLng(Data9.Recordset()["DRG"].Value())) : 0;
-            break;
-        default:
-            break;
+        // The code of the view being left: the code box's in a physician view, else its grid row's key.
+        if (const views::ViewRow* left = views::rowAt(intLastView)) {
+            DataControl& data = this->*left->data;
+            const char* key = db::family(left->family).keyColumn;
+            if (views::physician(intLastView))
+                this->*left->viewCode = Text1(0)->text();
+            else if (left->viewCode)
+                this->*left->viewCode = currentKey(data, key);
+            else
+                intViewCodeDRG = data.hasCurrentRecord() ? int(dao::CLng(data.Recordset()[key].Value())) : 0;
         }
         intLastView = n;
 
@@ -330,16 +323,8 @@ void frmMain::cmboCurrentView_Click()
             LocateCode();
         }
 
-        if (physicianView(n))
-            ShowPhysicianView(n == KelvaOpps, focusReached);
-        else if (n == Dmepos || n == LabFees)
-            ShowStateFamilyView(n);
-        else if (n == JCodes)
-            ShowJCodeView();
-        else if (n == AscCodes)
-            ShowAscView();
-        else if (n == DrgCodes)
-            ShowDrgView(focusReached);
+        if (known)
+            kViewShapes[std::size_t(n)].arm(*this, n, focusReached);
         if (focusReached)
             platform::resumeNext([this] { ShowViewGrid(); });
         else
@@ -349,7 +334,7 @@ void frmMain::cmboCurrentView_Click()
     }
 
     SetBusyCursor(0);
-    if (t == QLatin1String("DRG Codes") || t == QLatin1String("KELVA OPPS"))
+    if (t == views::caption(DrgCodes) || t == views::caption(KelvaOpps))
         Combo1->setEnabled(false);
     seam().DoEvents();
 }
@@ -412,25 +397,7 @@ void frmMain::ShowViewGrid()
     // DMEPOS's wide detail frame takes its place there.
     Label5->setVisible(view <= LabFees && view != Dmepos);
 
-    auto barOver = [this](platform::DataControl& data, platform::DBGrid* grid, bool position, bool largeStep) {
-        dbgscroll->setMax(lastPosition(recordCount(data)));
-        plimscroll->setLargeChange(1);
-        if (largeStep)
-            dbgscroll->setLargeChange(std::max(1, grid->VisibleRows()));
-        dbgscroll->Refresh();
-        if (position && data.hasCurrentRecord())
-            dbgscroll->setValue(int(std::min<qint64>(data.Recordset().AbsolutePosition(), dbgscroll->Max())));
-    };
-    auto completeCount = [](platform::DataControl& data) {
-        if (data.hasRecordset() && data.Recordset().RecordCount() > 0) {
-            data.Recordset().MoveLast();
-            data.Recordset().MoveFirst();
-        }
-    };
-
-    switch (view) {
-    case Kelva:
-    case KelvaOpps: {
+    if (views::physician(view)) {
         LocateCode();
         const int last = lastPosition(recordCount(Data1));
         plimscroll->setMax(last);
@@ -438,76 +405,57 @@ void frmMain::ShowViewGrid()
         plimscroll->setLargeChange(1);
         dbgscroll->setLargeChange(std::max(1, dbg->VisibleRows()));
         dbgscroll->Refresh();
-        break;
+        return;
     }
-    case Dmepos:
-        barOver(Data5, DBGrid1, false, true);
-        LocateDME(strViewCodeDME);
-        break;
-    case LabFees:
-        barOver(Data6, DBGrid2, true, true);
-        LocateLab(strViewCodeLab);
-        break;
-    case JCodes:
-        barOver(Data7, DBGrid3, true, true);
-        LocateJCodes(strViewCodeJCD);
-        break;
-    case AscCodes:
-        completeCount(Data13);
-        DBGrid4->show();
-        DBGrid4->Refresh();
-        barOver(Data13, DBGrid4, true, false);
-        LocateASC(strViewCodeASC);
-        break;
-    case DrgCodes:
-        completeCount(Data9);
-        barOver(Data9, DBGrid5, true, true);
+
+    // A family view: the bar over its list, then the grid back on the code shown when the view was left.
+    const views::ViewRow& row = views::kViews[std::size_t(view)];
+    const ViewShape& shape = kViewShapes[std::size_t(view)];
+    DataControl& data = this->*row.data;
+    DBGrid* grid = this->*row.grid;
+    if (shape.countFirst && data.hasRecordset() && data.Recordset().RecordCount() > 0) {
+        data.Recordset().MoveLast();
+        data.Recordset().MoveFirst();
+    }
+    if (shape.showFirst) {
+        grid->show();
+        grid->Refresh();
+    }
+    dbgscroll->setMax(lastPosition(recordCount(data)));
+    plimscroll->setLargeChange(1);
+    if (shape.largeStep)
+        dbgscroll->setLargeChange(std::max(1, grid->VisibleRows()));
+    dbgscroll->Refresh();
+    if (shape.barPosition && data.hasCurrentRecord())
+        dbgscroll->setValue(int(std::min<qint64>(data.Recordset().AbsolutePosition(), dbgscroll->Max())));
+    if (row.viewCode)
+        LocateFamilyCode(row.family, this->*row.viewCode);
+    else
         LocateDRG(intViewCodeDRG);
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- Tag toggles and locates of the five family grids.
 
 namespace {
 
-struct FamilyMember {
-    platform::DBGrid* frmMain::*grid;
-    platform::DataControl frmMain::*data;
-    const char* key;            // the column a locate searches
-    QString frmMain::*curCode;  // nullptr: the DRG family keeps none
-};
-
-enum Family { DmeFamily, LabFamily, JcdFamily, AscFamily, DrgFamily };
-
-const FamilyMember kFamilies[] = {
-    {&frmMain::DBGrid1, &frmMain::Data5, "HCPCS", &frmMain::strCurCodeDME},
-    {&frmMain::DBGrid2, &frmMain::Data6, "HCPCS", &frmMain::strCurCodeLab},
-    {&frmMain::DBGrid3, &frmMain::Data7, "HCPCS", &frmMain::strCurCodeJCD},
-    {&frmMain::DBGrid4, &frmMain::Data13, "CODE", &frmMain::strCurCodeASC},
-    {&frmMain::DBGrid5, &frmMain::Data9, "DRG", nullptr},
-};
-
 // Makes the first row with the key current. The key is bound: any text finds its row or none. A miss leaves
 // the grid and the family's current code as they were.
-void locate(frmMain& f, Family family, const dao::Variant& key)
+void locate(frmMain& f, db::Family family, const dao::Variant& key)
 {
-    const FamilyMember& m = kFamilies[family];
-    platform::DataControl& data = f.*m.data;
+    const views::ViewRow& v = views::row(views::viewOf(family));
+    platform::DataControl& data = f.*v.data;
     if (!data.hasRecordset() || data.Recordset().RecordCount() == 0)
         return;
     dao::Recordset& rs = data.Recordset();
-    rs.FindFirst(QStringLiteral("%1 = ?").arg(QLatin1String(m.key)), {key});
-    if (!rs.NoMatch() && m.curCode)
-        f.*m.curCode = key.toString();
+    rs.FindFirst(QStringLiteral("%1 = ?").arg(QLatin1String(db::family(family).keyColumn)), {key});
+    if (!rs.NoMatch() && v.currentCode)
+        f.*v.currentCode = key.toString();
 }
 
-void toggle(frmMain& f, Family family)
+void toggle(frmMain& f, db::Family family)
 {
-    const FamilyMember& m = kFamilies[family];
-    f.ToggleTagOf(f.*m.grid, f.*m.data, 0);
+    const views::ViewRow& v = views::row(views::viewOf(family));
+    f.ToggleTagOf(f.*v.grid, f.*v.data, 0);
 }
 
 }  // namespace
@@ -529,45 +477,49 @@ void frmMain::ToggleTagOf(DBGrid* grid, DataControl& data, int tagField)
 
 void frmMain::ToggleTagDME()
 {
-    toggle(*this, DmeFamily);
+    toggle(*this, db::Dme);
 }
 void frmMain::ToggleTagLab()
 {
-    toggle(*this, LabFamily);
+    toggle(*this, db::Lab);
 }
 void frmMain::ToggleTagJCodes()
 {
-    toggle(*this, JcdFamily);
+    toggle(*this, db::Jcd);
 }
 void frmMain::ToggleTagASC()
 {
-    toggle(*this, AscFamily);
+    toggle(*this, db::Asc);
 }
 void frmMain::ToggleTagDRG()
 {
-    toggle(*this, DrgFamily);
+    toggle(*this, db::Drg);
 }
 
+void frmMain::LocateFamilyCode(db::Family family, const QString& code)
+{
+    locate(*this, family, code);
+}
 void frmMain::LocateDME(const QString& code)
 {
-    locate(*this, DmeFamily, code);
+    LocateFamilyCode(db::Dme, code);
 }
 void frmMain::LocateLab(const QString& code)
 {
-    locate(*this, LabFamily, code);
+    LocateFamilyCode(db::Lab, code);
 }
 void frmMain::LocateJCodes(const QString& code)
 {
-    locate(*this, JcdFamily, code);
+    LocateFamilyCode(db::Jcd, code);
 }
 void frmMain::LocateASC(const QString& code)
 {
-    locate(*this, AscFamily, code);
+    LocateFamilyCode(db::Asc, code);
 }
 
 void frmMain::LocateDRG(int drg)
 {
     if (drg <= 0)
         return;
-    locate(*this, DrgFamily, dao::Variant(qint64(drg)));
+    locate(*this, db::Drg, dao::Variant(qint64(drg)));
 }

@@ -112,8 +112,7 @@ const std::vector<Column>& columnsOf(const FamilyReport& m)
         {"Payment Weight", 8190, "weight", 8010, 810, ""},
         {"Local ASC Payment Rate", 8910, "ASCPAYRATE", 8910, 990, ""},
         {"Nationall ASC Payment Rate", 9990, "trans_payment", 9990, 990, ""}};
-    const QString t = QString::fromLatin1(m.table);
-    return t == "LAB" ? lab : t == "DME" ? dme : t == "JCD" ? jcd : asc;
+    return m.family == db::Lab ? lab : m.family == db::Dme ? dme : m.family == db::Jcd ? jcd : asc;
 }
 
 Design familyDesign(const FamilyReport& m)
@@ -121,9 +120,9 @@ Design familyDesign(const FamilyReport& m)
     Design d;
     d.title = QString::fromLatin1(m.title);
     d.printWidth = 11100;
-    const bool asc = QString::fromLatin1(m.table) == "ASC";
+    const bool asc = m.family == db::Asc;
     const int headTop = m.notice ? 1080 : 810;
-    const int headHeight = asc ? 600 : QString::fromLatin1(m.table) == "JCD" ? 400 : 200;
+    const int headHeight = asc ? 600 : m.family == db::Jcd ? 400 : 200;
     d.pageHeader.height = headTop + headHeight + 60;
     d.pageHeader.controls = {reportText("Label1", kProductLine, 0, 0, 5400, 360, 15.75, true)};
     if (m.notice)
@@ -149,7 +148,7 @@ Design familyDesign(const FamilyReport& m)
             reportField(QStringLiteral("Field%1").arg(i), c.field, c.format, c.left, 0, c.width - 45, 200, 8));
     }
     d.detail.height = 230;
-    if (QString::fromLatin1(m.table) == "JCD") {
+    if (m.family == db::Jcd) {
         d.detail.controls.push_back(reportField("Description", "Description", QString(), 720, 220, 7200, 200, 8));
         d.detail.height = 460;
     }
@@ -159,18 +158,17 @@ Design familyDesign(const FamilyReport& m)
 // The query of a member with its state column checked against the table, the tick and the wage index.
 QString familyQuery(const FamilyReport& m, const QString& column, bool tagged)
 {
-    const QString t = QString::fromLatin1(m.table);
-    if (t == "LAB")
+    if (m.family == db::Lab)
         return QStringLiteral(
                    "SELECT TAG, HCPCS, [Mod], NationalLimit, [MidPoint], LabFloor, %1 AS STATE, Description, "
                    "CODEMOD FROM LAB%2 order by HCPCS")
             .arg(column, tagged ? QStringLiteral(" where TAG ='+'") : QString());
-    if (t == "DME")
+    if (m.family == db::Dme)
         return QStringLiteral(
                    "SELECT [TAG], [HCPCS], [Mod], [Mod2], [JURIS], [CATG], [Ceiling], [Floor], %1 AS [STATE], "
                    "[Description], [CODEMOD] FROM DME%2")
             .arg(column, tagged ? QStringLiteral(" where tag = '+'") : QString());
-    if (t == "JCD")
+    if (m.family == db::Jcd)
         return QStringLiteral(
                    "SELECT JCD.Tag, JCD.HCPCS, JCD.[Mod], JCD.Dosage, JCD.[MMA], %1, JCD.Description, "
                    "JCD.Codemod, ESRD_Limit, Vaccine_AWP_percent, VaccineLimit, Infusion_AWP_percent, "
@@ -189,10 +187,10 @@ const std::vector<FamilyReport>& familyReports()
 {
     using S = FamilyReport::StateText;
     static const std::vector<FamilyReport> members = {
-        {"J Codes", "RptJcd", 1, true, "J Codes Report", "J Codes Report", true, S::JCodeHeadings, "JCDSTATE", "JCD"},
-        {"DMEPOS", "RptDME", 3, true, "DMEPOS Report", "DMEPOS Report", false, S::Label, "DMESTATE", "DME"},
-        {"Lab Fees", "RptLab", 4, true, "Lab Fees Report", "Lab Fees Report", true, S::Label, "LABSTATE", "LAB"},
-        {"ASC Codes", "RptAsc", 6, false, "ASC  Codes Report", "ASC Codes Report", true, S::None, nullptr, "ASC"},
+        {db::Jcd, "RptJcd", 1, true, "J Codes Report", "J Codes Report", true, S::JCodeHeadings},
+        {db::Dme, "RptDME", 3, true, "DMEPOS Report", "DMEPOS Report", false, S::Label},
+        {db::Lab, "RptLab", 4, true, "Lab Fees Report", "Lab Fees Report", true, S::Label},
+        {db::Asc, "RptAsc", 6, false, "ASC  Codes Report", "ASC Codes Report", true, S::None},
     };
     return members;
 }
@@ -212,9 +210,12 @@ platform::report::Report familyReport(const FamilyReport& m)
                 r.setText(QStringLiteral("Head5"), state + QStringLiteral(" Limiting"));
             }
             const bool tagged = m.tagged && platform::checkValue(platform::forms().get<frmReportOther>().Check1) == 1;
-            if (m.stateColumn) {
-                const QString stored = main.Data2.Recordset()[QString::fromLatin1(m.stateColumn)].Value().toString();
-                const QString column = db::checkedColumn(g().MainDb, QString::fromLatin1(m.table), stored.trimmed());
+            const db::FamilyRow& family = db::family(m.family);
+            if (family.state) {
+                // The state's fee column; the ASC report reads the wage index instead.
+                const QString stored = main.Data2.Recordset()[family.state->name()].Value().toString();
+                const QString column =
+                    db::checkedColumn(g().MainDb, QString::fromLatin1(family.table), stored.trimmed());
                 r.setRecordSource(g().MainDb, familyQuery(m, column, tagged));
             } else {
                 const double index = jet::val(main.ascwr->text());
@@ -285,10 +286,9 @@ void frmReportOther::Form_Load()
     setCaption(g().AppTitle + QStringLiteral(" Reports"));
     frmMain& main = platform::forms().get<frmMain>();
     platform::setText(Label1, main.Combo1->currentText());
-    const QString view = main.cmboCurrentView->currentText();
     QGroupBox* frames[] = {nullptr, Frame1, nullptr, Frame3, Frame4, nullptr, Frame6};
     for (const reports::FamilyReport& m : reports::familyReports()) {
-        if (view != QString::fromLatin1(m.view))
+        if (!main.showsView(views::viewOf(m.family)))
             continue;
         frames[m.frame]->show();
         if (m.tagged)
@@ -298,9 +298,9 @@ void frmReportOther::Form_Load()
 
 void frmReportOther::Command1_Click()
 {
-    const QString view = platform::forms().get<frmMain>().cmboCurrentView->currentText();
+    const frmMain& main = platform::forms().get<frmMain>();
     for (const reports::FamilyReport& m : reports::familyReports()) {
-        if (view != QString::fromLatin1(m.view))
+        if (!main.showsView(views::viewOf(m.family)))
             continue;
         platform::report::Report report = reports::familyReport(m);
         std::shared_ptr<const platform::report::Document> document;

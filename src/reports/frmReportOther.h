@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/families.h"
+
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 #include "platform/report/ReportDocument.h"
@@ -14,7 +16,7 @@ namespace reports {
 
 // One member of the family fee reports (RptLab, RptDME, RptJcd, RptAsc).
 struct FamilyReport {
-    const char* view;  // the view text that selects it
+    db::Family family;  // its view selects it; its table and state column are the family's
     const char* name;
     int frame;    // the layout frame shown (Frame1, 3, 4, 6)
     bool tagged;  // "Show tagged only" is offered and read
@@ -22,8 +24,6 @@ struct FamilyReport {
     const char* caption;  // of the preview
     bool notice;          // the copyright line
     enum class StateText { Label, JCodeHeadings, None } stateText;
-    const char* stateColumn;  // the PARMS_CL column naming the state's fee column; nullptr: the wage index
-    const char* table;
 };
 const std::vector<FamilyReport>& familyReports();
 // The report's design; its start step reads the main window and the chooser at the moment it runs.

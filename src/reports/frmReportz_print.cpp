@@ -107,7 +107,7 @@ void frmReportz::PrintReport()
     lineCounter = 3;
     try {
         frmMain& main = platform::forms().get<frmMain>();
-        const bool opps = main.cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+        const bool opps = main.showsView(views::KelvaOpps);
         std::vector<dao::Variant> params = {txt(0)->text(), txt(1)->text()};
         if (opps) {
             const db::ParmsRow parms(main.Data2.Recordset());

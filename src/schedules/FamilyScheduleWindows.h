@@ -6,29 +6,29 @@
 class frmSchedulesDME final : public FamilyScheduleWindow {
     Q_OBJECT
 public:
-    frmSchedulesDME() : FamilyScheduleWindow(schedules::kScheduleFamilies[schedules::Dmepos]) {}
+    frmSchedulesDME() : FamilyScheduleWindow(schedules::kScheduleFamilies[db::Dme]) {}
 };
 
 class frmSchedulesLAB final : public FamilyScheduleWindow {
     Q_OBJECT
 public:
-    frmSchedulesLAB() : FamilyScheduleWindow(schedules::kScheduleFamilies[schedules::Lab]) {}
+    frmSchedulesLAB() : FamilyScheduleWindow(schedules::kScheduleFamilies[db::Lab]) {}
 };
 
 class frmSchedulesJCD final : public FamilyScheduleWindow {
     Q_OBJECT
 public:
-    frmSchedulesJCD() : FamilyScheduleWindow(schedules::kScheduleFamilies[schedules::JCodes]) {}
+    frmSchedulesJCD() : FamilyScheduleWindow(schedules::kScheduleFamilies[db::Jcd]) {}
 };
 
 class frmSchedulesASC final : public FamilyScheduleWindow {
     Q_OBJECT
 public:
-    frmSchedulesASC() : FamilyScheduleWindow(schedules::kScheduleFamilies[schedules::Asc]) {}
+    frmSchedulesASC() : FamilyScheduleWindow(schedules::kScheduleFamilies[db::Asc]) {}
 };
 
 class frmSchedulesDRG final : public FamilyScheduleWindow {
     Q_OBJECT
 public:
-    frmSchedulesDRG() : FamilyScheduleWindow(schedules::kScheduleFamilies[schedules::Drg]) {}
+    frmSchedulesDRG() : FamilyScheduleWindow(schedules::kScheduleFamilies[db::Drg]) {}
 };

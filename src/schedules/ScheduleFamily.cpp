@@ -257,7 +257,7 @@ FamilyRun drgRun(const FamilyRunInput& in)
 
 }  // namespace
 
-const ScheduleFamily kScheduleFamilies[5] = {
+const db::CodeFamilyRows<ScheduleFamily> kScheduleFamilies = {{
     {"frmSchedulesDME", " Schedule Manager DMEPOS to KELVA", "Source: DMEPOS Table", dmeItems, false,
      "Note that if a DME code exists in the KELVA table, any amount in the destination field will be replaced by "
      "the source amount select here.",
@@ -270,6 +270,6 @@ const ScheduleFamily kScheduleFamilies[5] = {
      ascRun, -1, false, true},
     {"frmSchedulesDRG", " Schedule Manager DRG Rates to KELVA", "Source: DRG Code Table", drgItems, true, "", false,
      drgRun, -1, false, true},
-};
+}};
 
 }  // namespace schedules

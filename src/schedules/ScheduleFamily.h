@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/families.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Variant.h"
 
@@ -62,7 +63,7 @@ struct ScheduleFamily {
     bool refreshAfterCalculate;
 };
 
-enum Family { Dmepos = 0, Lab = 1, JCodes = 2, Asc = 3, Drg = 4 };
-extern const ScheduleFamily kScheduleFamilies[5];
+// One row per code family, in view order.
+extern const db::CodeFamilyRows<ScheduleFamily> kScheduleFamilies;
 
 }  // namespace schedules

@@ -33,7 +33,6 @@ constexpr int vbSystemModal = 4096;
 constexpr int kHelpContext = 580;
 constexpr int kAllSchedules = 5;
 
-const QString kOpps = QStringLiteral("KELVA OPPS");
 const QString kAllSchedulesEntry = QStringLiteral("All Schedules (S1-S5)");
 const QString kAllFrequenciesEntry = QStringLiteral("All Frequencies(F1-F5)");
 const QString kDestinationCaption = QStringLiteral("Destination: KELVA Table S1 - S5");
@@ -208,7 +207,7 @@ frmMain& frmSchedules::main() const
 
 bool frmSchedules::oppsView() const
 {
-    return main().cmboCurrentView->currentText() == kOpps;
+    return main().showsView(views::KelvaOpps);
 }
 
 QStringList frmSchedules::scheduleNames() const

@@ -7,7 +7,7 @@ constexpr std::array<const char*, 3> kShortDescOptions = {"Search Code and Short
 
 // The DMEPOS window puts its grid on the code column (HCPCS, 1) or the description column (9) with the
 // fields chosen; the others leave their grid's column as it is.
-const SearchFamily kSearchFamilies[6] = {
+const std::array<SearchFamily, db::kFamilyCount> kSearchFamilies = {{
     {"frmSearch",
      search::Kelva,
      {"Search Code and Descriptions", "Search Code Only", "Search Descriptions Only"},
@@ -21,4 +21,4 @@ const SearchFamily kSearchFamilies[6] = {
     {"frmSearchJCD", search::Jcd, kShortDescOptions, "Label1", false, -1, -1, 5190},
     {"frmSearchASC", search::Asc, kShortDescOptions, "Label1", false, -1, -1, 5190},
     {"frmSearchDRG", search::Drg, kShortDescOptions, "Label1", false, -1, -1, 5190},
-};
+}};

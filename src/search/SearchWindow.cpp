@@ -112,7 +112,7 @@ void SearchWindow::wire()
 
 platform::DBGrid* SearchWindow::familyGrid() const
 {
-    return forms().get<frmMain>().*search::kFindFamilies[family_.engine].grid;
+    return forms().get<frmMain>().*views::row(views::viewOf(family_.engine)).grid;
 }
 
 void SearchWindow::ResetEngine()

@@ -27,7 +27,7 @@ struct SearchFamily {
 };
 
 // The six rows: frmSearch, frmSearchDME, frmSearchLAB, frmSearchJCD, frmSearchASC, frmSearchDRG.
-extern const SearchFamily kSearchFamilies[6];
+extern const std::array<SearchFamily, db::kFamilyCount> kSearchFamilies;
 
 // "Find a Code": the search window of a family grid of the main window. The user's presses hand the text, a
 // five-character mode and the exclusion to the family's find engine, which moves the grid; every new text

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "main/frmMain.h"
+#include "main/views.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/guarded.h"
@@ -15,21 +16,25 @@ namespace search {
 using platform::SetBusyCursor;
 
 // A DRG is compared as the three-digit text the DRG view shows, so "001" finds DRG 1.
-const FindFamily kFindFamilies[FamilyCount] = {
-    {kFamilyCodes[Kelva], "frmSearch", &frmMain::Data1, &frmMain::dbg, 0, "(CPT%L OR [Desc]%L OR [LDesc]%L)", "CPT%L",
-     "([Desc]%L OR [LDesc]%L)", " and [Desc] not Like ?", true},
+const std::array<FindFamily, db::kFamilyCount> kFindFamilies = {{
+    {"(CPT%L OR [Desc]%L OR [LDesc]%L)", "CPT%L", "([Desc]%L OR [LDesc]%L)", " and [Desc] not Like ?", true},
     // No parentheses here: with an exclusion, a row whose code matches is found whatever its description says.
-    {kFamilyCodes[Dme], "frmSearchDME", &frmMain::Data5, &frmMain::DBGrid1, 2, "HCPCS%L OR Description%L", "HCPCS%L",
-     "Description%L", " and ([Description] not Like ?)", false},
-    {kFamilyCodes[Lab], "frmSearchLAB", &frmMain::Data6, &frmMain::DBGrid2, 3, "(HCPCS%L OR Description%L)",
-     "(HCPCS%L)", "(Description%L)", " and ([Description] not Like ?)", false},
-    {kFamilyCodes[Jcd], "frmSearchJCD", &frmMain::Data7, &frmMain::DBGrid3, 4, "(HCPCS%L OR Description%L)",
-     "(HCPCS%L)", "(Description%L)", " and ([Description] not Like ?)", false},
-    {kFamilyCodes[Asc], "frmSearchASC", &frmMain::Data13, &frmMain::DBGrid4, 5, "(CODE%L OR [DESC]%L)", "(CODE%L)",
-     "([DESC]%L)", " and ([Desc] not Like ?)", false},
-    {kFamilyCodes[Drg], "frmSearchDRG", &frmMain::Data9, &frmMain::DBGrid5, 6, "(format(DRG, '000')%L OR [DESC]%L)",
-     "(format(DRG, '000')%L)", "([DESC]%L)", " and ([Desc] not Like ?)", false},
-};
+    {"HCPCS%L OR Description%L", "HCPCS%L", "Description%L", " and ([Description] not Like ?)", false},
+    {"(HCPCS%L OR Description%L)", "(HCPCS%L)", "(Description%L)", " and ([Description] not Like ?)", false},
+    {"(HCPCS%L OR Description%L)", "(HCPCS%L)", "(Description%L)", " and ([Description] not Like ?)", false},
+    {"(CODE%L OR [DESC]%L)", "(CODE%L)", "([DESC]%L)", " and ([Desc] not Like ?)", false},
+    {"(format(DRG, '000')%L OR [DESC]%L)", "(format(DRG, '000')%L)", "([DESC]%L)", " and ([Desc] not Like ?)", false},
+}};
+
+namespace {
+
+// The view a family's find moves: its grid, data control and Find a Code window.
+const views::ViewRow& viewOf(Family family)
+{
+    return views::row(views::viewOf(family));
+}
+
+}  // namespace
 
 Criterion findCriterion(const FindFamily& family, QChar fields, const QString& pattern, const QString& exclusion)
 {
@@ -58,20 +63,20 @@ QString trimmedRight(const QString& s)
     return s.left(n);
 }
 
-SearchWindow& findWindow(const FindFamily& family)
+SearchWindow& findWindow(Family family)
 {
-    return *static_cast<SearchWindow*>(forms().getByName(QString::fromLatin1(family.window)));
+    return *static_cast<SearchWindow*>(forms().getByName(QString::fromLatin1(viewOf(family).findWindow)));
 }
 
 // Nothing matched: the other families that hold the window's text are offered.
-void OfferOtherTables(const FindFamily& family, int choice)
+void OfferOtherTables(Family family)
 {
     SearchWindow& w = findWindow(family);
     const QString field = w.Option2(0)->isChecked()   ? QStringLiteral("*")
                           : w.Option2(1)->isChecked() ? QStringLiteral("1")
                                                       : QStringLiteral("2");
     g().FoundInTables.clear();
-    g().FoundInTables = FindInOtherTables(w.Combo1->currentText(), field, QString::fromLatin1(family.code));
+    g().FoundInTables = FindInOtherTables(w.Combo1->currentText(), field, QString::fromLatin1(familyCode(family)));
     if (g().FoundInTables.isEmpty()) {
         seam().MsgBox(QStringLiteral("Finished searching the records; Item not found"), vbOKOnly);
         return;
@@ -83,8 +88,8 @@ void OfferOtherTables(const FindFamily& family, int choice)
                       vbYesNo);
     if (answer != vbYes)
         return;
-    ChooseOtherTable(choice);
-    if (platform::Form* own = forms().loadedByName(QString::fromLatin1(family.window)))
+    ChooseOtherTable(int(family));
+    if (platform::Form* own = forms().loadedByName(QString::fromLatin1(viewOf(family).findWindow)))
         own->Unload();
 }
 
@@ -99,9 +104,9 @@ void FindCode(Family which, const QString& SearchText, const QString& SearchMode
 void FindCode(frmMain& main, Family which, const QString& SearchText, const QString& SearchMode, int ExcludeOn,
               int ExcludeBlank, const QString& ExcludeText)
 {
-    const FindFamily& family = kFindFamilies[which];
+    const FindFamily& family = kFindFamilies[std::size_t(which)];
     Globals::RememberedSearch& memory = g().FindMemory[std::size_t(which)];
-    platform::DataControl& data = main.*family.data;
+    platform::DataControl& data = main.*viewOf(which).data;
 
     SetBusyCursor(11);
     const qint64 saved = data.hasCurrentRecord() ? data.Recordset().AbsolutePosition() : -1;
@@ -130,7 +135,7 @@ void FindCode(frmMain& main, Family which, const QString& SearchText, const QStr
         dao::Recordset& rs = data.Recordset();
         if (direction == QLatin1Char('0') && text != memory.LastSearchText)
             rs.FindFirst(c.text, c.params);
-        else if (family.fromTop && findWindow(family).Option1(0)->isChecked())
+        else if (family.fromTop && findWindow(which).Option1(0)->isChecked())
             rs.FindFirst(c.text, c.params);
         else if (direction < QLatin1Char('2'))
             rs.FindNext(c.text, c.params);
@@ -153,11 +158,11 @@ void FindCode(frmMain& main, Family which, const QString& SearchText, const QStr
         if (g().SkipOtherTables == -1)
             g().SkipOtherTables = 0;
         else
-            OfferOtherTables(family, int(which));
+            OfferOtherTables(which);
     }
 
     memory.LastSearchText = text;
-    platform::DBGrid* grid = main.*family.grid;
+    platform::DBGrid* grid = main.*viewOf(which).grid;
     if (matched && grid->currentIndex().isValid())
         grid->scrollTo(grid->currentIndex());
 }
@@ -170,10 +175,8 @@ void ResetFindCode(Family family)
 
 const char* findWindowOfView(int view)
 {
-    for (const FindFamily& f : kFindFamilies)
-        if (f.view == view)
-            return f.window;
-    return view == 1 ? kFindFamilies[Kelva].window : nullptr;
+    const views::ViewRow* row = views::rowAt(view);
+    return row ? row->findWindow : nullptr;
 }
 
 }  // namespace search

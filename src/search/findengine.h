@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <vector>
 
 #include "platform/dao/Variant.h"
@@ -16,12 +17,8 @@ class DBGrid;
 // record whose code or description matches a text, and remembers its last search for the whole run.
 namespace search {
 
+// What a family's find searches; its name, grid, data control and window are those of its view (views.h).
 struct FindFamily {
-    const char* code;    // "KELVA", "DME", ...: the family's name in FoundInTables
-    const char* window;  // its Find a Code window
-    platform::DataControl frmMain::*data;
-    platform::DBGrid* frmMain::*grid;
-    int view;  // its item of frmMain.cmboCurrentView
     // Criteria by fields searched (code and descriptions, code only, descriptions only); %L stands for each
     // comparison with the text, bound as a Like pattern.
     const char* both;
@@ -31,7 +28,7 @@ struct FindFamily {
     bool fromTop;           // the window's "From Top" starts every find at the first record
 };
 
-extern const FindFamily kFindFamilies[FamilyCount];
+extern const std::array<FindFamily, db::kFamilyCount> kFindFamilies;
 
 // A family's criterion for the fields letter of a mode ("*", "1", anything else) with its bound values:
 // each comparison gets pattern, the exclusion (when not empty) "*" + exclusion + "*" with its wildcards kept.

@@ -47,7 +47,7 @@ void frmCodeTable::btn_Click(int Index)
             continue;
         const auto family = search::Family(i);
         frmMain& main = forms().get<frmMain>();
-        platform::setListIndex(main.cmboCurrentView, search::kFindFamilies[family].view);
+        platform::setListIndex(main.cmboCurrentView, views::viewOf(family));
         search::FindCode(family, g().PendingSearchText, QStringLiteral("00*00"), 0, 0, QString());
         break;
     }

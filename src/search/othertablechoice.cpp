@@ -9,7 +9,8 @@ void EnableFoundTables()
 {
     frmCodeTable& t = forms().get<frmCodeTable>();
     for (int i = 0; i < search::FamilyCount; ++i)
-        if (!g().FoundInTables.contains(QString::fromLatin1(search::kFamilyCodes[i]), Qt::CaseInsensitive))
+        if (!g().FoundInTables.contains(QString::fromLatin1(search::familyCode(search::Family(i))),
+                                        Qt::CaseInsensitive))
             t.Option1(i)->setEnabled(false);
 }
 

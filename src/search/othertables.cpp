@@ -14,28 +14,21 @@ namespace {
 struct OtherTable {
     Family family;
     const char* rows;
-    const char* stateColumn;  // PARMS_CL's column naming the table's state column, nullptr for none
-    const char* stateTable;
     const char* both;
     const char* codeOnly;
     const char* descOnly;
 };
 
 const OtherTable kOtherTables[] = {
-    {Kelva, "SELECT CPT, [DESC], LDESC FROM %T", nullptr, nullptr, "CPT%L OR [Desc]%L OR [LDesc]%L", "CPT%L",
-     "[Desc]%L OR [LDesc]%L"},
-    {Dme, "SELECT HCPCS, %S AS STATE, Description FROM DME", "DMESTATE", "DME", "HCPCS%L OR Description%L", "HCPCS%L",
-     "Description%L"},
-    {Drg, "SELECT format(DRG, '000') AS DRG, [DESC] FROM DRG", nullptr, nullptr, "DRG%L OR [DESC]%L", "DRG%L",
-     "[DESC]%L"},
-    {Jcd, "SELECT HCPCS, Description FROM JCD WHERE %S > 0", "JCDSTATE", "JCD", "HCPCS%L OR Description%L", "HCPCS%L",
-     "Description%L"},
-    {Lab, "SELECT HCPCS, %S AS STATE, Description FROM LAB", "LABSTATE", "LAB", "HCPCS%L OR Description%L", "HCPCS%L",
-     "Description%L"},
+    {Kelva, "SELECT CPT, [DESC], LDESC FROM %T", "CPT%L OR [Desc]%L OR [LDesc]%L", "CPT%L", "[Desc]%L OR [LDesc]%L"},
+    {Dme, "SELECT HCPCS, %S AS STATE, Description FROM DME", "HCPCS%L OR Description%L", "HCPCS%L", "Description%L"},
+    {Drg, "SELECT format(DRG, '000') AS DRG, [DESC] FROM DRG", "DRG%L OR [DESC]%L", "DRG%L", "[DESC]%L"},
+    {Jcd, "SELECT HCPCS, Description FROM JCD WHERE %S > 0", "HCPCS%L OR Description%L", "HCPCS%L", "Description%L"},
+    {Lab, "SELECT HCPCS, %S AS STATE, Description FROM LAB", "HCPCS%L OR Description%L", "HCPCS%L", "Description%L"},
     {Asc,
      "SELECT ASCGROUPS.CODE AS CODE, DATA0000.[DESC] AS [DESC] FROM ASCGROUPS INNER JOIN DATA0000 ON "
      "ASCGROUPS.CODE = DATA0000.CODEMOD",
-     nullptr, nullptr, "CODE%L OR [DESC]%L", "CODE%L", "[DESC]%L"},
+     "CODE%L OR [DESC]%L", "CODE%L", "[DESC]%L"},
 };
 
 }  // namespace
@@ -46,17 +39,17 @@ std::vector<ExistenceQuery> otherTableQueries(dao::Database& db, const QString& 
     const QString pattern = QLatin1Char('*') + literalPattern(text) + QLatin1Char('*');
     std::vector<ExistenceQuery> out;
     for (const OtherTable& t : kOtherTables) {
-        if (current == QLatin1String(kFamilyCodes[t.family]))
+        const db::FamilyRow& family = db::family(t.family);
+        if (current == QLatin1String(family.code))
             continue;
         ExistenceQuery q{t.family, {}, {}, {}};
         try {
             QString rows = QString::fromLatin1(t.rows);
             rows.replace(QStringLiteral("%T"), dao::quoteIdentifier(g().CurSesTab.trimmed()));
-            if (t.stateColumn) {
+            if (family.state) {
                 const QString state =
-                    db.scalar(QStringLiteral("SELECT %1 FROM PARMS_CL").arg(QString::fromLatin1(t.stateColumn)))
-                        .toString();
-                rows.replace(QStringLiteral("%S"), db::checkedColumn(db, QString::fromLatin1(t.stateTable), state));
+                    db.scalar(QStringLiteral("SELECT %1 FROM PARMS_CL").arg(family.state->name())).toString();
+                rows.replace(QStringLiteral("%S"), db::checkedColumn(db, QString::fromLatin1(family.table), state));
             }
             const char* shape = field == QLatin1String("*")   ? t.both
                                 : field == QLatin1String("1") ? t.codeOnly
@@ -92,7 +85,7 @@ QString FindInOtherTables(const QString& text, const QString& field, const QStri
         }
         if (exists)
             found += (found.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", ")) +
-                     QString::fromLatin1(search::kFamilyCodes[q.family]);
+                     QString::fromLatin1(search::familyCode(q.family));
     }
     return found;
 }

@@ -25,7 +25,6 @@ using Row = db::SessionRow;
 
 namespace {
 
-const QString kOppsView = QStringLiteral("KELVA OPPS");
 const QString kNotANumber = QStringLiteral("All boxes must have a number");
 const QString kHint = QStringLiteral(
     "HPSA (Health Professional Shortage Areas) can be found by zip code.  Use the Change Locality button above "
@@ -171,7 +170,7 @@ QString frmKelva::hpsaText(const QString& ruralInd)
 void frmKelva::Form_Load()
 {
     frmMain& m = main();
-    if (m.cmboCurrentView->currentText() == kOppsView) {
+    if (m.showsView(views::KelvaOpps)) {
         // Only the locality can be changed in that view.
         FrameHpsa->setEnabled(false);
         FrameFactors->setEnabled(false);

@@ -35,9 +35,9 @@ bool allDigits(const QString& text)
 
 }  // namespace
 
-TagWindow::TagWindow(const TagFamily& family) : family_(family)
+TagWindow::TagWindow(db::Family family) : familyId_(family), family_(kTagFamilies[family]), codes_(db::family(family))
 {
-    setObjectName(QString::fromLatin1(family.window));
+    setObjectName(QString::fromLatin1(family_.window));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     platform::useDesignFont(this);
     setFixedSize(platform::tw(9600), platform::tw(7560));
@@ -60,7 +60,7 @@ TagWindow::TagWindow(const TagFamily& family) : family_(family)
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Text1.add(0, newControl<QLineEdit>(page[1], "Text1_0", 3120, 270, 1080, 360));
-    Label1 = newControl<QLabel>(page[1], "Label1", 4320, 300, 900, 300, QString::fromLatin1(family.rangeWord));
+    Label1 = newControl<QLabel>(page[1], "Label1", 4320, 300, 900, 300, QString::fromLatin1(family_.rangeWord));
     Label1->setAlignment(Qt::AlignCenter);
     Text1.add(1, newControl<QLineEdit>(page[1], "Text1_1", 5340, 270, 1080, 360));
     for (auto [i, t] : Text1) {
@@ -69,8 +69,8 @@ TagWindow::TagWindow(const TagFamily& family) : family_(family)
     }
     btn(5)->setEnabled(false);
 
-    addPreview(120, 2340, 9360, 4500, family.countLabel, family.questionLabel);
-    for (const auto& c : family.columns)
+    addPreview(120, 2340, 9360, 4500, family_.countLabel, family_.questionLabel);
+    for (const auto& c : family_.columns)
         DBGrid1->addColumn(QString::fromLatin1(c.caption), QString::fromLatin1(c.field)).setWidth(c.width);
     addWindowButtons(6960, 9600);
 
@@ -164,7 +164,7 @@ void TagWindow::SearchDescription()
         platform::SetFocus(Combo1);
         return;
     }
-    Criterion c{QStringLiteral("%1 Like ?").arg(QString::fromLatin1(family_.descColumn)),
+    Criterion c{QStringLiteral("[%1] Like ?").arg(QString::fromLatin1(codes_.descColumn)),
                 {tagging::containsPattern(text)}};
     c += tagging::exclusionClause(Text2(0), QString::fromLatin1(family_.excludeColumn));
     ShowPreview(0, statement(family_.descriptionPreview), c, true);
@@ -175,7 +175,7 @@ void TagWindow::SearchCodeRange()
     if (!Option1(1)->isChecked())
         return;
     const QString low = Text1(0)->text(), high = Text1(1)->text();
-    if (family_.numericKey && !(allDigits(low) && allDigits(high))) {
+    if (codes_.numericKey && !(allDigits(low) && allDigits(high))) {
         seam().MsgBox(QStringLiteral("Code fields must be numeric for DRG"), vbOKOnly);
         platform::SetFocus(Text1(0));
         return;
@@ -186,9 +186,9 @@ void TagWindow::SearchCodeRange()
         return;
     }
     platform::BusyCursor busy;
-    const QString key = QString::fromLatin1(family_.keyColumn);
+    const QString key = QStringLiteral("[%1]").arg(QString::fromLatin1(codes_.keyColumn));
     Criterion c{QStringLiteral("%1 >= ? AND %1 <= ? ").arg(key), {}};
-    if (family_.numericKey)
+    if (codes_.numericKey)
         c.params = {low.toLongLong(), high.toLongLong()};
     else
         c.params = {low, high};
@@ -231,8 +231,7 @@ void TagWindow::RepaintFamilyGrid()
 {
     // The same rows, read again on the same row, so that the new tags show at once.
     if (frmMain* main = forms().loadedOrNull<frmMain>()) {
-        platform::DBGrid* const grids[] = {main->DBGrid1, main->DBGrid2, main->DBGrid3, main->DBGrid4, main->DBGrid5};
-        platform::DBGrid* grid = grids[family_.mainGrid - 1];
+        platform::DBGrid* grid = main->*views::row(views::viewOf(familyId_)).grid;
         if (platform::DataControl* rows = grid->DataSource())
             rows->Reread();
         grid->Refresh();

@@ -24,7 +24,7 @@ public:
     qint64 matches() const { return n_; }
 
 protected:
-    explicit TagWindow(const TagFamily& family);
+    explicit TagWindow(db::Family family);
     ~TagWindow() override;
     void RunCommand(int Index) override;
     std::vector<int> LockedOptions() const override { return {0, 1}; }
@@ -39,7 +39,9 @@ private:
     void ClearAllTags();
     void RepaintFamilyGrid();
 
+    const db::Family familyId_;
     const TagFamily& family_;
+    const db::FamilyRow& codes_;  // the family's key and description columns
     bool firstActivation = false;
     tagging::Criterion criterion_;
     qint64 n_ = 0;
@@ -48,27 +50,27 @@ private:
 class frmTagDME final : public TagWindow {
     Q_OBJECT
 public:
-    frmTagDME() : TagWindow(kTagFamilies[0]) {}
+    frmTagDME() : TagWindow(db::Dme) {}
 };
 class frmTagLAB final : public TagWindow {
     Q_OBJECT
 public:
-    frmTagLAB() : TagWindow(kTagFamilies[1]) {}
+    frmTagLAB() : TagWindow(db::Lab) {}
 };
 class frmTagJCD final : public TagWindow {
     Q_OBJECT
 public:
-    frmTagJCD() : TagWindow(kTagFamilies[2]), JCDel3(Label3), JCDel4(Label4) {}
+    frmTagJCD() : TagWindow(db::Jcd), JCDel3(Label3), JCDel4(Label4) {}
     QLabel* JCDel3;  // this window's names of the count line and the question
     QLabel* JCDel4;
 };
 class frmTagASC final : public TagWindow {
     Q_OBJECT
 public:
-    frmTagASC() : TagWindow(kTagFamilies[3]) {}
+    frmTagASC() : TagWindow(db::Asc) {}
 };
 class frmTagDRG final : public TagWindow {
     Q_OBJECT
 public:
-    frmTagDRG() : TagWindow(kTagFamilies[4]) {}
+    frmTagDRG() : TagWindow(db::Drg) {}
 };

@@ -76,7 +76,7 @@ void frmTag::RunCommand(int Index)
 bool frmTag::InOppsView()
 {
     const frmMain* main = mainWindow();
-    return main && main->cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+    return main && main->showsView(views::KelvaOpps);
 }
 
 void frmTag::RunSearch(int page, const QString& preview, const std::vector<dao::Variant>& params,

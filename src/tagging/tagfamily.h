@@ -1,9 +1,12 @@
 #pragma once
 
+#include "db/families.h"
+
 #include <vector>
 
 // One family tagging window: what frmTagDME, frmTagLAB, frmTagJCD, frmTagASC and frmTagDRG differ in.
-// Statement texts name the session's code table as %T where they need it (the ASC window).
+// Statement texts name the session's code table as %T where they need it (the ASC window). The compared key
+// and description columns are the family's own (db/families.h).
 struct TagFamily {
     struct Column {
         const char* caption;
@@ -11,10 +14,6 @@ struct TagFamily {
         int width;
     };
     const char* window;
-    const char* table;               // as statements write it: "DME", "[ASC]"
-    const char* keyColumn;           // compared in the code range: "[HCPCS]", "[CODE]", "[DRG]"
-    bool numericKey;                 // the codes must be numbers and are compared as numbers (DRG)
-    const char* descColumn;          // the description search's column
     const char* excludeColumn;       // the exclusion's column, both tabs
     const char* loadSource;          // the preview's record source at load
     const char* descriptionPreview;  // + " WHERE " + criterion
@@ -24,7 +23,6 @@ struct TagFamily {
     const char* clearWarning;
     const char* frameCaption;
     std::vector<Column> columns;
-    int mainGrid;           // the main window's grid of the family, DBGrid1..DBGrid5: repainted after a change
     const char* rangeWord;  // "through"; "to" in the J-code window
     bool rangeWordAlwaysEnabled;
     bool firstCodeAtActivation;   // "00000" into the first code box once, at the first activation
@@ -34,4 +32,4 @@ struct TagFamily {
 };
 
 // The five rows, in view order: DMEPOS, Lab, J-code, ASC, DRG.
-extern const TagFamily kTagFamilies[5];
+extern const db::CodeFamilyRows<TagFamily> kTagFamilies;

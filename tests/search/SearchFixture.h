@@ -87,7 +87,7 @@ protected:
         }
     }
 
-    platform::DataControl& data(search::Family f) { return main->*search::kFindFamilies[f].data; }
+    platform::DataControl& data(search::Family f) { return main->*views::row(views::viewOf(f)).data; }
     // The current record's code in a family's grid ("" when none).
     QString current(search::Family f)
     {

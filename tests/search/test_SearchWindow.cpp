@@ -200,7 +200,7 @@ TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
 {
     const SearchFamily& row = kSearchFamilies[GetParam()];
     const search::Family f = row.engine;
-    platform::setListIndex(main->cmboCurrentView, search::kFindFamilies[f].view);
+    platform::setListIndex(main->cmboCurrentView, views::viewOf(f));
     main->ShowFindWindow(true);
     auto* w = static_cast<SearchWindow*>(forms().loadedByName(row.window));
     ASSERT_NE(w, nullptr);

@@ -14,7 +14,8 @@
 namespace testsupport {
 
 // The views of the main window, by their list index in frmMain::cmboCurrentView.
-enum View { Kelva, KelvaOpps, Dmepos, LabFees, JCodes, AscCodes, DrgCodes };
+using View = views::View;
+using enum views::View;
 
 // How startMain() starts the program.
 struct StartOptions {

@@ -50,7 +50,7 @@ const FamilyCase kCases[] = {
 
 void PrintTo(const FamilyCase& c, std::ostream* os)
 {
-    *os << kTagFamilies[c.row].window;
+    *os << kTagFamilies.rows[c.row].window;
 }
 
 class FamilyFixture : public TagFixture {
@@ -94,7 +94,7 @@ protected:
 
     TagWindow& openFamily(int row)
     {
-        auto* w = static_cast<TagWindow*>(forms().getByName(QString::fromLatin1(kTagFamilies[row].window)));
+        auto* w = static_cast<TagWindow*>(forms().getByName(QString::fromLatin1(kTagFamilies.rows[row].window)));
         w->Form_Activate();
         return *w;
     }
@@ -237,12 +237,12 @@ TEST_P(FamilyTest, GoesThroughTheSignals)
     EXPECT_TRUE(w.Text1(0)->isEnabled());
     w.btn(3)->click();
     settle();
-    EXPECT_FALSE(forms().loadedByName(kTagFamilies[c.row].window));
+    EXPECT_FALSE(forms().loadedByName(kTagFamilies.rows[c.row].window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FamilyCase>& info) {
-                             return std::string(kTagFamilies[info.param.row].window);
+                             return std::string(kTagFamilies.rows[info.param.row].window);
                          });
 
 TEST_F(FamilyFixture, ACodeRangeThatRunsBackwardsIsRefusedWithoutAQuery)

@@ -1,6 +1,7 @@
 #include "export/codetables/codetableexport.h"
 
 #include "app/globals.h"
+#include "db/families.h"
 #include "db/jcodefees.h"
 #include "db/sqltext.h"
 #include "export/rules/csvlayout.h"
@@ -29,6 +30,11 @@ double typedNumber(const QString& text)
     return n;
 }
 
+QString familyTable(db::Family family)
+{
+    return QString::fromLatin1(db::family(family).table);
+}
+
 QString where(bool tagged, const char* tagTest)
 {
     return tagged ? QString::fromLatin1(tagTest) : QString();
@@ -55,7 +61,7 @@ Query ascSource(dao::Database&, const Inputs& in)
 // Rows with a price above 0 in the chosen state, with the J-code amounts of that price.
 Query jcodeSource(dao::Database& main, const Inputs& in)
 {
-    const QString price = QStringLiteral("JCD.") + db::checkedColumn(main, QStringLiteral("JCD"), in.jcdState);
+    const QString price = QStringLiteral("JCD.") + db::checkedColumn(main, familyTable(db::Jcd), in.jcdState);
     const db::JCodeAmounts a = db::jcodeAmounts(price);
     return {
         QStringLiteral("SELECT JCD.Tag, JCD.HCPCS, JCD.\"Mod\", JCD.Dosage, MMA, %1 AS PAR, %2 AS NONPAR, %3 AS LC, "
@@ -68,7 +74,7 @@ Query jcodeSource(dao::Database& main, const Inputs& in)
 
 Query dmeposSource(dao::Database& main, const Inputs& in)
 {
-    const QString state = db::checkedColumn(main, QStringLiteral("DME"), in.dmeState);
+    const QString state = db::checkedColumn(main, familyTable(db::Dme), in.dmeState);
     return {QStringLiteral("SELECT TAG, HCPCS, \"Mod\", Mod2, JURIS, CATG, Ceiling, Floor, %1 AS STATE, Description, "
                            "CODEMOD FROM DME")
                     .arg(state) +
@@ -78,7 +84,7 @@ Query dmeposSource(dao::Database& main, const Inputs& in)
 
 Query labSource(dao::Database& main, const Inputs& in)
 {
-    const QString state = db::checkedColumn(main, QStringLiteral("LAB"), in.labState);
+    const QString state = db::checkedColumn(main, familyTable(db::Lab), in.labState);
     return {QStringLiteral("SELECT TAG, HCPCS, \"Mod\", NationalLimit, MidPoint, labfloor, %1 AS STATE, Description, "
                            "CODEMOD FROM LAB")
                     .arg(state) +
@@ -113,7 +119,7 @@ Query oppsSource(dao::Database&, const Inputs& in)
 const std::vector<Member>& members()
 {
     static const std::vector<Member> rows = {
-        {Family::Dmepos,
+        {Export::Dmepos,
          "morvex",
          true,
          dmeposSource,
@@ -134,7 +140,7 @@ const std::vector<Member>& members()
          false,
          true,
          true},
-        {Family::Lab,
+        {Export::Lab,
          "morvex",
          true,
          labSource,
@@ -154,7 +160,7 @@ const std::vector<Member>& members()
          false,
          false},
         // ESRD_Limit and BloodLimit are double-precision numbers, the other columns text.
-        {Family::JCodes,
+        {Export::JCodes,
          "morvex",
          true,
          jcodeSource,
@@ -183,7 +189,7 @@ const std::vector<Member>& members()
          true,
          false,
          false},
-        {Family::Asc,
+        {Export::Asc,
          "morvex",
          true,
          ascSource,
@@ -202,7 +208,7 @@ const std::vector<Member>& members()
          false,
          false,
          false},
-        {Family::Drg,
+        {Export::Drg,
          "morvex",
          true,
          drgSource,
@@ -222,7 +228,7 @@ const std::vector<Member>& members()
          true,
          false,
          false},
-        {Family::Locality,
+        {Export::Locality,
          "locality",
          false,
          localitySource,
@@ -233,7 +239,7 @@ const std::vector<Member>& members()
          false,
          false,
          false},
-        {Family::Zip,
+        {Export::Zip,
          "zipcode",
          false,
          zipSource,
@@ -254,7 +260,7 @@ const std::vector<Member>& members()
          false,
          false,
          false},
-        {Family::Opps,
+        {Export::Opps,
          "morvex",
          true,
          oppsSource,
@@ -428,9 +434,9 @@ private:
 
 }  // namespace
 
-const Member& member(Family family)
+const Member& member(Export which)
 {
-    return members()[std::size_t(family)];
+    return members()[std::size_t(which)];
 }
 
 QString attachStep(const QString& path)

@@ -15,8 +15,9 @@ class Form;
 // them is a field of that row.
 namespace codetables {
 
-// The members, in the order of the code-table window's family options, then OPPS.
-enum class Family { Dmepos, Lab, JCodes, Asc, Drg, Locality, Zip, Opps };
+// The exported tables, in the order of the code-table window's options, then OPPS: a list of exports, not of
+// families (the five code families come first, in their order, beside the locality, ZIP code and OPPS tables).
+enum class Export { Dmepos, Lab, JCodes, Asc, Drg, Locality, Zip, Opps };
 constexpr int kFamilies = 8;
 
 // What the source queries read of the main window, read once when an export starts.
@@ -42,7 +43,7 @@ struct Column {
 };
 
 struct Member {
-    Family family;
+    Export which;
     const char* prefix;   // of the proposed name, before the last three digits of the export number
     bool readsRowChoice;  // false: every row whatever the all/tagged option says
     // The source rows. State columns are checked against the table (3265 when it has no such column) and
@@ -56,7 +57,7 @@ struct Member {
     bool countAfterMessage;  // the CSV success message comes before the export number is stored
 };
 
-const Member& member(Family family);
+const Member& member(Export which);
 
 // The step text of the attach check.
 QString attachStep(const QString& path);

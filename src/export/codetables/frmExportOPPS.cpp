@@ -10,7 +10,7 @@ frmExportOPPS::frmExportOPPS()
 
 void frmExportOPPS::ExportOPPS()
 {
-    codetables::run(codetables::member(codetables::Family::Opps), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(codetables::Export::Opps), *this, codetables::currentInputs(taggedChosen()));
 }
 
 KELVA_FORM_NAME(frmExportOPPS)

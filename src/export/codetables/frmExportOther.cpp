@@ -5,7 +5,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 
-using codetables::Family;
+using codetables::Export;
 
 namespace {
 const char* const kFamilyCaptions[] = {"DMEPOS", "Lab Fees", "J-Codes", "ASC", "DRG", "Locality", "Zip Codes"};
@@ -63,31 +63,31 @@ void frmExportOther::Continue()
 
 void frmExportOther::ExportDMEPOS()
 {
-    codetables::run(codetables::member(Family::Dmepos), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(Export::Dmepos), *this, codetables::currentInputs(taggedChosen()));
 }
 void frmExportOther::ExportLab()
 {
-    codetables::run(codetables::member(Family::Lab), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(Export::Lab), *this, codetables::currentInputs(taggedChosen()));
 }
 void frmExportOther::ExportJCodes()
 {
-    codetables::run(codetables::member(Family::JCodes), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(Export::JCodes), *this, codetables::currentInputs(taggedChosen()));
 }
 void frmExportOther::ExportASC()
 {
-    codetables::run(codetables::member(Family::Asc), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(Export::Asc), *this, codetables::currentInputs(taggedChosen()));
 }
 void frmExportOther::ExportDRG()
 {
-    codetables::run(codetables::member(Family::Drg), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(Export::Drg), *this, codetables::currentInputs(taggedChosen()));
 }
 void frmExportOther::ExportLocality()
 {
-    codetables::run(codetables::member(Family::Locality), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(Export::Locality), *this, codetables::currentInputs(taggedChosen()));
 }
 void frmExportOther::ExportZipGPCI()
 {
-    codetables::run(codetables::member(Family::Zip), *this, codetables::currentInputs(taggedChosen()));
+    codetables::run(codetables::member(Export::Zip), *this, codetables::currentInputs(taggedChosen()));
 }
 
 KELVA_FORM_NAME(frmExportOther)

@@ -1,6 +1,7 @@
 #include "export/national/NationalWizard.h"
 
 #include "app/globals.h"
+#include "db/families.h"
 #include "export/ExprtInd.h"
 #include "export/maininputs.h"
 #include "export/national/runfailure.h"
@@ -28,13 +29,14 @@ const QString kPromptFailed = QStringLiteral("Errors Occured during export attem
 
 constexpr int kHourglass = 11;
 
+// The families offered, by option; the proposed file name begins with the prefix.
 struct Family {
     int option;
-    const char* code;
+    db::Family family;
     const char* prefix;
 };
 constexpr Family kFamilies[] = {
-    {0, "KELVA", "NATKELVA"}, {1, "LAB", "NATLAB"}, {2, "DME", "NATDME"}, {3, "JCD", "NATJCODE"}};
+    {0, db::Kelva, "NATKELVA"}, {1, db::Lab, "NATLAB"}, {2, db::Dme, "NATDME"}, {3, db::Jcd, "NATJCODE"}};
 
 QFrame* page(QWidget* parent, const char* name, int height)
 {
@@ -144,7 +146,7 @@ QString NationalWizard::familyCode() const
 {
     for (const Family& f : kFamilies)
         if (Option1(f.option)->isChecked())
-            return QString::fromLatin1(f.code);
+            return QString::fromLatin1(db::family(f.family).code);
     return QString();
 }
 
@@ -152,7 +154,7 @@ void NationalWizard::Next()
 {
     const QString family = familyCode();
     if (!Frame1->isHidden()) {
-        if (family == QLatin1String("KELVA")) {
+        if (family == QLatin1String(db::family(db::Kelva).code)) {
             Frame1->hide();
             Frame4->show();
             return;
@@ -280,7 +282,7 @@ void NationalWizard::Create_Table(const QString& family)
         LocationRs = NatMainDb.OpenRecordset(QStringLiteral("LOCATION"));
         LocationRs.MoveFirst();
 
-        if (family == QLatin1String("KELVA")) {
+        if (family == QLatin1String(db::family(db::Kelva).code)) {
             const physician::Inputs in = physician::currentInputs(NatMainDb, !Option1(7)->isChecked(), Text1->text(),
                                                                   exportinputs::mainShowsOpps());
             ExprtInd& progress = run.progressWindow<ExprtInd>();

@@ -25,8 +25,8 @@ std::vector<std::pair<QString, QString>> columns(std::initializer_list<std::pair
 
 FamilyTable makeLab()
 {
-    return {.family = "LAB",
-            .source = "LAB",
+    return {.family = db::Lab,
+            .source = db::family(db::Lab).table,
             .table = "LAB_States",
             .renames =
                 {{"NATIONALLIMIT", "NAT"}, {"MIDPOINT", "MID"}, {"LABFLOOR", "FLR"}, {"HCPCS", "CODE"}, {"MOD", "MOD"}},
@@ -46,8 +46,8 @@ FamilyTable makeLab()
 
 FamilyTable makeDme()
 {
-    return {.family = "DME",
-            .source = "DME",
+    return {.family = db::Dme,
+            .source = db::family(db::Dme).table,
             .table = "DME_States",
             .renames = {{"CEILING", "CEIL"}, {"FLOOR", "FLR"}, {"HCPCS", "CODE"}, {"MOD", "MOD"}, {"MOD2", "MOD2"}},
             .skipped = {"DESCRIPTION", "CODEMOD", "JURIS", "CATG"},
@@ -62,8 +62,8 @@ FamilyTable makeDme()
 
 FamilyTable makeJcode()
 {
-    return {.family = "JCD",
-            .source = "JCD",
+    return {.family = db::Jcd,
+            .source = db::family(db::Jcd).table,
             .table = "JCD_States",
             .renames = {{"HCPCS", "CODE"}, {"MOD", "MOD"}},
             .skipped = {"FIELD64", "CMS", "DESCRIPTION", "CODEMOD"},
@@ -86,7 +86,7 @@ QString columnList(const std::vector<std::pair<QString, QString>>& cols, bool ta
 
 void openProgress(const FamilyTable& t, const LabOpening& lab, platform::Progress& progress)
 {
-    if (t.family == QLatin1String("LAB")) {
+    if (t.family == db::Lab) {
         seam().DoEvents();
         progress.reveal();
         seam().DoEvents();
@@ -121,7 +121,7 @@ const FamilyTable& jcodeTable()
 const FamilyTable* familyTable(const QString& family)
 {
     for (const FamilyTable* t : {&labTable(), &dmeTable(), &jcodeTable()})
-        if (t->family == family)
+        if (QLatin1String(db::family(t->family).code) == family)
             return t;
     return nullptr;
 }
@@ -147,7 +147,7 @@ std::vector<dao::FieldDef> nationalColumns(const FamilyTable& t, const dao::Tabl
 StageResult runStage(const FamilyTable& t, const LabOpening& lab, dao::Database& mainDb, dao::Database& target,
                      platform::Progress& progress)
 {
-    const bool isLab = t.family == QLatin1String("LAB");
+    const bool isLab = t.family == db::Lab;
     // A work table of that name is no business of this run's: it goes before the table is made.
     if (isLab && lab.dropMainTable && mainDb.hasTable(t.table))
         mainDb.Execute(QStringLiteral("DROP TABLE ") + dao::quoteIdentifier(t.table));

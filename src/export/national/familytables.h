@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/families.h"
 #include "platform/dao/Database.h"
 
 #include <QString>
@@ -16,9 +17,9 @@ namespace nationaltables {
 
 // One family's table: how its columns are made from the source's and which columns a row fills.
 struct FamilyTable {
-    QString family;  // "LAB", "DME", "JCD"
-    QString source;  // the family table of the main database
-    QString table;   // the national table of the export file
+    db::Family family;  // its code ("LAB", "DME", "JCD") and its table of the main database are the family's
+    QString source;     // that table
+    QString table;      // the national table of the export file
     // Source columns (upper case) that take another name; the modifiers are among them.
     std::vector<std::pair<QString, QString>> renames;
     QStringList skipped;      // source columns (upper case) that make no column; the first column never does

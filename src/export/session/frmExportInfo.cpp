@@ -305,7 +305,7 @@ bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString
 
 void frmExportInfo::WriteTableRows(bool access, bool dbase, platform::LongRun& run)
 {
-    const bool opps = forms().get<frmMain>().cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+    const bool opps = forms().get<frmMain>().showsView(views::KelvaOpps);
     ExprtInd& progress = ShowProgress(run);
     dao::Recordset rows = g().MainDb.OpenRecordset(feeSql_, feeParams_);
     tableexport::appendRows(rows, data1_.Database(), data1_.Recordset(), {access, dbase, opps}, &progress);
@@ -356,7 +356,7 @@ void frmExportInfo::WriteAllColumns(const QString& path, platform::LongRun& run)
 {
     exportcsv::CsvFile file(path);
     ExprtInd& progress = ShowProgress(run);
-    const bool opps = forms().get<frmMain>().cmboCurrentView->currentText() == QLatin1String("KELVA OPPS");
+    const bool opps = forms().get<frmMain>().showsView(views::KelvaOpps);
     {
         dao::Recordset rows = g().MainDb.OpenRecordset(feeSql_, feeParams_);
         sessioncsv::writeAllColumns(rows, file, names_, opps, &progress);
