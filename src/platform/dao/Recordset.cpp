@@ -514,7 +514,7 @@ Payload CellStore::text(const char* data, quint32 len)
     if (own || len > kBlock - used) {
         if (blocks.size() >= 4096)
             throw Error(7, QStringLiteral("Out of memory"));
-        blocks.push_back(std::make_unique<char[]>(own ? std::max<quint32>(len, 1) : kBlock));
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(own ? std::max<quint32>(len, 1) : kBlock));
         used = 0;
     }
     std::memcpy(blocks.back().get() + used, data, len);
