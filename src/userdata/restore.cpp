@@ -1,18 +1,15 @@
 #include "userdata/restore.h"
 
-#include "app/endprogram.h"
 #include "app/globals.h"
 #include "db/sessions.h"
-#include "export/ExprtInd.h"
+#include "platform/Progress.h"
 #include "platform/controls/BusyCursor.h"
+#include "platform/controls/DataControl.h"
 #include "platform/dao/Transaction.h"
-#include "platform/forms/FormRegistry.h"
 #include "platform/forms/InputBlock.h"
 #include "platform/forms/LongRun.h"
-#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "userdata/backupset.h"
-#include "userdata/frmBackup.h"
 
 #include <QDir>
 #include <array>
@@ -36,14 +33,6 @@ dao::Variant backedUpText(dao::Recordset& row, const char* column)
 {
     const dao::Variant v = row[column].Value();
     return v.isNull() ? dao::Variant(QString()) : dao::Variant(v.toString());
-}
-
-void releaseData(platform::DataControl& data)
-{
-    if (data.hasRecordset())
-        data.Recordset().Close();
-    data.setDatabaseName(QString());
-    data.setRecordSource(QString());
 }
 
 [[noreturn]] void sqliteFailure(sqlite3* handle)
@@ -114,8 +103,8 @@ struct BackedUpSession {
 // One run of the restore over the backup set.
 class SessionRestore {
 public:
-    SessionRestore(platform::LongRun& longRun, const QString& backupFolder)
-        : longRun(longRun), folder(backupFolder), db(g().MainDb)
+    SessionRestore(platform::LongRun& longRun, RestoreProgress& progress, const QString& backupFolder)
+        : longRun(longRun), bar(progress), folder(backupFolder), db(g().MainDb)
     {
     }
 
@@ -145,8 +134,8 @@ public:
                 else
                     restoreSession(s.name, s.sestab);
             }
-            if (ExprtInd* progress = platform::forms().loadedOrNull<ExprtInd>())
-                progress->setPrg1Value(progress->prg1Max());
+            if (platform::Progress* progress = bar.opened())
+                progress->setValue(progress->maximum());
         }
         db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + kStaged);
         takeFirstSessionsPlace();
@@ -175,19 +164,13 @@ private:
         dao::Database backup =
             dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), backupset::kConnect);
 
-        ExprtInd& progress = platform::forms().get<ExprtInd>();
-        progress.prg1->show();
-        progress.Label2->hide();
-        progress.setCaption(QStringLiteral("Restoring"));
-        progress.Label1->setText(QStringLiteral("Performing Restore"));
-        progress.Show();
-        progress.setPrg1Value(0);
+        platform::Progress& progress = bar.openForSession();
         seam().DoEvents();
         const qint64 count =
             backup.scalar(QStringLiteral("SELECT count(*) FROM ") + backupset::kCodeTable).toLongLong();
         if (count == 0)
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
-        progress.setPrg1Max(double(count + kBarMargin));
+        progress.setMaximum(double(count + kBarMargin));
         seam().DoEvents();
 
         longRun.step(kStageTables);
@@ -199,7 +182,7 @@ private:
     }
 
     // Reads the backed-up codes' user columns, in stored order, into the staging table.
-    void stageRows(dao::Database& backup, ExprtInd& progress)
+    void stageRows(dao::Database& backup, platform::Progress& progress)
     {
         const QStringList columns = stagedColumns();
         QStringList typed, marks, merged;
@@ -234,9 +217,9 @@ private:
                 write.reset();
             }
             if (++done % kBarStep == 0)
-                progress.setPrg1Value(double(done));
+                progress.setValue(double(done));
         }
-        progress.setPrg1Value(double(done));
+        progress.setValue(double(done));
     }
 
     // Fills the new table with the rows DATA0000 holds, in stored order, each with the staged user columns
@@ -378,6 +361,7 @@ private:
     }
 
     platform::LongRun& longRun;
+    RestoreProgress& bar;
     QDir folder;
     dao::Database& db;
     // The tables restored as first sessions, each with its backed-up name.
@@ -389,6 +373,14 @@ private:
 
 }  // namespace
 
+void releaseData(platform::DataControl& data)
+{
+    if (data.hasRecordset())
+        data.Recordset().Close();
+    data.setDatabaseName(QString());
+    data.setRecordSource(QString());
+}
+
 QString completeMessage(const QStringList& skipped)
 {
     if (skipped.isEmpty())
@@ -396,7 +388,7 @@ QString completeMessage(const QStringList& skipped)
     return kComplete + QStringLiteral("\n\n") + kSkippedNote + skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
-bool RestoreSessions(frmBackup& window, QStringList& skipped)
+bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, QStringList& skipped)
 {
     const QString programFolder = g().ProgramFolder;
     // Ends in the program folder, whichever way out it takes.
@@ -406,11 +398,11 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
     const auto fail = [&](const dao::Error& e) {
         longRun.fail(e);
         // The restore loads the progress window itself, as it reaches the sessions.
-        platform::forms().unloadIfLoaded<ExprtInd>();
+        progress.close();
         // The restore raises no cursor of its own: this only takes down an hourglass left standing before it
         // (the count never goes below 0).
         platform::SetBusyCursor(0);
-        releaseData(window.Data(1));
+        releaseData(sessionData);
         return false;
     };
     try {
@@ -428,7 +420,7 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
         // Nothing else may write meanwhile: it would join the restore's transaction.
         platform::InputBlock block;
         dao::Transaction restored(g().MainDb);
-        SessionRestore run(longRun, backupFolder.path());
+        SessionRestore run(longRun, progress, backupFolder.path());
         run.run();
         restored.Commit();
         skipped = run.skipped;
@@ -436,23 +428,6 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
     } catch (const dao::Error& e) {
         return fail(e);
     }
-}
-
-void FinishRestore(frmBackup& window, const QStringList& skipped)
-{
-    {
-        platform::InputBlock block;
-        releaseData(window.Data(1));
-        window.Unload();
-        if (ExprtInd* progress = platform::forms().loadedOrNull<ExprtInd>())
-            progress->setPrg1Value(progress->prg1Max());
-        seam().DoEvents();
-        // As on a failure: an hourglass left standing before the restore.
-        platform::SetBusyCursor(0);
-        platform::forms().unloadIfLoaded<ExprtInd>();
-    }
-    seam().MsgBox(completeMessage(skipped), vbOKOnly);
-    EndProgram();
 }
 
 }  // namespace restore
