@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <array>
+#include <optional>
 #include <sqlite3.h>
 
 namespace restore {
@@ -238,10 +239,16 @@ private:
             else
                 select << QStringLiteral("d.") + c;
         }
+        // The new table has the model's columns: when the model's rows keep their rules, only the staged
+        // values need checking (a tag lays "+", which every tag column holds).
+        if (!modelKeepsRules)
+            modelKeepsRules = db.RowsKeepRules(db::kModelTable);
         db.CopySelectedRows(
-            table, QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
-                                  "ORDER BY d.rowid")
-                       .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable), kStaged));
+            table,
+            QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
+                           "ORDER BY d.rowid")
+                .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable), kStaged),
+            {}, *modelKeepsRules ? kStaged : QString());
     }
 
     // A backed-up code that DATA0000 lacks (a row a fee manager added) comes back as its own row: the
@@ -364,6 +371,8 @@ private:
     RestoreProgress& bar;
     QDir folder;
     dao::Database& db;
+    // Whether DATA0000's rows keep their column rules, once known: the run writes nothing there.
+    std::optional<bool> modelKeepsRules;
     // The tables restored as first sessions, each with its backed-up name.
     std::vector<std::pair<QString, QString>> firstSessions;
     // The names of the set's sessions, and the names this run has given or holds for later.
