@@ -67,7 +67,6 @@ void OfferOtherTables(const FindFamily& family, int choice)
 
 }  // namespace
 
-
 void FindCode(Family which, const QString& SearchText, const QString& SearchMode, int ExcludeOn, int ExcludeBlank,
               const QString& ExcludeText)
 {

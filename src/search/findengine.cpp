@@ -34,8 +34,9 @@ QString trimmedRight(const QString& s)
 
 }  // namespace
 
-std::optional<FindSearch> prepareFind(const FindFamily& family, Family which, const QString& SearchText, const QString& SearchMode,
-                                      int ExcludeOn, int ExcludeBlank, const QString& ExcludeText)
+std::optional<FindSearch> prepareFind(const FindFamily& family, Family which, const QString& SearchText,
+                                      const QString& SearchMode, int ExcludeOn, int ExcludeBlank,
+                                      const QString& ExcludeText)
 {
     Globals::RememberedSearch& memory = g().FindMemory[std::size_t(which)];
     if (SearchMode == QLatin1String("-----") || (SearchText.isEmpty() && memory.LastSearchText.isEmpty())) {
@@ -54,8 +55,7 @@ std::optional<FindSearch> prepareFind(const FindFamily& family, Family which, co
     if (mode[1] == QLatin1Char('0'))
         pattern = QLatin1Char('*') + pattern + QLatin1Char('*');
     const bool exclude = ExcludeOn == -1 && ExcludeBlank == 0;
-    search.criterion =
-        findCriterion(family, mode[2], pattern, exclude ? trimmedRight(ExcludeText) : QString());
+    search.criterion = findCriterion(family, mode[2], pattern, exclude ? trimmedRight(ExcludeText) : QString());
     search.direction = mode[3];
     search.family = which;
     return search;
@@ -64,7 +64,8 @@ std::optional<FindSearch> prepareFind(const FindFamily& family, Family which, co
 bool runFind(dao::Recordset& rs, const FindSearch& search, const std::function<bool()>& fromTop)
 {
     const Criterion& c = search.criterion;
-    if (search.direction == QLatin1Char('0') && search.text != g().FindMemory[std::size_t(search.family)].LastSearchText)
+    if (search.direction == QLatin1Char('0') &&
+        search.text != g().FindMemory[std::size_t(search.family)].LastSearchText)
         rs.FindFirst(c.text, c.params);
     else if (fromTop())
         rs.FindFirst(c.text, c.params);

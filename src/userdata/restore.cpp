@@ -243,12 +243,11 @@ private:
         // values need checking (a tag lays "+", which every tag column holds).
         if (!modelKeepsRules)
             modelKeepsRules = db.RowsKeepRules(db::kModelTable);
-        db.CopySelectedRows(
-            table,
-            QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
-                           "ORDER BY d.rowid")
-                .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable), kStaged),
-            {}, *modelKeepsRules ? kStaged : QString());
+        db.CopySelectedRows(table,
+                            QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
+                                           "ORDER BY d.rowid")
+                                .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable), kStaged),
+                            {}, *modelKeepsRules ? kStaged : QString());
     }
 
     // A backed-up code that DATA0000 lacks (a row a fee manager added) comes back as its own row: the
