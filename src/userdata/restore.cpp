@@ -379,6 +379,30 @@ private:
     QStringList claimed;
 };
 
+// The main database's page cache, grown for the run: a restore writes several megabytes a session in one
+// transaction, and a small cache writes pages out and reads them back before the commit writes them again.
+class RunCache {
+public:
+    explicit RunCache(dao::Database& db) : db(db), before(db.scalar(QStringLiteral("PRAGMA cache_size")))
+    {
+        db.Execute(QStringLiteral("PRAGMA cache_size = -65536"));  // 64 MiB, taken only as pages are used
+    }
+    ~RunCache()
+    {
+        try {
+            db.Execute(QStringLiteral("PRAGMA cache_size = ") + QString::number(before.toLongLong()));
+        } catch (const dao::Error&) {
+            // The cache only stays larger.
+        }
+    }
+    RunCache(const RunCache&) = delete;
+    RunCache& operator=(const RunCache&) = delete;
+
+private:
+    dao::Database& db;
+    dao::Variant before;
+};
+
 }  // namespace
 
 void releaseData(platform::DataControl& data)
@@ -428,6 +452,7 @@ bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progre
         // Nothing else may write meanwhile: it would join the restore's transaction.
         platform::InputBlock block;
         dao::Transaction restored(g().MainDb);
+        RunCache cache(g().MainDb);
         SessionRestore run(longRun, progress, backupFolder.path());
         run.run();
         restored.Commit();
