@@ -14,6 +14,10 @@
 #include <QRadioButton>
 #include <array>
 
+namespace platform {
+class DBGrid;
+}
+
 // What the six Find a Code windows differ in, one row each.
 struct SearchFamily {
     const char* window;

@@ -1,19 +1,9 @@
 #include "search/findengine.h"
 
 #include "app/globals.h"
-#include "main/frmMain.h"
-#include "main/views.h"
-#include "platform/controls/BusyCursor.h"
-#include "platform/forms/FormRegistry.h"
-#include "platform/forms/guarded.h"
-#include "platform/seam/Seam.h"
-#include "search/SearchWindow.h"
-#include "search/othertablechoice.h"
-#include "search/othertables.h"
+#include "platform/dao/Database.h"
 
 namespace search {
-
-using platform::SetBusyCursor;
 
 // A DRG is compared as the three-digit text the DRG view shows, so "001" finds DRG 1.
 const std::array<FindFamily, db::kFamilyCount> kFindFamilies = {{
@@ -25,16 +15,6 @@ const std::array<FindFamily, db::kFamilyCount> kFindFamilies = {{
     {"(CODE%L OR [DESC]%L)", "(CODE%L)", "([DESC]%L)", " and ([Desc] not Like ?)", false},
     {"(format(DRG, '000')%L OR [DESC]%L)", "(format(DRG, '000')%L)", "([DESC]%L)", " and ([Desc] not Like ?)", false},
 }};
-
-namespace {
-
-// The view a family's find moves: its grid, data control and Find a Code window.
-const views::ViewRow& viewOf(Family family)
-{
-    return views::row(views::viewOf(family));
-}
-
-}  // namespace
 
 Criterion findCriterion(const FindFamily& family, QChar fields, const QString& pattern, const QString& exclusion)
 {
@@ -63,120 +43,59 @@ QString trimmedRight(const QString& s)
     return s.left(n);
 }
 
-SearchWindow& findWindow(Family family)
-{
-    return *static_cast<SearchWindow*>(forms().getByName(QString::fromLatin1(viewOf(family).findWindow)));
-}
-
-// Nothing matched: the other families that hold the window's text are offered.
-void OfferOtherTables(Family family)
-{
-    SearchWindow& w = findWindow(family);
-    const QString field = w.Option2(0)->isChecked()   ? QStringLiteral("*")
-                          : w.Option2(1)->isChecked() ? QStringLiteral("1")
-                                                      : QStringLiteral("2");
-    g().FoundInTables.clear();
-    g().FoundInTables = FindInOtherTables(w.Combo1->currentText(), field, QString::fromLatin1(familyCode(family)));
-    if (g().FoundInTables.isEmpty()) {
-        seam().MsgBox(QStringLiteral("Finished searching the records; Item not found"), vbOKOnly);
-        return;
-    }
-    const int answer =
-        seam().MsgBox(QStringLiteral("There were no more items found in the current table. The item") +
-                          QStringLiteral(" was found in table(s): ") + g().FoundInTables +
-                          QStringLiteral(".  Do you wish to switch to") + QStringLiteral(" one of the other tables?"),
-                      vbYesNo);
-    if (answer != vbYes)
-        return;
-    ChooseOtherTable(int(family));
-    if (platform::Form* own = forms().loadedByName(QString::fromLatin1(viewOf(family).findWindow)))
-        own->Unload();
-}
-
 }  // namespace
 
-void FindCode(Family which, const QString& SearchText, const QString& SearchMode, int ExcludeOn, int ExcludeBlank,
-              const QString& ExcludeText)
+std::optional<FindSearch> prepareFind(const FindFamily& family, Family which, const QString& SearchText,
+                                      const QString& SearchMode, int ExcludeOn, int ExcludeBlank,
+                                      const QString& ExcludeText)
 {
-    FindCode(forms().get<frmMain>(), which, SearchText, SearchMode, ExcludeOn, ExcludeBlank, ExcludeText);
-}
-
-void FindCode(frmMain& main, Family which, const QString& SearchText, const QString& SearchMode, int ExcludeOn,
-              int ExcludeBlank, const QString& ExcludeText)
-{
-    const FindFamily& family = kFindFamilies[std::size_t(which)];
     Globals::RememberedSearch& memory = g().FindMemory[std::size_t(which)];
-    platform::DataControl& data = main.*viewOf(which).data;
-
-    SetBusyCursor(11);
-    const qint64 saved = data.hasCurrentRecord() ? data.Recordset().AbsolutePosition() : -1;
-
     if (SearchMode == QLatin1String("-----") || (SearchText.isEmpty() && memory.LastSearchText.isEmpty())) {
         memory.LastSearchText.clear();
-        SetBusyCursor(0);
-        return;
+        return std::nullopt;
     }
-    const QString text = SearchText.isEmpty() ? memory.LastSearchText : SearchText;
+    FindSearch search;
+    search.text = SearchText.isEmpty() ? memory.LastSearchText : SearchText;
     QString mode = SearchMode;
     if (mode.size() == 5)
         memory.LastSearchOptions = mode;
     else
         mode = memory.LastSearchOptions.size() == 5 ? memory.LastSearchOptions : QStringLiteral("00A00");
 
-    QString pattern = literalPattern(text);
+    QString pattern = literalPattern(search.text);
     if (mode[1] == QLatin1Char('0'))
         pattern = QLatin1Char('*') + pattern + QLatin1Char('*');
     const bool exclude = ExcludeOn == -1 && ExcludeBlank == 0;
-    const Criterion c = findCriterion(family, mode[2], pattern, exclude ? trimmedRight(ExcludeText) : QString());
-    const QChar direction = mode[3];
+    search.criterion = findCriterion(family, mode[2], pattern, exclude ? trimmedRight(ExcludeText) : QString());
+    search.direction = mode[3];
+    search.family = which;
+    return search;
+}
 
-    bool matched = false;
-    try {
-        dao::Recordset& rs = data.Recordset();
-        if (direction == QLatin1Char('0') && text != memory.LastSearchText)
-            rs.FindFirst(c.text, c.params);
-        else if (family.fromTop && findWindow(which).Option1(0)->isChecked())
-            rs.FindFirst(c.text, c.params);
-        else if (direction < QLatin1Char('2'))
-            rs.FindNext(c.text, c.params);
-        else
-            rs.FindPrevious(c.text, c.params);
-        matched = !rs.NoMatch();
-    } catch (const dao::Error& e) {
-        // A criterion the database refuses: the grid keeps its row and the search ends here.
-        SetBusyCursor(0);
-        seam().MsgBox(e.description, vbOKOnly);
-        memory.LastSearchText = text;
-        return;
-    }
-    SetBusyCursor(0);
+bool runFind(dao::Recordset& rs, const FindSearch& search, const std::function<bool()>& fromTop)
+{
+    const Criterion& c = search.criterion;
+    if (search.direction == QLatin1Char('0') &&
+        search.text != g().FindMemory[std::size_t(search.family)].LastSearchText)
+        rs.FindFirst(c.text, c.params);
+    else if (fromTop())
+        rs.FindFirst(c.text, c.params);
+    else if (search.direction < QLatin1Char('2'))
+        rs.FindNext(c.text, c.params);
+    else
+        rs.FindPrevious(c.text, c.params);
+    return !rs.NoMatch();
+}
 
-    if (!matched) {
-        // An empty grid has no position to go back to.
-        if (saved >= 0)
-            platform::resumeNext([&] { data.Recordset().setAbsolutePosition(saved); });
-        if (g().SkipOtherTables == -1)
-            g().SkipOtherTables = 0;
-        else
-            OfferOtherTables(which);
-    }
-
-    memory.LastSearchText = text;
-    platform::DBGrid* grid = main.*viewOf(which).grid;
-    if (matched && grid->currentIndex().isValid())
-        grid->scrollTo(grid->currentIndex());
+void rememberFind(const FindSearch& search)
+{
+    g().FindMemory[std::size_t(search.family)].LastSearchText = search.text;
 }
 
 void ResetFindCode(Family family)
 {
     // What a find with "-----" does, without needing the main window.
     g().FindMemory[std::size_t(family)].LastSearchText.clear();
-}
-
-const char* findWindowOfView(int view)
-{
-    const views::ViewRow* row = views::rowAt(view);
-    return row ? row->findWindow : nullptr;
 }
 
 }  // namespace search

@@ -2,19 +2,22 @@
 
 #include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/dao/Variant.h"
 #include "search/findfamilies.h"
 
 class frmMain;
-namespace platform {
-class DataControl;
-class DBGrid;
-}  // namespace platform
+namespace dao {
+class Recordset;
+}
 
 // The find engines of the six code families: each moves its family's grid in the main window to the next
-// record whose code or description matches a text, and remembers its last search for the whole run.
+// record whose code or description matches a text, and remembers its last search for the whole run. The
+// search itself is defined here; FindCode, which runs a search on the main window's data controls and grids, is
+// defined with the windows (findcode.cpp).
 namespace search {
 
 // What a family's find searches; its name, grid, data control and window are those of its view (views.h).
@@ -37,6 +40,26 @@ struct Criterion {
     std::vector<dao::Variant> params;
 };
 Criterion findCriterion(const FindFamily& family, QChar fields, const QString& pattern, const QString& exclusion = {});
+
+// One search of a family's engine, as its arguments and its memory make it.
+struct FindSearch {
+    Family family = Kelva;
+    QString text;  // the text searched for: the one given, or the last one when none is
+    Criterion criterion;
+    QChar direction;  // the mode's fourth character: '0' first, '1' next, '2' and on previous
+};
+// The search for a find's arguments (see FindCode), keeping the mode in the family's memory when it has five
+// characters; nothing when the mode is "-----" or there is no text to search for, which also forgets the
+// family's last text.
+std::optional<FindSearch> prepareFind(const FindFamily& family, Family which, const QString& SearchText,
+                                      const QString& SearchMode, int ExcludeOn, int ExcludeBlank,
+                                      const QString& ExcludeText);
+// Moves `rs` to the record the search finds: the first for a new text searched from the first, or when
+// `fromTop` says the window starts every find at the top (asked only then), else the next or the previous.
+// True when one matched.
+bool runFind(dao::Recordset& rs, const FindSearch& search, const std::function<bool()>& fromTop);
+// The family remembers the search's text as its last one.
+void rememberFind(const FindSearch& search);
 
 // The engine of a family: SearchText (empty repeats the last one), SearchMode (five characters; "-----"
 // resets), ExcludeOn and ExcludeBlank (-1 or 0) and ExcludeText.

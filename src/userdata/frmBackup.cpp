@@ -1,5 +1,6 @@
 #include "userdata/frmBackup.h"
 
+#include "app/endprogram.h"
 #include "app/globals.h"
 #include "db/feequery.h"
 #include "db/sessions.h"
@@ -8,6 +9,7 @@
 #include "platform/controls/twips.h"
 #include "platform/dao/FieldProperty.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/InputBlock.h"
 #include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
@@ -62,6 +64,43 @@ void allowZeroLengthTag(const QString& file, const QString& table)
         break;
     }
     db.Close();
+}
+
+// The restore's progress window: ExprtInd under "Restoring", its bar shown and its own line hidden.
+class RestoreWindow final : public restore::RestoreProgress {
+public:
+    platform::Progress& openForSession() override
+    {
+        ExprtInd& progress = platform::forms().get<ExprtInd>();
+        progress.prg1->show();
+        progress.Label2->hide();
+        progress.setCaption(QStringLiteral("Restoring"));
+        progress.Label1->setText(QStringLiteral("Performing Restore"));
+        progress.Show();
+        progress.setPrg1Value(0);
+        return progress;
+    }
+    platform::Progress* opened() override { return platform::forms().loadedOrNull<ExprtInd>(); }
+    void close() override { platform::forms().unloadIfLoaded<ExprtInd>(); }
+};
+
+// The end of a committed restore: the window and the progress window close, the closing message, and the
+// program ends.
+void finishRestore(frmBackup& window, const QStringList& skipped)
+{
+    {
+        platform::InputBlock block;
+        restore::releaseData(window.Data(1));
+        window.Unload();
+        if (ExprtInd* progress = platform::forms().loadedOrNull<ExprtInd>())
+            progress->setPrg1Value(progress->prg1Max());
+        seam().DoEvents();
+        // As on a failure: an hourglass left standing before the restore.
+        platform::SetBusyCursor(0);
+        platform::forms().unloadIfLoaded<ExprtInd>();
+    }
+    seam().MsgBox(restore::completeMessage(skipped), vbOKOnly);
+    EndProgram();
 }
 
 }  // namespace
@@ -124,10 +163,11 @@ void frmBackup::Command2_Click()
         return;
     running_ = true;
     QStringList skipped;
-    const bool restored = restore::RestoreSessions(*this, skipped);
+    RestoreWindow progress;
+    const bool restored = restore::RestoreSessions(Data(1), progress, skipped);
     running_ = false;
     if (restored)
-        restore::FinishRestore(*this, skipped);
+        finishRestore(*this, skipped);
 }
 
 void frmBackup::Command4_Click()

@@ -1,21 +1,19 @@
 #include "userdata/restore.h"
 
-#include "app/endprogram.h"
 #include "app/globals.h"
 #include "db/sessions.h"
-#include "export/ExprtInd.h"
+#include "platform/Progress.h"
 #include "platform/controls/BusyCursor.h"
+#include "platform/controls/DataControl.h"
 #include "platform/dao/Transaction.h"
-#include "platform/forms/FormRegistry.h"
 #include "platform/forms/InputBlock.h"
 #include "platform/forms/LongRun.h"
-#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "userdata/backupset.h"
-#include "userdata/frmBackup.h"
 
 #include <QDir>
 #include <array>
+#include <optional>
 #include <sqlite3.h>
 
 namespace restore {
@@ -36,14 +34,6 @@ dao::Variant backedUpText(dao::Recordset& row, const char* column)
 {
     const dao::Variant v = row[column].Value();
     return v.isNull() ? dao::Variant(QString()) : dao::Variant(v.toString());
-}
-
-void releaseData(platform::DataControl& data)
-{
-    if (data.hasRecordset())
-        data.Recordset().Close();
-    data.setDatabaseName(QString());
-    data.setRecordSource(QString());
 }
 
 [[noreturn]] void sqliteFailure(sqlite3* handle)
@@ -114,8 +104,8 @@ struct BackedUpSession {
 // One run of the restore over the backup set.
 class SessionRestore {
 public:
-    SessionRestore(platform::LongRun& longRun, const QString& backupFolder)
-        : longRun(longRun), folder(backupFolder), db(g().MainDb)
+    SessionRestore(platform::LongRun& longRun, RestoreProgress& progress, const QString& backupFolder)
+        : longRun(longRun), bar(progress), folder(backupFolder), db(g().MainDb)
     {
     }
 
@@ -145,8 +135,8 @@ public:
                 else
                     restoreSession(s.name, s.sestab);
             }
-            if (ExprtInd* progress = platform::forms().loadedOrNull<ExprtInd>())
-                progress->setPrg1Value(progress->prg1Max());
+            if (platform::Progress* progress = bar.opened())
+                progress->setValue(progress->maximum());
         }
         db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + kStaged);
         takeFirstSessionsPlace();
@@ -175,19 +165,13 @@ private:
         dao::Database backup =
             dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), backupset::kConnect);
 
-        ExprtInd& progress = platform::forms().get<ExprtInd>();
-        progress.prg1->show();
-        progress.Label2->hide();
-        progress.setCaption(QStringLiteral("Restoring"));
-        progress.Label1->setText(QStringLiteral("Performing Restore"));
-        progress.Show();
-        progress.setPrg1Value(0);
+        platform::Progress& progress = bar.openForSession();
         seam().DoEvents();
         const qint64 count =
             backup.scalar(QStringLiteral("SELECT count(*) FROM ") + backupset::kCodeTable).toLongLong();
         if (count == 0)
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
-        progress.setPrg1Max(double(count + kBarMargin));
+        progress.setMaximum(double(count + kBarMargin));
         seam().DoEvents();
 
         longRun.step(kStageTables);
@@ -199,7 +183,7 @@ private:
     }
 
     // Reads the backed-up codes' user columns, in stored order, into the staging table.
-    void stageRows(dao::Database& backup, ExprtInd& progress)
+    void stageRows(dao::Database& backup, platform::Progress& progress)
     {
         const QStringList columns = stagedColumns();
         QStringList typed, marks, merged;
@@ -234,9 +218,9 @@ private:
                 write.reset();
             }
             if (++done % kBarStep == 0)
-                progress.setPrg1Value(double(done));
+                progress.setValue(double(done));
         }
-        progress.setPrg1Value(double(done));
+        progress.setValue(double(done));
     }
 
     // Fills the new table with the rows DATA0000 holds, in stored order, each with the staged user columns
@@ -255,10 +239,15 @@ private:
             else
                 select << QStringLiteral("d.") + c;
         }
-        db.CopySelectedRows(
-            table, QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
-                                  "ORDER BY d.rowid")
-                       .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable), kStaged));
+        // The new table has the model's columns: when the model's rows keep their rules, only the staged
+        // values need checking (a tag lays "+", which every tag column holds).
+        if (!modelKeepsRules)
+            modelKeepsRules = db.RowsKeepRules(db::kModelTable);
+        db.CopySelectedRows(table,
+                            QStringLiteral("SELECT %1 FROM %2 AS d LEFT JOIN temp.%3 AS b ON b.Codemod = d.CODEMOD "
+                                           "ORDER BY d.rowid")
+                                .arg(select.join(QStringLiteral(", ")), dao::quoteIdentifier(db::kModelTable), kStaged),
+                            {}, *modelKeepsRules ? kStaged : QString());
     }
 
     // A backed-up code that DATA0000 lacks (a row a fee manager added) comes back as its own row: the
@@ -378,8 +367,11 @@ private:
     }
 
     platform::LongRun& longRun;
+    RestoreProgress& bar;
     QDir folder;
     dao::Database& db;
+    // Whether DATA0000's rows keep their column rules, once known: the run writes nothing there.
+    std::optional<bool> modelKeepsRules;
     // The tables restored as first sessions, each with its backed-up name.
     std::vector<std::pair<QString, QString>> firstSessions;
     // The names of the set's sessions, and the names this run has given or holds for later.
@@ -387,7 +379,39 @@ private:
     QStringList claimed;
 };
 
+// The main database's page cache, grown for the run: a restore writes several megabytes a session in one
+// transaction, and a small cache writes pages out and reads them back before the commit writes them again.
+class RunCache {
+public:
+    explicit RunCache(dao::Database& db) : db(db), before(db.scalar(QStringLiteral("PRAGMA cache_size")))
+    {
+        db.Execute(QStringLiteral("PRAGMA cache_size = -65536"));  // 64 MiB, taken only as pages are used
+    }
+    ~RunCache()
+    {
+        try {
+            db.Execute(QStringLiteral("PRAGMA cache_size = ") + QString::number(before.toLongLong()));
+        } catch (const dao::Error&) {
+            // The cache only stays larger.
+        }
+    }
+    RunCache(const RunCache&) = delete;
+    RunCache& operator=(const RunCache&) = delete;
+
+private:
+    dao::Database& db;
+    dao::Variant before;
+};
+
 }  // namespace
+
+void releaseData(platform::DataControl& data)
+{
+    if (data.hasRecordset())
+        data.Recordset().Close();
+    data.setDatabaseName(QString());
+    data.setRecordSource(QString());
+}
 
 QString completeMessage(const QStringList& skipped)
 {
@@ -396,7 +420,7 @@ QString completeMessage(const QStringList& skipped)
     return kComplete + QStringLiteral("\n\n") + kSkippedNote + skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
-bool RestoreSessions(frmBackup& window, QStringList& skipped)
+bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, QStringList& skipped)
 {
     const QString programFolder = g().ProgramFolder;
     // Ends in the program folder, whichever way out it takes.
@@ -406,11 +430,11 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
     const auto fail = [&](const dao::Error& e) {
         longRun.fail(e);
         // The restore loads the progress window itself, as it reaches the sessions.
-        platform::forms().unloadIfLoaded<ExprtInd>();
+        progress.close();
         // The restore raises no cursor of its own: this only takes down an hourglass left standing before it
         // (the count never goes below 0).
         platform::SetBusyCursor(0);
-        releaseData(window.Data(1));
+        releaseData(sessionData);
         return false;
     };
     try {
@@ -428,7 +452,8 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
         // Nothing else may write meanwhile: it would join the restore's transaction.
         platform::InputBlock block;
         dao::Transaction restored(g().MainDb);
-        SessionRestore run(longRun, backupFolder.path());
+        RunCache cache(g().MainDb);
+        SessionRestore run(longRun, progress, backupFolder.path());
         run.run();
         restored.Commit();
         skipped = run.skipped;
@@ -436,23 +461,6 @@ bool RestoreSessions(frmBackup& window, QStringList& skipped)
     } catch (const dao::Error& e) {
         return fail(e);
     }
-}
-
-void FinishRestore(frmBackup& window, const QStringList& skipped)
-{
-    {
-        platform::InputBlock block;
-        releaseData(window.Data(1));
-        window.Unload();
-        if (ExprtInd* progress = platform::forms().loadedOrNull<ExprtInd>())
-            progress->setPrg1Value(progress->prg1Max());
-        seam().DoEvents();
-        // As on a failure: an hourglass left standing before the restore.
-        platform::SetBusyCursor(0);
-        platform::forms().unloadIfLoaded<ExprtInd>();
-    }
-    seam().MsgBox(completeMessage(skipped), vbOKOnly);
-    EndProgram();
 }
 
 }  // namespace restore

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-class frmBackup;
+namespace platform {
+class DataControl;
+class Progress;
+}  // namespace platform
 
 // The restore of frmBackup's "Restore ": every session of the backup set in the program folder's `backup`
 // folder becomes a new session of the main database. Its table is the backed-up table name followed by
@@ -29,20 +32,33 @@ inline const QString kRestoredIndex = QStringLiteral("CODEMODIndexxData00");
 // The bar's margin beyond a session's codes: it stops short of full until the session is done.
 inline constexpr int kBarMargin = 2000;
 
+// The progress window of a restore, which the window running it loads and shows.
+class RestoreProgress {
+public:
+    virtual ~RestoreProgress() = default;
+    // Loads the window when it is not loaded and shows it for the session about to be restored ("Restoring",
+    // "Performing Restore", the bar visible and empty).
+    virtual platform::Progress& openForSession() = 0;
+    // The window while it is loaded, else nullptr.
+    virtual platform::Progress* opened() = 0;
+    // Unloads the window when it is loaded.
+    virtual void close() = 0;
+};
+
 // Asks, then restores every backed-up session in one transaction on the main database; the program's
-// windows take no input meanwhile. A backed-up session whose name a session of the database has is
+// windows take no input meanwhile. `sessionData` is the window's data control for the session files, released
+// on a failure. A backed-up session whose name a session of the database has is
 // passed over whole (no table made, the database's session untouched) and named in `skipped`. Before
 // anything else, a backup set that an interrupted backup left half-moved is made complete again.
 // True when the restore is committed. False when there is no backup
 // set or the answer is No (nothing changed), or after a failure, which it has shown (the failure's
 // description, then the stage text) and rolled back; the window stays open.
-bool RestoreSessions(frmBackup& window, QStringList& skipped);
+bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, QStringList& skipped);
 
 // The closing message: kComplete, then kSkippedNote with the names passed over.
 QString completeMessage(const QStringList& skipped);
 
-// The end of a committed restore: the window and the progress window close, the closing message, and the
-// program ends.
-void FinishRestore(frmBackup& window, const QStringList& skipped);
+// Releases the data control of the session files: no recordset, no database, no record source.
+void releaseData(platform::DataControl& data);
 
 }  // namespace restore

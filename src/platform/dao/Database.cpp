@@ -1150,21 +1150,32 @@ struct RowsChecked {
     bool mended = false;
 };
 
-RowsChecked checkRows(Connection& conn, const TableDef& def)
+// The rows of `def`'s table, or, when `from` names a table (TEMP or of the file), that table's values of the
+// columns it shares by name with `def`, checked against `def`'s rules.
+RowsChecked checkRows(Connection& conn, const TableDef& def, const QString& from = QString())
 {
+    QStringList fromColumns;
+    if (!from.isEmpty()) {
+        Stmt st(conn, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        st.quiet();
+        st.bind(1, from);
+        while (st.step())
+            fromColumns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    }
     std::vector<FieldDef> fields;
     QStringList columns;
     for (const FieldDef& f : def.fields)
-        if ((f.type == FieldType::Text && f.size > 0) || f.type == FieldType::Long || f.type == FieldType::Double ||
-            f.type == FieldType::YesNo) {
+        if (((f.type == FieldType::Text && f.size > 0) || f.type == FieldType::Long || f.type == FieldType::Double ||
+             f.type == FieldType::YesNo) &&
+            (from.isEmpty() || fromColumns.contains(f.name, Qt::CaseInsensitive))) {
             fields.push_back(f);
             columns << quoteIdentifier(f.name);
         }
     RowsChecked found;
     if (fields.empty())
         return found;
-    Stmt st(conn,
-            QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), quoteIdentifier(def.name)));
+    Stmt st(conn, QStringLiteral("SELECT %1 FROM %2")
+                      .arg(columns.join(QStringLiteral(", ")), quoteIdentifier(from.isEmpty() ? def.name : from)));
     st.quiet();
     sqlite3_stmt* row = st.get();
     const int n = int(fields.size());
@@ -1334,13 +1345,21 @@ void Database::CopyRows(const QString& target, const QString& source)
     insertRows(target, select, table ? QStringLiteral(" ORDER BY rowid") : QString(), {}, table);
 }
 
-void Database::CopySelectedRows(const QString& target, const QString& select, const std::vector<Variant>& params)
+void Database::CopySelectedRows(const QString& target, const QString& select, const std::vector<Variant>& params,
+                                const QString& newValues)
 {
-    insertRows(target, select, QString(), params, true);
+    insertRows(target, select, QString(), params, true, newValues);
+}
+
+bool Database::RowsKeepRules(const QString& table)
+{
+    Connection& conn = live(c);
+    const RowsChecked checked = checkRows(conn, tableDef(table));
+    return !checked.broken && !checked.mended;
 }
 
 void Database::insertRows(const QString& target, const QString& select, const QString& order,
-                          const std::vector<Variant>& params, bool together)
+                          const std::vector<Variant>& params, bool together, const QString& newValues)
 {
     Connection& conn = live(c);
     const QString insert = QStringLiteral("INSERT INTO %1 %2").arg(quoteIdentifier(target), select);
@@ -1375,7 +1394,7 @@ void Database::insertRows(const QString& target, const QString& select, const QS
         }
         RowsChecked checked;
         if (!broken) {
-            checked = checkRows(conn, def);
+            checked = checkRows(conn, def, newValues);
             broken = checked.broken;
         }
         if (!broken && checked.mended) {

@@ -107,8 +107,15 @@ public:
     // the copied rows together instead of one by one. `source` is a table of the file or a TEMP table.
     void CopyRows(const QString& target, const QString& source);
     // The same for Execute("INSERT INTO target " + select, params): the query's rows, in its own order,
-    // checked together when the target is empty.
-    void CopySelectedRows(const QString& target, const QString& select, const std::vector<Variant>& params = {});
+    // checked together when the target is empty. `newValues`, when given, names a table (TEMP or of the file)
+    // that holds every value the query takes from elsewhere than tables whose rows keep the target's rules
+    // (RowsKeepRules, on tables with the same columns): then only that table's values are checked, against the
+    // rules of the target's columns of the same names, instead of every row written. A value there that the
+    // query leaves out can only make the rows go in one by one under the rules, with the same outcome.
+    void CopySelectedRows(const QString& target, const QString& select, const std::vector<Variant>& params = {},
+                          const QString& newValues = QString());
+    // True when every row of `table` holds values its column rules neither refuse nor mend.
+    bool RowsKeepRules(const QString& table);
 
     // Transactions nest: the outermost BeginTrans starts one, inner ones are savepoints.
     void BeginTrans();
@@ -135,7 +142,7 @@ private:
     void run(const QString& text, const std::vector<Variant>& params);
     void dropColumnRules(const QString& table);
     void insertRows(const QString& target, const QString& select, const QString& order,
-                    const std::vector<Variant>& params, bool together);
+                    const std::vector<Variant>& params, bool together, const QString& newValues = QString());
     void reapplyColumnRules();  // every table's rules made again, in the form the file's kind takes
     friend Database OpenDatabase(const QString&, bool, bool, const QString&);
     friend Database CreateDatabase(const QString&);

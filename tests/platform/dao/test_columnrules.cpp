@@ -232,8 +232,9 @@ void ColumnRulesTest::copyRowsCases()
          3163},
         {"a blob in a number among many", "(10, 'blob', X'00', 1, 0)", false, 3421},
     };
-    // The sources: a table, a TEMP table, a query of its own order, and a query with a placeholder.
-    enum Via { Statement, Table, TempTable, Query, QueryWithParameter, kVias };
+    // The sources: a table, a TEMP table, a query of its own order, a query with a placeholder, and a query
+    // that names the table its new values come from.
+    enum Via { Statement, Table, TempTable, Query, QueryWithParameter, QueryOfNewValues, kVias };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool many = QByteArray(c.name).endsWith("among many");
@@ -272,8 +273,11 @@ void ColumnRulesTest::copyRowsCases()
                 case Query:
                     db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS ORDER BY k");
                     break;
-                default:
+                case QueryWithParameter:
                     db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS WHERE k > ? ORDER BY k", {-1});
+                    break;
+                default:
+                    db.CopySelectedRows("C", "SELECT T, I, R, Y FROM temp.TS ORDER BY k", {}, "TS");
                     break;
                 }
                 outcomes[via] = {0, QString::number(db.RecordsAffected())};
@@ -294,6 +298,30 @@ void ColumnRulesTest::copyRowsCases()
             EXPECT_EQ(outcomes[via], outcomes[Statement]) << via;
             EXPECT_EQ(copied[via], copied[Statement]) << via;
         }
+    }
+}
+
+// Rows written past the rules (raw SQL into a table without them) are found by what the rules would do.
+TEST_F(ColumnRulesTest, RowsKeepRulesWhenNothingWouldBeRefusedOrMended)
+{
+    const struct {
+        const char* name;
+        const char* row;
+        bool kept;
+    } cases[] = {
+        {"plain values", "('a', 1, 2.5, -1)", true},         {"Nulls", "(NULL, NULL, NULL, NULL)", true},
+        {"a yes/no to mend", "('a', 1, 2.5, 5)", false},     {"a fraction in a Long", "('a', 1.5, 2.5, 0)", false},
+        {"a text in a number", "('a', 'x', 2.5, 0)", false}, {"an overlong text", "('abcdefghijk', 1, 2.5, 0)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(
+            sqlite3_exec(db.handle(), "DROP TABLE IF EXISTS S; CREATE TABLE S (T TEXT(10), I INTEGER, R REAL, Y YESNO)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        const QByteArray insert = QByteArray("INSERT INTO S VALUES ('b', 2, 3, 0), ") + c.row;
+        ASSERT_EQ(sqlite3_exec(db.handle(), insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(db.RowsKeepRules("S"), c.kept);
     }
 }
 
