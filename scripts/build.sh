@@ -10,5 +10,6 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 source "$root/scripts/ci-options.sh"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci_options[@]}" "${launcher[@]}" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$ci_build_flags" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$ci_build_flags" "${ci_options[@]}" "${launcher[@]}" >/dev/null
 cmake --build build -j "$(nproc)"
