@@ -549,6 +549,8 @@ QString argText(sqlite3_value* v)
     }
 }
 
+}  // namespace
+
 dao::Variant argVariant(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
@@ -562,6 +564,8 @@ dao::Variant argVariant(sqlite3_value* v)
         return dao::Variant(argText(v));
     }
 }
+
+namespace {
 
 void resultText(sqlite3_context* ctx, const QString& s)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace jet {
 
@@ -16,6 +17,9 @@ namespace jet {
 //   without regard to case, and the aggregate first.
 // The SQL functions and the C++ functions below are the same code.
 void registerJetFunctions(sqlite3* db);
+
+// A function's argument or a column's value as the layer's value: whole numbers, reals, Null and text.
+dao::Variant argVariant(sqlite3_value* v);
 
 // Scales x by 10^n in double arithmetic and rounds that double as it is to the nearest whole number, a half
 // to even, then divides by 10^n: round(2.675, 2) = 2.68 (2.675 * 100 is exactly 267.5 as a double),

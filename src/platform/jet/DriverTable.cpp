@@ -1,5 +1,6 @@
 #include "platform/jet/DriverTable.h"
 
+#include "platform/dao/jetfunctions.h"
 #include "platform/jet/biff4.h"
 #include "platform/jet/codepage.h"
 #include "platform/jet/dbase.h"
@@ -69,21 +70,6 @@ QString withoutSuffix(QString source, const QString& suffix)
     return source;
 }
 
-dao::Variant valueOf(sqlite3_value* v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return dao::Variant(qint64(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-        return dao::Variant(sqlite3_value_double(v));
-    case SQLITE_NULL:
-        return {};
-    default:
-        return dao::Variant(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
-    }
-}
-
 void exec(sqlite3* db, const QString& sql)
 {
     char* err = nullptr;
@@ -136,7 +122,7 @@ void checkFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     for (int i = 0; i < argc && i < int(s->columns.size()); ++i) {
-        const QString problem = s->problem(i, valueOf(argv[i]));
+        const QString problem = s->problem(i, argVariant(argv[i]));
         if (!problem.isEmpty()) {
             const QByteArray msg = problem.toUtf8();
             sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
@@ -345,7 +331,7 @@ RowSource DriverTable::State::rowsAfter(qint64 rowid, std::vector<qint64>* ids) 
         const int n = int(columns.size());
         row.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            dao::Variant v = valueOf(sqlite3_column_value(st.get(), i + 1));
+            dao::Variant v = argVariant(sqlite3_column_value(st.get(), i + 1));
             if (!v.isNull() && columns[size_t(i)].kind == Kind::Date)
                 v = dao::Variant::dateFromText(v.toString());
             else if (!v.isNull() && columns[size_t(i)].kind == Kind::Logical)
