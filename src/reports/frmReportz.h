@@ -88,6 +88,7 @@ private:
     void makeButtons();
     void RestoreLastReport(const QString& lastPrint);
     void EnterPreselectedMode();
+    void resetBound(int Index);
     void PrinterSetup();
     void add(int list, const QString& text);
     void removeAt(int list, int row);
