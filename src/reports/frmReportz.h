@@ -95,5 +95,4 @@ private:
     void swapChosen(int a, int b);
     void PrintRow(dao::Recordset& rs, int descWidth);
     void PrintPages(dao::Recordset& rs, int descWidth, int lines, int columns);
-    bool printerSetupUsed_ = false;  // the dialog now reports a cancel as an error
 };
