@@ -13,6 +13,8 @@
 #include "reports/reportitems.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QSignalBlocker>
 
 KELVA_FORM_NAME(frmReportz)
@@ -30,6 +32,22 @@ constexpr int kMaxCodeLength = 5;
 const QString kTag = QStringLiteral("Tag");
 const QString kCode = QStringLiteral("Code");
 const QString kPrinterError = QStringLiteral("Printer error");
+
+// A range box hands the focus on from inside its own focus-in, so the box's own focus-in handling runs after it has
+// lost the focus and would leave its cursor blinking there. Once that has run, a focus-out that no handler hears
+// (a popup's) puts the cursor out.
+void putCursorOut(QLineEdit* box)
+{
+    QMetaObject::invokeMethod(
+        box,
+        [box] {
+            if (box->hasFocus())
+                return;
+            QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+            QCoreApplication::sendEvent(box, &out);
+        },
+        Qt::QueuedConnection);
+}
 
 }  // namespace
 
@@ -391,6 +409,7 @@ void frmReportz::txt_GotFocus(int Index)
     }
     box->show();
     platform::SetFocus(box);
+    putCursorOut(txt(Index));
     if (focusWidget() != box)
         return;
     box->selectAll();
