@@ -13,6 +13,8 @@
 #include "reports/reportitems.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QSignalBlocker>
 
 KELVA_FORM_NAME(frmReportz)
@@ -30,6 +32,22 @@ constexpr int kMaxCodeLength = 5;
 const QString kTag = QStringLiteral("Tag");
 const QString kCode = QStringLiteral("Code");
 const QString kPrinterError = QStringLiteral("Printer error");
+
+// A range box hands the focus on from inside its own focus-in, so the box's own focus-in handling runs after it has
+// lost the focus and would leave its cursor blinking there. Once that has run, a focus-out that no handler hears
+// (a popup's) puts the cursor out.
+void putCursorOut(QLineEdit* box)
+{
+    QMetaObject::invokeMethod(
+        box,
+        [box] {
+            if (box->hasFocus())
+                return;
+            QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+            QCoreApplication::sendEvent(box, &out);
+        },
+        Qt::QueuedConnection);
+}
 
 }  // namespace
 
@@ -175,11 +193,17 @@ void frmReportz::wire()
     }
     for (int i : {0, 1}) {
         platform::onGotFocus(txt(i), [this, i] { txt_GotFocus(i); });
+        // A range box that already has the focus (given with its window) hands it over when it is clicked.
+        platform::onMouseDown(txt(i), [this, i](int, int, double, double) {
+            if (txt(i)->hasFocus())
+                txt_GotFocus(i);
+        });
         platform::onLostFocus(txt(i), [this, i] { txt_LostFocus(i); });
         platform::onChange(overlay(i), [this, i] { txtText_Change(i); });
         platform::onGotFocus(overlay(i), [this, i] { txtText_GotFocus(i); });
         platform::onLostFocus(overlay(i), [this, i] { txtText_LostFocus(i); });
-        platform::onMouseDown(overlay(i), [this, i](int, int, double, double) { txtText_GotFocus(i); });
+        // On the button's release: the press has placed the cursor by then, and the keys typed next replace the code.
+        platform::onMouseUp(overlay(i), [this, i](int, int, double, double) { txtText_GotFocus(i); });
         platform::onClick(opt(i), [this, i] { opt_Click(i); });
     }
 }
@@ -372,16 +396,24 @@ void frmReportz::EnterPreselectedMode()
 
 // ---- Code range.
 
-// The overlay shows the bound the range box holds (the one restored from the last report included), so that
-// leaving it gives that bound back.
+// The overlay takes the range box's place and the focus at once, so that keys typed right after the click land in
+// the box the person sees. It shows the bound the range box holds (the one restored from the last report
+// included), so that leaving it gives that bound back. Handing the focus over is the range box's loss of it: its
+// checks run then, and one of them may send the focus on to the other bound.
 void frmReportz::txt_GotFocus(int Index)
 {
+    QLineEdit* box = overlay(Index);
     {
-        const QSignalBlocker quiet(overlay(Index));
-        overlay(Index)->setText(txt(Index)->text());
+        const QSignalBlocker quiet(box);
+        box->setText(txt(Index)->text());
     }
+    box->show();
+    platform::SetFocus(box);
+    putCursorOut(txt(Index));
+    if (focusWidget() != box)
+        return;
+    box->selectAll();
     txt(Index)->hide();
-    overlay(Index)->show();
 }
 
 void frmReportz::txt_LostFocus(int Index)
@@ -391,22 +423,31 @@ void frmReportz::txt_LostFocus(int Index)
     if (lower.compare(upper) >= 0) {
         if (Index == 1) {
             seam().MsgBox(QStringLiteral("Value too low; enter a higher value"));
-            platform::setText(txt(1), kHighestCode);
+            resetBound(1);
         } else {
             seam().MsgBox(QStringLiteral("Value too high; enter a lower value"));
-            platform::setText(txt(0), kLowestCode);
+            resetBound(0);
         }
     }
     if (txt(0)->text().compare(kLowestCode) < 0) {
         seam().MsgBox(QStringLiteral("Value to low; enter a higher value"));
-        platform::setText(txt(0), kLowestCode);
+        resetBound(0);
         platform::SetFocus(txt(0));
     }
     if (txt(1)->text().compare(kHighestCode) > 0) {
         seam().MsgBox(QStringLiteral("Value to high; enter a lower value"));
-        platform::setText(txt(1), kHighestCode);
+        resetBound(1);
         platform::SetFocus(txt(1));
     }
+}
+
+// A bound put back to its limit, in the range box and in its overlay, which gives its text back when it loses the
+// focus.
+void frmReportz::resetBound(int Index)
+{
+    platform::setText(txt(Index), Index == 0 ? kLowestCode : kHighestCode);
+    const QSignalBlocker quiet(overlay(Index));
+    overlay(Index)->setText(txt(Index)->text());
 }
 
 void frmReportz::txtText_Change(int Index)
@@ -475,6 +516,5 @@ void frmReportz::btn_Click(int Index)
 // The printer chosen becomes the one the reports print on; a cancel ends the command quietly.
 void frmReportz::PrinterSetup()
 {
-    printerSetupUsed_ = true;
     seam().PrinterDialog();
 }

@@ -88,11 +88,11 @@ private:
     void makeButtons();
     void RestoreLastReport(const QString& lastPrint);
     void EnterPreselectedMode();
+    void resetBound(int Index);
     void PrinterSetup();
     void add(int list, const QString& text);
     void removeAt(int list, int row);
     void swapChosen(int a, int b);
     void PrintRow(dao::Recordset& rs, int descWidth);
     void PrintPages(dao::Recordset& rs, int descWidth, int lines, int columns);
-    bool printerSetupUsed_ = false;  // the dialog now reports a cancel as an error
 };

@@ -131,13 +131,11 @@ void frmReportz::PrintReport()
             endRun();
             return;
         }
-        if (printsToPdf(printer)) {
-            if (!namePdfFile(printer)) {
-                endRun();
-                return;
-            }
-        } else if (!seam().PrinterDialog() && printerSetupUsed_) {
-            throw dao::Error(32755, QStringLiteral("Cancel was selected."));
+        // Cancelling the printer dialog, or the naming of the PDF file, ends the run: nothing printed, nothing more said.
+        const bool chosen = printsToPdf(printer) ? namePdfFile(printer) : seam().PrinterDialog();
+        if (!chosen) {
+            endRun();
+            return;
         }
         PrintPages(rs, descWidth, settings.lines, settings.columns);
         printer.EndDoc();

@@ -3,9 +3,12 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Printer.h"
+#include "reports/frmReports.h"
 #include "reports/reportitems.h"
 #include "reports/textreport.h"
 
+#include <QFileInfo>
+#include <functional>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -232,6 +235,63 @@ TEST_F(PrintReportTest, EndsOfARun)
     EXPECT_TRUE(seam.messages().last().contains("NO_SUCH_TABLE", Qt::CaseInsensitive));
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// Cancel (or Escape) in the printer dialog ends the run wherever the report was opened from: nothing is printed,
+// no further message, the Print button is back and the pointer normal; the last report is still remembered.
+TEST_F(PrintReportTest, CancelInThePrinterDialogPrintsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> open;  // opens the builder, which the scripted modal show drives
+        bool printerSetupFirst;      // Printer Setup used before Print
+    };
+    const Case cases[] = {
+        {"custom report from the Reports menu", [this] { main->mnuReports_Click(14); }, false},
+        {"preselected report from the Reports menu", [this] { main->mnuReports_Click(0); }, false},
+        {"preselected report through the chooser",
+         [this] {
+             frmReports& chooser = load<frmReports>();
+             chooser.Show();
+             chooser.rptopt(4)->click();
+             chooser.Command1->click();
+             chooser.Command2->click();
+         },
+         false},
+        {"custom report after Printer Setup", [this] { main->mnuReports_Click(14); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ran = false;
+        seam.onModal<frmReportz>([&](frmReportz& w) {
+            ran = true;
+            setText(w.txt(0), "99201");
+            setText(w.txt(1), "ZZZZZ");
+            if (c.printerSetupFirst) {
+                seam.choosePrinter("Office Laser");
+                w.btn(2)->click();
+            }
+            seam.answerMsgBox(vbOK);
+            seam.answerPrinterDialog(false);
+            w.btn(1)->click();
+            EXPECT_TRUE(w.btn(1)->isEnabled());
+            EXPECT_EQ(platform::busyCount(), 0);
+            EXPECT_TRUE(parms("Last_Print").toString().startsWith("99201,ZZZZZ,"));
+            w.btn(0)->click();
+        });
+        const QStringList before = seam.messages();
+        const std::size_t dialogsBefore = seam.calls("PrinterDialog").size();
+        c.open();
+        settle();
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(seam.calls("PrinterDialog").size() - dialogsBefore, c.printerSetupFirst ? 2u : 1u);
+        const QStringList shown = seam.messages().mid(before.size());
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown[0].endsWith(" pages will be printed. Continue with printing?")) << shown[0].toStdString();
+        EXPECT_TRUE(seam.printer().printedPages().empty());
+        EXPECT_FALSE(QFileInfo::exists(seam.printer().outputFile()));
+        seam.verifyNothingLeft();
+    }
 }
 
 TEST_F(PrintReportTest, OppsPrintsTheViewsAmountsForTheLocality)

@@ -5,6 +5,9 @@
 #include "reports/SelectPrinter.h"
 #include "reports/reportitems.h"
 
+#include <QTest>
+#include <functional>
+
 namespace {
 
 using platform::checkValue;
@@ -193,6 +196,83 @@ TEST_F(ReportBuilderTest, TheOverlayShowsTheRangeBoxsBound)
             EXPECT_EQ(w.txt(i)->text(), bound) << c.lower;
         }
         w.Unload();
+    }
+}
+
+// A click where the person sees range box i: on the box or on the overlay standing over it.
+void clickRangeBox(frmReportz& w, int i)
+{
+    QWidget* at = w.childAt(w.txt(i)->mapTo(&w, w.txt(i)->rect().center()));
+    ASSERT_TRUE(at == w.txt(i) || at == w.overlay(i));
+    QTest::mouseClick(at, Qt::LeftButton);
+}
+
+// Keys typed at once after a click on the upper range box go into the box the person sees and replace its code,
+// whatever came just before the click; a check that the click sets off takes them to the bound it puts right.
+TEST_F(ReportBuilderTest, TypingAtOnceAfterAClickEntersTheCode)
+{
+    struct Case {
+        const char* name;
+        std::function<void(frmReportz&)> before;  // before the click on the upper box
+        QString message;                          // shown by the click; empty: none
+        QString lower, upper;                     // the bounds once the box is left
+    };
+    const Case cases[] = {
+        {"after a click on the other range box",
+         [](frmReportz& w) {
+             clickRangeBox(w, 0);
+             QTest::keyClicks(nullptr, "99201");
+         },
+         {},
+         "99201",
+         "99399"},
+        {"after a message box",
+         [this](frmReportz& w) {
+             clickRangeBox(w, 0);
+             seam.expectMsgBox("Code entered is too long", vbOKOnly);
+             QTest::keyClicks(nullptr, "992011");
+             QTest::keyClicks(nullptr, "99202");
+         },
+         {},
+         "99202",
+         "99399"},
+        {"the upper bound put right by the click",
+         [](frmReportz& w) {
+             platform::setText(w.txt(1), "99215");
+             clickRangeBox(w, 0);
+             QTest::keyClicks(nullptr, "99300");
+         },
+         "Value too low; enter a higher value", "99300", "99399"},
+        {"the lower bound put right by the click",
+         [](frmReportz& w) {
+             clickRangeBox(w, 0);
+             QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Backspace);
+         },
+         "Value to low; enter a higher value", "99399", "ZZZZZZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Opened from the main window, as its menu does: the lower box has the focus.
+        main->show();
+        QApplication::setActiveWindow(main);
+        frmReportz& w = openCustom();
+        w.Show();
+        QApplication::setActiveWindow(&w);
+        c.before(w);
+        if (!c.message.isEmpty())
+            seam.expectMsgBox(c.message, vbOKOnly);
+        clickRangeBox(w, 1);
+        QTest::keyClicks(nullptr, "99399");
+        QTest::mouseClick(w.lst(0), Qt::LeftButton);
+        EXPECT_EQ(w.txt(0)->text(), c.lower);
+        EXPECT_EQ(w.txt(1)->text(), c.upper);
+        for (int i : {0, 1}) {
+            EXPECT_TRUE(w.txt(i)->isVisible());
+            EXPECT_FALSE(w.overlay(i)->isVisible());
+        }
+        seam.verifyNothingLeft();
+        w.Unload();
+        settle();
     }
 }
 

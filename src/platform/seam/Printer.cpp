@@ -2,6 +2,7 @@
 
 #include "platform/dao/Error.h"
 
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -131,6 +132,16 @@ void Printer::NewPage()
     if (!line_.isEmpty())
         flushLine();
     startPage();
+}
+
+bool Printer::takePrinterDialogAnswer(int dialogResult, const QString& chosenPrinter)
+{
+    if (dialogResult != QDialog::Accepted)
+        return false;
+    setPrinterName(chosenPrinter);
+    setPdfTarget(false);
+    setOutputFile(QString());
+    return true;
 }
 
 void Printer::EndDoc()

@@ -36,6 +36,10 @@ public:
     // Prints go to a PDF file the person names at each print, not to a system printer.
     bool PdfTarget() const { return pdfTarget_; }
     void setPdfTarget(bool on) { pdfTarget_ = on; }
+    // The printer dialog's answer, a dialog result code: accepted, the system printer chosen in it becomes the one
+    // the document goes to, in place of a PDF file; rejected (Cancel, Escape, the close box), nothing changes.
+    // Returns whether it was accepted.
+    bool takePrinterDialogAnswer(int dialogResult, const QString& chosenPrinter);
     // Lines every page must hold: the font's line spacing, and when needed its size, shrink until that many
     // lines fit the printable height (0: the font's own spacing).
     void setPageLines(int lines) { pageLines_ = qMax(0, lines); }

@@ -200,13 +200,7 @@ bool QtSeam::PrinterDialog()
     QPrintDialog dialog(&printer, dialogParent());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    // The chosen printer becomes the program's printer, in place of a PDF file.
-    printer_.setPrinterName(printer.printerName());
-    printer_.setPdfTarget(false);
-    printer_.setOutputFile(QString());
-    return true;
+    return printer_.takePrinterDialogAnswer(dialog.exec(), printer.printerName());
 }
 
 void QtSeam::ShowModal(Form& form)

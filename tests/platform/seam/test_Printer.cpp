@@ -5,6 +5,7 @@
 #include "platform/seam/Printer.h"
 #include "platform/seam/QtSeam.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +47,20 @@ TEST_F(PrinterTest, LinesPastThePageFootGoOnOnTheNextPage)
     // Every sheet carries the lines the printer put on it.
     for (std::size_t k = 0; k < p.printedPages().size(); ++k)
         EXPECT_EQ(pdftext::filledLines(pdftext::page(pdf(), static_cast<int>(k) + 1)), p.printedPages()[k]) << k;
+}
+
+// Cancel, Escape or the close box of the printer dialog leave the printer as it was and tell the caller so; only
+// OK makes the system printer chosen the one the document goes to.
+TEST_F(PrinterTest, OnlyAnAcceptedPrinterDialogChangesThePrinter)
+{
+    platform::Printer p(pdf());
+    EXPECT_FALSE(p.takePrinterDialogAnswer(QDialog::Rejected, QStringLiteral("Office")));
+    EXPECT_EQ(p.PrinterName(), QString());
+    EXPECT_EQ(p.outputFile(), pdf());
+    EXPECT_TRUE(p.takePrinterDialogAnswer(QDialog::Accepted, QStringLiteral("Office")));
+    EXPECT_EQ(p.PrinterName(), QStringLiteral("Office"));
+    EXPECT_TRUE(p.outputFile().isEmpty());
+    EXPECT_FALSE(p.PdfTarget());
 }
 
 // A page told how many lines it holds takes them all on one sheet, whatever the font size and orientation.
