@@ -14,41 +14,40 @@
 
 namespace {
 
-using enum testsupport::View;
-
 // A command and the window it opens, in every view where it is enabled.
-struct Opened {
+struct ModelessCommand {
     std::string name;
     std::function<QAction*(frmMain&)> item;
     std::array<std::string, 7> window;  // by view
     std::function<void(ScriptedSeam&)> answer = {};
 };
 
-std::array<std::string, 7> every(const char* window)
+std::array<std::string, 7> sameInEveryView(const char* window)
 {
     std::array<std::string, 7> w;
     w.fill(window);
     return w;
 }
 
-std::vector<Opened> modelessWindows()
+std::vector<ModelessCommand> modelessWindows()
 {
-    std::vector<Opened> o = {
-        {"File 5", [](frmMain& w) { return w.mnufile(5); }, every("frmDropSession")},
-        {"File 7", [](frmMain& w) { return w.mnufile(7); }, every("frmExportWLT")},
-        {"File 8", [](frmMain& w) { return w.mnufile(8); }, every("frmExportELIG")},
-        {"File 10", [](frmMain& w) { return w.mnufile(10); }, every("frmBackup")},
-        {"Export 0", [](frmMain& w) { return w.mnuFileExport(0); }, every("frmExportInfo")},
-        {"Export 8", [](frmMain& w) { return w.mnuFileExport(8); }, every("frmExportOPPS")},
-        {"Table Export Wizard", [](frmMain& w) { return w.mnu_WizExport; }, every("frmExportWiz")},
-        {"Table Export Wizard (Beta)", [](frmMain& w) { return w.mnuExportWizBeta; }, every("frmExportWizBeta")},
-        {"KELVA Lookup Utility", [](frmMain& w) { return w.mnu_KELVAExportUtility; }, every("frmExportWiz2")},
-        {"Save/Load Tagged List", [](frmMain& w) { return w.mnuSaveTagList; }, every("frmListSave"),
+    std::vector<ModelessCommand> o = {
+        {"File 5", [](frmMain& w) { return w.mnufile(5); }, sameInEveryView("frmDropSession")},
+        {"File 7", [](frmMain& w) { return w.mnufile(7); }, sameInEveryView("frmExportWLT")},
+        {"File 8", [](frmMain& w) { return w.mnufile(8); }, sameInEveryView("frmExportELIG")},
+        {"File 10", [](frmMain& w) { return w.mnufile(10); }, sameInEveryView("frmBackup")},
+        {"Export 0", [](frmMain& w) { return w.mnuFileExport(0); }, sameInEveryView("frmExportInfo")},
+        {"Export 8", [](frmMain& w) { return w.mnuFileExport(8); }, sameInEveryView("frmExportOPPS")},
+        {"Table Export Wizard", [](frmMain& w) { return w.mnu_WizExport; }, sameInEveryView("frmExportWiz")},
+        {"Table Export Wizard (Beta)", [](frmMain& w) { return w.mnuExportWizBeta; },
+         sameInEveryView("frmExportWizBeta")},
+        {"KELVA Lookup Utility", [](frmMain& w) { return w.mnu_KELVAExportUtility; }, sameInEveryView("frmExportWiz2")},
+        {"Save/Load Tagged List", [](frmMain& w) { return w.mnuSaveTagList; }, sameInEveryView("frmListSave"),
          [](ScriptedSeam& s) { s.answerMsgBox(vbOK); }},
-        {"Features 1", [](frmMain& w) { return w.mnuSpecial(1); }, every("frmSchedules")},
-        {"Upgrades 1", [](frmMain& w) { return w.mnuupgrades(1); }, every("frmDataUpdate2")},
-        {"Toolbar Display", [](frmMain& w) { return w.Toolbar1Buttons(1); }, every("frmGridSet")},
-        {"Toolbar KELVA", [](frmMain& w) { return w.Toolbar1Buttons(2); }, every("frmKelva")},
+        {"Features 1", [](frmMain& w) { return w.mnuSpecial(1); }, sameInEveryView("frmSchedules")},
+        {"Upgrades 1", [](frmMain& w) { return w.mnuupgrades(1); }, sameInEveryView("frmDataUpdate2")},
+        {"Toolbar Display", [](frmMain& w) { return w.Toolbar1Buttons(1); }, sameInEveryView("frmGridSet")},
+        {"Toolbar KELVA", [](frmMain& w) { return w.Toolbar1Buttons(2); }, sameInEveryView("frmKelva")},
         {"Toolbar Find/Search",
          [](frmMain& w) { return w.Toolbar1Buttons(5); },
          {"frmSearch", "frmSearch", "frmSearchDME", "frmSearchLAB", "frmSearchJCD", "frmSearchASC", "frmSearchDRG"}},
@@ -56,11 +55,11 @@ std::vector<Opened> modelessWindows()
          [](frmMain& w) { return w.Toolbar1Buttons(6); },
          {"frmSchedules", "frmSchedules", "frmSchedulesDME", "frmSchedulesLAB", "frmSchedulesJCD", "frmSchedulesASC",
           "frmSchedulesDRG"}},
-        {"Toolbar Utilization", [](frmMain& w) { return w.Toolbar1Buttons(7); }, every("frmAnal")},
+        {"Toolbar Utilization", [](frmMain& w) { return w.Toolbar1Buttons(7); }, sameInEveryView("frmAnal")},
     };
     for (int i = 1; i <= 7; ++i)
-        o.push_back(
-            {"Export " + std::to_string(i), [i](frmMain& w) { return w.mnuFileExport(i); }, every("frmExportOther")});
+        o.push_back({"Export " + std::to_string(i), [i](frmMain& w) { return w.mnuFileExport(i); },
+                     sameInEveryView("frmExportOther")});
     return o;
 }
 
@@ -80,11 +79,11 @@ protected:
 TEST_F(WindowOwnersTest, EveryModelessWindowIsATransientOfTheMainWindow)
 {
     startShown();
-    const std::vector<Opened> table = modelessWindows();
+    const std::vector<ModelessCommand> table = modelessWindows();
     std::set<std::string> opened;
-    for (int view = Kelva; view <= DrgCodes; ++view) {
+    for (int view = testsupport::Kelva; view <= testsupport::DrgCodes; ++view) {
         choose(view);
-        for (const Opened& o : table) {
+        for (const ModelessCommand& o : table) {
             QAction* item = o.item(*main);
             if (!item->isEnabled() || !item->isVisible())
                 continue;
@@ -108,7 +107,7 @@ TEST_F(WindowOwnersTest, EveryModelessWindowIsATransientOfTheMainWindow)
             closeOthers();
         }
     }
-    for (const Opened& o : table)
+    for (const ModelessCommand& o : table)
         EXPECT_TRUE(opened.count(o.name)) << "never enabled: " << o.name;
 }
 
