@@ -3,11 +3,17 @@
 #include "app/globals.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/guarded.h"
+#include "platform/seam/QtSeam.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 bool ended = false;
@@ -69,4 +75,52 @@ void CloseProgramFiles()
 void endProgramOnUnhandledError()
 {
     platform::setUnhandledErrorHandler([] { EndProgram(1); });
+}
+
+namespace {
+
+// The signal handler's end of the pair and the event loop's.
+int signalWriteEnd = -1;
+int signalReadEnd = -1;
+
+// Runs in the signal handler: only writes a byte, which wakes the event loop.
+void noteEndSignal(int signalNumber)
+{
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signalNumber);
+    [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
+    errno = savedErrno;
+}
+
+void endOnSignal()
+{
+    char bytes[16];
+    while (::read(signalReadEnd, bytes, sizeof bytes) > 0) {
+    }
+    if (programEnded())
+        return;
+    if (platform::eventLoopAtRest())
+        if (platform::Form* main = platform::forms().mainForm())
+            platform::forms().Unload(*main, vbAppWindows);
+    if (!programEnded())
+        EndProgram(0);
+}
+
+}  // namespace
+
+void endProgramOnSignals()
+{
+    int ends[2];
+    if (signalWriteEnd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    signalReadEnd = ends[0];
+    signalWriteEnd = ends[1];
+    auto* notifier = new QSocketNotifier(signalReadEnd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { endOnSignal(); });
+    struct sigaction action = {};
+    action.sa_handler = noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signalNumber, &action, nullptr);
 }

@@ -20,3 +20,9 @@ void resetProgramEnded();
 void CloseProgramFiles();
 // An unhandled run-time error, once shown, ends the program.
 void endProgramOnUnhandledError();
+// SIGTERM (a logout or shutdown), SIGHUP and SIGINT end the program as closing the main window does: its unload
+// (the session's end) closes every window and ends the run. While something waits inside the event loop (a
+// modal window, a message box, a procedure letting events through) no window may go from under it: the run
+// ends as EndProgram ends it, and CloseProgramFiles closes the windows. Either way the main database is closed.
+// Called once, after the application object is made.
+void endProgramOnSignals();

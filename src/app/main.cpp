@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     g().ProgramFolder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(g().ProgramFolder);
     endProgramOnUnhandledError();
+    endProgramOnSignals();
 
     frmMain& window = platform::forms().get<frmMain>();
     if (programEnded()) {

@@ -304,6 +304,8 @@ int ScriptedSeam::ShellExecute(const QString& operation, const QString& file)
 void ScriptedSeam::HtmlHelp(const QString& helpFile, int context)
 {
     calls_.push_back({QStringLiteral("Help"), helpFile, QString(), context, QString()});
+    if (helpPages_)
+        platform::openHelpPage(*this, helpFile, context);
 }
 
 void ScriptedSeam::DoEvents()

@@ -76,6 +76,9 @@ public:
     }
     // Connections go to a real server through libcurl (a local test server); still recorded.
     void ftpThroughCurl() { ftpCurl_ = true; }
+    // Help runs the program's own help procedure on the program folder's pages, as the Qt seam does (its
+    // message boxes and launches answered from the queues); otherwise a help call is only recorded.
+    void openHelpPages() { helpPages_ = true; }
 
     // ---- what happened
     const std::vector<Call>& calls() const { return calls_; }
@@ -147,6 +150,7 @@ private:
     std::optional<FtpServer> ftp_;
     bool ftpUnreachable_ = false;
     bool ftpCurl_ = false;
+    bool helpPages_ = false;
     QDateTime now_;
     int doEventsCount_ = 0;
     int pointer_ = 0;

@@ -50,8 +50,15 @@ void Form::placeOverMainWindow()
     Form* owner = forms().mainForm();
     if (!owner || owner == this || !owner->isVisible() || owner->isMinimized())
         return;
-    if (!parentWidget() && !(windowFlags() & Qt::WindowStaysOnTopHint))
-        setParent(owner, windowFlags());
+    if (!parentWidget() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        // An owned window is a transient of its owner, which is what keeps it above the owner. X11 marks a
+        // window transient (WM_TRANSIENT_FOR) only when it is of a dialog's type: a plain window becomes one,
+        // with the same title bar.
+        Qt::WindowFlags flags = windowFlags();
+        if ((flags & Qt::WindowType_Mask) == Qt::Window)
+            flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+        setParent(owner, flags);
+    }
     if (std::exchange(placed_, true))
         return;
     const QRect over = owner->frameGeometry();

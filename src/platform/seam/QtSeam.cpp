@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSpacerItem>
+#include <QThread>
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -317,9 +318,21 @@ void QtSeam::HtmlHelp(const QString& helpFile, int context)
     openHelpPage(*this, helpFile, context);
 }
 
+namespace {
+int doEventsDepth = 0;
+}  // namespace
+
 void QtSeam::DoEvents()
 {
+    ++doEventsDepth;
     QCoreApplication::processEvents();
+    --doEventsDepth;
+}
+
+bool eventLoopAtRest()
+{
+    return QThread::currentThread()->loopLevel() == 1 && doEventsDepth == 0 && !QApplication::activeModalWidget() &&
+           !QApplication::activePopupWidget();
 }
 
 std::unique_ptr<FtpConnection> QtSeam::FtpConnect(const QString& host, const QString& user, const QString& password,

@@ -43,6 +43,11 @@ void showColumnsWhole(QFileDialog& dialog);
 // The window that owns a dialog of the seam: the active window, else the modal one, else the shown main window.
 QWidget* dialogParent();
 
+// True while the program's one event loop runs with nothing waiting inside it: no modal window, dialog or menu
+// open, no procedure letting events through (DoEvents). Only then may something arriving from outside close
+// windows: otherwise a procedure of one of them is still running below.
+bool eventLoopAtRest();
+
 // Help pages: help/<help file without extension>/<context>.html in the program folder.
 QString helpPagePath(const QString& programFolder, const QString& helpFile, int context);
 

@@ -80,7 +80,7 @@ public:
 };
 
 // Help as the program shows it: the page help/<help file without extension>/<context>.html in the help
-// file's folder, opened through the seam's shell. A missing page opens nothing; one that no application opens says so.
+// file's folder, opened through the seam's shell. A missing page, and one that no application opens, each say so.
 void openHelpPage(Seam& seam, const QString& helpFile, int context);
 extern const QString kHelpNotOpened;
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest-spi.h>
 
 using platform::forms;
@@ -311,4 +312,28 @@ TEST_F(FormTest, WindowsOpenCentredOnTheMainWindowAndOwnedByIt)
     b.Show();
     EXPECT_EQ(b.pos(), QPoint(0, 0));
     EXPECT_EQ(b.parentWidget(), nullptr);
+}
+
+// An owned window is a transient of the main window's native window and of a type the window system marks as
+// one (X11 gives WM_TRANSIENT_FOR to dialogs' types only), whether it was made a plain window or a dialog; its
+// title bar stays as it was made.
+TEST_F(FormTest, AnOwnedWindowIsATransientOfTheMainWindowWhateverItsType)
+{
+    TestMain& main = load<TestMain>();
+    main.setGeometry(100, 80, 900, 700);
+    main.Show();
+    const Qt::WindowFlags title = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    for (const Qt::WindowType made : {Qt::Window, Qt::Dialog}) {
+        SCOPED_TRACE(made);
+        frmOwned& owned = load<frmOwned>();
+        owned.setWindowFlags(made | title);
+        owned.Show();
+        ASSERT_NE(owned.windowHandle(), nullptr);
+        EXPECT_EQ(owned.windowHandle()->transientParent(), main.windowHandle());
+        EXPECT_EQ(owned.windowHandle()->type(), Qt::Dialog);
+        EXPECT_TRUE(owned.windowFlags().testFlags(title));
+        EXPECT_FALSE(owned.windowFlags() & Qt::WindowMinMaxButtonsHint);
+        owned.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

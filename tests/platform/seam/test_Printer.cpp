@@ -121,24 +121,27 @@ protected:
     QString helpFile;
 };
 
-TEST_F(HelpPageTest, AHelpPageThatDoesNotOpenSaysSoAndAMissingOneOpensNothing)
+TEST_F(HelpPageTest, AHelpPageThatDoesNotOpenOrIsMissingSaysSo)
 {
+    const QString missing = QStringLiteral("No help page is installed for this topic (help/morvex/999.html).");
     struct Case {
         int context;
         int shell;  // the scripted launch result; 0: no launch expected
         const QString* message;
+        int flags;
     };
-    const Case cases[] = {{170, 42, nullptr},
-                          {170, 2, &platform::kHelpNotOpened},
-                          {170, 31, &platform::kHelpNotOpened},
-                          {999, 0, nullptr}};
+    const Case cases[] = {{170, 42, nullptr, 0},
+                          {170, 2, &platform::kHelpNotOpened, vbOKOnly},
+                          {170, 31, &platform::kHelpNotOpened, vbOKOnly},
+                          {999, 0, &missing, vbOKOnly + vbInformation}};
     for (const Case& c : cases) {
         const std::size_t before = seam.calls("Shell").size();
         if (c.shell)
             seam.shellResult(c.shell);
         if (c.message)
-            seam.expectMsgBox(*c.message, vbOKOnly);
+            seam.expectMsgBox(*c.message, c.flags);
         platform::openHelpPage(seam, helpFile, c.context);
+        seam.verifyNothingLeft();
         EXPECT_EQ(seam.calls("Shell").size() - before, c.shell ? 1u : 0u) << c.context << ' ' << c.shell;
         if (c.shell) {
             EXPECT_EQ(seam.calls("Shell").back().text, dir.filePath(QStringLiteral("help/morvex/170.html")));
