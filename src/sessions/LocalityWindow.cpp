@@ -9,6 +9,7 @@
 #include "platform/seam/Seam.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 using platform::place;
 
@@ -26,7 +27,7 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top, int width
 LocalityWindow::LocalityWindow()
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(platform::tw(11400), platform::tw(7740));
+    setFixedSize(platform::tw(12600), platform::tw(7740));
     platform::useDesignFont(this);
 
     SSTab1 = new QTabWidget(this);
@@ -49,48 +50,52 @@ LocalityWindow::LocalityWindow()
 
     Frame1 = new QGroupBox("Instructions:", this);
     Frame1->setObjectName("Frame1");
-    place(Frame1, 5640, 120, 5640, 2100);
+    place(Frame1, 5640, 120, 6840, 2100);
     const int tops[] = {300, 1140, 1500}, heights[] = {820, 340, 500};
     for (int i = 0; i < 3; ++i) {
-        QLabel* l = label(Frame1, QString(), 120, tops[i], 5400, heights[i]);
+        QLabel* l = label(Frame1, QString(), 120, tops[i], 6600, heights[i]);
         l->setObjectName(QStringLiteral("lblHelp_%1").arg(i));
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         lblHelp.add(i, l);
     }
 
+    // The grid is wide enough for a state's usual county lists beside every other column; a longer list
+    // widens its column and the grid scrolls sideways.
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName("Frame2");
-    place(Frame2, 120, 2340, 11160, 3600);
+    place(Frame2, 120, 2340, 12360, 3600);
     DBGrid1 = new platform::DBGrid(Frame2);
     DBGrid1->setObjectName("DBGrid1");
-    place(DBGrid1, 120, 300, 10920, 3180);
+    place(DBGrid1, 120, 300, 12120, 3180);
     DBGrid1->setAllowUpdate(false);
     DBGrid1->setMarqueeStyle(3);
     const struct {
         const char* caption;
         const char* field;
-        int width;  // every state, locality and code shows whole; a county list may run on
-    } columns[] = {{"STATE", "STATE", 1860},   {"ST", "ST", 420},           {"DESCRIPTION", "DESC", 2400},
-                   {"COUNTY", "COUNTY", 1200}, {"CARRIER", "CARRIER", 900}, {"LOC CODE", "LOCCODE", 1000},
-                   {"WORK", "WORK", 720},      {"PRACTICE", "PRACT", 900},  {"MALP", "MALP", 720}};
+        int width;  // every state, locality and code shows whole; the county column widens to its lists
+    } columns[] = {{"STATE", "STATE", 1860},      {"ST", "ST", 420},
+                   {"DESCRIPTION", "DESC", 2400}, {"COUNTY", "COUNTY", kCountyWidth},
+                   {"CARRIER", "CARRIER", 900},   {"LOC CODE", "LOCCODE", 1000},
+                   {"WORK", "WORK", 720},         {"PRACTICE", "PRACT", 900},
+                   {"MALP", "MALP", 720}};
     for (const auto& c : columns)
         DBGrid1->addColumn(c.caption, c.field).setWidth(c.width);
     DBGrid1->setDataSource(&Data1);
 
     lblDesc = label(this, "Locality Description:", 120, 6060, 2100, 285);
-    lst = label(this, QString(), 2280, 6060, 9000, 285);
+    lst = label(this, QString(), 2280, 6060, 10200, 285);
     lst->setObjectName("lst");
-    Label2 = label(this, QString(), 120, 6420, 11160, 285);
+    Label2 = label(this, QString(), 120, 6420, 12360, 285);
     Label2->setObjectName("Label2");
     Label3 = label(this,
                    "Note: KELVA Morvex does not provide pricing for Status \"C\" codes which are priced by the local "
                    "Part B Carrier.",
-                   120, 6780, 11160, 285);
+                   120, 6780, 12360, 285);
     Label3->setObjectName("Label3");
 
-    btn.add(2, platform::newControl<QPushButton>(this, "btn_2", 8400, 7200, 1335, 400, "&Apply"));
-    btn.add(0, platform::newControl<QPushButton>(this, "btn_0", 9900, 7200, 1335, 400, "&Cancel"));
+    btn.add(2, platform::newControl<QPushButton>(this, "btn_2", 9600, 7200, 1335, 400, "&Apply"));
+    btn.add(0, platform::newControl<QPushButton>(this, "btn_0", 11100, 7200, 1335, 400, "&Cancel"));
 }
 
 void LocalityWindow::FillStateList()
@@ -114,8 +119,20 @@ int LocalityWindow::ShowLocalities(const locality::Source& source)
             rs.MoveFirst();
         }
     }
+    FitCountyColumn();
     Frame1->hide();
     return static_cast<int>(Data1.Recordset().RecordCount());
+}
+
+void LocalityWindow::FitCountyColumn()
+{
+    const QFontMetrics metrics = DBGrid1->fontMetrics();
+    int widest = 0;
+    const QAbstractItemModel* rows = DBGrid1->model();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(rows->index(r, colCounty).data().toString()));
+    // The cell draws its text inside a few pixels at each side.
+    DBGrid1->Columns(colCounty).setWidth(std::max(kCountyWidth, platform::twips(widest + 8)));
 }
 
 std::optional<locality::ZipRow> LocalityWindow::FindZipCode(const QString& zip)

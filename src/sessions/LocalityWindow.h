@@ -38,6 +38,9 @@ public:
 
     // Grid columns that the choice is read from.
     static constexpr int colCarrier = 4, colLocCode = 5, colWork = 6, colPract = 7, colMalp = 8;
+    // The column of the county lists, and its designed width (twips), which a wider list widens.
+    static constexpr int colCounty = 3;
+    static constexpr int kCountyWidth = 1200;
 
 protected:
     LocalityWindow();
@@ -47,6 +50,9 @@ protected:
     // Lists the localities of a record source in the grid (the row count exact) and hides the
     // instructions; the number of rows.
     int ShowLocalities(const locality::Source& source);
+    // The county column as wide as the widest county list of the grid's rows, and never narrower than
+    // designed: every list reads whole, and the grid scrolls sideways to the columns after it.
+    void FitCountyColumn();
     // ZPLC's row of the typed ZIP code; without one, "Zip Code entered not found" and the focus back in
     // Text1.
     std::optional<locality::ZipRow> FindZipCode(const QString& zip);

@@ -152,16 +152,25 @@ private:
         return claimed.contains(n, Qt::CaseInsensitive) || db::sessionExists(db, n);
     }
 
+    // The backed-up table name followed by "1", or by more where a table of the database (one an earlier
+    // restore made, or one of this run) has that name already.
+    QString freeTableName(const QString& sestab) const
+    {
+        QString table = sestab + QLatin1Char('1');
+        while (db.hasTable(table))
+            table += QLatin1Char('1');
+        return table;
+    }
+
     void restoreSession(const dao::Variant& name, const QString& sestab)
     {
-        const QString table = sestab + QLatin1Char('1');
         longRun.step(kStageTables);
-        db.tableDef(db::kModelTable);  // the model's fields
-
-        longRun.step(kStagePrevious);
-        if (db.hasTable(table))
-            throw dao::Error(3010, QStringLiteral("Table '%1' already exists.").arg(table));
+        const QString table = freeTableName(sestab);
         db::createSessionCodeTable(db, table, QString(), kRestoredIndex);
+        restoredTables << table;
+
+        // The session's own file of the set, and its codes.
+        longRun.step(kStageNoBackup);
         dao::Database backup =
             dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), backupset::kConnect);
 
@@ -354,13 +363,29 @@ private:
                    values);
     }
 
-    // A restored first session replaces the database's own: the row of DATA0001 goes (its table stays)
-    // and the restored one takes its backed-up name. Without a restored first session nothing changes.
+    // A restored first session replaces the database's own: the session of DATA0001 goes, its row and its
+    // table, and the restored one takes its backed-up name. Without a restored first session nothing changes.
     void takeFirstSessionsPlace()
     {
         if (firstSessions.empty())
             return;
-        db.Execute(QStringLiteral("DELETE FROM SESSIONS WHERE SESTAB = ?"), {dao::Variant(QStringLiteral("DATA0001"))});
+        const dao::Variant own(QStringLiteral("DATA0001"));
+        QStringList replaced;
+        {
+            dao::Recordset rows =
+                db.OpenRecordset(QStringLiteral("SELECT SESTAB FROM SESSIONS WHERE SESTAB = ?"), {own});
+            for (; !rows.EOF(); rows.MoveNext())
+                replaced << rows[0].Value().toString();
+            rows.Close();
+        }
+        for (const QString& table : replaced) {
+            // A table this run made under that name is a restored session, not the one it replaces.
+            if (restoredTables.contains(table, Qt::CaseInsensitive))
+                continue;
+            if (db.hasTable(table))
+                db.Execute(QStringLiteral("DROP TABLE ") + dao::quoteIdentifier(table));
+            db.Execute(QStringLiteral("DELETE FROM SESSIONS WHERE SESTAB = ?"), {dao::Variant(table)});
+        }
         for (const auto& [table, FirstSessionName] : firstSessions)
             db.Execute(QStringLiteral("UPDATE SESSIONS SET Session = ? WHERE SESTAB = ?"),
                        {dao::Variant(FirstSessionName), dao::Variant(table)});
@@ -372,6 +397,8 @@ private:
     dao::Database& db;
     // Whether DATA0000's rows keep their column rules, once known: the run writes nothing there.
     std::optional<bool> modelKeepsRules;
+    // The tables this run made.
+    QStringList restoredTables;
     // The tables restored as first sessions, each with its backed-up name.
     std::vector<std::pair<QString, QString>> firstSessions;
     // The names of the set's sessions, and the names this run has given or holds for later.

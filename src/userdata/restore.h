@@ -10,16 +10,16 @@ class Progress;
 
 // The restore of frmBackup's "Restore ": every session of the backup set in the program folder's `backup`
 // folder becomes a new session of the main database. Its table is the backed-up table name followed by
-// "1", filled with the rows DATA0000 holds now, on which the backed-up tags, schedules, frequencies and
-// user fields are laid; its SESSIONS row takes the "Default" row's fee and layout settings with the
-// backed-up names and ZIP code. A backed-up first session (table DATA0001, or one restored from it) takes
-// the place of the database's own first session. The whole restore is one transaction: a failure leaves
-// the database as it was.
+// "1" (by more ones where a table has that name already, as after an earlier restore), filled with the rows
+// DATA0000 holds now, on which the backed-up tags, schedules, frequencies and user fields are laid; its
+// SESSIONS row takes the "Default" row's fee and layout settings with the backed-up names and ZIP code. A
+// backed-up first session (table DATA0001, or one restored from it) takes the place of the database's own
+// first session, whose row and table go. The whole restore is one transaction: a failure leaves the
+// database as it was.
 namespace restore {
 
 inline const QString kStageNoBackup = QStringLiteral("Could not find backup information.");
 inline const QString kStageTables = QStringLiteral("Error restoring backup tables.");
-inline const QString kStagePrevious = QStringLiteral("Backup process has been previously executed.");
 inline const QString kQuestion =
     QStringLiteral(" Warning: Restore will overwrite all user defined fee information.  Do you wish to continue?");
 inline const QString kQuestionTitle = QStringLiteral("Restoring");

@@ -4,6 +4,7 @@
 #include "main/frmPlimView.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/controls.h"
 #include "platform/seam/QtSeam.h"
 #include "sessions/frmSLocation.h"
 #include "support/ReadableTexts.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -58,13 +60,28 @@ TEST_F(ReadableTextsTest, LocalityWindowShowsItsHeadingsAndLocalitiesWhole)
     frmSLocation& w = load<frmSLocation>();
     showAt(w, QStringLiteral("locality"));
     EXPECT_EQ(cutTexts(&w), QStringList());
-    // Every state, locality and code shows whole; a county list may run on past its column.
-    const int county = 3;
-    QList<int> columns;
-    for (int c = 0; c < w.DBGrid1->ColumnCount(); ++c)
-        if (c != county)
-            columns << c;
-    EXPECT_EQ(cutCells(w.DBGrid1, columns), QStringList());
+    // Every state, locality, county list and code shows whole: the county column takes the widest list of
+    // the rows shown, never less than its designed width, whichever list the grid holds.
+    for (const QString state : {"", "NEW JERSEY", "ALABAMA", "CALIFORNIA"}) {
+        if (!state.isEmpty())
+            platform::setListIndex(w.cmb, w.cmb->findText(state));
+        ASSERT_GT(w.DBGrid1->model()->rowCount(), 0) << qPrintable(state);
+        EXPECT_EQ(cutCells(w.DBGrid1), QStringList()) << qPrintable(state);
+        EXPECT_GE(w.DBGrid1->Columns(frmSLocation::colCounty).Width(), frmSLocation::kCountyWidth);
+    }
+    // A state whose lists are short keeps the designed width; there, and for the lists of California, every
+    // column is in sight without scrolling.
+    platform::setListIndex(w.cmb, w.cmb->findText("ALABAMA"));
+    EXPECT_EQ(w.DBGrid1->Columns(frmSLocation::colCounty).Width(), frmSLocation::kCountyWidth);
+    for (const QString state : {"ALABAMA", "CALIFORNIA"}) {
+        platform::setListIndex(w.cmb, w.cmb->findText(state));
+        QApplication::processEvents();
+        EXPECT_EQ(w.DBGrid1->horizontalScrollBar()->maximum(), 0) << qPrintable(state);
+    }
+    testsupport::saveShot(&w, QStringLiteral("locality-california"));
+    platform::setListIndex(w.cmb, w.cmb->findText("NEW JERSEY"));
+    QApplication::processEvents();
+    testsupport::saveShot(&w, QStringLiteral("locality-newjersey"));
 }
 
 TEST_F(ReadableTextsTest, MainWindowShowsItsTextsWhole)

@@ -22,7 +22,6 @@ using restore::kComplete;
 using restore::kQuestion;
 using restore::kQuestionTitle;
 using restore::kStageNoBackup;
-using restore::kStagePrevious;
 using restore::kStageTables;
 
 QString shown(const dao::Variant& v)
@@ -137,9 +136,8 @@ TEST_F(RestoreTest, SessionsComeBackAsNewTablesAndTheFirstTakesTheOwnFirstSessio
     EXPECT_EQ(sessionOf("DATA00011"), "Main");
     EXPECT_EQ(sessionOf("DATA00031"), "Office");
     EXPECT_EQ(sessionOf("DATA0001"), "<null>");
-    // The own first session's table stays; nothing else changes name.
-    EXPECT_EQ(db().TableNames(),
-              QStringList({"DATA0000", "DATA0001", "DATA00011", "DATA00031", "PARMS_CL", "SESSIONS"}));
+    // The own first session goes with its table; nothing else changes name.
+    EXPECT_EQ(db().TableNames(), QStringList({"DATA0000", "DATA00011", "DATA00031", "PARMS_CL", "SESSIONS"}));
     const dao::TableDef restored = db().tableDef("DATA00031");
     ASSERT_EQ(restored.indexes.size(), 1u);
     EXPECT_EQ(restored.indexes[0].name, restore::kRestoredIndex);
@@ -455,13 +453,89 @@ TEST_F(RestoreTest, SecondRestorePassesOverTheSessionsItMadeAndNamesThem)
     EXPECT_TRUE(seam.messages().last().endsWith("already exists: Main, Office."));
 }
 
-TEST_F(RestoreTest, TableOfAFreeNameThatExistsStopsTheRestore)
+// ---- A second set restored after a first: its tables take names no table has.
+
+struct SecondSetCase {
+    const char* name;
+    std::vector<const char*> setChanges;                        // statements on the set's session list
+    std::vector<const char*> dbChanges;                         // statements on the database after the first restore
+    std::vector<std::pair<const char*, const char*>> sessions;  // table -> session, in stored order
+    QStringList skipped;
+};
+
+class RestoreSecondSetTest : public RestoreTest, public ::testing::WithParamInterface<SecondSetCase> {};
+
+TEST_P(RestoreSecondSetTest, SecondSetComesBackBesideTheFirst)
 {
+    const SecondSetCase& c = GetParam();
     restoreCompletes();
     resetProgramEnded();
-    db().Execute("UPDATE SESSIONS SET Session = 'Elsewhere' WHERE SESTAB = 'DATA00031'");
-    db().Execute("UPDATE SESSIONS SET Session = 'Home' WHERE SESTAB = 'DATA00011'");
-    EXPECT_EQ(restoreFails(kStagePrevious), "Table 'DATA00011' already exists.");
+    for (const char* sql : c.dbChanges)
+        db().Execute(QString::fromLatin1(sql));
+    // Another practice's set: the same table names, its own values.
+    for (const char* sql : c.setChanges)
+        execBackup("backupAllSess.mdb", QString::fromLatin1(sql));
+    execBackup("DATA0001.mdb", "UPDATE Data0000Bkp SET S1 = 21 WHERE Codemod = '99213'");
+    execBackup("DATA0003.mdb", "UPDATE Data0000Bkp SET S1 = 23 WHERE Codemod = '99213'");
+    const QStringList firstMain = testsupport::tableRows(db(), "DATA00011", "rowid");
+    const QStringList firstOffice = testsupport::tableRows(db(), "DATA00031", "rowid");
+
+    seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
+    seam.expectMsgBox(restore::completeMessage(c.skipped), vbOKOnly);
+    load<frmBackup>().Command2_Click();
+    settle();
+    EXPECT_TRUE(programEnded());
+
+    QStringList expected = {"DATA0000|Default"}, tables = {"DATA0000", "PARMS_CL", "SESSIONS"};
+    for (const auto& [table, session] : c.sessions) {
+        expected << QString::fromLatin1(table) + "|" + QString::fromLatin1(session);
+        tables << QString::fromLatin1(table);
+    }
+    tables.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(testsupport::rowTexts(db(), "SELECT SESTAB, Session FROM SESSIONS ORDER BY rowid"), expected);
+    EXPECT_EQ(db().TableNames(), tables);
+    // The first restore's tables are untouched; the second set's values are in its own.
+    EXPECT_EQ(testsupport::tableRows(db(), "DATA00011", "rowid"), firstMain);
+    EXPECT_EQ(testsupport::tableRows(db(), "DATA00031", "rowid"), firstOffice);
+    if (db().hasTable("DATA000111")) {
+        EXPECT_EQ(cell("DATA000111", "99213", "S1"), "21");
+    }
+    if (db().hasTable("DATA000311")) {
+        EXPECT_EQ(cell("DATA000311", "99213", "S1"), "23");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreSecondSetTest,
+    ::testing::Values(
+        SecondSetCase{"AnotherPracticesFirstSession",
+                      {"UPDATE allsessions SET Session = 'Home' WHERE SESTAB = 'DATA0001'"},
+                      {},
+                      {{"DATA00011", "Main"}, {"DATA00031", "Office"}, {"DATA000111", "Home"}},
+                      {"Office"}},
+        SecondSetCase{"AnotherPracticesEverySession",
+                      {"UPDATE allsessions SET Session = 'Home' WHERE SESTAB = 'DATA0001'",
+                       "UPDATE allsessions SET Session = 'Annex' WHERE SESTAB = 'DATA0003'"},
+                      {},
+                      {{"DATA00011", "Main"}, {"DATA00031", "Office"}, {"DATA000111", "Home"}, {"DATA000311", "Annex"}},
+                      {}},
+        SecondSetCase{
+            "SessionsRenamedSinceTheFirstRestore",
+            {},
+            {"UPDATE SESSIONS SET Session = 'Elsewhere' WHERE SESTAB = 'DATA00031'",
+             "UPDATE SESSIONS SET Session = 'Home' WHERE SESTAB = 'DATA00011'"},
+            {{"DATA00011", "Home"}, {"DATA00031", "Elsewhere"}, {"DATA000111", "Main"}, {"DATA000311", "Office"}},
+            {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RestoreTest, ReplacedFirstSessionComesBackWhenTheRestoreFails)
+{
+    db().Execute(
+        "CREATE TRIGGER refuse BEFORE DELETE ON SESSIONS WHEN OLD.SESTAB = 'DATA0001' "
+        "BEGIN SELECT RAISE(ABORT, 'Mine refused'); END");
+    // Its table is dropped first, then its row refused: the table must come back.
+    EXPECT_EQ(restoreFails(kStageTables), "Mine refused");
+    EXPECT_TRUE(db().hasTable("DATA0001"));
 }
 
 TEST_F(RestoreTest, NameHeldByAnotherSessionIsPassedOverWhole)
@@ -483,7 +557,7 @@ TEST_F(RestoreTest, NameHeldByAnotherSessionIsPassedOverWhole)
 TEST_F(RestoreTest, MissingSessionFileFails)
 {
     ASSERT_TRUE(QFile::remove(backupFile("DATA0003.mdb")));
-    EXPECT_EQ(restoreFails(kStagePrevious),
+    EXPECT_EQ(restoreFails(kStageNoBackup),
               "Could not find file '" + QDir::toNativeSeparators(backupFile("DATA0003.mdb")) + "'.");
 }
 

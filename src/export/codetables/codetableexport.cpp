@@ -13,6 +13,7 @@
 #include "platform/seam/Seam.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace codetables {
 
@@ -293,6 +294,8 @@ public:
 
     void go()
     {
+        // Outlives the failure path, which gives the unfinished file up before the user reads why.
+        std::optional<exportrules::StagedFile> staged;
         try {
             const exportrules::Parms parms = exportrules::readParms(g().MainDb);
             const exportrules::Target target = exportrules::chooseTarget(
@@ -305,16 +308,16 @@ public:
             run.raiseCursor();
             // The new file is written beside the chosen one and takes its place only when complete; a failure
             // takes it away and leaves the chosen one as it was.
-            exportrules::StagedFile staged(target.path);
+            staged.emplace(target.path);
             switch (exportrules::fileType(target.path)) {
             case exportrules::FileType::Mdb:
-                writeAccess(staged.path(), target.path);
-                staged.commit();
+                writeAccess(staged->path(), target.path);
+                staged->commit();
                 finish(kCompleted, parms.exportCnt, false);
                 break;
             case exportrules::FileType::Csv:
-                writeCsv(staged.path());
-                staged.commit();
+                writeCsv(staged->path());
+                staged->commit();
                 finish(exportrules::kSuccess, parms.exportCnt, m.countAfterMessage);
                 break;
             default:
@@ -323,7 +326,12 @@ public:
                 break;
             }
         } catch (const dao::Error& e) {
-            fail(e);
+            if (!staged) {
+                fail(e);
+                return;
+            }
+            staged->abandon();
+            fail(staged->named(e));
         }
     }
 

@@ -143,7 +143,16 @@ void frmExportWiz2::Create_Table()
         // A lookup file of an earlier run stays as it was; without one the unfinished file keeps what the run
         // wrote. The main database goes back to where it was before the run.
         dao::Database none;
-        nationalrun::fail(run, e, auxOpened_ ? g().AuxDb : none, LookupMainDb, [this] { setMousePointer(0); });
+        // The messages name the chosen file, and no passing file is left while the user reads them.
+        nationalrun::fail(
+            run, staged_ ? staged_->named(e) : e, auxOpened_ ? g().AuxDb : none, LookupMainDb,
+            [this] { setMousePointer(0); },
+            [this] {
+                if (auxOpened_)
+                    g().AuxDb.Close();
+                if (staged_)
+                    staged_->abandon();
+            });
         CloseRun();
         staged_.reset();
         EndRun();

@@ -296,7 +296,14 @@ void NationalWizard::Create_Table(const QString& family)
         // A file the target named before stays as it was; without one the rows written before the failure stay
         // in the new file. The export number is not spent; the window stays open, its buttons as the run left
         // them, and can only be closed.
-        nationalrun::fail(run, e, NatTargetDb, NatMainDb, [this] { setMousePointer(0); });
+        // The messages name the chosen file, and no passing file is left while the user reads them.
+        nationalrun::fail(
+            run, staged_ ? staged_->named(e) : e, NatTargetDb, NatMainDb, [this] { setMousePointer(0); },
+            [this] {
+                NatTargetDb.Close();
+                if (staged_)
+                    staged_->abandon();
+            });
         CloseRun();
         staged_.reset();
         running_ = false;

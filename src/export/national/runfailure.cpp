@@ -5,7 +5,7 @@
 namespace nationalrun {
 
 void fail(platform::LongRun& run, const dao::Error& e, dao::Database& file, dao::Database& main,
-          const std::function<void()>& normalPointer)
+          const std::function<void()>& normalPointer, const std::function<void()>& giveUpFile)
 {
     try {
         while (file.isOpen() && file.transactionDepth() > 0)
@@ -20,6 +20,8 @@ void fail(platform::LongRun& run, const dao::Error& e, dao::Database& file, dao:
     } catch (const dao::Error&) {
         // Nothing more can be undone; the report below is what counts.
     }
+    if (giveUpFile)
+        giveUpFile();
     seam().MsgBox(run.stepText(), vbOKOnly);
     normalPointer();
     seam().MsgBox(e.description, vbOKOnly);

@@ -150,7 +150,7 @@ void frmPredefinedExport::Continue()
         staged->commit();
         CommonEnd(run, parms.exportCnt);
     } catch (const dao::Error& e) {
-        Failure(run, e);
+        Failure(run, e, staged ? &*staged : nullptr);
     }
 }
 
@@ -271,12 +271,18 @@ void frmPredefinedExport::CommonEnd(platform::LongRun& run, qint64 exportCnt)
 }
 
 // This export names the step before the error's own description.
-void frmPredefinedExport::Failure(platform::LongRun& run, const dao::Error& e)
+void frmPredefinedExport::Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged)
 {
-    run.fail(e, platform::LongRun::Order::StepFirst);
     // What was appended before the failure is written out; a file that cannot take it keeps what it had.
     platform::resumeNext([this] { ReleaseTarget(); });
     PointDataAtMainDb();
+    if (staged == nullptr) {
+        run.fail(e, platform::LongRun::Order::StepFirst);
+    } else {
+        // No passing file is left while the user reads why.
+        staged->abandon();
+        run.fail(staged->named(e), platform::LongRun::Order::StepFirst);
+    }
     run.returnToFolder();
 }
 

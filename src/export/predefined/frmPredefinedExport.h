@@ -12,7 +12,8 @@
 
 namespace exportrules {
 struct Target;
-}
+class StagedFile;
+}  // namespace exportrules
 namespace dao {
 class Error;
 }
@@ -53,7 +54,9 @@ private:
     void WriteCsv(const QString& path, platform::LongRun& run);
     predefined::SessionNames ReadSessionNames();
     void CommonEnd(platform::LongRun& run, qint64 exportCnt);
-    void Failure(platform::LongRun& run, const dao::Error& e);
+    // The failure path; `staged`, when given, is the unfinished file, given up before the messages, which
+    // name the chosen file.
+    void Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged);
     void ReleaseTarget();
     void PointDataAtMainDb();
 

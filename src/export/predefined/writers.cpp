@@ -19,11 +19,6 @@ QString feeText(const dao::Variant& v)
     return jet::format(dao::Variant(dao::CDbl(v)), kFeePattern);
 }
 
-[[noreturn]] void accessError(const QString& path)
-{
-    throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(path)));
-}
-
 int fieldIndex(dao::Recordset& rs, const QString& name)
 {
     for (int i = 0; i < rs.FieldCount(); ++i)
@@ -138,14 +133,14 @@ TextFile::TextFile(const QString& path) : file_(path)
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw dao::Error(76, QStringLiteral("Path not found: '%1'").arg(QDir::toNativeSeparators(path)));
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        accessError(path);
+        throw dao::writeError(file_.fileName(), file_);
 }
 
 void TextFile::line(const std::vector<jet::TextField>& fields)
 {
     const QByteArray bytes = jet::delimitedLine(fields);
     if (file_.write(bytes) != bytes.size())
-        accessError(file_.fileName());
+        throw dao::writeError(file_.fileName(), file_);
 }
 
 void TextFile::close()
@@ -153,7 +148,7 @@ void TextFile::close()
     const bool flushed = file_.flush();
     file_.close();
     if (!flushed || file_.error() != QFileDevice::NoError)
-        accessError(file_.fileName());
+        throw dao::writeError(file_.fileName(), file_);
 }
 
 void writeCsv(const Layout& l, const SessionNames& names, dao::Recordset& rows, TextFile& file)

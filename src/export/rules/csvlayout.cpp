@@ -12,11 +12,6 @@ namespace {
 
 const QString kFeePattern = QStringLiteral("#0.00");
 
-[[noreturn]] void accessError(const QString& path)
-{
-    throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(path)));
-}
-
 }  // namespace
 
 CsvFile::CsvFile(const QString& path) : file_(path)
@@ -24,7 +19,7 @@ CsvFile::CsvFile(const QString& path) : file_(path)
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw dao::Error(76, QStringLiteral("Path not found: '%1'").arg(QDir::toNativeSeparators(path)));
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        accessError(path);
+        throw dao::writeError(file_.fileName(), file_);
 }
 
 CsvFile::~CsvFile()
@@ -36,7 +31,7 @@ CsvFile::~CsvFile()
 void CsvFile::write(const QByteArray& line)
 {
     if (file_.write(line) != line.size())
-        accessError(file_.fileName());
+        throw dao::writeError(file_.fileName(), file_);
 }
 
 void CsvFile::header(const QStringList& texts)
@@ -61,7 +56,7 @@ void CsvFile::close()
     const bool flushed = file_.flush();
     file_.close();
     if (!flushed || file_.error() != QFileDevice::NoError)
-        accessError(file_.fileName());
+        throw dao::writeError(file_.fileName(), file_);
 }
 
 jet::TextField quoted(const dao::Variant& v)

@@ -2,6 +2,7 @@
 
 #include "app/pathcheck.h"
 #include "platform/Progress.h"
+#include "platform/jet/delimited.h"
 #include "db/sqltext.h"
 #include "platform/seam/CommonDialog.h"
 #include "platform/seam/Seam.h"
@@ -112,22 +113,20 @@ Target chooseTarget(const QString& filter, const QString& folder, const QString&
 
 void copyTemplate(const QString& templatePath, const QString& target)
 {
-    if (!QFileInfo(templatePath).isFile())
+    QFile from(templatePath);
+    if (!QFileInfo(templatePath).isFile() || !from.open(QIODevice::ReadOnly))
         throw dao::Error(dao::errFileNotFound,
                          QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templatePath)));
+    const QByteArray bytes = from.readAll();
+    from.close();
     if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(target));
-    if (!QFile::copy(templatePath, target))
-        throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(target));
+        throw dao::writeError(target, EACCES);
+    // Written as every file is, so that a full disk says so.
+    jet::writeFileWhole(target, bytes);
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 namespace {
-
-[[noreturn]] void accessError(const QString& path, const QString& why)
-{
-    throw dao::Error(75, QStringLiteral("Path/File access error: '%1' (%2)").arg(QDir::toNativeSeparators(path), why));
-}
 
 // The journal and other files SQLite keeps beside a database.
 const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
@@ -191,19 +190,31 @@ void StagedFile::abandon()
     removeWithSideFiles(path_);
 }
 
+dao::Error StagedFile::named(const dao::Error& e) const
+{
+    const QFileInfo passing(path_);
+    const QFileInfo chosen(target_);
+    QString text = e.description;
+    text.replace(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(target_));
+    text.replace(path_, target_);
+    text.replace(passing.fileName(), chosen.fileName());
+    text.replace(passing.completeBaseName(), chosen.completeBaseName());
+    return dao::Error(e.number, text);
+}
+
 void StagedFile::commit()
 {
     if (!open_ || !QFileInfo(path_).isFile())
-        accessError(target_, QStringLiteral("no file was written"));
+        throw dao::writeError(target_, ENOENT);
     if (!syncFile(path_)) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const int why = errno;
         abandon();
-        accessError(target_, why);
+        throw dao::writeError(target_, why);
     }
     if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const int why = errno;
         abandon();
-        accessError(target_, why);
+        throw dao::writeError(target_, why);
     }
     open_ = false;
     syncFolder(QFileInfo(target_).absolutePath());

@@ -78,7 +78,7 @@ struct Target {
 Target chooseTarget(const QString& filter, const QString& folder, const QString& name);
 
 // Copies a template of the program folder onto the target, replacing a file that is there; the copy is
-// writable. 3024 when the template is missing, 75 when the target cannot be written.
+// writable. 3024 when the template is missing, otherwise dao::writeError's when the target cannot be written.
 void copyTemplate(const QString& templatePath, const QString& target);
 
 // A new file written beside its target, under a passing name in the same folder and with the same type, and
@@ -100,11 +100,14 @@ public:
     // Where the new file is written.
     const QString& path() const { return path_; }
     const QString& target() const { return target_; }
-    // The written file made safe on the disk and put in the target's place; 75 when it cannot be, the target
-    // then as it was.
+    // The written file made safe on the disk and put in the target's place; dao::writeError's naming the
+    // target when it cannot be, the target then as it was.
     void commit();
     // The write abandoned now (see above).
     void abandon();
+    // A failure of the write as the user reads it: wherever its description names the passing file, it
+    // names the chosen one.
+    dao::Error named(const dao::Error& e) const;
 
 private:
     QString target_;

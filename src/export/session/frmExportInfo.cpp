@@ -230,7 +230,7 @@ void frmExportInfo::Continue()
         running_ = false;
         CommonEnd(run, named);
     } catch (const dao::Error& e) {
-        Failure(run, e);
+        Failure(run, e, staged ? &*staged : nullptr);
     }
 }
 
@@ -418,12 +418,18 @@ void frmExportInfo::CommonEnd(platform::LongRun& run, bool success)
 }
 
 // This export names the step before the error's own description.
-void frmExportInfo::Failure(platform::LongRun& run, const dao::Error& e)
+void frmExportInfo::Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged)
 {
-    run.fail(e, platform::LongRun::Order::StepFirst);
     // What was appended before the failure is written out; a file that cannot take it keeps what it had.
     platform::resumeNext([this] { predefined::releaseDataControl(data1_); });
     PointDataAtMainDb();
+    if (staged == nullptr) {
+        run.fail(e, platform::LongRun::Order::StepFirst);
+    } else {
+        // No passing file is left while the user reads why.
+        staged->abandon();
+        run.fail(staged->named(e), platform::LongRun::Order::StepFirst);
+    }
     run.returnToFolder();
 }
 

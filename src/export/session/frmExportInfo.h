@@ -64,7 +64,9 @@ private:
     void WriteAllColumns(const QString& path, platform::LongRun& run);
     bool FinishFile(exportrules::StagedFile& staged, bool accessTarget);
     void CommonEnd(platform::LongRun& run, bool success);
-    void Failure(platform::LongRun& run, const dao::Error& e);
+    // The failure path; `staged`, when given, is the unfinished file, given up before the messages, which
+    // name the chosen file.
+    void Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged = nullptr);
     void ReadSessionRow();
     ExprtInd& ShowProgress(platform::LongRun& run);
     void setRunning(bool running);

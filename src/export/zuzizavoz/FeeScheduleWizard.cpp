@@ -247,10 +247,13 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         run.closeProgress();
         seam().SetMousePointer(vbDefault);
         run.lowerCursor();
-        // The rows appended so far are written out.
+        // The rows appended so far are written out, and no passing file is left while the user reads why.
         platform::resumeNext([this] { ReleaseSheet(); });
+        const dao::Error shown = staged ? staged->named(e) : e;
+        if (staged)
+            staged->abandon();
         // This export names the step and the error in one message.
-        seam().MsgBox(run.stepText() + QStringLiteral("- ") + e.description, vbOKOnly);
+        seam().MsgBox(run.stepText() + QStringLiteral("- ") + shown.description, vbOKOnly);
     }
 }
 
@@ -315,8 +318,7 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         staged.emplace(chosenPath);
         file.setFileName(staged->path());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw dao::Error(75,
-                             QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
+            throw dao::writeError(chosenPath, file);
         if (rs.EOF())
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
         rs.MoveLast();
@@ -332,8 +334,7 @@ void FeeScheduleWizard::Create_Table(const QString& key)
                             rs.Fields(amount).Value()});
         wlt::writeLines(rows, [&](const QByteArray& line) {
             if (file.write(line) != line.size())
-                throw dao::Error(
-                    75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
+                throw dao::writeError(chosenPath, file);
             progress.setPrg1Value(progress.prg1Value() + 1);
         });
 
@@ -341,8 +342,7 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         seam().DoEvents();
         rs.Close();
         if (!file.flush())
-            throw dao::Error(75,
-                             QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(chosenPath)));
+            throw dao::writeError(chosenPath, file);
         file.close();
         staged->commit();
         run.returnToFolder();
@@ -353,9 +353,13 @@ void FeeScheduleWizard::Create_Table(const QString& key)
     } catch (const dao::Error& e) {
         if (file.isOpen())
             file.close();
+        const dao::Error shown = staged ? staged->named(e) : e;
+        // No passing file is left while the user reads why.
+        if (staged)
+            staged->abandon();
         run.closeProgress();
         seam().SetMousePointer(vbDefault);
-        seam().MsgBox(run.stepText() + QStringLiteral(" -> ") + e.description, vbOKOnly);
+        seam().MsgBox(run.stepText() + QStringLiteral(" -> ") + shown.description, vbOKOnly);
     }
 }
 

@@ -131,7 +131,7 @@ Error sqliteError(sqlite3* db, int rc)
     if (msg == QLatin1String(kOverflowText))
         return Error(errOverflow, msg);
     if (primary == SQLITE_FULL)
-        return Error(errDiskFull, QStringLiteral("Not enough space on disk."));
+        return diskFullError();
     if (primary == SQLITE_READONLY)
         return Error(errNotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
     if (primary == SQLITE_IOERR)

@@ -1,10 +1,50 @@
 #include "Error.h"
 
+#include <QDir>
+#include <QFileDevice>
+#include <cerrno>
+#include <cstring>
+
 namespace dao {
+
+namespace {
+
+Error pathAccessError(const QString& path, const QString& cause)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    if (cause.isEmpty())
+        return Error(errPathAccess, QStringLiteral("Path/File access error: '%1'").arg(file));
+    return Error(errPathAccess, QStringLiteral("Path/File access error: '%1' (%2)").arg(file, cause));
+}
+
+}  // namespace
 
 Error::Error(int number, QString description)
     : number(number), description(std::move(description)), utf8(this->description.toUtf8())
 {
+}
+
+Error diskFullError()
+{
+    return Error(errDiskFull, QString::fromLatin1(kDiskFullText));
+}
+
+Error writeError(const QString& path, int systemError)
+{
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        return diskFullError();
+    return pathAccessError(path, systemError == 0 ? QString() : QString::fromLocal8Bit(std::strerror(systemError)));
+}
+
+Error writeError(const QString& path, const QFileDevice& file)
+{
+    // The device files a full disk under its own kind (which also takes a process out of file handles); its
+    // text for an unknown cause says nothing.
+    if (file.error() == QFileDevice::ResourceError &&
+        file.errorString() != QString::fromLocal8Bit(std::strerror(EMFILE)))
+        return diskFullError();
+    const QString cause = file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    return pathAccessError(path, cause == QLatin1String("Unknown error") ? QString() : cause);
 }
 
 }  // namespace dao

@@ -4,10 +4,13 @@
 #include <QString>
 #include <exception>
 
+class QFileDevice;
+
 namespace dao {
 
 // Jet's error numbers where the windows show them; otherwise the SQLite result code and its message.
 enum ErrorNumber : int {
+    errPathAccess = 75,  // "Path/File access error: '<path>'"
     errInvalidUseOfNull = 94,
     errFileNotFound = 3024,       // "Could not find file '<path>'."
     errBadPassword = 3031,        // "Not a valid password."
@@ -36,6 +39,8 @@ inline constexpr const char* kDuplicateText =
     "the index, primary key, or relationship. Change the data in the field or fields that contain duplicate data, "
     "remove the index, or redefine the index to permit duplicate entries and try again.";
 
+inline constexpr const char* kDiskFullText = "Not enough space on disk.";
+
 class Error : public std::exception {
 public:
     Error(int number, QString description);
@@ -47,5 +52,14 @@ public:
 private:
     QByteArray utf8;
 };
+
+// The one reading of a write that failed, for every file the program writes: a full disk (or a full quota) is
+// 3026 kDiskFullText, whatever the file; any other cause is 75 "Path/File access error: '<path>' (<cause>)".
+// `path` is the file the user knows (the chosen one, not a passing copy); `systemError` an errno value.
+Error writeError(const QString& path, int systemError);
+// The same from a file device's own error (its write, flush or close failed).
+Error writeError(const QString& path, const QFileDevice& file);
+// The disk-full error alone (the database engine's full disk).
+Error diskFullError();
 
 }  // namespace dao

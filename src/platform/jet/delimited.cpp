@@ -39,9 +39,13 @@ void writeFileWhole(const QString& path, const QByteArray& bytes)
                                    .arg(QDir::toNativeSeparators(info.absolutePath())));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw dao::Error(3051, QStringLiteral("Could not write the file '%1': %2.")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+    // Unbuffered: a full disk fails the write itself, where the device keeps its cause (a buffer flushed by
+    // the commit may fail without the commit failing).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        file.error() != QFileDevice::NoError)
+        throw dao::writeError(path, file);
+    if (!file.commit())
+        throw dao::writeError(path, file);
 }
 
 QStringView FieldSpan::view(const QString& text) const

@@ -18,7 +18,8 @@ struct TextField {
 QByteArray delimitedLine(const std::vector<TextField>& fields);
 
 // Writes the bytes to a temporary file beside path and renames it over path, so the file is either whole
-// or as it was. Throws dao::Error naming the file: 3044 when its folder does not exist, 3051 otherwise.
+// or as it was. Throws dao::Error: 3044 naming the folder when it does not exist, otherwise dao::writeError's
+// (3026 on a full disk, 75 naming the file with the cause).
 void writeFileWhole(const QString& path, const QByteArray& bytes);
 
 // Splits delimited text into rows of fields: commas separate fields; a field in double quotes may hold
