@@ -154,26 +154,26 @@ void frmMain::PlaceForView()
         for (int i : {0, 1})
             txt(i)->setVisible(on);
     };
+    // The panel takes the width its view shows it with at the view switch, the one width of each view.
     switch (view) {
     case views::Kelva:
     case views::KelvaOpps:
     case views::LabFees:
         CodeDetailFrame->show();
-        panelWidth(3105);
+        panelWidth(ViewDetailWidth(view));
         showDetail(true);
         btnMore->show();
         setLeftOf(btnMore, widthOf(CodeDetailFrame) - widthOf(btnMore) - kPanelButtonInset);
         btnMore->setText(QStringLiteral("More >>"));  // the panel is collapsed again
         break;
     case views::Dmepos:
-        panelWidth(10000);
+        panelWidth(ViewDetailWidth(view));
         showDetail(false);
         btnMore->hide();
         break;
     case views::JCodes:
     case views::AscCodes:
         CodeDetailFrame->hide();
-        panelWidth(10000);
         showDetail(false);
         btnMore->hide();
         break;

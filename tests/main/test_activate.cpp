@@ -6,7 +6,9 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "support/ReadableTexts.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
 
 namespace {
@@ -201,6 +203,27 @@ TEST_F(ActivateTest, ActivationReturnsTheGridToTheCodeInTheCodeBox)
     EXPECT_EQ(code(), "7101026");
 }
 
+// An activation (another window closing) places the code detail panel as the view switch did: every text
+// of every view stays whole, none under the panel's edge or its Help button.
+TEST_F(ActivateTest, AnActivationKeepsTheTextsOfEveryViewWhole)
+{
+    main->showNormal();
+    main->resize(1280, 984);
+    QApplication::processEvents();
+    for (int view = testsupport::Kelva; view <= testsupport::DrgCodes; ++view) {
+        SCOPED_TRACE(view);
+        choose(view);
+        QApplication::processEvents();
+        const int width = main->CodeDetailFrame->width();
+        main->Form_Activate();
+        main->Form_Activate();
+        QApplication::processEvents();
+        EXPECT_EQ(main->CodeDetailFrame->width(), width);
+        EXPECT_EQ(testsupport::cutTexts(main), QStringList());
+        EXPECT_EQ(testsupport::clippedTexts(main), QStringList());
+    }
+}
+
 // ---- Placement by view.
 
 struct PlacementCase {
@@ -212,7 +235,10 @@ struct PlacementCase {
     int grid;  // 0 dbg, 1..5 DBGrid1..5
 };
 
-class PlacementTest : public ActivateTest, public ::testing::WithParamInterface<PlacementCase> {};
+class PlacementTest : public ActivateTest, public ::testing::WithParamInterface<PlacementCase> {
+protected:
+    static constexpr int kWidthBefore = 5000;  // no view's own width
+};
 
 TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
 {
@@ -226,7 +252,7 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
     }
     // A state the placement must change (or keep).
     main->CodeDetailFrame->setVisible(true);
-    main->CodeDetailFrame->resize(platform::tw(11500), main->CodeDetailFrame->height());
+    main->CodeDetailFrame->resize(platform::tw(kWidthBefore), main->CodeDetailFrame->height());
     main->btnMore->setVisible(true);
     main->btnMore->setText("<< Less");
     main->DBGrid1->resize(main->DBGrid1->width(), 111);
@@ -235,7 +261,7 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
 
     main->PlaceForView();
     EXPECT_EQ(main->CodeDetailFrame->isVisibleTo(main), c.panelShown.value_or(true));
-    EXPECT_EQ(main->CodeDetailFrame->width(), platform::tw(c.panelWidth.value_or(11500)));
+    EXPECT_EQ(main->CodeDetailFrame->width(), platform::tw(c.panelWidth.value_or(kWidthBefore)));
     EXPECT_EQ(main->txt(0)->isVisibleTo(main->CodeDetailFrame), c.detailShown);
     EXPECT_EQ(main->txt(1)->isVisibleTo(main->CodeDetailFrame), c.detailShown);
     EXPECT_EQ(main->btnMore->isVisibleTo(main->CodeDetailFrame), c.moreShown.value_or(true));
@@ -255,10 +281,10 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
 INSTANTIATE_TEST_SUITE_P(Views, PlacementTest,
                          ::testing::Values(PlacementCase{0, true, 3105, true, true, 0},
                                            PlacementCase{1, true, 3105, true, true, 0},
-                                           PlacementCase{2, std::nullopt, 10000, false, false, 1},
+                                           PlacementCase{2, std::nullopt, 11500, false, false, 1},
                                            PlacementCase{3, true, 3105, true, true, 2},
-                                           PlacementCase{4, false, 10000, false, false, 3},
-                                           PlacementCase{5, false, 10000, false, false, 4},
+                                           PlacementCase{4, false, std::nullopt, false, false, 3},
+                                           PlacementCase{5, false, std::nullopt, false, false, 4},
                                            PlacementCase{6, false, std::nullopt, false, std::nullopt, 5}));
 
 // ---- The data date.
