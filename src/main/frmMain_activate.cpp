@@ -126,8 +126,12 @@ void frmMain::Form_Activate()
     carryOutRequest(*this, true);
     SetBusyCursor(0);
 
-    if (!g().strCurrentCodemod.isEmpty())
+    // The code a settings Apply left is the grid's current code once, at the activation that follows it;
+    // later the grid's own moves keep strCurrentCpt, which an abandoned entry in the code box returns to.
+    if (!g().strCurrentCodemod.isEmpty()) {
         strCurrentCpt = g().strCurrentCodemod;
+        g().strCurrentCodemod.clear();
+    }
     // A code that cannot be located leaves the grid where it is.
     platform::resumeNext([&] { LocateCode(); });
     PlaceForView();

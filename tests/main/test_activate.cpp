@@ -6,6 +6,7 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "schedules/FamilyScheduleWindows.h"
 #include "support/ReadableTexts.h"
 
 #include <QApplication>
@@ -201,6 +202,35 @@ TEST_F(ActivateTest, ActivationReturnsTheGridToTheCodeInTheCodeBox)
     g().strCurrentCodemod = "7101026";
     main->Form_Activate();
     EXPECT_EQ(code(), "7101026");
+}
+
+// The code box follows the grid of the view shown: the reload that a DRG fee-manager run asks for moves the
+// hidden main grid, and the DRG view's box keeps its DRG at every activation.
+TEST_F(ActivateTest, TheDrgViewsCodeBoxKeepsItsDrgAfterAFeeManagerRun)
+{
+    choose(testsupport::DrgCodes);
+    dao::Recordset& drg = main->Data9.Recordset();
+    drg.MoveNext();
+    drg.MoveNext();
+    // The box shows the DRG of the grid's row as three digits.
+    auto drgShown = [&] { return QStringLiteral("%1").arg(dao::CLng(drg["DRG"].Value()), 3, 10, QLatin1Char('0')); };
+    const QString shown = main->Text1(0)->text();
+    ASSERT_EQ(shown, drgShown());
+
+    frmSchedulesDRG& w = load<frmSchedulesDRG>();
+    platform::setListIndex(w.Combo1, 0);
+    platform::setListIndex(w.Combo2, 0);
+    seam.expectMsgBox("User defined schedules have been changed", vbOKOnly);
+    w.btn_Click(0);
+    w.btn_Click(1);
+    ASSERT_EQ(main->setchk->text(), "2");
+    for (int activation : {1, 2}) {
+        SCOPED_TRACE(activation);
+        main->Form_Activate();
+        EXPECT_EQ(main->Text1(0)->text(), shown);
+        EXPECT_EQ(main->Text1(0)->text(), drgShown());
+    }
+    EXPECT_EQ(main->setchk->text(), "0");
 }
 
 // An activation (another window closing) places the code detail panel as the view switch did: every text
