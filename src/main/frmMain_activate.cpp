@@ -132,8 +132,10 @@ void frmMain::Form_Activate()
         strCurrentCpt = g().strCurrentCodemod;
         g().strCurrentCodemod.clear();
     }
-    // A code that cannot be located leaves the grid where it is.
-    platform::resumeNext([&] { LocateCode(); });
+    // A code that cannot be located leaves the grid where it is. In a family view the code box shows the
+    // family grid's code, not a code of the hidden main grid, which stays where it is.
+    if (platform::listIndex(cmboCurrentView) < views::Dmepos)
+        platform::resumeNext([&] { LocateCode(); });
     PlaceForView();
     CheckDataDate();
 }
