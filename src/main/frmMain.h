@@ -144,7 +144,7 @@ public:
     QGroupBox* Frame8;                 // family views' description frame
 
     // ---- Form-level state.
-    QString strCurrentCpt;       // code of the main grid's current row
+    QString strCurrentCpt;       // code of the main grid's current row with its modifier (CODEMOD)
     int GridClickPending = 0;    // a left button went down on a grid
     int FirstGridRowChange = 0;  // 1 until the main grid's first cell change
     QStringList DmeStateList, LabStateList, JcdStateList;

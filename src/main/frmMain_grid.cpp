@@ -363,9 +363,10 @@ void frmMain::dbg_RowColChange(qint64 LastRow, int LastCol)
 
 void frmMain::Data1_Reposition()
 {
+    // The row's code with its modifier: an abandoned entry in the code box returns to this very row.
     platform::resumeNext([this] {
         if (hasCurrentRecord(Data1))
-            strCurrentCpt = Data1.Recordset().Fields(col::Cpt).Value().toString();
+            strCurrentCpt = Data1.Recordset().Fields(col::CodeMod).Value().toString();
     });
 }
 
@@ -469,7 +470,7 @@ void frmMain::dbg_GotFocus()
         platform::clearList(cmbNewCodes);
         if (hasCurrentRecord(Data1)) {
             Data1.Recordset().MoveFirst();
-            strCurrentCpt = Data1.Recordset().Fields(col::Cpt).Value().toString();
+            strCurrentCpt = Data1.Recordset().Fields(col::CodeMod).Value().toString();
         }
         g().GridHadFocus = -1;
     }

@@ -164,29 +164,29 @@ const Abandon kAbandons[] = {
 };
 
 // After a settings Apply, the code the grid stood on at the Apply is the grid's code at the activation that
-// follows it, and never again: later an abandoned entry returns to the row the grid stands on.
+// follows it, and never again: later an abandoned entry returns to the row the grid stands on, modifier and all.
 TEST_F(CodeEntryTest, AnAbandonedEntryAfterASettingsApplyReturnsToTheGridsRow)
 {
     for (const Abandon& a : kAbandons) {
         SCOPED_TRACE(a.name);
-        enter("70016");
-        ASSERT_EQ(gridCode(), "70016");
+        enter("99213");
+        ASSERT_EQ(gridCode(), "99213");
         seam.onModal<frmKelva>([](frmKelva& w) { w.Command1_Click(1); });
         main->mnuSettings_Click(1);
         main->Form_Activate();  // the settings window closing
-        ASSERT_EQ(gridCode(), "70016");
-
-        enter("99213");
         ASSERT_EQ(gridCode(), "99213");
+
+        enter("7001626");
+        ASSERT_EQ(gridCode(), "7001626");
         // Another window opened and closed: the main window is activated again, twice.
         main->Form_Activate();
         main->Form_Activate();
         platform::SetFocus(main->Text1(0));
-        type("992");
+        type("700");
         a.leave(*main);
         settle();
-        EXPECT_EQ(gridCode(), "99213");
-        EXPECT_EQ(main->Text1(0)->text().trimmed(), "99213");
+        EXPECT_EQ(gridCode(), "7001626");
+        EXPECT_EQ(main->Text1(0)->text(), "70016 26");
     }
     EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
 }
