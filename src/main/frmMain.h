@@ -144,7 +144,7 @@ public:
     QGroupBox* Frame8;                 // family views' description frame
 
     // ---- Form-level state.
-    QString strCurrentCpt;       // code of the main grid's current row
+    QString strCurrentCpt;       // code of the main grid's current row with its modifier (CODEMOD)
     int GridClickPending = 0;    // a left button went down on a grid
     int FirstGridRowChange = 0;  // 1 until the main grid's first cell change
     QStringList DmeStateList, LabStateList, JcdStateList;
@@ -258,8 +258,9 @@ public:
     // settings or code data changed (reload, lay out). Carried out at the main window's next activation; a
     // 2 arriving with a 1 pending keeps the 1 and notes the layout.
     void RequestReload(int request);
-    void PlaceForView();             // code detail panel and dbgscroll for the view shown
-    bool ReloadLayoutAsked = false;  // a 2 was merged into the pending 1
+    void PlaceForView();                   // code detail panel and dbgscroll for the view shown
+    static int ViewDetailWidth(int view);  // the code detail panel's width in a view, twips; 0: hidden there
+    bool ReloadLayoutAsked = false;        // a 2 was merged into the pending 1
     bool DataDateFailureShown = false;
 
     // ==== frmMain_commands.cpp

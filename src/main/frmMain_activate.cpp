@@ -126,10 +126,16 @@ void frmMain::Form_Activate()
     carryOutRequest(*this, true);
     SetBusyCursor(0);
 
-    if (!g().strCurrentCodemod.isEmpty())
+    // The code a settings Apply left is the grid's current code once, at the activation that follows it;
+    // later the grid's own moves keep strCurrentCpt, which an abandoned entry in the code box returns to.
+    if (!g().strCurrentCodemod.isEmpty()) {
         strCurrentCpt = g().strCurrentCodemod;
-    // A code that cannot be located leaves the grid where it is.
-    platform::resumeNext([&] { LocateCode(); });
+        g().strCurrentCodemod.clear();
+    }
+    // A code that cannot be located leaves the grid where it is. In a family view the code box shows the
+    // family grid's code, not a code of the hidden main grid, which stays where it is.
+    if (platform::listIndex(cmboCurrentView) < views::Dmepos)
+        platform::resumeNext([&] { LocateCode(); });
     PlaceForView();
     CheckDataDate();
 }
@@ -154,26 +160,26 @@ void frmMain::PlaceForView()
         for (int i : {0, 1})
             txt(i)->setVisible(on);
     };
+    // The panel takes the width its view shows it with at the view switch, the one width of each view.
     switch (view) {
     case views::Kelva:
     case views::KelvaOpps:
     case views::LabFees:
         CodeDetailFrame->show();
-        panelWidth(3105);
+        panelWidth(ViewDetailWidth(view));
         showDetail(true);
         btnMore->show();
         setLeftOf(btnMore, widthOf(CodeDetailFrame) - widthOf(btnMore) - kPanelButtonInset);
         btnMore->setText(QStringLiteral("More >>"));  // the panel is collapsed again
         break;
     case views::Dmepos:
-        panelWidth(10000);
+        panelWidth(ViewDetailWidth(view));
         showDetail(false);
         btnMore->hide();
         break;
     case views::JCodes:
     case views::AscCodes:
         CodeDetailFrame->hide();
-        panelWidth(10000);
         showDetail(false);
         btnMore->hide();
         break;

@@ -399,6 +399,9 @@ bool finalCheck(frmMain& f, int view, int index)
         platform::resumeNext([&] {
             showPosition(f, rs.AbsolutePosition());
             platform::setText(f.Text1(1), f.FeeBoxText());
+            // The code as the row spells it: a code the user typed was stored when its typing found it, and
+            // the code the box showed when it took the focus is no entry.
+            const frmMain::ProgramCodeWrite programs(f);
             platform::setText(f.Text1(0), physicianCodeText(f));
         });
     } else {
@@ -634,9 +637,11 @@ void frmMain::Text1_LostFocus(int Index)
         Command3->hide();
         Command4->hide();
     } else {
-        // Abandoned: the shown view's current code comes back and is looked up.
-        if (QString frmMain::*saved = views::kViews[std::size_t(view)].currentCode)
+        // Abandoned: the shown view's current code comes back and is looked up; the user entered nothing.
+        if (QString frmMain::*saved = views::kViews[std::size_t(view)].currentCode) {
+            const ProgramCodeWrite programs(*this);
             platform::setText(Text1(0), this->*saved);
+        }
     }
     // Once the focus has arrived where it was going.
     QMetaObject::invokeMethod(

@@ -343,16 +343,12 @@ void frmMain::dbg_RowColChange(qint64 LastRow, int LastCol)
     if (!hasCurrentRecord(Data1))
         return;
 
-    // Each part of the panels that cannot be shown is skipped. Behind a family grid the boxes are looked up
-    // in the family's table only when this row is the physician row of the family grid's code; a row reached
-    // otherwise (a re-query, a locate, a physician search) is shown without a lookup: the user typed nothing.
-    if (MainGridOnShownCode()) {
+    // Each part of the panels that cannot be shown is skipped. The boxes show the row of the grid shown:
+    // behind a family grid this row is written (and looked up in the family's table) only when it is the
+    // physician row of the family grid's code; a row reached otherwise (a re-query, a reload, a locate, a
+    // physician search) leaves the family's code and fee in the boxes.
+    if (MainGridOnShownCode())
         platform::resumeNext([this] { showCodeAndFee(*this); });
-    } else {
-        const QSignalBlocker quietCode(Text1(0));
-        const QSignalBlocker quietFee(Text1(1));
-        platform::resumeNext([this] { showCodeAndFee(*this); });
-    }
     platform::resumeNext([this] { barsFollowRow(*this); });
     platform::resumeNext([this] { showDetailCaption(*this); });
     platform::SetBusyCursor(0);
@@ -367,9 +363,10 @@ void frmMain::dbg_RowColChange(qint64 LastRow, int LastCol)
 
 void frmMain::Data1_Reposition()
 {
+    // The row's code with its modifier: an abandoned entry in the code box returns to this very row.
     platform::resumeNext([this] {
         if (hasCurrentRecord(Data1))
-            strCurrentCpt = Data1.Recordset().Fields(col::Cpt).Value().toString();
+            strCurrentCpt = Data1.Recordset().Fields(col::CodeMod).Value().toString();
     });
 }
 
@@ -473,7 +470,7 @@ void frmMain::dbg_GotFocus()
         platform::clearList(cmbNewCodes);
         if (hasCurrentRecord(Data1)) {
             Data1.Recordset().MoveFirst();
-            strCurrentCpt = Data1.Recordset().Fields(col::Cpt).Value().toString();
+            strCurrentCpt = Data1.Recordset().Fields(col::CodeMod).Value().toString();
         }
         g().GridHadFocus = -1;
     }

@@ -258,6 +258,11 @@ void frmMain::makeFamilyPanels()
     makeFamilyGrids();
 }
 
+int frmMain::ViewDetailWidth(int view)
+{
+    return view >= 0 && view < kViewCount ? kViewShapes[std::size_t(view)].detailWidth : 0;
+}
+
 void frmMain::btnSpecialHelp_Click(int Index)
 {
     static const int contexts[] = {990, 1000, 1010, 1030, 1020};

@@ -6,7 +6,10 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "schedules/FamilyScheduleWindows.h"
+#include "support/ReadableTexts.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
 
 namespace {
@@ -201,6 +204,56 @@ TEST_F(ActivateTest, ActivationReturnsTheGridToTheCodeInTheCodeBox)
     EXPECT_EQ(code(), "7101026");
 }
 
+// The code box follows the grid of the view shown: the reload that a DRG fee-manager run asks for moves the
+// hidden main grid, and the DRG view's box keeps its DRG at every activation.
+TEST_F(ActivateTest, TheDrgViewsCodeBoxKeepsItsDrgAfterAFeeManagerRun)
+{
+    choose(testsupport::DrgCodes);
+    dao::Recordset& drg = main->Data9.Recordset();
+    drg.MoveNext();
+    drg.MoveNext();
+    // The box shows the DRG of the grid's row as three digits.
+    auto drgShown = [&] { return QStringLiteral("%1").arg(dao::CLng(drg["DRG"].Value()), 3, 10, QLatin1Char('0')); };
+    const QString shown = main->Text1(0)->text();
+    ASSERT_EQ(shown, drgShown());
+
+    frmSchedulesDRG& w = load<frmSchedulesDRG>();
+    platform::setListIndex(w.Combo1, 0);
+    platform::setListIndex(w.Combo2, 0);
+    seam.expectMsgBox("User defined schedules have been changed", vbOKOnly);
+    w.btn_Click(0);
+    w.btn_Click(1);
+    ASSERT_EQ(main->setchk->text(), "2");
+    for (int activation : {1, 2}) {
+        SCOPED_TRACE(activation);
+        main->Form_Activate();
+        EXPECT_EQ(main->Text1(0)->text(), shown);
+        EXPECT_EQ(main->Text1(0)->text(), drgShown());
+    }
+    EXPECT_EQ(main->setchk->text(), "0");
+}
+
+// An activation (another window closing) places the code detail panel as the view switch did: every text
+// of every view stays whole, none under the panel's edge or its Help button.
+TEST_F(ActivateTest, AnActivationKeepsTheTextsOfEveryViewWhole)
+{
+    main->showNormal();
+    main->resize(1280, 984);
+    QApplication::processEvents();
+    for (int view = testsupport::Kelva; view <= testsupport::DrgCodes; ++view) {
+        SCOPED_TRACE(view);
+        choose(view);
+        QApplication::processEvents();
+        const int width = main->CodeDetailFrame->width();
+        main->Form_Activate();
+        main->Form_Activate();
+        QApplication::processEvents();
+        EXPECT_EQ(main->CodeDetailFrame->width(), width);
+        EXPECT_EQ(testsupport::cutTexts(main), QStringList());
+        EXPECT_EQ(testsupport::clippedTexts(main), QStringList());
+    }
+}
+
 // ---- Placement by view.
 
 struct PlacementCase {
@@ -212,7 +265,10 @@ struct PlacementCase {
     int grid;  // 0 dbg, 1..5 DBGrid1..5
 };
 
-class PlacementTest : public ActivateTest, public ::testing::WithParamInterface<PlacementCase> {};
+class PlacementTest : public ActivateTest, public ::testing::WithParamInterface<PlacementCase> {
+protected:
+    static constexpr int kWidthBefore = 5000;  // no view's own width
+};
 
 TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
 {
@@ -226,7 +282,7 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
     }
     // A state the placement must change (or keep).
     main->CodeDetailFrame->setVisible(true);
-    main->CodeDetailFrame->resize(platform::tw(11500), main->CodeDetailFrame->height());
+    main->CodeDetailFrame->resize(platform::tw(kWidthBefore), main->CodeDetailFrame->height());
     main->btnMore->setVisible(true);
     main->btnMore->setText("<< Less");
     main->DBGrid1->resize(main->DBGrid1->width(), 111);
@@ -235,7 +291,7 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
 
     main->PlaceForView();
     EXPECT_EQ(main->CodeDetailFrame->isVisibleTo(main), c.panelShown.value_or(true));
-    EXPECT_EQ(main->CodeDetailFrame->width(), platform::tw(c.panelWidth.value_or(11500)));
+    EXPECT_EQ(main->CodeDetailFrame->width(), platform::tw(c.panelWidth.value_or(kWidthBefore)));
     EXPECT_EQ(main->txt(0)->isVisibleTo(main->CodeDetailFrame), c.detailShown);
     EXPECT_EQ(main->txt(1)->isVisibleTo(main->CodeDetailFrame), c.detailShown);
     EXPECT_EQ(main->btnMore->isVisibleTo(main->CodeDetailFrame), c.moreShown.value_or(true));
@@ -255,10 +311,10 @@ TEST_P(PlacementTest, PanelAndScrollBarFollowTheView)
 INSTANTIATE_TEST_SUITE_P(Views, PlacementTest,
                          ::testing::Values(PlacementCase{0, true, 3105, true, true, 0},
                                            PlacementCase{1, true, 3105, true, true, 0},
-                                           PlacementCase{2, std::nullopt, 10000, false, false, 1},
+                                           PlacementCase{2, std::nullopt, 11500, false, false, 1},
                                            PlacementCase{3, true, 3105, true, true, 2},
-                                           PlacementCase{4, false, 10000, false, false, 3},
-                                           PlacementCase{5, false, 10000, false, false, 4},
+                                           PlacementCase{4, false, std::nullopt, false, false, 3},
+                                           PlacementCase{5, false, std::nullopt, false, false, 4},
                                            PlacementCase{6, false, std::nullopt, false, std::nullopt, 5}));
 
 // ---- The data date.

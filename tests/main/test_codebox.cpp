@@ -382,8 +382,8 @@ TEST_F(CodeBoxTest, DmeposRowOfACodeStaysCurrentWhenTheMainGridFollows)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
-// The hidden main grid moved off the family's code (a re-query, a locate, a physician search) shows its row
-// in the boxes, and nothing of it is looked up in the family's table: the user typed nothing.
+// The hidden main grid moved off the family's code (a re-query, a locate, a physician search) leaves the
+// family's code in the boxes, and nothing of it is looked up in the family's table: the user typed nothing.
 TEST_F(CodeBoxTest, HiddenMainGridMovingOffTheFamilyCodeIsNotLookedUp)
 {
     const struct {
@@ -406,12 +406,14 @@ TEST_F(CodeBoxTest, HiddenMainGridMovingOffTheFamilyCodeIsNotLookedUp)
         platform::DataControl& data = (*main).*c.data;
         data.Recordset().FindFirst(QString(c.column) + " = ?", {QString(c.code)});
         (*main).*c.lastGood = c.code;
-        for (auto [codemod, box] : {std::pair{"99213", "99213 "}, {"12345", "12345 "}, {"0999926", "09999 26"}}) {
+        quietly(c.code);
+        for (const char* codemod : {"99213", "12345", "0999926"}) {
             rows().setAbsolutePosition(rowOf(codemod));
-            EXPECT_EQ(main->Text1(0)->text(), box);
+            EXPECT_EQ(main->Text1(0)->text(), c.code) << codemod;
             EXPECT_EQ(key(data, c.column), c.code) << codemod;
         }
         main->RefreshGrid();
+        EXPECT_EQ(main->Text1(0)->text(), c.code);
         EXPECT_EQ(currentCode(), "0999926");
         EXPECT_EQ(key(data, c.column), c.code);
         EXPECT_EQ((*main).*c.lastGood, c.code);

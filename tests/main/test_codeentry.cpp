@@ -1,5 +1,7 @@
 #include "support/StartedProgram.h"
 
+#include "sessions/frmKelva.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -25,6 +27,26 @@ protected:
         QTest::keyClicks(main->Text1(0), keys);
     }
     QString gridCode() { return main->Data1.Recordset()["CODEMOD"].Value().toString(); }
+    void enter(const QString& keys)
+    {
+        platform::SetFocus(main->Text1(0));
+        type(keys);
+        QTest::keyClick(main->Text1(0), Qt::Key_Return);
+    }
+    // The focus goes from the code box to a control, as a click on it moves it.
+    void leaveFor(QWidget* to)
+    {
+        platform::SetFocus(main->Text1(0));
+        platform::SetFocus(to);
+        settle();
+    }
+    // A click on a row of the main grid.
+    void clickRow(int row)
+    {
+        const QPoint at = main->dbg->visualRect(main->dbg->model()->index(row, 4)).center();
+        QTest::mouseClick(main->dbg->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
     QStringList recent()
     {
         QStringList list;
@@ -127,6 +149,81 @@ TEST_F(CodeEntryTest, CodePanelShowsTheRowOfTheGridShownWithItsOwnFee)
         EXPECT_EQ(main->Text1(1)->text(), feeText());
     }
     EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+// Ways of leaving a code box that holds an abandoned entry or the code the program wrote into it.
+struct Abandon {
+    const char* name;
+    std::function<void(frmMain&)> leave;
+};
+
+const Abandon kAbandons[] = {
+    {"Escape", [](frmMain& m) { QTest::keyClick(m.Text1(0), Qt::Key_Escape); }},
+    {"SessionList", [](frmMain& m) { platform::SetFocus(m.Combo1); }},
+    {"FeeKindList", [](frmMain& m) { platform::SetFocus(m.plimlist); }},
+};
+
+// After a settings Apply, the code the grid stood on at the Apply is the grid's code at the activation that
+// follows it, and never again: later an abandoned entry returns to the row the grid stands on, modifier and all.
+TEST_F(CodeEntryTest, AnAbandonedEntryAfterASettingsApplyReturnsToTheGridsRow)
+{
+    for (const Abandon& a : kAbandons) {
+        SCOPED_TRACE(a.name);
+        enter("99213");
+        ASSERT_EQ(gridCode(), "99213");
+        seam.onModal<frmKelva>([](frmKelva& w) { w.Command1_Click(1); });
+        main->mnuSettings_Click(1);
+        main->Form_Activate();  // the settings window closing
+        ASSERT_EQ(gridCode(), "99213");
+
+        enter("7001626");
+        ASSERT_EQ(gridCode(), "7001626");
+        // Another window opened and closed: the main window is activated again, twice.
+        main->Form_Activate();
+        main->Form_Activate();
+        platform::SetFocus(main->Text1(0));
+        type("700");
+        a.leave(*main);
+        settle();
+        EXPECT_EQ(gridCode(), "7001626");
+        EXPECT_EQ(main->Text1(0)->text(), "70016 26");
+    }
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+// A code shown because the user clicked a row of another view is no entry: touching the code box and leaving
+// it, in any way, stores nothing; a code typed afterwards is stored.
+TEST_F(CodeEntryTest, ACodeNeverTypedStaysOutOfTheRecentListWhateverTheBoxGoesThrough)
+{
+    enter("99213");
+    ASSERT_EQ(recent(), QStringList{"99213 "});
+    choose(views::KelvaOpps);
+    settle();
+    clickRow(3);
+    const QString clicked = gridCode();
+    ASSERT_NE(clicked, "99213");
+    choose(views::Kelva);
+    settle();
+    ASSERT_EQ(main->Text1(0)->text().trimmed(), clicked);
+    EXPECT_EQ(recent(), QStringList{"99213 "});
+
+    for (const Abandon& a : kAbandons) {
+        SCOPED_TRACE(a.name);
+        platform::SetFocus(main->Text1(0));
+        a.leave(*main);
+        settle();
+        EXPECT_EQ(recent(), QStringList{"99213 "});
+    }
+    // Leaving for the grid confirms the code the box shows; the recent list opened and closed again.
+    leaveFor(main->dbg);
+    QTest::mouseDClick(main->Text1(0), Qt::LeftButton);
+    settle();
+    leaveFor(main->dbg);
+    EXPECT_EQ(gridCode(), clicked);
+    EXPECT_EQ(recent(), QStringList{"99213 "});
+
+    enter("70016");
+    EXPECT_EQ(recent(), (QStringList{"70016 ", "99213 "}));
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ TEST_F(GridTest, FirstFocusGoesToTheFirstRowAndEmptiesTheRecentCodes)
     rows().setAbsolutePosition(3);
     main->dbg_GotFocus();
     EXPECT_EQ(rows().AbsolutePosition(), 0);
-    EXPECT_EQ(main->strCurrentCpt, "09999");
+    EXPECT_EQ(main->strCurrentCpt, "0999926");
     EXPECT_EQ(main->cmbNewCodes->count(), 0);
     EXPECT_FALSE(main->cmbNewCodes->isVisibleTo(main));
     EXPECT_TRUE(main->cmboCurrentView->isEnabled());
