@@ -244,16 +244,6 @@ protected:
         // The gap codes are merged already, so the gap update only says so.
         db().Execute("UPDATE PARMS_CL SET gapdate = '2014-01-01'");
     }
-    // Back to the main window alone, the busy cursor down.
-    void closeOthers()
-    {
-        for (platform::Form* f : platform::forms().loaded())
-            if (f != main)
-                f->Unload();
-        settle();
-        while (platform::busyCount() > 0)
-            platform::SetBusyCursor(0);
-    }
 };
 
 }  // namespace
@@ -324,7 +314,7 @@ TEST_P(CommandsTest, EveryEnabledItemOpensItsWindowOrRunsItsProcedure)
             break;
         }
         seam.verifyNothingLeft();
-        closeOthers();
+        closeOtherWindows();
     }
     EXPECT_GT(ran, 10);
 

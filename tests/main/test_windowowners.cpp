@@ -63,18 +63,7 @@ std::vector<ModelessCommand> modelessWindows()
     return o;
 }
 
-class WindowOwnersTest : public StartedProgram {
-protected:
-    void closeOthers()
-    {
-        for (platform::Form* f : platform::forms().loaded())
-            if (f != main)
-                f->Unload();
-        settle();
-        while (platform::busyCount() > 0)
-            platform::SetBusyCursor(0);
-    }
-};
+class WindowOwnersTest : public StartedProgram {};
 
 TEST_F(WindowOwnersTest, EveryModelessWindowIsATransientOfTheMainWindow)
 {
@@ -104,7 +93,7 @@ TEST_F(WindowOwnersTest, EveryModelessWindowIsATransientOfTheMainWindow)
             const Qt::WindowType type = f->windowHandle()->type();
             EXPECT_TRUE(type == Qt::Dialog || type == Qt::Tool) << "type " << type;
             opened.insert(o.name);
-            closeOthers();
+            closeOtherWindows();
         }
     }
     for (const ModelessCommand& o : table)

@@ -1,5 +1,7 @@
 #include "support/StartedProgram.h"
 
+#include "platform/forms/FormRegistry.h"
+
 void StartedProgram::SetUp()
 {
     SeamTest::SetUp();
@@ -74,4 +76,14 @@ void StartedProgram::goToCode(frmMain& w, const QString& codemod)
     w.Data1.Recordset().FindFirst(QStringLiteral("CODEMOD = ?"), {codemod});
     ASSERT_FALSE(w.Data1.Recordset().NoMatch()) << qPrintable(codemod);
     platform::setText(w.Text1(0), codemod);
+}
+
+void StartedProgram::closeOtherWindows()
+{
+    for (platform::Form* f : platform::forms().loaded())
+        if (f != main)
+            f->Unload();
+    settle();
+    while (platform::busyCount() > 0)
+        platform::SetBusyCursor(0);
 }

@@ -59,6 +59,8 @@ protected:
     void choose(int view);
     // The main grid on a code, with the code in the code box, as locating it leaves them.
     void goToCode(frmMain& w, const QString& codemod);
+    // Back to the main window alone: every other window unloaded, the busy cursor down.
+    void closeOtherWindows();
 
     testsupport::ProgramFolder folder;
     testsupport::FirstSession first;
