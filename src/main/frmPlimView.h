@@ -61,7 +61,6 @@ private:
     void wire();
     // Reads the main grid's rows on the main grid's row; the number of rows shown (none when unreadable).
     qint64 OpenMainGridRows(frmMain* main);
-    void FillFeeKinds(frmMain* main);
     frmMain* mainWindow() const;
     bool hasRow();
     int plimcol() const;
