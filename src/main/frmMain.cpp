@@ -26,6 +26,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 using platform::place;
@@ -60,14 +62,20 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
     return platform::newControl<QPushButton>(parent, QString::fromLatin1(name), left, top, width, height, text);
 }
 
-// The width in twips of a closed list in `parent` that shows each fixed fee kind whole.
+// The width in twips of a closed list in `parent` that shows each fixed fee kind whole in its field beside the
+// arrow, the field's margins included.
 int widestFeeKind(QWidget* parent)
 {
     QComboBox probe(parent);
+    probe.resize(200, 21);
+    QStyleOptionComboBox opt;
+    opt.initFrom(&probe);
+    const QRect field = probe.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &probe);
+    int text = 0;
     for (const db::FeeKind& kind : db::kFeeKinds)
         if (kind.caption)
-            probe.addItem(QString::fromLatin1(kind.caption));
-    return platform::twips(probe.sizeHint().width());
+            text = std::max(text, probe.fontMetrics().horizontalAdvance(QString::fromLatin1(kind.caption)));
+    return platform::twips(text + 8 + probe.width() - field.width());
 }
 
 }  // namespace
