@@ -48,7 +48,8 @@ public:
     // Shows the current row: its fee of the session's kind and its code.
     void ShowRow();
 
-    // "$" and the amount as "#0.00"; "$" alone for an empty value.
+    // The text of every fee box, the main window's and this one's: "$" and the amount as "#0.00"; "$" alone
+    // for an amount the row leaves empty (Null or blank).
     static QString FeeText(const dao::Variant& value);
     // CPT, one blank, MOD.
     static QString CodeText(dao::Recordset& row);
