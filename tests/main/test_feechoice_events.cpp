@@ -206,4 +206,20 @@ TEST_F(FeeLabelTest, TheListBesideTheFeeNamesTheAmountShownInEveryView)
     EXPECT_EQ(main->Text1(1)->text(), amountText(main->Data5.Recordset()["STATE"].Value()));
 }
 
+// Every fee box writes its amount by one rule: "$" and two decimals, "$" alone for an amount left empty.
+TEST(FeeTextTest, OneRuleForEveryAmount)
+{
+    const std::pair<dao::Variant, const char*> cases[] = {
+        {dao::Variant(), "$"},
+        {dao::Variant(QString()), "$"},
+        {dao::Variant(QStringLiteral("  ")), "$"},
+        {dao::Variant(0.0), "$0.00"},
+        {dao::Variant(12.5), "$12.50"},
+        {dao::Variant(1234.567), "$1234.57"},
+        {dao::Variant(QStringLiteral("8.09")), "$8.09"},
+    };
+    for (const auto& [amount, text] : cases)
+        EXPECT_EQ(frmPlimView::FeeText(amount), text) << qPrintable(amount.toString());
+}
+
 }  // namespace
