@@ -18,6 +18,7 @@
 #include "platform/seam/Seam.h"
 
 #include "app/FirstTime.h"
+#include "db/feequery.h"
 #include "db/parmsrow.h"
 #include "db/sessions.h"
 
@@ -25,6 +26,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 using platform::place;
@@ -57,6 +60,22 @@ QComboBox* comboBox(QWidget* parent, const char* name, int left, int top, int wi
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
 {
     return platform::newControl<QPushButton>(parent, QString::fromLatin1(name), left, top, width, height, text);
+}
+
+// The width in twips of a closed list in `parent` that shows each fixed fee kind whole in its field beside the
+// arrow, the field's margins included.
+int widestFeeKind(QWidget* parent)
+{
+    QComboBox probe(parent);
+    probe.resize(200, 21);
+    QStyleOptionComboBox opt;
+    opt.initFrom(&probe);
+    const QRect field = probe.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &probe);
+    int text = 0;
+    for (const db::FeeKind& kind : db::kFeeKinds)
+        if (kind.caption)
+            text = std::max(text, probe.fontMetrics().horizontalAdvance(QString::fromLatin1(kind.caption)));
+    return platform::twips(text + 8 + probe.width() - field.width());
 }
 
 }  // namespace
@@ -261,18 +280,20 @@ void frmMain::makeTopPanel()
 
     cmboCurrentView = comboBox(Frame1, "cmboCurrentView", 120, 180, 2400, false);
     platform::addItem(cmboCurrentView, views::caption(views::Kelva));
-    // The column right of the code box is wide enough for the longest fee kind ("Non Facility Participating Fee").
-    Command2 = button(Frame1, "Command2", QStringLiteral("KELVA Floating Window"), 2640, 180, 2640, 315);
-    Combo1 = comboBox(Frame1, "Combo1", 120, 560, 5160, false);
+    // The column right of the code box is as wide as the closed fee-kind list needs to show the longest fee kind
+    // ("Non Facility Non Participating Fee") whole; the fee-scale frame stands right of it.
+    const int column = std::max(2640, widestFeeKind(Frame1));
+    Command2 = button(Frame1, "Command2", QStringLiteral("KELVA Floating Window"), 2640, 180, column, 315);
+    Combo1 = comboBox(Frame1, "Combo1", 120, 560, 2520 + column, false);
     Text1.add(0, textBox(Frame1, "Text1_0", 120, 940, 1200, 315));
     Command3 = button(Frame1, "Command3", QStringLiteral("Locate Code"), 1380, 940, 1140, 315);
-    plimlist = comboBox(Frame1, "plimlist", 2640, 940, 2640, false);
+    plimlist = comboBox(Frame1, "plimlist", 2640, 940, column, false);
     plimscroll = platform::newControl<ScrollBar>(Frame1, "plimscroll", 120, 1320, 2400, 255, Qt::Horizontal);
     plimscroll->setMin(0);
     plimscroll->setMax(0);
     plimscroll->setSmallChange(1);
     plimscroll->setLargeChange(1);
-    Text1.add(1, textBox(Frame1, "Text1_1", 2640, 1300, 2640, 315));
+    Text1.add(1, textBox(Frame1, "Text1_1", 2640, 1300, column, 315));
     Text1(1)->setReadOnly(true);
     QFont codeFont = Text1(0)->font();
     codeFont.setBold(true);
@@ -302,7 +323,7 @@ void frmMain::makeTopPanel()
 
     Frame4 = new QGroupBox(QStringLiteral("KELVA Settings"), Frame1);
     Frame4->setObjectName(QStringLiteral("Frame4"));
-    place(Frame4, 5400, 60, 5745, 1580);
+    place(Frame4, 2640 + column + 120, 60, 5745, 1580);
     caption(Frame4, QStringLiteral("CF:"), 120, 320, 400, 255);
     kelvacf = textBox(Frame4, "kelvacf", 540, 280, 1000, 315);
     cfadjust = textBox(Frame4, "cfadjust", 1620, 280, 900, 315);

@@ -198,6 +198,15 @@ public:
     void SetFamilyRecordSources();  // the J-code, ASC and Lab grids' queries, the DRG base rate
     void BuildStateLists();
 
+    // Fills a fee-kind list, the code panel's or the quick view's, without running its click: in a family view
+    // the code panel's list names the family's amount alone and stands disabled; otherwise the eleven fee kinds
+    // with the session's schedule names, the session's kind chosen.
+    void FillFeeKinds(QComboBox* list);
+    // The main grid's column of the session's fee kind: PLIMCOL, or the participating fee when it names none.
+    int FeeKindColumn();
+    // The code panel's list and fee box after the view or its state changed (frmMain_views.cpp).
+    void ShowFeeOfView();
+
     // ==== frmMain_views.cpp
     void cmboCurrentView_Click();
     void ShowViewGrid();

@@ -447,27 +447,20 @@ bool drgCheck(frmMain& f, int index)
 
 QString frmMain::FeeBoxText()
 {
-    // The family views show their grid's own fee of the current row: the state's fee, the J code's
-    // participating price, the local ASC payment rate, the DRG payment.
-    static const db::CodeFamilyRows<const char*> feeFields = {{"STATE", "STATE", "PAR", "ASCPAYRATE", "DRG Rate"}};
+    // The family views show their grid's own fee of the current row (the view row names its field).
     const views::ViewRow* shown = views::rowAt(platform::listIndex(cmboCurrentView));
     dao::Variant fee;
-    if (shown && shown->family != db::Kelva) {
+    if (shown && shown->feeField) {
         DataControl& data = this->*shown->data;
         if (!data.hasCurrentRecord())
             return QStringLiteral("$");
-        const char* field = feeFields[shown->family];
-        platform::resumeNext([&] { fee = data.Recordset()[QString::fromLatin1(field)].Value(); });
+        platform::resumeNext([&] { fee = data.Recordset()[QString::fromLatin1(shown->feeField)].Value(); });
     } else {
         if (!Data1.hasCurrentRecord())
             return QStringLiteral("$");
-        const int column = int(dao::CLng(CurrentSession().value(db::SessionRow::PLIMCOL)));
-        fee = Data1.Recordset().Fields(column).Value();
+        fee = Data1.Recordset().Fields(FeeKindColumn()).Value();
     }
-    // A price the table leaves empty (Null or an empty text) shows as "$" alone.
-    if (fee.isNull() || fee.toString().trimmed().isEmpty())
-        return QStringLiteral("$");
-    return QLatin1Char('$') + jet::format(fee, QStringLiteral("#0.00"));
+    return frmPlimView::FeeText(fee);
 }
 
 // ---- The lookup while typing.
@@ -799,6 +792,8 @@ void frmMain::plimlist_Click()
 {
     if (g().PlimListHasFocus == 0)
         return;  // the program's own selection (a session load) stores nothing
+    if (!views::physician(platform::listIndex(cmboCurrentView)))
+        return;  // a family view's list names the family's amount: the session's fee kind stays
     // The entry chosen, by its place in the list: two entries of one text keep their own columns.
     const int index = platform::listIndex(plimlist);
     if (index < 0 || index >= int(db::kFeeKinds.size()))

@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 // The DMEPOS, Lab and J-code views: their state box, record sources, grid columns and arms.
@@ -196,6 +197,8 @@ void frmMain::Combo3_Click()
     if (view != Dmepos && view != LabFees && view != JCodes)
         return;
     const QString chosen = Combo3->currentText();
+    // The list beside the fee box names the state's amount.
+    const auto relabel = qScopeGuard([this] { ShowFeeOfView(); });
     try {
         if (view == JCodes) {
             const QString code = currentHcpcs(Data7);

@@ -407,9 +407,7 @@ void frmMain::dbg_Change()
         return;
     if (dao::CLng(CurrentSession().value(db::SessionRow::PLIMCOL)) != c)
         return;
-    const QString text = dbg->Text();
-    const QString fee =
-        QLatin1Char('$') + (text.isEmpty() ? QString() : jet::format(dao::Variant(text), QStringLiteral("#0.00")));
+    const QString fee = frmPlimView::FeeText(dao::Variant(dbg->Text()));
     platform::setText(Text1(1), fee);
     if (g().PlimViewActive == -1) {
         if (frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>())

@@ -12,6 +12,7 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 
+#include <QSignalBlocker>
 #include <QVariant>
 
 using gridlayout::Size;
@@ -350,29 +351,50 @@ void frmMain::SetScheduleCaptions()
 
 void frmMain::FillFeeChoiceList()
 {
-    QStringList scheduleNames;
-    for (int col = db::feecol::S1; col <= db::feecol::S5; ++col)
-        scheduleNames << gridColumn(dbg, col).Caption();
-    const QStringList captions = db::feeKindCaptions(scheduleNames);
+    FillFeeKinds(plimlist);
+    platform::setText(Text1(1), FeeBoxText());
+}
 
-    // A PLIMCOL that names no fee kind shows the participating fee, the column's default.
+int frmMain::FeeKindColumn()
+{
     const dao::Variant stored = CurrentSession().value(db::SessionRow::PLIMCOL);
-    int selected = 0;
-    if (!stored.isNull() && stored.isNumeric())
-        selected = std::max(0, db::feeKindIndex(static_cast<int>(dao::CLng(stored))));
-    const int plimcol = db::kFeeKinds[static_cast<size_t>(selected)].position;
+    const int column = stored.isNumeric() ? int(dao::CLng(stored)) : db::feecol::NPart;
+    return db::feeKindIndex(column) >= 0 ? column : db::feecol::NPart;
+}
 
-    platform::clearList(plimlist);
-    for (int i = 0; i < captions.size(); ++i)
-        platform::addItem(plimlist, captions[i], db::kFeeKinds[static_cast<size_t>(i)].position);
-
-    QString fee;
-    dao::Recordset& rows = Data1.Recordset();
-    if (!rows.BOF() && !rows.EOF())
-        fee = QStringLiteral("$") + jet::format(rows.Fields(plimcol).Value(), QStringLiteral("#0.00"));
-    platform::setText(Text1(1), fee);
-    // The list shows the kind the box shows (the list has no focus, so its click changes nothing).
-    platform::setListIndex(plimlist, selected);
+void frmMain::FillFeeKinds(QComboBox* list)
+{
+    QStringList entries;
+    int chosen = 0;
+    const views::ViewRow* shown = views::rowAt(platform::listIndex(cmboCurrentView));
+    const bool familyAmount = list == plimlist && shown && shown->feeName;
+    if (familyAmount) {
+        // The family's amount by the heading of its grid column, with the state the grid shows.
+        QString name = QString::fromLatin1(shown->feeName);
+        if (const db::Field<QString>* state = db::family(shown->family).state)
+            name.replace(QLatin1String("%1"), Parms().value(*state).toString());
+        entries << name;
+    } else {
+        // An unnamed schedule keeps the grid's caption, or the query's column name before the grid has one.
+        const db::SessionRow session = CurrentSession();
+        QStringList scheduleNames;
+        for (int i = 0; i < 5; ++i) {
+            const int col = db::feecol::S1 + i;
+            const dao::Variant name = session.value(db::SessionRow::scheduleName(i));
+            if (!name.isNull())
+                scheduleNames << name.toString();
+            else if (dbg->ColumnCount() > col)
+                scheduleNames << dbg->Columns(col).Caption();
+            else
+                scheduleNames << QString::fromLatin1(db::feeQueryColumns()[std::size_t(col)]);
+        }
+        entries = db::feeKindCaptions(scheduleNames);
+        chosen = db::feeKindIndex(FeeKindColumn());
+    }
+    const QSignalBlocker block(list);
+    platform::fillList(list, entries);
+    list->setCurrentIndex(chosen);
+    list->setEnabled(!familyAmount);
 }
 
 void frmMain::SetFamilyRecordSources()

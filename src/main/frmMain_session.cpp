@@ -14,22 +14,6 @@
 
 #include <QSignalBlocker>
 
-namespace {
-
-// Fills a fee-kind list with the eleven entries and selects the one standing for column `plimcol` (none
-// when it is none of them). The selection is the program's: no click handler runs, nothing is written.
-void fillFeeKinds(QComboBox* list, const QStringList& captions, const dao::Variant& plimcol)
-{
-    platform::fillList(list, captions);
-    int index = -1;
-    if (!plimcol.isNull() && plimcol.isNumeric())
-        index = db::feeKindIndex(int(plimcol.toLongLong()));
-    const QSignalBlocker block(list);
-    list->setCurrentIndex(index);
-}
-
-}  // namespace
-
 void frmMain::LoadSessionSettings()
 {
     using Row = db::SessionRow;
@@ -44,17 +28,6 @@ void frmMain::LoadSessionSettings()
     const int useWorkAdj = row.get(Row::CURUSEADJ) ? -1 : 0;
     const db::FeeFactors factors = db::feeFactors(row);
     const dao::Variant geoloc = row.value(Row::GEOLOC);
-    const dao::Variant plimcol = row.value(Row::PLIMCOL);
-    QStringList scheduleNames;
-    for (int i = 0; i < 5; ++i) {
-        const dao::Variant v = row.value(Row::scheduleName(i));
-        if (!v.isNull())
-            scheduleNames << v.toString();
-        else if (dbg->ColumnCount() > db::feecol::S1 + i)
-            scheduleNames << dbg->Columns(db::feecol::S1 + i).Caption();  // an unnamed schedule keeps its caption
-        else
-            scheduleNames << QString::fromLatin1(db::feeQueryColumns()[std::size_t(db::feecol::S1 + i)]);
-    }
 
     Globals& v = g();
     v.CurSesName = name;
@@ -81,11 +54,10 @@ void frmMain::LoadSessionSettings()
     if (!geoloc.isNull())
         platform::setText(Label4, geoloc.toString());
 
-    const QStringList captions = db::feeKindCaptions(scheduleNames);
-    fillFeeKinds(plimlist, captions, plimcol);
+    FillFeeKinds(plimlist);
     if (g().PlimViewActive != 0) {
         if (frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>())
-            fillFeeKinds(view->plimlist, captions, plimcol);
+            FillFeeKinds(view->plimlist);
     }
 }
 
@@ -146,26 +118,6 @@ void followSessionLocality(frmMain& f)
     edit.Update();
 }
 
-// The eleven fee kinds with the captions of S1..S5 that the grid shows for the session: its names for
-// them, the grid's own caption for a schedule it leaves unnamed.
-QStringList feeKindsOfGrid(frmMain& f)
-{
-    QStringList names;
-    for (int i = 0; i < 5; ++i) {
-        const int col = db::feecol::S1 + i;
-        const dao::Variant name = f.CurrentSession().value(db::SessionRow::scheduleName(i));
-        if (!name.isNull())
-            names << name.toString();
-        else if (f.dbg->ColumnCount() > col)
-            names << f.dbg->Columns(col).Caption();
-        else if (f.plimlist->count() == 11)
-            names << f.plimlist->itemText(6 + i);
-        else
-            names << QString::fromLatin1(db::feeQueryColumns()[std::size_t(col)]);
-    }
-    return db::feeKindCaptions(names);
-}
-
 // Selects the entry of `name` in the session list (its click runs).
 void selectSession(frmMain& f, const QString& name)
 {
@@ -183,24 +135,16 @@ void loadSessionAndGrid(frmMain& f)
     f.RefreshGrid();
 }
 
-// The fee-kind lists (the code panel's and the quick view's) and the fee box show the session's kind.
+// The fee-kind lists (the code panel's and the quick view's) and the fee box show the session's kind, with
+// the captions of the grid just laid out for it.
 void showSessionFeeKind(frmMain& f)
 {
-    const dao::Variant plimcol = f.CurrentSession().value(db::SessionRow::PLIMCOL);
-    const int kind = plimcol.isNumeric() ? db::feeKindIndex(int(plimcol.toLongLong())) : -1;
-    const QStringList kinds = feeKindsOfGrid(f);
-    auto refill = [&](QComboBox* list) {
-        platform::fillList(list, kinds);
-        const QSignalBlocker block(list);
-        list->setCurrentIndex(kind);
-    };
-    refill(f.plimlist);
-    auto& rs = f.Data1.Recordset();
-    if (kind >= 0 && rs.RecordCount() > 0 && !rs.EOF() && !rs.BOF())
-        platform::setText(f.Text1(1), frmPlimView::FeeText(rs.Fields(int(plimcol.toLongLong())).Value()));
+    f.FillFeeKinds(f.plimlist);
+    if (f.Data1.hasCurrentRecord())
+        platform::setText(f.Text1(1), f.FeeBoxText());
     if (g().PlimViewActive == -1)
         if (frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>())
-            refill(view->plimlist);
+            f.FillFeeKinds(view->plimlist);
 }
 
 }  // namespace

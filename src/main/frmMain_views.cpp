@@ -8,6 +8,8 @@
 #include "db/sessions.h"
 #include "platform/seam/Seam.h"
 
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
@@ -223,7 +225,7 @@ void frmMain::makeFamilyPanels()
     auto frame = [this](const char* name, const QString& title) {
         auto* f = new QGroupBox(title, Frame1);
         f->setObjectName(QString::fromLatin1(name));
-        place(f, 5400, 60, 5745, 1580);
+        place(f, platform::leftOf(Frame4), 60, 5745, 1580);
         f->hide();
         return f;
     };
@@ -237,6 +239,10 @@ void frmMain::makeFamilyPanels()
         control->show();
     };
     into(Combo3, Frame6, 120, 400, 1200);
+    // The state list reads in the window's font, in its box and in its drop-down alike.
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo3, Combo3->lineEdit(), Combo3->view()})
+        if (w)
+            w->setFont(cmboCurrentView->font());
     into(Command5, Frame6, 1440, 400, 1800);
     Command5->hide();
     into(ASCcmboDropDown, ASCFrame, 120, 400, 3000);
@@ -338,10 +344,23 @@ void frmMain::cmboCurrentView_Click()
         seam().MsgBox(e.description, vbOKOnly);
     }
 
+    // The fee box and the list beside it: the amount of the view shown, and its name.
+    ShowFeeOfView();
+
     SetBusyCursor(0);
     if (t == views::caption(DrgCodes) || t == views::caption(KelvaOpps))
         Combo1->setEnabled(false);
     seam().DoEvents();
+}
+
+void frmMain::ShowFeeOfView()
+{
+    platform::resumeNext([this] {
+        FillFeeKinds(plimlist);
+        // The box only shows the amount: in a family view its change would look the code box up again.
+        const QSignalBlocker quiet(Text1(1));
+        Text1(1)->setText(FeeBoxText());
+    });
 }
 
 // The arms of "KELVA" and "KELVA OPPS": the main grid over all codes of the session (or of the OPPS rows of

@@ -92,7 +92,8 @@ frmPlimView::frmPlimView()
     place(Label1(1), 1485, 405, 495, 255);
     Label1.add(0, new QLabel(QStringLiteral("Code"), this));
     place(Label1(0), 105, 390, 495, 255);
-    Command1 = platform::newControl<QPushButton>(this, "Command1", 165, 360, 1260, 240, QStringLiteral("Locate Code"));
+    // "Locate Code" takes the place of "Find" while the code box has the focus, right of the "Code" caption.
+    Command1 = platform::newControl<QPushButton>(this, "Command1", 630, 360, 1260, 240, QStringLiteral("Locate Code"));
     Command1->hide();
     Command2 = platform::newControl<QPushButton>(this, "Command2", 750, 390, 690, 225, QStringLiteral("Find"));
     Command3 = platform::newControl<QPushButton>(this, "Command3", 2220, 390, 690, 240, QStringLiteral("Help"));
@@ -106,12 +107,14 @@ frmPlimView::frmPlimView()
     wire();
 }
 
-// The window is at least as wide as its title needs in the title bar. The room that adds goes between the code
-// and the fee: the list and the bar widen, and what stands at the right keeps its place from the right edge.
+// The window is at least as wide as its title needs in the title bar, and as "Locate Code" needs between the
+// "Code" and "Fee" captions. The room that adds goes between the code and the fee: the list and the bar widen,
+// and what stands at the right keeps its place from the right edge.
 void frmPlimView::fitTitle()
 {
     const int design = platform::tw(3015);
-    const int extra = std::max(0, platform::titleBarWidth(Caption()) - design);
+    const int locate = Command1->geometry().right() + 1 + platform::tw(60) - Label1(1)->x();
+    const int extra = std::max({0, platform::titleBarWidth(Caption()) - design, locate});
     setFixedSize(design + extra, platform::tw(1440));
     for (QWidget* w : std::initializer_list<QWidget*>{plimlist, plimscroll})
         w->resize(w->width() + extra, w->height());
@@ -170,14 +173,13 @@ int frmPlimView::plimcol() const
     auto& session = main->Data3.Recordset();
     if (!onRow(session))
         return db::feecol::NPart;
-    const dao::Variant v = main->CurrentSession().value(db::SessionRow::PLIMCOL);
-    const int col = v.isNumeric() ? int(v.toLongLong()) : db::feecol::NPart;
-    return db::feeKindIndex(col) >= 0 ? col : db::feecol::NPart;
+    return main->FeeKindColumn();
 }
 
 QString frmPlimView::FeeText(const dao::Variant& value)
 {
-    if (value.isNull() || value.toString().isEmpty())
+    // An amount the row leaves empty (Null, or a text of blanks) shows as "$" alone.
+    if (value.isNull() || value.toString().trimmed().isEmpty())
         return QStringLiteral("$");
     return QStringLiteral("$") + jet::format(value, QStringLiteral("#0.00"));
 }
@@ -224,7 +226,8 @@ void frmPlimView::Form_Load()
 
     plimscroll->setMax(lastPosition(mainRows));
     plimscroll->setLargeChange(1);
-    FillFeeKinds(main);
+    if (main)
+        main->FillFeeKinds(plimlist);
 
     // The fee and the code of the row shown.
     if (main && main->Data1.hasRecordset() && onRow(main->Data1.Recordset()))
@@ -267,25 +270,6 @@ qint64 frmPlimView::OpenMainGridRows(frmMain* main)
     });
     // Rows that cannot be read are shown as none: "$" and an empty code box, nothing moves.
     return read ? mainRows : 0;
-}
-
-void frmPlimView::FillFeeKinds(frmMain* main)
-{
-    // The eleven kinds as the code panel offers them (the session's names for S1..S5); the session's kind
-    // selected.
-    QStringList scheduleNames;
-    for (int i = 0; i < 5; ++i) {
-        const int col = db::feecol::S1 + i;
-        if (main && main->plimlist->count() == 11)
-            scheduleNames << main->plimlist->itemText(6 + i);
-        else if (main && main->dbg->ColumnCount() > col)
-            scheduleNames << main->dbg->Columns(col).Caption();
-        else
-            scheduleNames << QString::fromLatin1(db::feeQueryColumns()[std::size_t(col)]);
-    }
-    platform::fillList(plimlist, db::feeKindCaptions(scheduleNames));
-    const QSignalBlocker block(plimlist);
-    plimlist->setCurrentIndex(db::feeKindIndex(plimcol()));
 }
 
 void frmPlimView::Form_Unload(int&)

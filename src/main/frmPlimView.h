@@ -48,7 +48,8 @@ public:
     // Shows the current row: its fee of the session's kind and its code.
     void ShowRow();
 
-    // "$" and the amount as "#0.00"; "$" alone for an empty value.
+    // The text of every fee box, the main window's and this one's: "$" and the amount as "#0.00"; "$" alone
+    // for an amount the row leaves empty (Null or blank).
     static QString FeeText(const dao::Variant& value);
     // CPT, one blank, MOD.
     static QString CodeText(dao::Recordset& row);
@@ -61,7 +62,6 @@ private:
     void wire();
     // Reads the main grid's rows on the main grid's row; the number of rows shown (none when unreadable).
     qint64 OpenMainGridRows(frmMain* main);
-    void FillFeeKinds(frmMain* main);
     frmMain* mainWindow() const;
     bool hasRow();
     int plimcol() const;

@@ -43,6 +43,11 @@ struct ViewRow {
     void (*taggedCodes)(frmMain&);
     TaggedTexts (*taggedTexts)(frmMain&);  // nullptr for the physician views
     void (*formatGrid)(frmMain&);          // after a new record source; nullptr: the columns stay as made
+    // The amount the fee box shows in a family view: its field in the family's rows and its name beside the
+    // box, the heading of its grid column ("%1": the family's state). nullptr in the physician views, whose
+    // box shows the session's fee kind.
+    const char* feeField;
+    const char* feeName;
 };
 
 extern const std::array<ViewRow, kViewCount> kViews;

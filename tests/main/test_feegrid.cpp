@@ -102,8 +102,9 @@ TEST_F(FeeGridTest, FeeKindIsSelectedByPositionWithoutWritingBack)
         {24, "Medicaid", 5},
         {44, "Medicaid", 6},
         {48, "Medicaid", 10},
-        {25, "Medicaid", -1},
-        {dao::Variant(), "Medicaid", -1},
+        // A column that names no fee kind is shown as the participating fee, as the fee box shows it.
+        {25, "Medicaid", 0},
+        {dao::Variant(), "Medicaid", 0},
         // A schedule named like a Medicare amount is still the schedule's entry.
         {44, "Facility Limiting Fee", 6},  // S1NAME holds 25 characters
     };

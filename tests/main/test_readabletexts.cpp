@@ -10,7 +10,9 @@
 #include "support/ReadableTexts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,6 +24,7 @@ namespace {
 
 using testsupport::clippedTexts;
 using testsupport::cutCells;
+using testsupport::cutEntries;
 using testsupport::cutTexts;
 
 class ReadableTextsTest : public StartedProgram {
@@ -117,6 +120,13 @@ TEST_F(ReadableTextsTest, QuickViewShowsItsTitleAndTextsWhole)
     EXPECT_EQ(view->height(), platform::tw(1440));
     EXPECT_EQ(cutTexts(view), QStringList());
     EXPECT_EQ(clippedTexts(view), QStringList());
+    EXPECT_EQ(cutEntries(view->plimlist), QStringList());
+    // With the focus in the code box its "Locate Code" button shows: it and the "Code" caption both whole.
+    view->Text1_GotFocus(0);
+    ASSERT_TRUE(view->Command1->isVisibleTo(view));
+    testsupport::saveShot(view, QStringLiteral("quickview-code"));
+    EXPECT_EQ(cutTexts(view), QStringList());
+    EXPECT_EQ(clippedTexts(view), QStringList());
     // The controls at the right keep their designed distance from the right edge.
     EXPECT_EQ(view->width() - view->Command3->geometry().right() - 1, platform::tw(3015 - 2910));
     EXPECT_EQ(view->width() - view->plimlist->geometry().right() - 1, platform::tw(3015 - 2925));
@@ -144,6 +154,15 @@ TEST_P(ViewSizeTest, EveryViewShowsItsTextsWhole)
                                       .arg(GetParam().height()));
         EXPECT_EQ(cutTexts(&w), QStringList());
         EXPECT_EQ(clippedTexts(&w), QStringList());
+        // Every entry of the fee-kind list and of the state list shows whole once chosen, the state list in
+        // the window's font.
+        EXPECT_EQ(cutEntries(w.plimlist), QStringList());
+        if (w.Combo3->isVisibleTo(&w)) {
+            EXPECT_EQ(cutEntries(w.Combo3), QStringList());
+            EXPECT_EQ(w.Combo3->font(), w.cmboCurrentView->font());
+            EXPECT_EQ(w.Combo3->lineEdit()->font(), w.cmboCurrentView->font());
+            EXPECT_EQ(w.Combo3->view()->font(), w.cmboCurrentView->view()->font());
+        }
     }
 }
 

@@ -79,16 +79,22 @@ bool buttonCut(const QAbstractButton* b)
     return fm.horizontalAdvance(text) > room.width() || fm.height() > room.height();
 }
 
-// The entry a combo box shows, in its field beside the arrow.
-bool comboCut(const QComboBox* box)
+// An entry of a combo box shown in its field beside the arrow.
+bool comboCut(const QComboBox* box, const QString& text)
 {
-    if (box->currentText().isEmpty())
+    if (text.isEmpty())
         return false;
     QStyleOptionComboBox opt;
     opt.initFrom(box);
     opt.editable = box->isEditable();
     const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
-    return box->fontMetrics().horizontalAdvance(box->currentText()) + 4 > room.width();
+    return box->fontMetrics().horizontalAdvance(text) + 4 > room.width();
+}
+
+// The entry a combo box shows.
+bool comboCut(const QComboBox* box)
+{
+    return comboCut(box, box->currentText());
 }
 
 bool titleCut(const QGroupBox* g)
@@ -221,6 +227,15 @@ QStringList clippedTexts(QWidget* window)
             check(b, b->text());
     for (QGroupBox* g : window->findChildren<QGroupBox*>())
         check(g, g->title());
+    return cut;
+}
+
+QStringList cutEntries(const QComboBox* list)
+{
+    QStringList cut;
+    for (int i = 0; i < list->count(); ++i)
+        if (comboCut(list, list->itemText(i)))
+            cut << name(list, list->itemText(i));
     return cut;
 }
 

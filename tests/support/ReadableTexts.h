@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QWidget;
 namespace platform {
 class DBGrid;
@@ -20,6 +21,9 @@ QStringList cutTexts(QWidget* window);
 // outside a frame or panel that holds them, or under a control placed over them: whole in their own box, but
 // not whole on the screen (a text wholly out of sight is not counted). Each as "<object name>: <text>".
 QStringList clippedTexts(QWidget* window);
+
+// The entries of a closed list that would not show whole in its field beside the arrow when chosen.
+QStringList cutEntries(const QComboBox* list);
 
 // The cells of a grid's rows (all of them, shown or scrolled away) whose text does not fit its column;
 // only the given columns when some are given.
