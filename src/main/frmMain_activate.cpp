@@ -39,12 +39,9 @@ void clearRequest(frmMain& f)
 // were written with the row and stay.
 void refreshScheduleFeeBoxes(frmMain& f)
 {
-    if (!f.Data3.hasRecordset() || !f.Data1.hasRecordset() || platform::listIndex(f.cmboCurrentView) > views::KelvaOpps)
+    if (!f.Data3.hasRecordset() || !f.Data1.hasRecordset() || !views::physician(platform::listIndex(f.cmboCurrentView)))
         return;  // a family view's fee box shows the family's own fee
-    const dao::Variant plimcol = f.CurrentSession().value(db::SessionRow::PLIMCOL);
-    if (!plimcol.isNumeric())
-        return;
-    const int col = int(plimcol.toLongLong());
+    const int col = f.FeeKindColumn();
     if (col < db::feecol::S1 || col > db::feecol::S5)
         return;
     auto& rs = f.Data1.Recordset();
@@ -134,7 +131,7 @@ void frmMain::Form_Activate()
     }
     // A code that cannot be located leaves the grid where it is. In a family view the code box shows the
     // family grid's code, not a code of the hidden main grid, which stays where it is.
-    if (platform::listIndex(cmboCurrentView) < views::Dmepos)
+    if (views::physician(platform::listIndex(cmboCurrentView)))
         platform::resumeNext([&] { LocateCode(); });
     PlaceForView();
     CheckDataDate();

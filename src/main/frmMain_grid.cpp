@@ -405,7 +405,7 @@ void frmMain::dbg_Change()
     const int c = dbg->Col();
     if (!isSchedule(c) || !Data3.hasRecordset())
         return;
-    if (dao::CLng(CurrentSession().value(db::SessionRow::PLIMCOL)) != c)
+    if (FeeKindColumn() != c)
         return;
     const QString fee = frmPlimView::FeeText(dao::Variant(dbg->Text()));
     platform::setText(Text1(1), fee);
