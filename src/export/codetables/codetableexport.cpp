@@ -326,12 +326,7 @@ public:
                 break;
             }
         } catch (const dao::Error& e) {
-            if (!staged) {
-                fail(e);
-                return;
-            }
-            staged->abandon();
-            fail(staged->named(e));
+            fail(staged ? staged->giveUp(e) : e);
         }
     }
 

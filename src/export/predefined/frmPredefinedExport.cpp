@@ -276,13 +276,7 @@ void frmPredefinedExport::Failure(platform::LongRun& run, const dao::Error& e, e
     // What was appended before the failure is written out; a file that cannot take it keeps what it had.
     platform::resumeNext([this] { ReleaseTarget(); });
     PointDataAtMainDb();
-    if (staged == nullptr) {
-        run.fail(e, platform::LongRun::Order::StepFirst);
-    } else {
-        // No passing file is left while the user reads why.
-        staged->abandon();
-        run.fail(staged->named(e), platform::LongRun::Order::StepFirst);
-    }
+    run.fail(staged ? staged->giveUp(e) : e, platform::LongRun::Order::StepFirst);
     run.returnToFolder();
 }
 

@@ -202,6 +202,12 @@ dao::Error StagedFile::named(const dao::Error& e) const
     return dao::Error(e.number, text);
 }
 
+dao::Error StagedFile::giveUp(const dao::Error& e)
+{
+    abandon();
+    return named(e);
+}
+
 void StagedFile::commit()
 {
     if (!open_ || !QFileInfo(path_).isFile())

@@ -108,6 +108,9 @@ public:
     // A failure of the write as the user reads it: wherever its description names the passing file, it
     // names the chosen one.
     dao::Error named(const dao::Error& e) const;
+    // The write abandoned after failure `e`, which comes back named as the user reads it: no passing file is
+    // left while the user reads why.
+    dao::Error giveUp(const dao::Error& e);
 
 private:
     QString target_;

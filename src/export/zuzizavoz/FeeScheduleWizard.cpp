@@ -249,9 +249,7 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         run.lowerCursor();
         // The rows appended so far are written out, and no passing file is left while the user reads why.
         platform::resumeNext([this] { ReleaseSheet(); });
-        const dao::Error shown = staged ? staged->named(e) : e;
-        if (staged)
-            staged->abandon();
+        const dao::Error shown = staged ? staged->giveUp(e) : e;
         // This export names the step and the error in one message.
         seam().MsgBox(run.stepText() + QStringLiteral("- ") + shown.description, vbOKOnly);
     }
@@ -353,10 +351,7 @@ void FeeScheduleWizard::Create_Table(const QString& key)
     } catch (const dao::Error& e) {
         if (file.isOpen())
             file.close();
-        const dao::Error shown = staged ? staged->named(e) : e;
-        // No passing file is left while the user reads why.
-        if (staged)
-            staged->abandon();
+        const dao::Error shown = staged ? staged->giveUp(e) : e;
         run.closeProgress();
         seam().SetMousePointer(vbDefault);
         seam().MsgBox(run.stepText() + QStringLiteral(" -> ") + shown.description, vbOKOnly);

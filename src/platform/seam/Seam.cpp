@@ -1,5 +1,6 @@
 #include "platform/seam/QtSeam.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace platform {
@@ -23,20 +24,14 @@ QStringList Seam::PrinterNames()
 
 const QString kHelpNotOpened = QStringLiteral("Could not open a browser for viewing the help topic.");
 
-namespace {
-// What a topic without its page says: the page asked for, as it lies in the program folder.
-QString noHelpPageMessage(const QString& helpFile, int context)
-{
-    const QString page = QStringLiteral("help/%1/%2.html").arg(QFileInfo(helpFile).completeBaseName()).arg(context);
-    return QStringLiteral("No help page is installed for this topic (%1).").arg(page);
-}
-}  // namespace
-
 void openHelpPage(Seam& s, const QString& helpFile, int context)
 {
-    const QString page = helpPagePath(QFileInfo(helpFile).absolutePath(), helpFile, context);
+    const QDir folder = QFileInfo(helpFile).absoluteDir();
+    const QString page = helpPagePath(folder.path(), helpFile, context);
     if (!QFileInfo::exists(page)) {
-        s.MsgBox(noHelpPageMessage(helpFile, context), vbOKOnly + vbInformation);
+        // The page asked for, as it lies in the program folder.
+        s.MsgBox(QStringLiteral("No help page is installed for this topic (%1).").arg(folder.relativeFilePath(page)),
+                 vbOKOnly + vbInformation);
         return;
     }
     if (s.ShellExecute(QStringLiteral("Open"), page) <= 32)
