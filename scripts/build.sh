@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (program folder: build/program, benchmarks: build/bench, not built
-# under CI=true).
+# under CI=true). With target names it builds only those: scripts/run builds the program and the files of its
+# folder, scripts/test everything.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -12,4 +13,6 @@ fi
 source "$root/scripts/ci-options.sh"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$ci_build_flags" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$ci_build_flags" "${ci_options[@]}" "${launcher[@]}" >/dev/null
-cmake --build build -j "$(nproc)"
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build build -j "$(nproc)" "${targets[@]}"
