@@ -1,6 +1,7 @@
 #include "userdata/WinSeek.h"
 
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
@@ -400,6 +401,8 @@ void WinSeek::SelectPriorDatabase()
                 seam().MsgBox(prioryear::kOwnDatabase, vbOKOnly);
                 continue;
             }
+            if (ownfiles::refuseAsSource(dia.FileName))
+                return;
             break;
         }
         run.raiseCursor();
