@@ -242,9 +242,8 @@ QStringList qtNameFilters(const QString& filter)
 bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
     const QString before = QDir::currentPath();
-    // Always Qt's own dialog: a desktop's dialog (GTK's) runs inside the program and reads the files it lists.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QFileDialog dialog(dialogParent(), state.DialogTitle);
+    // Always Qt's own dialog: a desktop's dialog (GTK's) runs inside the program and reads the files it lists.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     listByNameOnly(dialog);
     dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
