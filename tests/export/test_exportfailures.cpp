@@ -87,7 +87,8 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileSta
         disk->fill();
         path = disk->file(c.file);
         // Where no file system of its own can be mounted, the folder is read-only instead.
-        cause = disk->mounted() ? QStringLiteral("Not enough space on disk.") : "Path/File access error: '" + path;
+        cause =
+            disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
         break;
     case WriteFault::UnwritableFolder:
         path = QDir("/proc").filePath(c.file);
