@@ -25,6 +25,7 @@ enum ErrorNumber : int {
     errRecordDeleted = 3167,      // "Record is deleted."
     errDiskFull = 3026,           // "Not enough space on disk."
     errDiskIo = 3043,             // "Disk or network error."
+    errNotDatabase = 3343,        // "Unrecognized database format '<path>'.": a file that is no database
     errCancel = 32755,            // "Cancel was selected."
 };
 
