@@ -1,5 +1,6 @@
-# Every outside package the project needs. The lines starting with "# apt:" are read by
-# scripts/deps.sh, so a package added here is installed by scripts/run, scripts/test and CI.
+# Every outside package the project needs, read by scripts/deps.sh: the "# apt:" lines are what building and
+# running the program needs (scripts/run installs only these), the "# apt-tests:" lines what the tests need
+# besides (scripts/test and CI install both). A package added here is installed by the next run of either.
 #
 # apt: cmake g++ pkg-config ccache
 # apt: qt6-base-dev
@@ -11,18 +12,20 @@ find_package(CURL REQUIRED)
 # apt: libshp-dev
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SHAPELIB REQUIRED IMPORTED_TARGET shapelib)
+# The test and benchmark libraries: small, and configuring the build looks for them.
 # apt: libgtest-dev libgmock-dev
 find_package(GTest REQUIRED)
 # apt: libbenchmark-dev
 find_package(benchmark REQUIRED)
-# Running the program and its window tests without a display, and the locale test.
-# apt: xvfb xauth fonts-dejavu-core fonts-dejavu-extra locales
+# Running the program and its window tests without a display; the locale test.
+# apt: xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+# apt-tests: locales
 # The independent readers and writers the file-format tests check against: SheetJS (tests/package.json,
 # installed by scripts/deps.sh with npm ci, run by nodejs), gnumeric's ssconvert and python3-dbf.
-# apt: nodejs gnumeric python3-dbf gzip
+# apt-tests: nodejs gnumeric python3-dbf gzip
 # The update server of the FTP tests (a local pyftpdlib server).
-# apt: python3-pyftpdlib
+# apt-tests: python3-pyftpdlib
 # The text report tests read the printed PDF back (pdftotext, pdftoppm).
-# apt: poppler-utils
+# apt-tests: poppler-utils
 # The layout check of the sources (scripts/check-format).
-# apt: clang-format
+# apt-tests: clang-format

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that cmake/deps.cmake lists on its "# apt:" lines, and the
-# German locale the number-format test needs. Does nothing when everything is there.
+# Installs the Debian packages that cmake/deps.cmake lists. With --program only those on its "# apt:" lines,
+# which building and running the program needs (scripts/run); otherwise those on its "# apt-tests:" lines too,
+# the test tools of tests/package.json and the German locale the number-format test needs. Does nothing when
+# everything is there.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-mapfile -t pkgs < <(sed -n 's/^# apt: *//p' "$root/cmake/deps.cmake" | tr ' ' '\n' | sed '/^$/d')
+tests=true
+[ "${1:-}" != "--program" ] || tests=false
+lines='^# apt: *'
+[ "$tests" = false ] || lines='^# apt\(-tests\)\?: *'
+mapfile -t pkgs < <(sed -n "s/$lines//p" "$root/cmake/deps.cmake" | tr ' ' '\n' | sed '/^$/d')
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -12,17 +18,17 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get -o DPkg::Lock::Timeout=300 update -q
   $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends "${missing[@]}"
 fi
+[ "$tests" = true ] || exit 0
 
 # npm comes with some builds of nodejs and is a package of its own in Debian's.
 if ! command -v npm >/dev/null 2>&1; then
   echo "Installing: npm"
-  export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends npm
 fi
 # SheetJS, pinned by tests/package-lock.json.

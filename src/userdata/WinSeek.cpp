@@ -401,8 +401,14 @@ void WinSeek::SelectPriorDatabase()
                 seam().MsgBox(prioryear::kOwnDatabase, vbOKOnly);
                 continue;
             }
+            // By name, before anything opens it.
             if (ownfiles::refuseAsSource(dia.FileName))
-                return;
+                continue;
+            // Looked at before anything is listed or copied: a backup, a template or any other file is refused.
+            if (!prioryear::isMainDatabase(dia.FileName, g().DbConnect)) {
+                seam().MsgBox(prioryear::notMainDatabase(dia.FileName), vbOKOnly);
+                continue;
+            }
             break;
         }
         run.raiseCursor();

@@ -23,6 +23,35 @@ QString initialFolder(const QString& homeFolder, const QString& programFolder)
     return QFileInfo(QDir(prior).filePath(QStringLiteral("kelva.mdb"))).isFile() ? prior : programFolder;
 }
 
+bool isMainDatabase(const QString& path, const QString& connect)
+{
+    try {
+        dao::Database file = dao::OpenDatabase(path, false, true, connect);
+        bool main = file.hasTable(QStringLiteral("PARMS_CL")) && file.hasTable(QStringLiteral("SESSIONS"));
+        if (main) {
+            QStringList columns;
+            for (const dao::FieldDef& f : file.tableDef(QStringLiteral("SESSIONS")).fields)
+                columns << f.name;
+            main = columns.contains(QStringLiteral("Session"), Qt::CaseInsensitive) &&
+                   columns.contains(QStringLiteral("SESTAB"), Qt::CaseInsensitive);
+        }
+        file.Close();
+        return main;
+    } catch (const dao::Error& e) {
+        if (e.number == dao::errNotDatabase)
+            return false;
+        throw;
+    }
+}
+
+QString notMainDatabase(const QString& path)
+{
+    return QStringLiteral(
+               "'%1' is not a KELVA Morvex main database.  Please select the kelva.mdb of a prior "
+               "year's KELVA Morvex.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 std::vector<PriorSession> priorSessions(dao::Database& prior)
 {
     std::vector<PriorSession> sessions;

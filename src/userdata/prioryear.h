@@ -33,6 +33,13 @@ inline const QString kPriorFolder = QStringLiteral("KELVA Morvex 2014");
 // program folder.
 QString initialFolder(const QString& homeFolder, const QString& programFolder);
 
+// True when the file at `path` is a main database of the program: a database holding the settings table and
+// the session list with the columns the carry-over reads. Opened read-only; a file that is no database (a text
+// file) is none. Any other failure to open it (a password that does not match) throws.
+bool isMainDatabase(const QString& path, const QString& connect);
+// What a chosen file that is no main database gets.
+QString notMainDatabase(const QString& path);
+
 // The sessions of a prior main database but "Default", in stored order: (name, SESTAB).
 using PriorSession = std::pair<QString, QString>;
 std::vector<PriorSession> priorSessions(dao::Database& prior);

@@ -274,11 +274,16 @@ TEST_F(CodeTableExportTest, CancelAndUnknownTypesEndAsEachMemberReportsFailures)
         seam.expectMsgBox("No Export Performed", vbOKOnly);
         pressContinue(w);
 
-        // The proposed name has no type: nothing is written.
+        // The proposed name has no type: nothing is written, and the message names it and the types written.
         seam.answerFileDialog(target("morvex234"));
+        const QString unwritten = "'" + target("morvex234") +
+                                  "' does not end in a file type this export writes.  Please pick a name ending "
+                                  "in .mdb (Access 2000) or .csv (Comma Delimited Text).";
         if (c.description)
-            seam.expectMsgBox("", vbOKOnly);
+            seam.expectMsgBox(unwritten, vbOKOnly);
         seam.expectMsgBox("Error creating file", vbOKOnly);
+        if (!c.description)
+            seam.expectMsgBox(unwritten, vbOKOnly);
         pressContinue(w);
 
         EXPECT_TRUE(loaded(c.item)) << c.item;

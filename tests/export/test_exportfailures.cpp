@@ -87,7 +87,8 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileSta
         disk->fill();
         path = disk->file(c.file);
         // Where no file system of its own can be mounted, the folder is read-only instead.
-        cause = disk->mounted() ? QStringLiteral("Not enough space on disk.") : "Path/File access error: '" + path;
+        cause =
+            disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
         break;
     case WriteFault::UnwritableFolder:
         path = QDir("/proc").filePath(c.file);
@@ -144,6 +145,72 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteFault::TooManyRows},
         FailedExportCase{"LayoutTwoPastTheSheetsLastRow", ExportWindow::Predefined, 1, "zz_s5.xls",
                          WriteFault::TooManyRows}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name of no type the export writes: the export names the chosen file and the types it writes, after the
+// step text where it shows one, and writes nothing.
+struct UnwrittenTypeCase {
+    const char* name;
+    ExportWindow window;
+    int option;  // as in FailedExportCase
+    const char* file;
+};
+
+class UnwrittenTypeTest : public PredefinedFixture, public ::testing::WithParamInterface<UnwrittenTypeCase> {};
+
+TEST_P(UnwrittenTypeTest, MessageNamesTheFileAndTheTypesWrittenAndNothingIsWritten)
+{
+    const UnwrittenTypeCase& c = GetParam();
+    setCount(1234);
+    setNames("S3NAME = 'Third'");
+    const QString path = target(c.file);
+    const QString said =
+        "'" + path + "' does not end in a file type this export writes.  Please pick a name ending in ";
+    const QString threeTypes = said + ".xls (Excel 4.0), .mdb (Access) or .csv (Comma Delimited Text).";
+    seam.answerFileDialog(path);
+    switch (c.window) {
+    case ExportWindow::Session: {
+        frmExportInfo& w = load<frmExportInfo>();
+        platform::setOptionValue(w.Option2(c.option), true);
+        seam.expectMsgBox("Error creating file", vbOKOnly);
+        seam.expectMsgBox(threeTypes, vbOKOnly);
+        pressContinue(w);
+        EXPECT_TRUE(forms().isLoaded<frmExportInfo>());
+        break;
+    }
+    case ExportWindow::Predefined: {
+        frmPredefinedExport& w = open(c.option);
+        seam.expectMsgBox("Error creating file", vbOKOnly);
+        seam.expectMsgBox(threeTypes, vbOKOnly);
+        w.Command1(2)->click();
+        EXPECT_TRUE(forms().isLoaded<frmPredefinedExport>());
+        break;
+    }
+    case ExportWindow::Zuzizavoz: {
+        frmExportELIG& w = load<frmExportELIG>();
+        platform::setOptionValue(w.Option1(c.option), true);
+        seam.expectMsgBox("Error creating file- " + said + ".xls (Excel 4.0).", vbOKOnly);
+        w.Command1(1)->click();
+        EXPECT_TRUE(forms().isLoaded<frmExportELIG>());
+        break;
+    }
+    case ExportWindow::Wlt:
+        FAIL() << "the WLT export writes a text file of any name";
+    }
+    settle();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(count(), 1234);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwrittenTypeTest,
+    ::testing::Values(UnwrittenTypeCase{"SessionTheProposedName", ExportWindow::Session, 0, "morvex234"},
+                      UnwrittenTypeCase{"SessionDisplayedColumnsText", ExportWindow::Session, 1, "notes.txt"},
+                      UnwrittenTypeCase{"SessionNewerWorkbook", ExportWindow::Session, 0, "fees.xlsx"},
+                      UnwrittenTypeCase{"LayoutTheProposedName", ExportWindow::Predefined, 0, "morvex234"},
+                      UnwrittenTypeCase{"LayoutDbase", ExportWindow::Predefined, 2, "fees.dbf"},
+                      UnwrittenTypeCase{"ZuzizavozTheProposedName", ExportWindow::Zuzizavoz, 0, "elleg234"},
+                      UnwrittenTypeCase{"ZuzizavozText", ExportWindow::Zuzizavoz, 2, "fees.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

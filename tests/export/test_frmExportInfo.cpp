@@ -94,7 +94,10 @@ TEST_F(ExportDialogTest, FailuresKeepTheWindowAndTheCount)
     };
     const Case cases[] = {
         {"cancelled", [this] { seam.cancelFileDialog(); }, "No Export Performed", "Cancel was selected."},
-        {"no file type", [this] { seam.answerFileDialog(target("morvex234")); }, "Error creating file", ""},
+        {"no file type", [this] { seam.answerFileDialog(target("morvex234")); }, "Error creating file",
+         "'" + target("morvex234") +
+             "' does not end in a file type this export writes.  Please pick a name ending in .xls (Excel 4.0), "
+             ".mdb (Access) or .csv (Comma Delimited Text)."},
     };
     for (const Case& c : cases) {
         platform::setOptionValue(w.Option1(c.tagged ? 1 : 0), true);

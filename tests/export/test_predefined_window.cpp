@@ -114,7 +114,10 @@ TEST_F(PredefinedWindowTest, RefusedCancelledAndUntypedTargetsWriteNothing)
         EXPECT_TRUE(w.Option2(2)->isChecked());
         EXPECT_TRUE(w.Option1(1)->isChecked());
     }
-    exportFails(0, target("morvex234"), "Error creating file", QString());
+    exportFails(0, target("morvex234"), "Error creating file",
+                "'" + target("morvex234") +
+                    "' does not end in a file type this export writes.  Please pick a name ending in .xls (Excel "
+                    "4.0), .mdb (Access) or .csv (Comma Delimited Text).");
     EXPECT_FALSE(QFile::exists(target("morvex234")));
     EXPECT_EQ(count(), 1234);
     EXPECT_EQ(platform::busyCount(), 0);

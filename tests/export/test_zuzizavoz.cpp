@@ -95,7 +95,9 @@ TEST_F(ZuzizavozTest, RefusedCancelledAndUntypedTargets)
         seam.expectMsgBox("No Export Performed- Cancel was selected.", vbOKOnly);
         w.Command1(1)->click();
     }
-    fails(target("fees.txt"), "Error creating file- ");
+    fails(target("fees.txt"), "Error creating file- '" + target("fees.txt") +
+                                  "' does not end in a file type this export writes.  Please pick a name ending "
+                                  "in .xls (Excel 4.0).");
     fails(target("fooxls"), "Error creating file- Invalid procedure call or argument");
     for (const char* name : {"ELLEG.XLS", "Exports.xls", "fees.txt", "fooxls"})
         EXPECT_FALSE(QFile::exists(target(name))) << name;

@@ -32,6 +32,7 @@ struct Command {
     QString partMessage;
     std::function<void()> run;
     int questionsFirst = 0;  // messages answered OK before the open dialog
+    bool asksAgain = false;  // the dialog comes again after the refusal (cancelled here, its messages answered)
 };
 
 void PrintTo(const Command& c, std::ostream* os)
@@ -54,7 +55,8 @@ const Command kCommands[] = {
     {"FrequencyImport", "frmMain", "visits.csv", nullptr, QString(), [] { mainWindow().mnufile(1)->trigger(); }, 1},
     {"FeeManagerImport", "frmImport", "fees.dbf", nullptr, QString(),
      [] { forms().get<frmImport>().Command1->click(); }},
-    {"PriorYearUpdate", "WinSeek", "kelva.mdb", nullptr, QString(), [] { forms().get<WinSeek>().btn_Click(2); }, 1},
+    {"PriorYearUpdate", "WinSeek", "kelva.mdb", nullptr, QString(), [] { forms().get<WinSeek>().btn_Click(2); }, 1,
+     true},
     {"DataUpdateFromFile", "frmDataUpdate2", "update.mdb", nullptr, QString(),
      [] { forms().get<frmDataUpdate2>().Command2_Click(); }},
     {"PriorYearTagLists", "frmListSave", "taglist.mdb", notTagList,
@@ -84,6 +86,11 @@ protected:
             seam.answerMsgBox(vbOK);
         seam.answerFileDialog(path);
         seam.expectMsgBox(message, vbOKOnly);
+        if (c.asksAgain) {
+            seam.cancelFileDialog();
+            seam.answerMsgBox(vbOK);  // the step
+            seam.answerMsgBox(vbOK);  // the cancel
+        }
 
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);

@@ -27,6 +27,12 @@ void touch(const QString& path)
     f.write("x");
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList items(const QListWidget* list)
 {
     QStringList out;
@@ -316,25 +322,53 @@ TEST_F(CarryOverTest, PriorDatabaseWithOnlyDefaultListsNothingAndSaysNothing)
     EXPECT_EQ(seam.messages().size(), 1);  // the note only
 }
 
-TEST_F(CarryOverTest, FileThatIsNoDatabaseFailsAsUnknown)
+// A file that is no main database of the program is refused by name before anything is listed or changed, and
+// the dialog comes back; the file itself is only read.
+TEST_F(CarryOverTest, FileThatIsNoMainDatabaseIsRefusedAndNothingChanges)
 {
-    const QString old = QDir(prior.path()).filePath("old/kelva.mdb");
-    QDir().mkpath(QFileInfo(old).path());
-    QFile f(old);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\0\1\0\0Standard Jet DB", 19) + QByteArray(4000, '\x5a'));
-    f.close();
-    const qsizetype before = seam.messages().size();
-    seam.answerMsgBox(vbOK);  // the note
-    seam.answerFileDialog(old);
-    seam.expectMsgBox(prioryear::kStageUnknown, vbOKOnly);
-    seam.answerMsgBox(vbOK);
-    WinSeek& w = load<WinSeek>();
-    w.btn_Click(2);
-    EXPECT_EQ(seam.messages().size() - before, 3);
-    EXPECT_TRUE(seam.messages().last().startsWith("Unrecognized database format"));
-    EXPECT_EQ(w.List1->count(), 0);
-    EXPECT_EQ(platform::busyCount(), 0);
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(prior.path()).filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QString exportTemplate = QDir(prior.path()).filePath("export.mdb");
+    ASSERT_TRUE(QFile::copy(QDir(KELVA_DATA_DIR).filePath("export.mdb"), exportTemplate));
+    struct Case {
+        const char* name;
+        QString file;
+    };
+    const Case cases[] = {
+        {"the backup template", programFile("backup.mdb")},
+        {"the export template", exportTemplate},
+        {"a text file", write("notes.txt", "S1,S2\r\n10,20\r\n")},
+        {"the old program's Access file",
+         write("old/kelva.mdb", QByteArray("\0\1\0\0Standard Jet DB", 19) + QByteArray(4000, '\x5a'))},
+        {"an empty file", write("empty/kelva.mdb", QByteArray())},
+    };
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        const QByteArray bytes = fileBytes(c.file);
+        WinSeek& w = load<WinSeek>();
+        seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
+        seam.answerFileDialog(c.file);
+        seam.expectMsgBox("'" + c.file +
+                              "' is not a KELVA Morvex main database.  Please select the kelva.mdb of a prior year's "
+                              "KELVA Morvex.",
+                          vbOKOnly);
+        seam.cancelFileDialog();
+        seam.expectMsgBox(prioryear::kStageNotImported, vbOKOnly);
+        seam.expectMsgBox("Cancel was selected.", vbOKOnly);
+        w.btn_Click(2);
+        EXPECT_EQ(w.List1->count(), 0) << c.name;
+        EXPECT_FALSE(w.Frame2->isVisibleTo(&w)) << c.name;
+        EXPECT_TRUE(w.btn(2)->isEnabled()) << c.name;
+        EXPECT_EQ(platform::busyCount(), 0) << c.name;
+        EXPECT_EQ(fileBytes(c.file), bytes) << c.name;
+    }
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(CarryOverTest, RowsWithAValueAboveZeroAreCopiedWithTheirZerosNegativesAndNulls)

@@ -324,8 +324,7 @@ public:
                 finish(exportrules::kSuccess, parms.exportCnt, m.countAfterMessage);
                 break;
             default:
-                // No error is pending: the description box, where shown, is empty.
-                fail(dao::Error(0, QString()));
+                unwritten(exportrules::unwrittenType(target.path, kFilter));
                 break;
             }
         } catch (const dao::Error& e) {
@@ -428,6 +427,19 @@ private:
             run.fail(e);
         else
             seam().MsgBox(run.stepText(), vbOKOnly);
+        run.returnToFolder();
+    }
+
+    // A name of no type the export writes: the member's failure path, which names the file and the types
+    // after the step text where the member shows no description.
+    void unwritten(const dao::Error& e)
+    {
+        if (m.showsDescription) {
+            fail(e);
+            return;
+        }
+        run.lowerCursor();
+        run.fail(e, platform::LongRun::Order::StepFirst);
         run.returnToFolder();
     }
 

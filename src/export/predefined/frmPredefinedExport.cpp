@@ -171,7 +171,7 @@ void frmPredefinedExport::WriteTarget(const exportrules::Target& target, platfor
         break;
     default:
         // No writer for this type: nothing is written and the count stays.
-        throw dao::Error(0, QString());
+        throw exportrules::unwrittenType(target.path, kFilter);
     }
 }
 

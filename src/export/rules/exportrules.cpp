@@ -97,6 +97,28 @@ FileType fileType(const QString& path)
     return FileType::Other;
 }
 
+dao::Error unwrittenType(const QString& path, const QString& filter)
+{
+    // The filter is pairs of a description and a pattern: "Excel 4.0 (*.xls)|*.xls|Access (*.mdb)|*.mdb".
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList types;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = parts[i + 1];
+        const QString ending = pattern.startsWith(QLatin1Char('*')) ? pattern.mid(1) : pattern;
+        QString description = parts[i];
+        description.remove(QStringLiteral(" (") + pattern + QLatin1Char(')'));
+        types << (description.isEmpty() || description == pattern
+                      ? ending
+                      : ending + QStringLiteral(" (") + description + QLatin1Char(')'));
+    }
+    QString list = types.isEmpty() ? QString() : types.takeLast();
+    if (!types.isEmpty())
+        list = types.join(QStringLiteral(", ")) + QStringLiteral(" or ") + list;
+    return dao::Error(0, QStringLiteral("'%1' does not end in a file type this export writes.  Please pick a name "
+                                        "ending in %2.")
+                             .arg(QDir::toNativeSeparators(path), list));
+}
+
 Target chooseTarget(const QString& filter, const QString& folder, const QString& name)
 {
     platform::CommonDialog dia;

@@ -67,6 +67,9 @@ void showRefused();
 enum class FileType { Other, Dbf, Xls, Wk1, Mdb, Csv };
 // The last three characters of the path, in lower case; nothing else of the name counts.
 FileType fileType(const QString& path);
+// What an export says of a chosen name whose type it has no writer for: the file, and the types it writes as
+// its save dialog's filter lists them. Number 0: the engine reported nothing.
+dao::Error unwrittenType(const QString& path, const QString& filter);
 
 // What the save dialog returned.
 struct Target {

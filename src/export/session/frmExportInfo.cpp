@@ -251,9 +251,9 @@ bool frmExportInfo::ExportTarget(const exportrules::Target& target, const QStrin
     case exportrules::FileType::Mdb:
         return ExportTable(target, path, run);
     default:
-        // No writer for this type: nothing was written, and no error's description follows the step text.
+        // No writer for this type: nothing was written. Every type above is written whichever filter was shown.
         run.lowerCursor();
-        Failure(run, dao::Error(0, QString()));
+        Failure(run, exportrules::unwrittenType(target.path, kAllFilter));
         return false;
     }
 }

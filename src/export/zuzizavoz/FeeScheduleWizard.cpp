@@ -34,6 +34,7 @@ const QString kSheetRefused = QStringLiteral(
     "You can not select files: elleg.xls or any of the export template files (files begining with EXPORT.??"
     "?) "
     "as the export file.  Please pick another file name.");
+const QString kSheetFilter = QStringLiteral("Excel 4.0 (*.xls)|*.xls");
 
 // The schedule column of a key: "s3name" gives S3.
 QString scheduleColumn(const QString& key)
@@ -153,7 +154,7 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
     std::optional<exportrules::StagedFile> staged;
     try {
         dia.CancelError = true;
-        dia.Filter = QStringLiteral("Excel 4.0 (*.xls)|*.xls");
+        dia.Filter = kSheetFilter;
         dia.FilterIndex = 1;
         dia.FileName = QStringLiteral("elleg") + exportrules::countSuffix(parms.exportCnt);
         dia.DialogTitle = QStringLiteral("Zuzizavoz Export");
@@ -172,7 +173,9 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         run.raiseCursor();
         if (exportrules::fileType(path) != exportrules::FileType::Xls) {
             run.lowerCursor();
-            seam().MsgBox(run.stepText() + QStringLiteral("- "), vbOKOnly);
+            seam().MsgBox(
+                run.stepText() + QStringLiteral("- ") + exportrules::unwrittenType(path, kSheetFilter).description,
+                vbOKOnly);
             return;
         }
         const qsizetype dot = title.indexOf(QLatin1Char('.'));

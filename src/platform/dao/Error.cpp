@@ -29,10 +29,16 @@ Error diskFullError()
     return Error(errDiskFull, QString::fromLatin1(kDiskFullText));
 }
 
+Error diskFullError(const QString& path)
+{
+    return Error(errDiskFull,
+                 QStringLiteral("Not enough space on disk to write '%1'.").arg(QDir::toNativeSeparators(path)));
+}
+
 Error writeError(const QString& path, int systemError)
 {
     if (systemError == ENOSPC || systemError == EDQUOT)
-        return diskFullError();
+        return diskFullError(path);
     return pathAccessError(path, systemError == 0 ? QString() : QString::fromLocal8Bit(std::strerror(systemError)));
 }
 
@@ -42,7 +48,7 @@ Error writeError(const QString& path, const QFileDevice& file)
     // text for an unknown cause says nothing.
     if (file.error() == QFileDevice::ResourceError &&
         file.errorString() != QString::fromLocal8Bit(std::strerror(EMFILE)))
-        return diskFullError();
+        return diskFullError(path);
     const QString cause = file.error() == QFileDevice::NoError ? QString() : file.errorString();
     return pathAccessError(path, cause == QLatin1String("Unknown error") ? QString() : cause);
 }

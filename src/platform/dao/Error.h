@@ -25,6 +25,7 @@ enum ErrorNumber : int {
     errRecordDeleted = 3167,      // "Record is deleted."
     errDiskFull = 3026,           // "Not enough space on disk."
     errDiskIo = 3043,             // "Disk or network error."
+    errNotDatabase = 3343,        // "Unrecognized database format '<path>'.": a file that is no database
     errCancel = 32755,            // "Cancel was selected."
 };
 
@@ -54,12 +55,15 @@ private:
 };
 
 // The one reading of a write that failed, for every file the program writes: a full disk (or a full quota) is
-// 3026 kDiskFullText, whatever the file; any other cause is 75 "Path/File access error: '<path>' (<cause>)".
-// `path` is the file the user knows (the chosen one, not a passing copy); `systemError` an errno value.
+// 3026 "Not enough space on disk to write '<path>'."; any other cause is 75 "Path/File access error: '<path>'
+// (<cause>)". `path` is the file the user knows (the chosen one, not a passing copy); `systemError` an errno
+// value.
 Error writeError(const QString& path, int systemError);
 // The same from a file device's own error (its write, flush or close failed).
 Error writeError(const QString& path, const QFileDevice& file);
-// The disk-full error alone (the database engine's full disk).
+// The disk-full error alone (the database engine's full disk, which knows no file): 3026 kDiskFullText.
 Error diskFullError();
+// The disk-full error of a write to `path`.
+Error diskFullError(const QString& path);
 
 }  // namespace dao

@@ -19,7 +19,7 @@ QByteArray delimitedLine(const std::vector<TextField>& fields);
 
 // Writes the bytes to a temporary file beside path and renames it over path, so the file is either whole
 // or as it was. Throws dao::Error: 3044 naming the folder when it does not exist, otherwise dao::writeError's
-// (3026 on a full disk, 75 naming the file with the cause).
+// (3026 on a full disk and 75 with the cause, each naming the file).
 void writeFileWhole(const QString& path, const QByteArray& bytes);
 
 // Splits delimited text into rows of fields: commas separate fields; a field in double quotes may hold

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -34,6 +37,78 @@ namespace {
 QString titleOrProgram(const QString& title)
 {
     return title.isEmpty() ? QString::fromLatin1(kProgramTitle) : title;
+}
+
+// The icon and type of a listed file from its name alone. Qt's own provider guesses the type of a file whose name
+// does not tell it from the file's first bytes, so a dialog would open every such file it lists: the read of
+// /proc/kmsg never returns, and closing the descriptor of kelva.mdb-shm cancels SQLite's locks on it (on Linux a
+// process loses all its POSIX locks on a file when it closes any descriptor of that file).
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        const QMimeType mime = byName(info);
+        QIcon themed = QIcon::fromTheme(mime.iconName());
+        if (themed.isNull())
+            themed = QIcon::fromTheme(mime.genericIconName());
+        return themed.isNull() ? icon(File) : themed;
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("Drive");
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        if (info.isFile()) {
+            const QMimeType mime = byName(info);
+            if (!mime.isDefault())
+                return mime.comment().isEmpty() ? mime.name() : mime.comment();
+            // A name that tells no type: "MDB-SHM File", as Windows names it.
+            const QString suffix = info.suffix().toUpper();
+            return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
+        }
+        return info.isSymLink() ? QStringLiteral("Shortcut") : QStringLiteral("Unknown");
+    }
+
+private:
+    QMimeType byName(const QFileInfo& info) const
+    {
+        return mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+
+    QMimeDatabase mimes_;
+};
+
+// Holds a dialog's provider. Made after the dialog's own children, it is deleted after them, so it outlives the
+// models that use it.
+class NameOnlyIcons : public QObject {
+public:
+    explicit NameOnlyIcons(QObject* dialog) : QObject(dialog) { setObjectName(kName); }
+    static constexpr const char* kName = "kelva_name_only_icons";
+    NameOnlyIconProvider provider;
+};
+
+// Lets the dialog list folders by name only: the file dialog's own folder model, the file name completer of the
+// printer dialog. Called before the dialog handles any event: a model asks its provider when the listing it
+// started arrives, always in the program's own thread.
+void listByNameOnly(QWidget& dialog)
+{
+    if (dialog.findChild<QObject*>(QLatin1String(NameOnlyIcons::kName), Qt::FindDirectChildrenOnly))
+        return;
+    auto* icons = new NameOnlyIcons(&dialog);
+    if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+        files->setIconProvider(&icons->provider);
+        return;
+    }
+    for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+        model->setIconProvider(&icons->provider);
 }
 
 }  // namespace
@@ -168,9 +243,11 @@ bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
     const QString before = QDir::currentPath();
     QFileDialog dialog(dialogParent(), state.DialogTitle);
+    // Always Qt's own dialog: a desktop's dialog (GTK's) runs inside the program and reads the files it lists.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    listByNameOnly(dialog);
     dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (kind == FileDialogKind::Save && !(state.Flags & cdlOFNOverwritePrompt))
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = qtNameFilters(state.Filter);
@@ -199,6 +276,7 @@ bool QtSeam::PrinterDialog()
     if (!printer_.PrinterName().isEmpty())
         printer.setPrinterName(printer_.PrinterName());
     QPrintDialog dialog(&printer, dialogParent());
+    listByNameOnly(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     return printer_.takePrinterDialogAnswer(dialog.exec(), printer.printerName());
@@ -238,6 +316,16 @@ public:
                 // The preview shows the pages it could draw; printing reports its own failure.
             }
         });
+    }
+
+protected:
+    // The printer dialog the preview makes when Print is clicked lists by name only, as the seam's own does.
+    void childEvent(QChildEvent* event) override
+    {
+        if (event->polished())
+            if (auto* dialog = qobject_cast<QPrintDialog*>(event->child()))
+                listByNameOnly(*dialog);
+        QPrintPreviewDialog::childEvent(event);
     }
 
 private:

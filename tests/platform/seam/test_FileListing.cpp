@@ -1,0 +1,238 @@
+#include "support/oracles.h"
+
+#include "platform/report/ReportDocument.h"
+#include "platform/seam/QtSeam.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMimeDatabase>
+#include <QPrintPreviewDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+// A dialog that lists a folder must not open the files it lists: on Linux, closing any descriptor of a file
+// cancels every POSIX lock the process holds on that file, SQLite's locks on the main database's files included.
+
+namespace {
+
+// The inotify events of one folder or file since the watch began.
+class Watch {
+public:
+    Watch(const QString& path, uint32_t events) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            watching_ = inotify_add_watch(fd_, QFile::encodeName(path).constData(), events) >= 0;
+    }
+    ~Watch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    bool watching() const { return watching_; }
+
+    // One entry per event: the name of the file in the folder, empty for the watched folder or file itself.
+    // Events on subfolders are left out.
+    QStringList seen()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                return names;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (!(event->mask & IN_ISDIR))
+                    names << (event->len ? QFile::decodeName(event->name) : QString());
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Runs `open`, which shows a modal dialog and waits for it. Once `listed` finds the folder listed in the modal
+// dialog, that dialog is cancelled, and so is every one still open after it. A dialog that lists nothing within
+// ten seconds is cancelled too, and fails the test.
+void cancelOnceListed(const std::function<void()>& open, const std::function<bool(QWidget&)>& listed)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool done = false;
+    bool gaveUp = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!done) {
+            gaveUp = waited.elapsed() > 10000;
+            done = listed(*dialog) || gaveUp;
+        }
+        if (done)
+            dialog->reject();
+    });
+    poll.start();
+    open();
+    poll.stop();
+    EXPECT_TRUE(done) << "no dialog was shown";
+    EXPECT_FALSE(gaveUp) << "the dialog did not list the folder";
+}
+
+// The seam's open dialog on `folder`, cancelled once its view lists `rows` entries; gives each entry's type text.
+std::map<QString, QString> listInFileDialog(const QString& folder, int rows)
+{
+    std::map<QString, QString> types;
+    platform::FileDialogState state;
+    state.DialogTitle = QStringLiteral("Import User Defined Fees");
+    state.InitDir = folder;
+    bool accepted = true;
+    cancelOnceListed([&] { accepted = platform::QtSeam().FileDialog(platform::FileDialogKind::Open, state); },
+                     [&](QWidget& dialog) {
+                         auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+                         if (!view || view->model()->rowCount(view->rootIndex()) < rows)
+                             return false;
+                         for (int r = 0; r < rows; ++r)
+                             types[view->model()->index(r, 0, view->rootIndex()).data().toString()] =
+                                 view->model()->index(r, 2, view->rootIndex()).data().toString();
+                         return true;
+                     });
+    EXPECT_FALSE(accepted);
+    return types;
+}
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+long long countRows(sqlite3* db)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &s, nullptr) != SQLITE_OK)
+        return -1;
+    const long long n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    return n;
+}
+
+}  // namespace
+
+// Names that do not tell a type, which Qt's own guess reads the file for; the types still show, from the names.
+TEST(FileListing, FileDialogOpensNoneOfTheFilesItListsAndTypesThemByName)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("x.mdb-shm")), QByteArray(32768, '\0'));
+    writeFile(dir.filePath(QStringLiteral("kelva.mdb-wal")), QByteArray(4096, '\0'));
+    writeFile(dir.filePath(QStringLiteral("noext")), "plain words\n");
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "plain words\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    Watch opens(dir.path(), IN_OPEN);
+    ASSERT_TRUE(opens.watching());
+
+    const std::map<QString, QString> types = listInFileDialog(dir.path(), 5);
+
+    EXPECT_EQ(opens.seen(), QStringList()) << "files opened by the dialog";
+    const std::map<QString, QString> expected = {
+        {"x.mdb-shm", "MDB-SHM File"},
+        {"kelva.mdb-wal", "MDB-WAL File"},
+        {"noext", "File"},
+        {"a.txt", QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment()},
+        {"sub", "Folder"}};
+    EXPECT_EQ(types, expected);
+}
+
+// The program's case: its folder holds the open database in WAL mode. Had the dialog closed a descriptor of the
+// shared-memory file, another process opening the database would find no lock on it, take it for its own and
+// truncate it under the program.
+TEST(FileListing, FileDialogLeavesTheDatabaseLocksInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kelva.mdb"));
+    sqlite3* opened = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &opened), SQLITE_OK);
+    Database db(opened);
+    ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1), (2), (3);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(countRows(db.get()), 3);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-shm")));
+
+    listInFileDialog(dir.path(), 3);
+
+    Watch changes(path + QStringLiteral("-shm"), IN_MODIFY);
+    ASSERT_TRUE(changes.watching());
+    oracle::runPython(
+        QStringLiteral("import sqlite3, sys\n"
+                       "n = sqlite3.connect(sys.argv[1]).execute('SELECT count(*) FROM t').fetchone()[0]\n"
+                       "sys.exit(0 if n == 3 else 'read %d rows' % n)\n"),
+        {path});
+    EXPECT_EQ(changes.seen().size(), 0) << "the other process rebuilt the shared-memory file";
+    EXPECT_EQ(countRows(db.get()), 3);
+}
+
+// The printer dialog's file name box completes from the home folder, which it lists: the seam's printer dialog
+// and the one that Print in a report's preview opens.
+TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
+{
+    auto document = std::make_shared<platform::report::Document>(platform::report::Design{}, QStringList(),
+                                                                 std::vector<std::vector<dao::Variant>>());
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"printer dialog", [] { platform::QtSeam().PrinterDialog(); }},
+        {"preview's printer dialog",
+         [&] { platform::QtSeam().PreviewReport(QStringLiteral("Fee Report"), document, true); }}};
+    for (const auto& [name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        QTemporaryDir home;
+        writeFile(home.filePath(QStringLiteral("kelva.mdb-shm")), QByteArray(32768, '\0'));
+        writeFile(home.filePath(QStringLiteral("noext")), "plain words\n");
+        Watch opens(home.path(), IN_OPEN);
+        ASSERT_TRUE(opens.watching());
+        const QByteArray ownHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        bool printClicked = false;
+        cancelOnceListed(open, [&](QWidget& dialog) {
+            if (qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+                // Print, once the preview runs its own loop.
+                for (QAction* action : dialog.findChildren<QAction*>())
+                    if (action->text() == QStringLiteral("Print") && !printClicked) {
+                        printClicked = true;
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                    }
+                return false;
+            }
+            for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+                if (model->rowCount(model->index(home.path())) >= 2)
+                    return true;
+            return false;
+        });
+        qputenv("HOME", ownHome);
+        EXPECT_EQ(opens.seen(), QStringList()) << "files opened by the " << name;
+    }
+}
