@@ -70,10 +70,10 @@ void runNationalWizard(int family)
 // A command that writes a file the clerk names: how it starts, up to its save dialog.
 struct Command {
     const char* name;
-    const char* window;                         // stays open after a refusal
-    const char* linkName;                       // a name of a type the command writes
-    bool (*partRefuses)(const QString& title);  // the command's own refusal, answering first
-    QString partMessage;
+    const char* window;                            // stays open after a refusal
+    const char* linkName;                          // a name of a type the command writes
+    bool (*commandRefuses)(const QString& title);  // the command's own refusal, answering first
+    QString commandMessage;
     std::function<void(ScriptedSeam&)> run;
     int questionsFirst = 0;  // messages answered OK before the save dialog
     // Empty: the command writes the name as typed; otherwise it adds the first of these types to a name that
@@ -216,8 +216,8 @@ TEST_P(OwnFilesAsTargets, AreRefusedAndLeftAsTheyWere)
                 return name.endsWith(type, Qt::CaseInsensitive);
             }))
             continue;
-        const bool part = c.partRefuses && c.partRefuses(name);
-        refuses(folder.file(name), part ? c.partMessage : ownFileMessage(folder.file(name)));
+        const bool byCommand = c.commandRefuses && c.commandRefuses(name);
+        refuses(folder.file(name), byCommand ? c.commandMessage : ownFileMessage(folder.file(name)));
     }
     // Through a link from another folder, to the journal of the open database and to the program.
     for (const QString& own : {QString("kelva.mdb-wal"), QString("kelva")}) {

@@ -28,8 +28,8 @@ struct Command {
     const char* name;
     const char* window;    // stays open after a refusal
     const char* linkName;  // a name the command reads
-    bool (*partRefuses)(const QString& title);
-    QString partMessage;
+    bool (*commandRefuses)(const QString& title);
+    QString commandMessage;
     std::function<void()> run;
     int questionsFirst = 0;  // messages answered OK before the open dialog
     bool asksAgain = false;  // the dialog comes again after the refusal (cancelled here, its messages answered)
@@ -122,8 +122,8 @@ TEST_P(WorkingFilesAsSources, AreRefusedBeforeAnythingOpensThem)
 {
     const Command& c = GetParam();
     for (const QString& name : kWorkingNames) {
-        const bool part = c.partRefuses && c.partRefuses(name);
-        refuses(folder.file(name), part ? c.partMessage : workingFileMessage(folder.file(name)));
+        const bool byCommand = c.commandRefuses && c.commandRefuses(name);
+        refuses(folder.file(name), byCommand ? c.commandMessage : workingFileMessage(folder.file(name)));
     }
     // Through a link from another folder, under a name the command reads.
     for (const QString& own : {QString("kelva.mdb-shm"), QString(".kelva.lock")}) {
