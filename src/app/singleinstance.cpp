@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kLockFile = QStringLiteral(".kelva.lock");
-
 QString reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -21,7 +19,7 @@ QString reason(int error)
 
 SingleInstance::SingleInstance(const QString& folder)
 {
-    const QByteArray path = QDir(folder).filePath(kLockFile).toLocal8Bit();
+    const QByteArray path = QDir(folder).filePath(kLockFileName).toLocal8Bit();
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         failure_ = reason(errno);
@@ -54,7 +52,7 @@ std::unique_ptr<SingleInstance> claimProgramFolder(const QString& folder)
         platform::seam().MsgBox(
             QStringLiteral("KELVA Morvex cannot start: it cannot make its lock file \"%1\" in the program folder "
                            "%2\r\n\r\n%3.")
-                .arg(kLockFile, QDir::toNativeSeparators(folder), instance->failure()),
+                .arg(kLockFileName, QDir::toNativeSeparators(folder), instance->failure()),
             vbOKOnly + vbCritical);
         EndProgram(1);
     }

@@ -2,6 +2,9 @@
 #include <QString>
 #include <memory>
 
+// The lock file in the program folder.
+inline const QString kLockFileName = QStringLiteral(".kelva.lock");
+
 // Keeps the program to one instance per program folder: an advisory lock on a file there.
 // The lock goes with the process, so a crashed run leaves nothing behind.
 class SingleInstance {

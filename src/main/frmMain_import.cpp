@@ -3,6 +3,7 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/seam/Seam.h"
 #include "platform/forms/LongRun.h"
@@ -128,6 +129,8 @@ void runUserImport(frmMain& w, Member member)
             seam().MsgBox(QStringLiteral("You can not import from the KELVA Morvex main database."));
             return;
         }
+        if (ownfiles::refuseAsSource(path))
+            return;
         w.update();
         if (name.contains(QLatin1Char(' '))) {
             seam().MsgBox(

@@ -1,6 +1,7 @@
 #include "search/frmMedCrossCode.h"
 
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "export/rules/exportrules.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
@@ -227,6 +228,8 @@ void frmMedCrossCode::ExportCrosswalk()
             exportrules::showRefused();
             return;
         }
+        if (ownfiles::refuseAsTarget(path))
+            return;
 
         run.step(exportrules::kCreatingFile);
         run.raiseCursor();

@@ -2,6 +2,7 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
@@ -335,6 +336,8 @@ void frmListSave::LoadPriorYearLists()
             seam().MsgBox(QStringLiteral("You can only import from an KELVA Morvex main database."), vbOKOnly);
             return;
         }
+        if (ownfiles::refuseAsSource(chosen))
+            return;
         if (chosen == g().ProgramFolder + QStringLiteral("/backup/") + dia.FileTitle) {
             seam().MsgBox(QStringLiteral("You cannot import the current year tablist"), vbOKOnly);
             if (platform::checkValue(Check1) == 1) {

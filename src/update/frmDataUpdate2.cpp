@@ -4,6 +4,7 @@
 
 #include "app/endprogram.h"
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "buildsettings.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/InputBlock.h"
@@ -395,6 +396,8 @@ void frmDataUpdate2::Command2_Click()
         seam().MsgBox(QStringLiteral("You can not update from the KELVA Morvex(tm) main database."), vbOKOnly);
         return;
     }
+    if (ownfiles::refuseAsSource(Dia.FileName))
+        return;
     if (Dia.FileName.isEmpty())
         return;
     platform::setText(Text1, Dia.FileName);

@@ -1,6 +1,7 @@
 #include "userdata/frmImport.h"
 
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "main/frmMain.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/Transaction.h"
@@ -89,6 +90,8 @@ void frmImport::Command1_Click()
             seam().MsgBox(QStringLiteral("You can not import from the KELVA Morvex main database."));
             return;
         }
+        if (ownfiles::refuseAsSource(path))
+            return;
         update();
         main.update();
 

@@ -126,32 +126,30 @@ TEST_F(WltWindowTest, ProposedNamesAndCounts)
     EXPECT_EQ(count(), 1001);
 }
 
-// The main database is never removed, by its own path or through a linked folder; a template is replaced.
-TEST_F(WltWindowTest, TheMainDatabaseIsNoTarget)
+// The main database and the templates are never replaced, by their own paths or through a linked folder: the
+// window stays open for another name and the number is not spent.
+TEST_F(WltWindowTest, TheProgramsOwnFilesAreNoTargets)
 {
     QTemporaryDir links;
     const QString linked = links.filePath("linked");
     ASSERT_EQ(::symlink(QFile::encodeName(folder.path()).constData(), QFile::encodeName(linked).constData()), 0);
-    const QByteArray before = bytes(folder.mainDb());
+    const QByteArray before = bytes(folder.file("export.mdb"));
     setCount(1234);
-    qint64 expected = 1234;
-    for (const QString& path : {folder.mainDb(), linked + "/kelva.mdb"}) {
+    for (const QString& path :
+         {folder.mainDb(), linked + "/kelva.mdb", folder.file("export.mdb"), linked + "/KVDIS.TXT"}) {
         frmExportWLT& w = openWlt();
         seam.answerFileDialog(path);
-        seam.expectMsgBox("Cannot remove file " + path + " to create new file. -> Permission denied", vbOKOnly);
+        seam.expectMsgBox(
+            path + " is one of KELVA Morvex's own files and cannot be replaced.  Please choose another name.",
+            vbOKOnly);
         w.Command1(1)->click();
         EXPECT_TRUE(forms().isLoaded<frmExportWLT>());
-        EXPECT_EQ(count(), ++expected);
-        EXPECT_EQ(bytes(folder.mainDb()), before);
+        EXPECT_EQ(count(), 1234);
         EXPECT_EQ(seam.mousePointer(), vbDefault);
     }
+    EXPECT_EQ(bytes(folder.file("export.mdb")), before);
     // Still the database in use.
     EXPECT_EQ(g().MainDb.scalar("SELECT COUNT(*) FROM PARMS_CL").toLongLong(), 1);
-    frmExportWLT& w = openWlt();
-    seam.answerFileDialog(folder.file("export.mdb"));
-    seam.expectMsgBox("File exported successfully", vbOKOnly);
-    w.Command1(1)->click();
-    EXPECT_TRUE(bytes(folder.file("export.mdb")).startsWith("00100 "));
 }
 
 TEST_F(WltWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)

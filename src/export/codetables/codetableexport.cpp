@@ -1,6 +1,7 @@
 #include "export/codetables/codetableexport.h"
 
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "db/families.h"
 #include "db/jcodefees.h"
 #include "db/sqltext.h"
@@ -304,6 +305,8 @@ public:
                 exportrules::showRefused();
                 return;
             }
+            if (ownfiles::refuseAsTarget(target.path))
+                return;
             run.step(exportrules::kCreatingFile);
             run.raiseCursor();
             // The new file is written beside the chosen one and takes its place only when complete; a failure

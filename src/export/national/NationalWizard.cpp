@@ -1,6 +1,7 @@
 #include "export/national/NationalWizard.h"
 
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "db/families.h"
 #include "export/ExprtInd.h"
 #include "export/maininputs.h"
@@ -234,6 +235,8 @@ int NationalWizard::Prompt_File()
             exportrules::showRefused();
             return 1;
         }
+        if (ownfiles::refuseAsTarget(dia.FileName))
+            return 1;
         // The number is spent only by a run that completes.
         count_ = count;
         return 0;

@@ -1,6 +1,7 @@
 #include "export/session/frmExportInfo.h"
 
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "export/ExprtInd.h"
 #include "export/predefined/writers.h"
 #include "export/maininputs.h"
@@ -218,6 +219,8 @@ void frmExportInfo::Continue()
             exportrules::showRefused();
             return;
         }
+        if (ownfiles::refuseAsTarget(target.path))
+            return;
         run.step(exportrules::kCreatingFile);
         run.raiseCursor();
         // The new file is written beside the chosen one and takes its place only when complete.

@@ -1,6 +1,7 @@
 #include "export/zuzizavoz/FeeScheduleWizard.h"
 
 #include "app/globals.h"
+#include "app/ownfiles.h"
 #include "export/ExprtInd.h"
 #include "export/rules/exportrules.h"
 #include "export/predefined/writers.h"
@@ -15,11 +16,9 @@
 #include "platform/seam/Seam.h"
 
 #include <optional>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 using platform::newControl;
 
@@ -41,16 +40,6 @@ const QString kSheetFilter = QStringLiteral("Excel 4.0 (*.xls)|*.xls");
 QString scheduleColumn(const QString& key)
 {
     return QStringLiteral("S") + key.mid(1, 1);
-}
-
-// The same file, whatever the spelling of its path or the links on the way to it.
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat sa {
-    }, sb{};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -178,6 +167,8 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
             seam().MsgBox(kSheetRefused, vbOKOnly);
             return;
         }
+        if (ownfiles::refuseAsTarget(path))
+            return;
         run.step(exportrules::kCreatingFile);
         run.raiseCursor();
         if (exportrules::fileType(path) != exportrules::FileType::Xls) {
@@ -289,6 +280,9 @@ int FeeScheduleWizard::Prompt_File()
                 return 1;
             }
         }
+        // The window stays open for another name, and the number is not spent.
+        if (ownfiles::refuseAsTarget(dia.FileName))
+            return 1;
         chosenPath = dia.FileName;
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         return 0;
@@ -307,13 +301,6 @@ void FeeScheduleWizard::Create_Table(const QString& key)
     std::optional<exportrules::StagedFile> staged;
     try {
         seam().SetMousePointer(vbHourglass);
-        if (QFileInfo::exists(chosenPath)) {
-            run.step(QStringLiteral("Cannot remove file ") + chosenPath + QStringLiteral(" to create new file."));
-            // Neither the main database nor the running program is ever replaced.
-            if (sameFile(chosenPath, programPath(QStringLiteral("kelva.mdb"))) ||
-                sameFile(chosenPath, QCoreApplication::applicationFilePath()))
-                throw dao::Error(70, QStringLiteral("Permission denied"));
-        }
         run.step(exportrules::kWritingText);
         dao::Recordset rs = SourceRows();
         staged.emplace(chosenPath);

@@ -1,0 +1,234 @@
+#include "TwoCodeSessionFixture.h"
+
+#include "export/codetables/codetablewindow.h"
+#include "export/menu/exportmenu.h"
+#include "export/national/NationalWizards.h"
+#include "export/rules/exportrules.h"
+#include "export/zuzizavoz/FeeScheduleWizard.h"
+#include "reports/frmReportz.h"
+#include "reports/reportitems.h"
+#include "search/frmMedCrossCode.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::forms;
+
+// What no command may write, by the name a clerk types in the program folder.
+const QStringList kOwnNames = {
+    "kelva",          "kelva.mdb",      "kelva.mdb-wal",  "kelva.mdb-shm",     "kelva.mdb-journal",
+    ".kelva.lock",    "export.mdb",     "backup.mdb",     "backupAllSess.mdb", "export.xls",
+    "export.dbf",     "export.wk1",     "exportpre1.xls", "exportpre2.xls",    "exportpre3.xls",
+    "exportpre4.xls", "exportpre5.xls", "exportpre6.xls", "elleg.xls",         "kvdis.txt"};
+
+QString ownFileMessage(const QString& path)
+{
+    return path + " is one of KELVA Morvex's own files and cannot be replaced.  Please choose another name.";
+}
+
+const QString kSheetRefused =
+    "You can not select files: elleg.xls or any of the export template files (files begining with EXPORT.??"
+    "?) as the export file.  Please pick another file name.";
+
+// The refusal most exports had before: the main database's name and names beginning with EXPORT.
+bool mainOrExport(const QString& title)
+{
+    return title.compare("kelva.mdb", Qt::CaseInsensitive) == 0 || title.startsWith("export", Qt::CaseInsensitive);
+}
+bool sheetOrExport(const QString& title)
+{
+    return title.compare("elleg.xls", Qt::CaseInsensitive) == 0 || title.startsWith("export", Qt::CaseInsensitive);
+}
+
+void openCodeTableExport(int item)
+{
+    const exportmenu::Setting* s = exportmenu::setting(item);
+    platform::Form* f = forms().getByName(QString::fromLatin1(s->window));
+    ASSERT_NE(f, nullptr);
+    f->Show();
+    dynamic_cast<exportmenu::Target&>(*f).applyExportMenuSetting(*s);
+    dynamic_cast<CodeTableWindow&>(*f).Command1(2)->click();
+}
+
+template <class W>
+void runNationalWizard(int family)
+{
+    W& w = forms().get<W>();
+    w.Command1(1)->click();
+    w.Option1(family)->setChecked(true);
+    w.Command1(1)->click();
+}
+
+// A command that writes a file the clerk names: how it starts, up to its save dialog.
+struct Command {
+    const char* name;
+    const char* window;                            // stays open after a refusal
+    const char* linkName;                          // a name of a type the command writes
+    bool (*commandRefuses)(const QString& title);  // the command's own refusal, answering first
+    QString commandMessage;
+    std::function<void(ScriptedSeam&)> run;
+    int questionsFirst = 0;  // messages answered OK before the save dialog
+    // Empty: the command writes the name as typed; otherwise it adds the first of these types to a name that
+    // has none of them, and only names of these types can name a file of the folder.
+    QStringList types = {};
+    // The command stores the choices it runs with before its dialog (the report's print settings): the
+    // database's journal grows by that.
+    bool storesChoicesFirst = false;
+};
+
+void PrintTo(const Command& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const Command kCommands[] = {
+    {"SessionExport", "frmExportInfo", "linked.csv", mainOrExport, exportrules::kRefusedMessage,
+     [](ScriptedSeam&) { forms().get<frmExportInfo>().Command1(2)->click(); }},
+    {"PredefinedExport", "frmPredefinedExport", "linked.xls", mainOrExport, exportrules::kRefusedMessage,
+     [](ScriptedSeam&) { forms().get<frmPredefinedExport>().Command1(2)->click(); }},
+    {"LocalitiesExport", "frmExportOther", "linked.mdb", mainOrExport, exportrules::kRefusedMessage,
+     [](ScriptedSeam&) { openCodeTableExport(6); }},
+    {"OppsExport", "frmExportOPPS", "linked.csv", mainOrExport, exportrules::kRefusedMessage,
+     [](ScriptedSeam&) { openCodeTableExport(8); }},
+    {"CrosswalkExport",
+     "frmMedCrossCode",
+     "linked.mdb",
+     mainOrExport,
+     exportrules::kRefusedMessage,
+     [](ScriptedSeam&) {
+         frmMedCrossCode& w = forms().get<frmMedCrossCode>();
+         w.Form_Activate();
+         w.btn_Click(3);
+         w.btn(1)->click();
+     },
+     0,
+     {".mdb", ".csv"}},
+    {"NationalWizard", "frmExportWiz", "linked.mdb", mainOrExport, exportrules::kRefusedMessage,
+     [](ScriptedSeam&) { runNationalWizard<frmExportWiz>(1); }},
+    {"NationalWizardBeta", "frmExportWizBeta", "linked.mdb", mainOrExport, exportrules::kRefusedMessage,
+     [](ScriptedSeam&) { runNationalWizard<frmExportWizBeta>(3); }},
+    {"ZuzizavozExport", "frmExportELIG", "linked.xls", sheetOrExport, kSheetRefused,
+     [](ScriptedSeam&) { forms().get<frmExportELIG>().Command1(1)->click(); }},
+    {"WltExport", "frmExportWLT", "linked.txt", nullptr, QString(),
+     [](ScriptedSeam&) { forms().get<frmExportWLT>().Command1(1)->click(); }},
+    {"ReportToPdf",
+     "frmReportz",
+     "linked.pdf",
+     nullptr,
+     QString(),
+     [](ScriptedSeam& seam) {
+         seam.printer().setPdfTarget(true);
+         frmReportz& w = forms().get<frmReportz>();
+         w.Form_Activate();
+         w.clearChosen();
+         platform::addItem(w.lst(1), reports::reportItemText(0));
+         platform::addItem(w.lst(3), "0");
+         w.btn(1)->click();
+     },
+     1,  // the number of pages
+     {".pdf"},
+     true},
+};
+
+// The program folder as the build lays it out, the program among its files, the main database open as the
+// program's, and the commands' windows reachable from the main window.
+class OwnFilesAsTargets : public PredefinedFixture, public ::testing::WithParamInterface<Command> {
+protected:
+    void SetUp() override
+    {
+        PredefinedFixture::SetUp();
+        setNames("S3NAME = 'Third'");  // the fee schedule wizards list every schedule's name
+        for (const char* name : {"kelva", ".kelva.lock"}) {
+            QFile f(folder.file(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("the program's own ") + name);
+        }
+        ASSERT_TRUE(QFileInfo::exists(folder.file("kelva.mdb-wal")));
+    }
+
+    // Every entry of the program folder with what tells a change: the main database's files by inode and size
+    // (only SQLite opens them; the shared-memory file changes as it is read), every other file by its bytes.
+    QStringList folderState(bool journalSize = true) const
+    {
+        QStringList state;
+        const QDir dir(folder.path());
+        for (const QFileInfo& f :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+            struct stat st {};
+            EXPECT_EQ(::lstat(QFile::encodeName(f.filePath()).constData(), &st), 0);
+            QString line = f.fileName() + " " + QString::number(st.st_ino);
+            if (f.fileName().startsWith("kelva.mdb", Qt::CaseInsensitive)) {
+                if (!f.fileName().endsWith("-shm") && (journalSize || !f.fileName().endsWith("-wal")))
+                    line += " " + QString::number(st.st_size);
+            } else if (f.isFile()) {
+                QFile file(f.filePath());
+                EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                line += " " + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+            }
+            state << line;
+        }
+        return state;
+    }
+    // The export number, the sessions and the session's codes (a report keeps the choices it prints with).
+    QStringList databaseRows()
+    {
+        dao::Database d = db();
+        return testsupport::rowTexts(d, "SELECT ExportCnt FROM PARMS_CL") +
+               testsupport::rowTexts(d, "SELECT * FROM SESSIONS") + testsupport::tableRows(d, table);
+    }
+
+    // The command run on `path`: the one message expected, nothing in the folder or the database changed,
+    // the window still open.
+    void refuses(const QString& path, const QString& message)
+    {
+        const Command& c = GetParam();
+        const QStringList files = folderState(!c.storesChoicesFirst);
+        const QStringList rows = databaseRows();
+        for (int i = 0; i < c.questionsFirst; ++i)
+            seam.answerMsgBox(vbOK);
+        seam.answerFileDialog(path);
+        seam.expectMsgBox(message, vbOKOnly);
+        c.run(seam);
+        seam.verifyNothingLeft();
+        EXPECT_EQ(folderState(!c.storesChoicesFirst), files) << qPrintable(path);
+        EXPECT_EQ(databaseRows(), rows) << qPrintable(path);
+        EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
+        EXPECT_EQ(platform::busyCount(), 0) << qPrintable(path);
+        if (platform::Form* w = forms().loadedByName(c.window))
+            w->Unload();
+        settle();
+    }
+};
+
+TEST_P(OwnFilesAsTargets, AreRefusedAndLeftAsTheyWere)
+{
+    const Command& c = GetParam();
+    for (const QString& name : kOwnNames) {
+        if (!c.types.isEmpty() && std::none_of(c.types.begin(), c.types.end(), [&](const QString& type) {
+                return name.endsWith(type, Qt::CaseInsensitive);
+            }))
+            continue;
+        const bool byCommand = c.commandRefuses && c.commandRefuses(name);
+        refuses(folder.file(name), byCommand ? c.commandMessage : ownFileMessage(folder.file(name)));
+    }
+    // Through a link from another folder, to the journal of the open database and to the program.
+    for (const QString& own : {QString("kelva.mdb-wal"), QString("kelva")}) {
+        const QString link = out.filePath(c.linkName);
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(folder.file(own)).constData(), QFile::encodeName(link).constData()), 0);
+        refuses(link, ownFileMessage(link));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, OwnFilesAsTargets, ::testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "ImportFixture.h"
+
+#include "tagging/frmListSave.h"
+#include "update/frmDataUpdate2.h"
+#include "userdata/WinSeek.h"
+
+#include <QFile>
+#include <QSet>
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::forms;
+
+// The files the running program holds: no command may open them, as closing another descriptor of the main
+// database's files takes SQLite's locks from the program.
+const QStringList kWorkingNames = {"kelva.mdb-wal", "kelva.mdb-shm", "kelva.mdb-journal", ".kelva.lock"};
+
+QString workingFileMessage(const QString& path)
+{
+    return path + " is one of KELVA Morvex's own working files and cannot be opened.  Please choose another file.";
+}
+
+// A command that reads a file the clerk chooses: how it starts, up to its open dialog.
+struct Command {
+    const char* name;
+    const char* window;    // stays open after a refusal
+    const char* linkName;  // a name the command reads
+    bool (*commandRefuses)(const QString& title);
+    QString commandMessage;
+    std::function<void()> run;
+    int questionsFirst = 0;  // messages answered OK before the open dialog
+    bool asksAgain = false;  // the dialog comes again after the refusal (cancelled here, its messages answered)
+};
+
+void PrintTo(const Command& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+bool notTagList(const QString& title)
+{
+    return title.compare("taglist.mdb", Qt::CaseInsensitive) != 0;
+}
+
+frmMain& mainWindow()
+{
+    return forms().get<frmMain>();
+}
+
+const Command kCommands[] = {
+    {"ScheduleImport", "frmMain", "fees.xls", nullptr, QString(), [] { mainWindow().mnufile(0)->trigger(); }, 1},
+    {"FrequencyImport", "frmMain", "visits.csv", nullptr, QString(), [] { mainWindow().mnufile(1)->trigger(); }, 1},
+    {"FeeManagerImport", "frmImport", "fees.dbf", nullptr, QString(),
+     [] { forms().get<frmImport>().Command1->click(); }},
+    {"PriorYearUpdate", "WinSeek", "kelva.mdb", nullptr, QString(), [] { forms().get<WinSeek>().btn_Click(2); }, 1,
+     true},
+    {"DataUpdateFromFile", "frmDataUpdate2", "update.mdb", nullptr, QString(),
+     [] { forms().get<frmDataUpdate2>().Command2_Click(); }},
+    {"PriorYearTagLists", "frmListSave", "taglist.mdb", notTagList,
+     "You can only import from an KELVA Morvex main database.", [] { forms().get<frmListSave>().btn_Click(5); },
+     1},  // no lists saved yet
+};
+
+// The started program on its main database, the lock file beside it, watched for every open of the files
+// the program holds.
+class WorkingFilesAsSources : public ImportWindows, public ::testing::WithParamInterface<Command> {
+protected:
+    void SetUp() override
+    {
+        ImportWindows::SetUp();
+        QFile lock(folder.file(".kelva.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QFileInfo::exists(folder.file("kelva.mdb-wal")));
+    }
+
+    // The command run on `path`: the one message expected, none of the working files opened, no row of the
+    // session changed, the window still open.
+    void refuses(const QString& path, const QString& message)
+    {
+        const Command& c = GetParam();
+        const QStringList rows = sessionRows();
+        for (int i = 0; i < c.questionsFirst; ++i)
+            seam.answerMsgBox(vbOK);
+        seam.answerFileDialog(path);
+        seam.expectMsgBox(message, vbOKOnly);
+        if (c.asksAgain) {
+            seam.cancelFileDialog();
+            seam.answerMsgBox(vbOK);  // the step
+            seam.answerMsgBox(vbOK);  // the cancel
+        }
+
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN), 0);
+        c.run();
+        QSet<QString> opened;
+        alignas(inotify_event) char events[8192];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (char* p = events; p < events + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0)
+                    opened << QString::fromLocal8Bit(e->name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        ::close(watch);
+
+        seam.verifyNothingLeft();
+        for (const QString& name : kWorkingNames)
+            EXPECT_FALSE(opened.contains(name)) << qPrintable(name + " opened for " + path);
+        EXPECT_EQ(sessionRows(), rows) << qPrintable(path);
+        EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
+        EXPECT_EQ(platform::busyCount(), 0) << qPrintable(path);
+        closeOtherWindows();
+        settle();
+    }
+};
+
+TEST_P(WorkingFilesAsSources, AreRefusedBeforeAnythingOpensThem)
+{
+    const Command& c = GetParam();
+    for (const QString& name : kWorkingNames) {
+        const bool byCommand = c.commandRefuses && c.commandRefuses(name);
+        refuses(folder.file(name), byCommand ? c.commandMessage : workingFileMessage(folder.file(name)));
+    }
+    // Through a link from another folder, under a name the command reads.
+    for (const QString& own : {QString("kelva.mdb-shm"), QString(".kelva.lock")}) {
+        const QString link = path(c.linkName);
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(folder.file(own)).constData(), QFile::encodeName(link).constData()), 0);
+        refuses(link, workingFileMessage(link));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, WorkingFilesAsSources, ::testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
