@@ -687,8 +687,10 @@ void frmMain::cmbNewCodes_Change()
     const bool dr = beginsWithDR(text);
     if ((text.size() == 5 && !dr) || (text.size() == 6 && dr)) {
         const bool typed = listHasFocus(*this);
-        cmbNewCodes->hide();
+        // The code goes to the box before the list closes: closing, the list gives its text to the box once
+        // more, and a code not found would be answered twice.
         platform::setText(Text1(0), text);
+        cmbNewCodes->hide();
         cmboCurrentView->setEnabled(true);
         if (typed)
             focusCodeBoxAfterList(*this);

@@ -218,6 +218,19 @@ TEST_F(CodeEntryTest, TheCodeBoxHasTheFocusBackWhenACodeLeavesTheRecentList)
         EXPECT_EQ(gridCode(), "99213");
     }
     EXPECT_EQ(seam.messages().size(), 2);
+
+    // A code the list's field gets that is not there either is answered once; the box then holds the newest code.
+    seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+    type("93000");
+    seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+    main->cmbNewCodes->lineEdit()->selectAll();
+    QTest::keyClicks(main->cmbNewCodes, "93001");
+    settle();
+    seam.verifyNothingLeft();
+    EXPECT_EQ(seam.messages().size(), 4);
+    EXPECT_TRUE(main->cmbNewCodes->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), main->Text1(0));
+    EXPECT_EQ(main->Text1(0)->text(), recent().value(0));
 }
 
 // Ways of leaving a code box that holds an abandoned entry or the code the program wrote into it.
