@@ -340,26 +340,20 @@ void frmSchedules::opt_Click(int Index)
     else
         clearOptions(6, 11);
     platform::clearList(Combo1);
+    if (Index <= 3)
+        platform::fillList(Combo1, sourceList(Index, opps));
 
     switch (Index) {
-    case 0:
-        platform::fillList(Combo1, sourceList(Index, opps));
-        break;
     case 1:
-        platform::fillList(Combo1, sourceList(Index, opps));
         Combo1->hide();
         lbl(0)->hide();
         lbl(4)->show();
         platform::setText(lbl(1), QStringLiteral("Schedule To Clear:"));
         break;
     case 2:
-        platform::fillList(Combo1, sourceList(Index, opps));
         FrameFactor->show();
         for (QWidget* w : std::initializer_list<QWidget*>{lbl(2), Text1, lbl(3), lbl(9), lbl(10), lbl(11), Text3})
             w->show();
-        break;
-    case 3:
-        platform::fillList(Combo1, sourceList(Index, opps));
         break;
     case 4:
     case 5:
