@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -341,6 +342,25 @@ QString drgText(const dao::Variant& drg)
 // Text1_LostFocus is running.
 bool leavingTheBox = false;
 
+// The focus is in the recent-codes list (its text field included).
+bool listHasFocus(const frmMain& f)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == f.cmbNewCodes || f.cmbNewCodes->isAncestorOf(focus));
+}
+
+// A code that the user typed or chose in the recent-codes list has gone to the code box, and the list closed: the
+// box takes the focus back, its text selected for the next code. The list, hidden while it held the focus, handed
+// it on to the next control of the tab order (the read-only CF box). A code not found there has opened the list
+// again: it keeps the focus then.
+void focusCodeBoxAfterList(frmMain& f)
+{
+    if (!f.cmbNewCodes->isHidden())
+        return;
+    platform::resumeNext([&f] { giveFocus(f.Text1(0)); });
+    selectAll(f.Text1(0));
+}
+
 // The code box takes the focus back from a control that is just receiving it: once that move is over.
 void focusBackToBox(frmMain& f)
 {
@@ -666,9 +686,14 @@ void frmMain::cmbNewCodes_Change()
     const QString text = cmbNewCodes->currentText();
     const bool dr = beginsWithDR(text);
     if ((text.size() == 5 && !dr) || (text.size() == 6 && dr)) {
-        cmbNewCodes->hide();
+        const bool typed = listHasFocus(*this);
+        // The code goes to the box before the list closes: closing, the list gives its text to the box once
+        // more, and a code not found would be answered twice.
         platform::setText(Text1(0), text);
+        cmbNewCodes->hide();
         cmboCurrentView->setEnabled(true);
+        if (typed)
+            focusCodeBoxAfterList(*this);
     }
 }
 
@@ -690,8 +715,8 @@ void frmMain::cmbNewCodes_Click()
             platform::setText(Text1(0), physicianCodeText(*this));
         });
     }
-    platform::resumeNext([this] { giveFocus(dbgscroll); });
-    platform::resumeNext([this] { giveFocus(dbg); });
+    // The grid shows the code; the code box is ready for the next one.
+    focusCodeBoxAfterList(*this);
 }
 
 void frmMain::cmbNewCodes_GotFocus()

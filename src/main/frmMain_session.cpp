@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "db/feequery.h"
 #include "db/sqltext.h"
+#include "main/CurrentSessionWindow.h"
 #include "main/frmPlimView.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/dao/RecordEdit.h"
@@ -209,6 +210,22 @@ void frmMain::SwitchSession(const QString& chosen, const QString& current)
         platform::resumeNext([&] { loadSessionAndGrid(*this); });
         selectSession(*this, current);
         seam().MsgBox(e.description, vbOKOnly);
+        return;
+    }
+    TellSessionWindows();
+}
+
+void frmMain::TellSessionWindows()
+{
+    for (platform::Form* f : platform::forms().loaded()) {
+        auto* w = dynamic_cast<CurrentSessionWindow*>(f);
+        if (!w)
+            continue;
+        try {
+            w->Session_Change();
+        } catch (const dao::Error& e) {
+            seam().MsgBox(e.description, vbOKOnly);
+        }
     }
 }
 

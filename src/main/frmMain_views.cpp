@@ -33,10 +33,9 @@ struct ViewShape {
     int detailWidth;           // twips; 0: CodeDetailFrame hidden
     // Plain functions: calls through member pointers trip the sanitizer build.
     void (*arm)(frmMain&, int view, bool& focusReached);
-    bool countFirst;   // the list is read to its end before the bar is set
-    bool showFirst;    // the grid is shown and repainted before the bar is set
-    bool barPosition;  // the bar takes the current row's position
-    bool largeStep;    // the bar's large step is the grid's visible rows
+    bool countFirst;  // the list is read to its end before the bar is set
+    bool showFirst;   // the grid is shown and repainted before the bar is set
+    bool largeStep;   // the bar's large step is the grid's visible rows
 };
 
 void physicianArm(frmMain& f, int view, bool& focusReached)
@@ -49,13 +48,13 @@ void stateFamilyArm(frmMain& f, int view, bool&)
 }
 
 const std::array<ViewShape, kViewCount> kViewShapes = {{
-    {nullptr, 3105, physicianArm, false, false, false, false},
-    {nullptr, 3105, physicianArm, false, false, false, false},
-    {"DMEPOS State Selection", 11500, stateFamilyArm, false, false, false, true},
-    {"Lab Fee State Selection", 3105, stateFamilyArm, false, false, true, true},
-    {"J-Code State Selection", 0, [](frmMain& f, int, bool&) { f.ShowJCodeView(); }, false, false, true, true},
-    {nullptr, 0, [](frmMain& f, int, bool&) { f.ShowAscView(); }, true, true, true, false},
-    {nullptr, 0, [](frmMain& f, int, bool& focusReached) { f.ShowDrgView(focusReached); }, true, false, true, true},
+    {nullptr, 3105, physicianArm, false, false, false},
+    {nullptr, 3105, physicianArm, false, false, false},
+    {"DMEPOS State Selection", 11500, stateFamilyArm, false, false, true},
+    {"Lab Fee State Selection", 3105, stateFamilyArm, false, false, true},
+    {"J-Code State Selection", 0, [](frmMain& f, int, bool&) { f.ShowJCodeView(); }, false, false, true},
+    {nullptr, 0, [](frmMain& f, int, bool&) { f.ShowAscView(); }, true, true, false},
+    {nullptr, 0, [](frmMain& f, int, bool& focusReached) { f.ShowDrgView(focusReached); }, true, false, true},
 }};
 
 void enable(std::initializer_list<QAction*> items, bool on)
@@ -450,7 +449,8 @@ void frmMain::ShowViewGrid()
     if (shape.largeStep)
         dbgscroll->setLargeChange(std::max(1, grid->VisibleRows()));
     dbgscroll->Refresh();
-    if (shape.barPosition && data.hasCurrentRecord())
+    // The bar shows the grid's row: the range just set moved it, not the rows.
+    if (data.hasCurrentRecord())
         dbgscroll->setValue(int(std::min<qint64>(data.Recordset().AbsolutePosition(), dbgscroll->Max())));
     if (row.viewCode)
         LocateFamilyCode(row.family, this->*row.viewCode);

@@ -105,13 +105,10 @@ void FamilyScheduleWindow::Form_Load()
     setCaption(g().AppTitle + QString::fromUtf8(family_.caption));
     frmMain& m = main();
     const QStringList items = family_.sourceItems(m.Combo3->currentText());
-    platform::setText(Label2, m.Combo1->currentText());
-    platform::fillList(Combo1, items);
     const db::SessionRow session = m.CurrentSession();
-    QStringList names;
-    for (int k = 0; k < 5; ++k)
-        names << session.value(db::SessionRow::scheduleName(k)).toString();
-    platform::fillList(Combo2, names);
+    platform::setText(Label2, session.get(db::SessionRow::Session));
+    platform::fillList(Combo1, items);
+    platform::fillList(Combo2, schedules::scheduleNames(session));
     platform::setOptionValue(opt(0), true);
     if (family_.sourceChosenAtLoad)
         platform::setListIndex(Combo1, 0);
@@ -124,6 +121,13 @@ void FamilyScheduleWindow::Form_Unload(int&)
     frmMain& m = main();
     m.txt(0)->hide();
     m.txt(1)->hide();
+}
+
+void FamilyScheduleWindow::Session_Change()
+{
+    const db::SessionRow session = main().CurrentSession();
+    platform::setText(Label2, session.get(db::SessionRow::Session));
+    schedules::renameEntries(Combo2, schedules::scheduleNames(session));
 }
 
 void FamilyScheduleWindow::opt_Click(int Index)

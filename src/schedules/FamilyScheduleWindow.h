@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 #include "schedules/ScheduleFamily.h"
@@ -17,8 +18,9 @@ class frmMain;
 // The fee manager of a code family: Copy or Calculate one amount of the family table into a user schedule
 // S1..S5 of the current session, for all codes or the codes tagged in the family's view, adding the family's
 // codes the session lacks. frmSchedulesDME, frmSchedulesLAB, frmSchedulesJCD, frmSchedulesASC and
-// frmSchedulesDRG are this class with their row of kScheduleFamilies.
-class FamilyScheduleWindow : public platform::Form {
+// frmSchedulesDRG are this class with their row of kScheduleFamilies. Like the physician fee manager it follows
+// a switch of the session.
+class FamilyScheduleWindow : public platform::Form, public CurrentSessionWindow {
     Q_OBJECT
 public:
     explicit FamilyScheduleWindow(const schedules::ScheduleFamily& family);
@@ -27,7 +29,7 @@ public:
     using ControlArray = platform::ControlArray<T>;
 
     QGroupBox* Frame5;               // "Applying to Session"
-    QLabel* Label2;                  // the session's name as loaded
+    QLabel* Label2;                  // the current session's name
     QGroupBox* Frame3;               // "Action"
     ControlArray<QRadioButton> opt;  // 0 Copy, 1 Calculate
     QGroupBox* Frame2;               // "Tagged Codes"
@@ -43,6 +45,7 @@ public:
 
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;
+    void Session_Change() override;
     void opt_Click(int Index);
     void Text1_KeyPress(int& KeyAscii);
     void btn_Click(int Index);

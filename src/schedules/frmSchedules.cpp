@@ -212,11 +212,26 @@ bool frmSchedules::oppsView() const
 
 QStringList frmSchedules::scheduleNames() const
 {
+    return schedules::scheduleNames(main().CurrentSession());
+}
+
+// A frequency without a name of its own is named by its column.
+QStringList frmSchedules::frequencyNames() const
+{
     const db::SessionRow session = main().CurrentSession();
     QStringList names;
-    for (int k = 0; k < 5; ++k)
-        names << session.value(db::SessionRow::scheduleName(k)).toString();
+    for (int k = 0; k < 5; ++k) {
+        const dao::Variant name = session.value(db::SessionRow::frequencyName(k));
+        names << (name.isNull() ? column("Freq", k) : name.toString());
+    }
     return names;
+}
+
+QStringList frmSchedules::sourceList(int action, bool opps) const
+{
+    if (action == 3)
+        return scheduleNames();
+    return sourceEntries(opps, main().Label4->text(), scheduleNames());
 }
 
 QStringList frmSchedules::sourceEntries(bool opps, const QString& locality, const QStringList& scheduleNames)
@@ -261,14 +276,9 @@ void frmSchedules::Form_Load()
             opt(i)->setEnabled(false);
         SSTab1->setTabEnabled(1, false);
     }
-    platform::setText(Label2, m.Combo1->currentText());
+    platform::setText(Label2, m.CurrentSession().get(db::SessionRow::Session));
 
-    const db::SessionRow session = m.CurrentSession();
-    QStringList frequencies;
-    for (int k = 0; k < 5; ++k) {
-        const dao::Variant name = session.value(db::SessionRow::frequencyName(k));
-        frequencies << (name.isNull() ? column("Freq", k) : name.toString());
-    }
+    QStringList frequencies = frequencyNames();
     if (!opps)
         platform::fillList(Combo3, frequencies);
     platform::fillList(Combo2, scheduleNames() << kAllSchedulesEntry);
@@ -293,6 +303,18 @@ void frmSchedules::Form_Activate()
         }
 }
 
+void frmSchedules::Session_Change()
+{
+    // The lists keep their entries and choices; only the session's names of them change.
+    platform::setText(Label2, main().CurrentSession().get(db::SessionRow::Session));
+    schedules::renameEntries(Combo2, scheduleNames() << kAllSchedulesEntry);
+    schedules::renameEntries(Combo3, frequencyNames());
+    schedules::renameEntries(Combo4, frequencyNames() << kAllFrequenciesEntry);
+    for (int i = 0; i <= 3; ++i)
+        if (opt(i)->isChecked())
+            schedules::renameEntries(Combo1, sourceList(i, sourcesForOpps_));
+}
+
 // ---- Actions and tabs.
 
 void frmSchedules::clearOptions(int from, int to)
@@ -303,9 +325,7 @@ void frmSchedules::clearOptions(int from, int to)
 
 void frmSchedules::opt_Click(int Index)
 {
-    frmMain& m = main();
     const bool opps = oppsView();
-    const QStringList entries = sourceEntries(opps, m.Label4->text(), scheduleNames());
     sourcesBuilt_ = true;
     sourcesForOpps_ = opps;
 
@@ -320,26 +340,20 @@ void frmSchedules::opt_Click(int Index)
     else
         clearOptions(6, 11);
     platform::clearList(Combo1);
+    if (Index <= 3)
+        platform::fillList(Combo1, sourceList(Index, opps));
 
     switch (Index) {
-    case 0:
-        platform::fillList(Combo1, entries);
-        break;
     case 1:
-        platform::fillList(Combo1, entries);
         Combo1->hide();
         lbl(0)->hide();
         lbl(4)->show();
         platform::setText(lbl(1), QStringLiteral("Schedule To Clear:"));
         break;
     case 2:
-        platform::fillList(Combo1, entries);
         FrameFactor->show();
         for (QWidget* w : std::initializer_list<QWidget*>{lbl(2), Text1, lbl(3), lbl(9), lbl(10), lbl(11), Text3})
             w->show();
-        break;
-    case 3:
-        platform::fillList(Combo1, scheduleNames());
         break;
     case 4:
     case 5:

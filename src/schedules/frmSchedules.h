@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/controls/DataControl.h"
 #include "platform/dao/Variant.h"
 #include "platform/forms/ControlArray.h"
@@ -21,7 +22,8 @@ class frmMain;
 // The physician fee manager: one operation at a time on the current session's user schedules S1..S5
 // (tab 0) or frequencies Freq1..Freq5 (tab 1), for all codes or the tagged ones. Works for both physician
 // views; in "KELVA OPPS" Copy and Calculate read the OPPS-capped amounts of the current carrier and locality.
-class frmSchedules : public platform::Form {
+// It follows a switch of the session: Run writes the session current when it runs, the one the window names.
+class frmSchedules : public platform::Form, public CurrentSessionWindow {
     Q_OBJECT
 public:
     frmSchedules();
@@ -49,7 +51,7 @@ public:
     QLineEdit* Text1;               // percentage (schedules)
     QLineEdit* Text2;               // percentage (frequencies)
     QLineEdit* Text3;               // new conversion factor, at most 8 characters
-    QLabel* Label2;                 // the session's name as loaded
+    QLabel* Label2;                 // the current session's name
     QLabel* Label4;                 // "Source:  Freq1 - Freq5"
     QLabel* Label5;                 // "Destination: Freq1 - Freq5"
     QLabel* Label8;                 // "Field to Clear"
@@ -61,6 +63,7 @@ public:
 
     void Form_Load() override;
     void Form_Activate() override;
+    void Session_Change() override;
     void opt_Click(int Index);
     void SSTab1_Click(int PreviousTab);
     void Text1_GotFocus();
@@ -81,6 +84,9 @@ private:
     frmMain& main() const;
     bool oppsView() const;
     QStringList scheduleNames() const;
+    QStringList frequencyNames() const;
+    // The schedules' source list of an action (opt 0..3) in the view the list is built for.
+    QStringList sourceList(int action, bool opps) const;
     void clearOptions(int from, int to);
 
     // Run's blocks; false when a check refused the click or the statement failed.

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class QComboBox;
 class QLabel;
 class QWidget;
+
+namespace db {
+class SessionRow;
+}
 
 // What the physician and the family fee managers share: their refusals, word for word, and their labels.
 namespace schedules {
@@ -23,6 +29,13 @@ inline const QString kBlankSelection =
 // A label placed in twips, its text from the top left; one taller than a line wraps.
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
               int height = 255);
+
+// A session's schedule names, S1NAME..S5NAME.
+QStringList scheduleNames(const db::SessionRow& session);
+
+// A list takes the texts of the session now current, entry for entry: the chosen entry stays chosen, and a
+// text typed into an editable box that names no entry stays as typed.
+void renameEntries(QComboBox* box, const QStringList& texts);
 
 // The percentage boxes' filter: digits, ".", "-" and Backspace pass.
 inline bool percentageKey(int KeyAscii)

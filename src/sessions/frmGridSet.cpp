@@ -324,22 +324,29 @@ frmMain& frmGridSet::main() const
 
 void frmGridSet::Form_Load()
 {
-    frmMain& m = main();
-    setColumnBoxes(db::SessionRow(m.Data3.Recordset()).value(db::SessionRow::COLVS));
-
     setCaption(g().AppTitle + QStringLiteral(" KELVA Morvex Main Screen Display Settings"));
     forms().unloadIfLoaded<frmPlimView>();
     g().PlimViewActive = 0;
-    platform::setText(Label1, m.Combo1->currentText());
-
     FindDefaultRow();
-
-    platform::resumeNext([this] { TickShownColumns(); });
-    platform::resumeNext([this] { TakeGridCaptions(); });
-    platform::resumeNext(
-        [this, &m] { setCheckValue(GDecimal, db::SessionRow(m.Data3.Recordset()).get(db::SessionRow::GDEC) ? 1 : 0); });
+    ShowSession();
     platform::resumeNext([this] { SelectStoredColours(); });
     platform::resumeNext([this] { ShowExportPath(); });
+}
+
+void frmGridSet::Session_Change()
+{
+    ShowSession();
+}
+
+void frmGridSet::ShowSession()
+{
+    frmMain& m = main();
+    const db::SessionRow session(m.Data3.Recordset());
+    setColumnBoxes(session.value(db::SessionRow::COLVS));
+    platform::setText(Label1, session.get(db::SessionRow::Session));
+    platform::resumeNext([this] { TickShownColumns(); });
+    platform::resumeNext([this] { TakeGridCaptions(); });
+    platform::resumeNext([&] { setCheckValue(GDecimal, session.get(db::SessionRow::GDEC) ? 1 : 0); });
 }
 
 std::vector<bool> frmGridSet::readColumnList(const dao::Variant& colvs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/rowfield.h"
+#include "main/CurrentSessionWindow.h"
 #include "platform/controls/DataControl.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
@@ -20,8 +21,9 @@ class frmMain;
 // The main screen's display settings. For the current session: which columns of the main grid are shown
 // and the captions of the user schedules, frequencies and optional field, written by "Apply". For the
 // whole program: the text and background colours of the main screen and the default export folder, stored
-// the moment they are chosen and kept whatever button closes the window.
-class frmGridSet : public platform::Form {
+// the moment they are chosen and kept whatever button closes the window. A switch of the session while the
+// window is open shows the session now current, the one "Apply" writes.
+class frmGridSet : public platform::Form, public CurrentSessionWindow {
     Q_OBJECT
 public:
     frmGridSet();
@@ -62,7 +64,7 @@ public:
     QGroupBox* FrameColours;      // "Colors"
     QGroupBox* FramePath;         // "Export Path"
 
-    QLabel* Label1;                      // the session's name
+    QLabel* Label1;                      // the current session's name
     ControlArray<QCheckBox> chk;         // 0..57
     QCheckBox* descchk;                  // "CPT / HCPCS Description": the description columns at all
     ControlArray<QLineEdit> SText;       // 0..4 names of S1..S5
@@ -80,6 +82,7 @@ public:
     platform::DataControl Default1;
 
     void Form_Load() override;
+    void Session_Change() override;
     void Option1_Click(int Index);
     void Option2_Click(int Index);
     void Check1_Click();
@@ -106,6 +109,7 @@ private:
     void makeNamePanels();
     void makeColourAndPathPanels();
     void setColumnBoxes(const dao::Variant& colvs);
+    void ShowSession();  // the session's name, columns, names and decimals
     void FindDefaultRow();
     void TickShownColumns();
     void TakeGridCaptions();

@@ -2,6 +2,7 @@
 
 #include "sessions/frmKelva.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 
@@ -149,6 +150,87 @@ TEST_F(CodeEntryTest, CodePanelShowsTheRowOfTheGridShownWithItsOwnFee)
         EXPECT_EQ(main->Text1(1)->text(), feeText());
     }
     EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+// However the recent-codes list opened (a code not found, a double click on the code box) and however a code
+// leaves it (typed into its field, chosen from its items), the code box has the focus back, its text selected:
+// the next code typed goes into it.
+TEST_F(CodeEntryTest, TheCodeBoxHasTheFocusBackWhenACodeLeavesTheRecentList)
+{
+    struct Case {
+        const char* name;
+        bool doubleClick;  // else a code not found opens the list
+        bool choose;       // else the code is typed into the list's field
+        const char* code;  // what leaves the list
+        const char* next;  // typed into the focused control afterwards
+    };
+    const Case cases[] = {
+        {"NotFoundThenTyped", false, false, "70016", "99213"},
+        {"NotFoundThenChosen", false, true, "70016 ", "99213"},
+        {"DoubleClickThenTyped", true, false, "70016", "99213"},
+        {"DoubleClickThenChosen", true, true, "70016 ", "99213"},
+    };
+    type("70016");
+    type("99213");
+    ASSERT_EQ(recent(), (QStringList{"99213 ", "70016 "}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.doubleClick) {
+            QTest::mouseDClick(main->Text1(0), Qt::LeftButton);
+            ASSERT_FALSE(main->cmbNewCodes->isHidden());
+            // The list lies over the code box: the click goes into its field.
+            QTest::mouseClick(main->cmbNewCodes->lineEdit(), Qt::LeftButton);
+        } else {
+            seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+            type("93000");
+            seam.verifyNothingLeft();
+        }
+        settle();
+        ASSERT_FALSE(main->cmbNewCodes->isHidden());
+        ASSERT_EQ(QApplication::focusWidget(), main->cmbNewCodes);
+
+        if (c.choose) {
+            main->cmbNewCodes->showPopup();
+            QAbstractItemView* items = main->cmbNewCodes->view();
+            const QModelIndex item = items->model()->index(recent().indexOf(c.code), 0);
+            ASSERT_TRUE(item.isValid());
+            items->setCurrentIndex(item);
+            QTest::keyClick(items, Qt::Key_Return);
+        } else {
+            main->cmbNewCodes->lineEdit()->selectAll();
+            QTest::keyClicks(main->cmbNewCodes, QString::fromLatin1(c.code));
+        }
+        settle();
+        if (c.choose) {
+            // The drop-down closed: the window system gives the main window back its activation (the offscreen
+            // platform leaves it with the drop-down).
+            main->activateWindow();
+            settle();
+        }
+        EXPECT_TRUE(main->cmbNewCodes->isHidden());
+        EXPECT_EQ(gridCode(), "70016");
+        ASSERT_EQ(QApplication::focusWidget(), main->Text1(0));
+        EXPECT_TRUE(main->cmboCurrentView->isEnabled());
+        EXPECT_TRUE(main->Combo1->isEnabled());
+
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.next));
+        EXPECT_EQ(main->Text1(0)->text(), "99213 ");
+        EXPECT_EQ(gridCode(), "99213");
+    }
+    EXPECT_EQ(seam.messages().size(), 2);
+
+    // A code the list's field gets that is not there either is answered once; the box then holds the newest code.
+    seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+    type("93000");
+    seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+    main->cmbNewCodes->lineEdit()->selectAll();
+    QTest::keyClicks(main->cmbNewCodes, "93001");
+    settle();
+    seam.verifyNothingLeft();
+    EXPECT_EQ(seam.messages().size(), 4);
+    EXPECT_TRUE(main->cmbNewCodes->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), main->Text1(0));
+    EXPECT_EQ(main->Text1(0)->text(), recent().value(0));
 }
 
 // Ways of leaving a code box that holds an abandoned entry or the code the program wrote into it.

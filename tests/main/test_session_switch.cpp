@@ -6,8 +6,15 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "schedules/FamilyScheduleWindows.h"
+#include "schedules/frmSchedules.h"
+#include "sessions/frmGridSet.h"
+
+#include <functional>
 
 namespace {
+
+using enum testsupport::View;
 
 // The started program on the sample data with two sessions of different localities: "Sample" in Manhattan
 // (current) and "Coast" in Los Angeles, the grid on 99213.
@@ -167,6 +174,102 @@ TEST_F(SessionSwitchTest, ASessionThatCannotBeShownIsReportedAndTheCurrentOneSta
     goTo("99213");
     EXPECT_DOUBLE_EQ(fee(), manhattan);
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// The windows that stay open beside the main window and name the current session: where each is opened, its
+// label and its list of the session's schedule names (the display settings show them as texts), and its run.
+struct SessionWindow {
+    const char* name;
+    testsupport::View openedIn;
+    QLabel* (*label)(platform::Form&);
+    QString (*secondScheduleName)(platform::Form&);
+    // Chooses S4 (or its name) as the run's target and runs, answering the completion message.
+    std::function<void(platform::Form&, ScriptedSeam&)> run;
+};
+
+const QString kChanged = "User defined schedules have been changed";
+
+SessionWindow familyManager(const char* name, testsupport::View view)
+{
+    return {name, view, [](platform::Form& f) { return static_cast<FamilyScheduleWindow&>(f).Label2; },
+            [](platform::Form& f) { return static_cast<FamilyScheduleWindow&>(f).Combo2->itemText(1); },
+            [](platform::Form& f, ScriptedSeam& seam) {
+                auto& w = static_cast<FamilyScheduleWindow&>(f);
+                ASSERT_EQ(w.Combo2->currentIndex(), 3) << "the chosen schedule stays chosen";
+                platform::setListIndex(w.Combo1, 0);
+                seam.expectMsgBox(kChanged, vbOKOnly);
+                w.btn_Click(0);
+            }};
+}
+
+const SessionWindow kSessionWindows[] = {
+    {"frmSchedules", Kelva, [](platform::Form& f) { return static_cast<frmSchedules&>(f).Label2; },
+     [](platform::Form& f) { return static_cast<frmSchedules&>(f).Combo2->itemText(1); },
+     [](platform::Form& f, ScriptedSeam& seam) {
+         auto& w = static_cast<frmSchedules&>(f);
+         ASSERT_EQ(w.Combo2->currentIndex(), 3) << "the chosen schedule stays chosen";
+         EXPECT_EQ(w.Combo1->itemText(8), "Total Adjusted Non-Facility RVU (CALIFORNIA - LOS ANGELES)");
+         platform::setListIndex(w.Combo1, 10);
+         seam.expectMsgBox("User defined schedules have been copied", vbOKOnly);
+         w.btn_Click(0);
+     }},
+    familyManager("frmSchedulesDME", Dmepos),
+    familyManager("frmSchedulesLAB", LabFees),
+    familyManager("frmSchedulesJCD", JCodes),
+    familyManager("frmSchedulesASC", AscCodes),
+    familyManager("frmSchedulesDRG", DrgCodes),
+    {"frmGridSet", Kelva, [](platform::Form& f) { return static_cast<frmGridSet&>(f).Label1; },
+     [](platform::Form& f) { return static_cast<frmGridSet&>(f).SText(1)->text(); },
+     [](platform::Form& f, ScriptedSeam&) {
+         auto& w = static_cast<frmGridSet&>(f);
+         platform::setText(w.SText(3), "Fourth");
+         w.cmdApply_Click();
+     }},
+};
+
+// A window left open while the session list makes another session current names that session, with that
+// session's names of its schedules, and its run writes that session alone.
+TEST_F(SessionSwitchTest, EveryOpenWindowNamingTheSessionFollowsTheSwitchAndWritesIt)
+{
+    const QString sampleNames = db().scalar(
+                                        "SELECT S1NAME || S2NAME || S3NAME || S4NAME || S5NAME FROM SESSIONS "
+                                        "WHERE Session = 'Sample'")
+                                    .toString();
+    for (const SessionWindow& c : kSessionWindows) {
+        SCOPED_TRACE(c.name);
+        db().Execute("UPDATE DATA0001 SET S4 = NULL");
+        db().Execute("UPDATE DATA0002 SET S4 = NULL");
+        StartedProgram::choose(c.openedIn);
+        const bool manager = QString(c.name).startsWith("frmSchedules");
+        main->Toolbar1_ButtonClick(main->Toolbar1Buttons(manager ? 6 : 1));
+        platform::Form* w = platform::forms().loadedByName(c.name);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(c.label(*w)->text(), "Sample");
+        if (manager)
+            platform::setListIndex(w->findChild<QComboBox*>("Combo2"), 3);
+
+        StartedProgram::choose(Kelva);
+        choose("Coast");
+        ASSERT_EQ(g().CurSesTab, "DATA0002");
+        EXPECT_EQ(c.label(*w)->text(), "Coast");
+        EXPECT_EQ(c.secondScheduleName(*w), "Contract");
+        c.run(*w, seam);
+        seam.verifyNothingLeft();
+
+        if (manager) {
+            EXPECT_GT(db().scalar("SELECT COUNT(*) FROM DATA0002 WHERE S4 IS NOT NULL").toLongLong(), 0);
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DATA0001 WHERE S4 IS NOT NULL").toLongLong(), 0);
+        } else {
+            EXPECT_EQ(db().scalar("SELECT S2NAME || S4NAME FROM SESSIONS WHERE Session = 'Coast'").toString(),
+                      "ContractFourth");
+        }
+        EXPECT_EQ(db().scalar("SELECT S1NAME || S2NAME || S3NAME || S4NAME || S5NAME FROM SESSIONS "
+                              "WHERE Session = 'Sample'")
+                      .toString(),
+                  sampleNames);
+        closeOtherWindows();
+        choose("Sample");
+    }
 }
 
 struct LocalityCase {

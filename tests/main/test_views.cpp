@@ -208,6 +208,61 @@ INSTANTIATE_TEST_SUITE_P(Views, ViewStatesTest, ::testing::ValuesIn(switchCases(
                              return "From" + std::to_string(info.param.from) + "To" + std::to_string(info.param.to);
                          });
 
+// ---- The family grids on their first entry.
+
+struct FirstEntryCase {
+    int view;
+    bool lastPhysicianCode;  // else the physician list's first code
+};
+
+class FirstEntryTest : public ViewsTest, public ::testing::WithParamInterface<FirstEntryCase> {};
+
+// A family view entered for the first time stands on its first row, whatever physician code the code box held:
+// one that sorts before every row of the physician list or after them, none of them a code of the family. The
+// shared scroll bar shows that row.
+TEST_P(FirstEntryTest, AFamilyViewEnteredFirstStandsOnItsFirstRow)
+{
+    const FirstEntryCase c = GetParam();
+    startMain();
+    dao::Recordset& physician = main->Data1.Recordset();
+    if (c.lastPhysicianCode)
+        physician.MoveLast();
+    else
+        physician.MoveFirst();
+    const QString code = mainCode();
+    goToCode(*main, code);
+    ASSERT_EQ(main->dbgscroll->Value(), physician.AbsolutePosition());
+
+    choose(c.view);
+    const views::ViewRow& row = views::kViews[std::size_t(c.view)];
+    dao::Recordset& family = (main->*row.data).Recordset();
+    const QString key = QString::fromLatin1(db::family(row.family).keyColumn);
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                              .arg(QString::fromLatin1(db::family(row.family).table), key),
+                          {code})
+                  .toLongLong(),
+              0)
+        << "a code the family lacks";
+    EXPECT_EQ(family.AbsolutePosition(), 0) << qPrintable(family[key].Value().toString());
+    EXPECT_EQ(main->dbgscroll->Value(), 0);
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join('|').toStdString();
+}
+
+std::vector<FirstEntryCase> firstEntryCases()
+{
+    std::vector<FirstEntryCase> cases;
+    for (int view = Dmepos; view <= DrgCodes; ++view)
+        for (bool last : {false, true})
+            cases.push_back({view, last});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FirstEntryTest, ::testing::ValuesIn(firstEntryCases()),
+                         [](const ::testing::TestParamInfo<FirstEntryCase>& info) {
+                             return "View" + std::to_string(info.param.view) +
+                                    (info.param.lastPhysicianCode ? "AfterTheLastCode" : "AfterTheFirstCode");
+                         });
+
 // ---- The frame's steps.
 
 TEST_F(ViewsTest, FamilyViewWhileTaggedCodesAreShownRequeriesTheMainGridUnderTheBusyCursor)

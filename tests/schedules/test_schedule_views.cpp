@@ -140,7 +140,7 @@ TEST_F(SessionRunTest, RunWritesTheSessionCurrentAtTheClick)
     ASSERT_EQ(g().CurSesTab, "DATA0002");
     seam.expectMsgBox(kCopied, vbOKOnly);
     w.btn_Click(0);
-    EXPECT_EQ(w.Label2->text(), "Sample");
+    EXPECT_EQ(w.Label2->text(), "Other");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DATA0002 WHERE S5 IS NULL OR S5 <> WORKZ").toLongLong(), 0);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DATA0001 WHERE S5 IS NOT NULL").toLongLong(), 0);
 }

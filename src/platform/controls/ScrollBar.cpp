@@ -25,13 +25,30 @@ ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(
     });
 }
 
+template <class F>
+void ScrollBar::byProgram(F&& set)
+{
+    const bool outer = programSet_;
+    programSet_ = true;
+    set();
+    programSet_ = outer;
+}
+
 void ScrollBar::setValue(int v)
 {
     if (v < minimum() || v > maximum())
         throw dao::Error(380, QStringLiteral("Invalid property value"));
-    programSet_ = true;
-    QScrollBar::setValue(v);
-    programSet_ = false;
+    byProgram([&] { QScrollBar::setValue(v); });
+}
+
+void ScrollBar::setMin(int v)
+{
+    byProgram([&] { setMinimum(v); });
+}
+
+void ScrollBar::setMax(int v)
+{
+    byProgram([&] { setMaximum(v); });
 }
 
 }  // namespace platform

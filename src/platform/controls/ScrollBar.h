@@ -16,16 +16,17 @@ public:
     int Value() const { return value(); }
     void setValue(int v);
     int Min() const { return minimum(); }
-    void setMin(int v) { setMinimum(v); }
+    void setMin(int v);
     int Max() const { return maximum(); }
-    void setMax(int v) { setMaximum(v); }
+    void setMax(int v);
     int SmallChange() const { return singleStep(); }
     void setSmallChange(int v) { setSingleStep(v); }
     int LargeChange() const { return pageStep(); }
     void setLargeChange(int v) { setPageStep(v); }
     void Refresh() { update(); }
 
-    // Change: runs at once on every change of the value; byUser is false when the program set it.
+    // Change: runs at once on every change of the value; byUser is false when the program set it, also when a
+    // new Min or Max moved it into the range.
     void onChange(std::function<void(bool byUser)> handler) { change_ = std::move(handler); }
     // Scroll: the user drags the thumb.
     void onScroll(std::function<void()> handler) { scroll_ = std::move(handler); }
@@ -34,6 +35,8 @@ signals:
     void changed(bool byUser);
 
 private:
+    template <class F>
+    void byProgram(F&& set);
     std::function<void(bool)> change_;
     std::function<void()> scroll_;
     bool programSet_ = false;
