@@ -13,6 +13,7 @@
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "reports/ActiveReport.h"
+#include "schedules/schedulecommon.h"
 
 #include <QHeaderView>
 #include <QTimer>
@@ -230,14 +231,7 @@ void frmAnal::Form_Load()
 
     frmMain* main = platform::forms().loadedOrNull<frmMain>();
     platform::setText(Label1(50), main ? main->Combo1->currentText() : g().CurSesName);
-    QStringList entries;
-    for (int k = 0; k < 5; ++k) {
-        const QString label = QStringLiteral("S%1").arg(k + 1);
-        const dao::Variant name = main ? main->CurrentSession().value(db::SessionRow::scheduleName(k)) : dao::Variant();
-        const QString text = name.isNull() ? QString() : name.toString();
-        entries << (text.isEmpty() || text == label ? label : text + QStringLiteral(" (") + label + QLatin1Char(')'));
-    }
-    platform::fillList(Combo1(0), entries);
+    platform::fillList(Combo1(0), scheduleEntries());
     platform::setListIndex(Combo1(0), 0);
     platform::fillList(Combo1(1), {"Freq1", "Freq2", "Freq3", "Freq4", "Freq5"});
     platform::setListIndex(Combo1(1), 0);
@@ -245,6 +239,30 @@ void frmAnal::Form_Load()
     platform::setOptionValue(Option1(1), true);
     loading_ = false;
     platform::SetBusyCursor(0);
+}
+
+// The session's names of its schedules: "Contract (S2)", or "S2" where it has none.
+QStringList frmAnal::scheduleEntries() const
+{
+    frmMain* main = platform::forms().loadedOrNull<frmMain>();
+    QStringList entries;
+    for (int k = 0; k < 5; ++k) {
+        const QString label = QStringLiteral("S%1").arg(k + 1);
+        const dao::Variant name = main ? main->CurrentSession().value(db::SessionRow::scheduleName(k)) : dao::Variant();
+        const QString text = name.isNull() ? QString() : name.toString();
+        entries << (text.isEmpty() || text == label ? label : text + QStringLiteral(" (") + label + QLatin1Char(')'));
+    }
+    return entries;
+}
+
+// Another session became current: the window names it and shows its codes, with the same schedule, frequency
+// and viewing option chosen, as Refresh would.
+void frmAnal::Session_Change()
+{
+    frmMain* main = platform::forms().loadedOrNull<frmMain>();
+    platform::setText(Label1(50), main ? main->Combo1->currentText() : g().CurSesName);
+    schedules::renameEntries(Combo1(0), scheduleEntries());
+    Command1_Click();
 }
 
 // The main grid holds the rows it read: it reads them again, on the same row, to show what was typed here.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataControl.h"
 #include "platform/controls/ScrollBar.h"
@@ -17,7 +18,7 @@
 // The utilization analysis: one user schedule of the session against one frequency column, code by code
 // (fee, frequency, gross and its share of the current total) and in totals. Fees and frequencies typed into
 // the grid are stored into the session's code table at once.
-class frmAnal : public platform::Form {
+class frmAnal : public platform::Form, public CurrentSessionWindow {
     Q_OBJECT
 public:
     frmAnal();
@@ -47,6 +48,7 @@ public:
 
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;
+    void Session_Change() override;
     void Combo1_Click(int Index);
     void Combo1_KeyPress(int Index, int& KeyAscii);
     void Option1_Click(int Index);
@@ -80,6 +82,7 @@ private:
     void showTotal(QLineEdit* box, const dao::Variant& sum);
     void reportFailure(const dao::Error& e);
     void reread();
+    QStringList scheduleEntries() const;
     static double boxValue(const QLineEdit* box);
 
     int fixedRows_ = 0;

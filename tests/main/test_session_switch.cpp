@@ -6,6 +6,7 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "reports/frmAnal.h"
 #include "schedules/FamilyScheduleWindows.h"
 #include "schedules/frmSchedules.h"
 #include "sessions/frmGridSet.h"
@@ -270,6 +271,29 @@ TEST_F(SessionSwitchTest, EveryOpenWindowNamingTheSessionFollowsTheSwitchAndWrit
         closeOtherWindows();
         choose("Sample");
     }
+}
+
+// The utilization window left open names the session switched to, with its names of the schedules, and shows
+// that session's codes under the schedule chosen before.
+TEST_F(SessionSwitchTest, TheOpenAnalysisFollowsTheSwitch)
+{
+    db().Execute("UPDATE DATA0001 SET S2 = NULL");
+    main->Toolbar1_ButtonClick(main->Toolbar1Buttons(7));
+    auto* w = platform::forms().loadedOrNull<frmAnal>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Label1(50)->text(), "Sample");
+    platform::setListIndex(w->Combo1(0), 1);
+    EXPECT_EQ(w->Data1.Recordset().RecordCount(), 0);
+
+    choose("Coast");
+    EXPECT_EQ(w->Label1(50)->text(), "Coast");
+    EXPECT_EQ(w->Combo1(0)->currentIndex(), 1);
+    EXPECT_EQ(w->Combo1(0)->currentText(), "Contract (S2)");
+    dao::Recordset& rs = w->Data1.Recordset();
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs["CPT"].Value().toString(), "99213");
+    EXPECT_DOUBLE_EQ(rs["SES"].Value().toDouble(), 77.25);
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
 }
 
 struct LocalityCase {
