@@ -245,11 +245,11 @@ void frmAnal::Form_Load()
 QStringList frmAnal::scheduleEntries() const
 {
     frmMain* main = platform::forms().loadedOrNull<frmMain>();
+    const QStringList names = main ? schedules::scheduleNames(main->CurrentSession()) : QStringList();
     QStringList entries;
     for (int k = 0; k < 5; ++k) {
         const QString label = QStringLiteral("S%1").arg(k + 1);
-        const dao::Variant name = main ? main->CurrentSession().value(db::SessionRow::scheduleName(k)) : dao::Variant();
-        const QString text = name.isNull() ? QString() : name.toString();
+        const QString text = names.value(k);
         entries << (text.isEmpty() || text == label ? label : text + QStringLiteral(" (") + label + QLatin1Char(')'));
     }
     return entries;
