@@ -65,10 +65,10 @@ Design analysisDesign()
     d.printWidth = 11904;
     d.reportHeader.height = 240;
     d.pageHeader.height = 1427;
-    Control date = reportField("Field1", QString(), QString(), 8655, 115, 1077, 199, 9.75, false, kTimes);
-    // Wide enough for the whole date and time in this font.
-    date.width = 1650;
-    date.left = 8100;
+    // The date and time end where the design's field ends, beside the page number; the field reaches left over
+    // the free space of the title line, so a two-digit month and day and any font's width show whole.
+    Control date = reportField("Field1", QString(), QString(), 6000, 115, 8655 + 1077 - 6000, 199, 9.75, false, kTimes);
+    date.alignRight = true;
     Control page = reportField("Field2", QString(), "#,##0", 9810, 115, 1500, 199, 9.75, false, kTimes);
     page.kind = Kind::PageNumber;
     const auto heading = [](const char* name, const char* text, int left, int width, bool right) {
@@ -187,13 +187,15 @@ Design crosswalkDesign()
         h.width = (i + 1 < 10 ? columns[i + 1].headLeft : 10260) - c.headLeft - 60;
         h.wrap = true;
         d.pageHeader.controls.push_back(h);
-        Control v =
-            reportField(QStringLiteral("Field%1").arg(i), c.column, QString(), c.left, 0, c.width - 45, 220, 8.5);
+        // A value takes the room up to the next column and breaks into as many lines as it needs there.
+        const int next = i + 1 < 10 ? columns[i + 1].left : 10260;
+        Control v = reportField(QStringLiteral("Field%1").arg(i), c.column, QString(), c.left, 0,
+                                std::max(c.width, next - c.left) - 45, 220, 8.5);
         v.wrap = true;
         d.detail.controls.push_back(v);
         ++i;
     }
-    d.detail.height = 480;
+    d.detail.height = 260;
     return d;
 }
 

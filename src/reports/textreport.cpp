@@ -3,6 +3,7 @@
 #include "db/sqltext.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
+#include "platform/dao/jetfunctions.h"
 #include "reports/reportitems.h"
 
 #include <QFontDatabase>
@@ -158,8 +159,8 @@ QString columnText(int item, const dao::Variant& value, int descWidth, bool last
     case PrintStyle::Description:
         return value.toString().left(descWidth);
     case PrintStyle::Amount: {
-        const QString text = value.isNumeric() ? QString::number(value.toDouble(), 'f', 2) : value.toString();
-        return text.rightJustified(width, QLatin1Char(' '));
+        // As the grid shows it: a half cent rounds away from zero on the value's decimal digits.
+        return jet::format(value, QStringLiteral("#0.00")).rightJustified(width, QLatin1Char(' '));
     }
     case PrintStyle::Count:
         return value.toString().rightJustified(width, QLatin1Char(' '));

@@ -6,6 +6,25 @@
 #include <QListWidget>
 #include <QStringList>
 
+// Amounts ending in a half cent, as the grid shows them: "#,##0.00" (grouped) and "#0.00" (plain) round the
+// value's decimal digits half away from zero, while the double itself may lie just below the half.
+struct HalfCent {
+    double value;
+    const char* grouped;
+    const char* plain;
+    const char* stored;
+};
+inline const HalfCent kHalfCents[] = {
+    {54.065, "54.07", "54.07", "54.065"},
+    {134.915, "134.92", "134.92", "134.915"},
+    {2.675, "2.68", "2.68", "2.675"},
+    {1.005, "1.01", "1.01", "1.005"},
+    {999999.995, "1,000,000.00", "1000000.00", "999999.995"},
+    {-54.065, "-54.07", "-54.07", "-54.065"},
+    {-2.675, "-2.68", "-2.68", "-2.675"},
+    {-0.005, "-0.01", "-0.01", "-0.005"},
+};
+
 // The started program on its first session "Sample", with the report windows opened as their callers do.
 class ReportsFixture : public StartedProgram {
 protected:

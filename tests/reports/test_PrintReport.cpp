@@ -181,6 +181,21 @@ TEST_F(PrintReportTest, ValuesInTheirStyles)
     EXPECT_EQ(pages[0][kFirstRow].mid(10), "     XXX");
 }
 
+// Every amount column prints a half cent as the grid shows it, whatever the double's last binary digits.
+TEST_F(PrintReportTest, HalfCentsPrintAsTheGridShowsThem)
+{
+    oneRow();
+    for (const HalfCent& c : kHalfCents) {
+        SCOPED_TRACE(c.value);
+        db().Execute(QStringLiteral("UPDATE %1 SET S1 = ?, S5 = ?").arg(table), {c.value, c.value});
+        const auto pages = print(builder({0, 12, 16}), 1);
+        const QString row = pages[0][kFirstRow];
+        const QString plain = QString::fromLatin1(c.plain);
+        EXPECT_EQ(row.mid(10, std::max<int>(8, plain.size())), plain.rightJustified(8)) << qPrintable(row);
+        EXPECT_EQ(row.mid(10).split(' ', Qt::SkipEmptyParts), QStringList({plain, plain}));
+    }
+}
+
 TEST_F(PrintReportTest, LastPrintIsStoredBeforeThePrompt)
 {
     oneRow("Tag = '+'");

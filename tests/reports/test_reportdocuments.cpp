@@ -6,6 +6,7 @@
 #include "reports/textreport.h"
 
 #include <QProcess>
+#include <map>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -18,6 +19,30 @@ QString pdftotext(const QString& pdf)
     p.start("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(p.waitForFinished(60000));
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+using platform::report::Document;
+using platform::report::Item;
+
+// The texts of one control over every page, in print order.
+QStringList textsOf(const Document& doc, const QString& control)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const Item& i : doc.page(p))
+            if (i.control->name == control)
+                out << i.text;
+    return out;
+}
+
+// The items of the first page whose controls' names start so.
+std::vector<const Item*> itemsOf(const Document& doc, const QString& prefix)
+{
+    std::vector<const Item*> out;
+    for (const Item& i : doc.page(0))
+        if (i.control->name.startsWith(prefix))
+            out.push_back(&i);
+    return out;
 }
 
 class AnalysisPrintTest : public AnalysisFixture {
@@ -94,6 +119,29 @@ TEST_F(AnalysisPrintTest, EveryPageHasItsNumberAndAFailedBuildKeepsTheWindow)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM prtanalysis").toLongLong(), 90);  // the last table stands
 }
 
+// The date and time of the page head show whole with a two-digit month and day; amounts with a half cent
+// print as the grid shows them, in the rows and in the grand total.
+TEST_F(AnalysisPrintTest, TheDateShowsWholeAndHalfCentsAsTheGridShowsThem)
+{
+    QStringList codes, expected;
+    int k = 0;
+    for (const HalfCent& c : kHalfCents) {
+        const QString cpt = QString::number(10000 + k++);
+        codes << QStringLiteral("%1|||%2|||1||").arg(cpt).arg(c.value, 0, 'g', 15);
+        expected << QStringLiteral("%1 | Desc %1 | %2 | 1 | %2").arg(cpt, QString::fromLatin1(c.grouped));
+    }
+    setCodes(codes);
+    seam.setNow(QDateTime(QDate(2026, 12, 12), QTime(12, 5)));
+    print(3);
+    const Document& doc = *seam.reports().back();
+    ASSERT_EQ(doc.pageCount(), 1);
+    const QStringList lines = doc.pageLines(0);
+    EXPECT_EQ(lines[1], "12/12/2026 12:05 PM | 1");
+    EXPECT_EQ(doc.cutTexts(0), QStringList());
+    EXPECT_EQ(lines.mid(lines.size() - 1 - expected.size(), expected.size()), expected);
+    EXPECT_EQ(lines.last(), "Grand Total | 1,000,135.91");
+}
+
 class FamilyReportTest : public AnalysisFixture {
 protected:
     void view(int index) { platform::setListIndex(main->cmboCurrentView, index); }
@@ -102,6 +150,17 @@ protected:
     {
         platform::forms().unloadIfLoaded<frmReportOther>();
         return platform::forms().get<frmReportOther>();
+    }
+    // The report the view's chooser prints; null when it printed none.
+    std::shared_ptr<const Document> printView(int index, const QString& st)
+    {
+        view(index);
+        state(st);
+        const auto before = seam.reports().size();
+        frmReportOther& w = chooser();
+        w.Command1_Click();
+        w.Command2_Click();
+        return seam.reports().size() > before ? seam.reports().back() : nullptr;
     }
 };
 
@@ -187,6 +246,42 @@ TEST_F(FamilyReportTest, EachViewPrintsItsMember)
     EXPECT_EQ(seam.reports().size(), before);
 }
 
+// The headings show whole, however many lines they take, and the rows begin below the deepest of them.
+TEST_F(FamilyReportTest, HeadingsShowWholeAboveTheRows)
+{
+    const struct {
+        int view;
+        QStringList headings;
+    } cases[] = {
+        {4,
+         {"HCPCS", "Dosage", "ASP Fee", "CA  Participating", "CA Non Participating", "CA Limiting", "Vaccine AWP%",
+          "Vaccine Limit", "Infusion AWP%", "DME Infusion Lmt", "Blood AWP%", "Blood Limit"}},
+        {5,
+         {"Code", "Description", "Subject To Multiple Procedure Discounting", "Comment Indicator", "Payment Indicator",
+          "Payment Weight", "Local ASC Payment Rate", "Nationall ASC Payment Rate"}},
+        {2, {"HCPCS", "Mod", "Mod2", "Jurisdiction", "Category", "Ceiling", "Floor", "State", "Description"}},
+        {3, {"HCPCS", "Mod", "NationalLimit", "MidPoint", "LabFloor", "State", "Description"}},
+    };
+    setParms("JCDSTATE = 'CA', LABSTATE = 'AL'");
+    platform::setText(main->ascwr, "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        const auto doc = printView(c.view, c.view == 4 ? "CA" : "AL");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->cutTexts(0), QStringList());
+        QStringList headings;
+        double deepest = 0;
+        for (const Item* h : itemsOf(*doc, "Head")) {
+            headings << h->text;
+            deepest = std::max(deepest, h->rect.bottom());
+        }
+        EXPECT_EQ(headings, c.headings);
+        const auto fields = itemsOf(*doc, "Field");
+        ASSERT_FALSE(fields.empty());
+        EXPECT_GE(fields.front()->rect.top(), deepest);
+    }
+}
+
 // Each view's layout is one option button that carries its caption, the whole caption shown within it.
 TEST_F(FamilyReportTest, EachLayoutIsOneOptionButtonWithItsWholeCaption)
 {
@@ -229,6 +324,53 @@ TEST_F(FamilyReportTest, EachLayoutIsOneOptionButtonWithItsWholeCaption)
     }
 }
 
+// Amounts with a half cent: the formatted columns print them as the grid shows them; the columns the
+// layouts print as stored keep every digit.
+TEST_F(FamilyReportTest, HalfCentsInEveryFamilyReport)
+{
+    setParms("JCDSTATE = 'CA', LABSTATE = 'AL', DMESTATE = 'AL'");
+    db().Execute("DELETE FROM JCD");
+    db().Execute("DELETE FROM LAB");
+    db().Execute("DELETE FROM DME");
+    db().Execute("DELETE FROM [ASC]");
+    QStringList grouped, stored;
+    int k = 0;
+    for (const HalfCent& c : kHalfCents) {
+        const QString code = QStringLiteral("J%1").arg(1000 + k++);
+        const dao::Variant v(c.value);
+        db().Execute(
+            "INSERT INTO JCD (HCPCS, Codemod, CA, MMA, VaccineLimit, DMEInfusion_Limit, BloodLimit) "
+            "VALUES (?, ?, 100, ?, ?, ?, ?)",
+            {code, code, v, v, v, v});
+        db().Execute(
+            "INSERT INTO LAB (HCPCS, CODEMOD, NationalLimit, MidPoint, LabFloor, AL) VALUES (?, ?, ?, ?, ?, ?)",
+            {code, code, v, v, v, v});
+        db().Execute("INSERT INTO DME (HCPCS, CODEMOD, Ceiling, Floor, AL) VALUES (?, ?, ?, ?, ?)",
+                     {code, code, v, v, v});
+        db().Execute("INSERT INTO [ASC] (CODE, weight, trans_payment) VALUES (?, ?, ?)", {code, v, v});
+        grouped << QString::fromLatin1(c.grouped);
+        stored << QString::fromLatin1(c.stored);
+    }
+    platform::setText(main->ascwr, "1");
+    const struct {
+        int view;
+        const char* state;
+        QStringList controls;  // the amount columns
+        QStringList texts;
+    } cases[] = {
+        {4, "CA", {"Field2", "Field7", "Field9", "Field11"}, grouped},
+        {3, "AL", {"Field2", "Field3", "Field4", "Field5"}, grouped},
+        {2, "AL", {"Field5", "Field6", "Field7"}, stored},
+        {5, "AL", {"Field5", "Field7"}, stored},
+    };
+    for (const auto& c : cases) {
+        const auto doc = printView(c.view, c.state);
+        ASSERT_TRUE(doc) << c.view;
+        for (const QString& control : c.controls)
+            EXPECT_EQ(textsOf(*doc, control), c.texts) << c.view << " " << control.toStdString();
+    }
+}
+
 TEST_F(FamilyReportTest, CrosswalkOfOneCode)
 {
     db().Execute(
@@ -250,6 +392,47 @@ TEST_F(FamilyReportTest, CrosswalkOfOneCode)
     EXPECT_TRUE(text.contains("O'Drug"));
     const QString line = doc->pageLines(0).last();
     EXPECT_TRUE(line.contains("O'Drug | 4")) << qPrintable(line);
+
+    // Every value and heading shows whole: a value takes the lines it needs and its row no more.
+    db().Execute(
+        "INSERT INTO crosswalk ([HCPCS Code], [Short Descriptor], [HCPCS DOSAGE], [Labeler Name], NDC, [Drug Name], "
+        "[PKG SIZE], [PKG QTY], BILLUNITS, BILLUNITSPKG) VALUES ('J9999', 'Sample drug with a long short descriptor, "
+        "10 MG', '10 MG per vial of solution', 'Sample Labeler Company Incorporated 12', '21360-0001-30', "
+        "'SAMPLEDRUGNAMEOFONEWORD 0476', 50.5, 25, 500.125, 12500)");
+    reports::showCrosswalkReport("J9999");
+    doc = seam.reports().back();
+    EXPECT_EQ(doc->cutTexts(0), QStringList());
+    QStringList values;
+    double rowBottom = 0;
+    for (const Item* v : itemsOf(*doc, "Field")) {
+        values << v->text;
+        rowBottom = std::max(rowBottom, v->rect.bottom());
+    }
+    EXPECT_EQ(values, QStringList({"J9999", "Sample drug with a long short descriptor, 10 MG",
+                                   "10 MG per vial of solution", "Sample Labeler Company Incorporated 12",
+                                   "21360-0001-30", "SAMPLEDRUGNAMEOFONEWORD 0476", "50.5", "25", "12500", "500.125"}));
+    QStringList headings;
+    double deepest = 0;
+    for (const Item* h : itemsOf(*doc, "Head")) {
+        headings << h->text;
+        deepest = std::max(deepest, h->rect.bottom());
+    }
+    EXPECT_EQ(headings,
+              QStringList({"HCPCS Code", "Short Descriptor", "Code Dosage Descriptor", "Labeler Name",
+                           "11-Digit National Drug Code (NDC)", "Drug Name", "Package Size", "Package Quantity",
+                           "Billable Units Per Package", "Billable Units Per 11-Digit NDC"}));
+    EXPECT_GE(itemsOf(*doc, "Field").front()->rect.top(), deepest);
+
+    // Three rows: each as high as its deepest value, none with an empty line.
+    reports::showCrosswalkReport("90476");
+    doc = seam.reports().back();
+    EXPECT_EQ(doc->cutTexts(0), QStringList());
+    std::map<double, double> rows;  // top -> deepest bottom
+    for (const Item* v : itemsOf(*doc, "Field"))
+        rows[v->rect.top()] = std::max(rows[v->rect.top()], v->rect.bottom());
+    ASSERT_EQ(rows.size(), 3u);
+    for (auto it = rows.begin(); std::next(it) != rows.end(); ++it)
+        EXPECT_LE(std::next(it)->first - it->second, 60);
 
     reports::showCrosswalkReport("NONE");
     EXPECT_EQ(seam.reports().back()->rows().size(), 0u);

@@ -285,6 +285,9 @@ void ScriptedSeam::PreviewReport(const QString& caption, std::shared_ptr<const p
         fn();
     }
     calls_.push_back({QStringLiteral("Report"), caption, caption, modal ? 1 : 0, document->plainText()});
+    // Every report shown shows each of its texts whole.
+    for (int p = 0; p < document->pageCount(); ++p)
+        EXPECT_EQ(document->cutTexts(p), QStringList()) << caption.toStdString() << ", page " << p + 1;
     const QString pdf = printDir_.filePath(QStringLiteral("report%1.pdf").arg(reportPdfs_.size() + 1));
     EXPECT_TRUE(document->writePdf(pdf)) << pdf.toStdString();
     reportPdfs_ << pdf;

@@ -10,8 +10,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
 #include <algorithm>
-#include <map>
+#include <cmath>
 
 namespace platform::report {
 
@@ -35,6 +36,56 @@ QFont qfont(const Font& f)
 bool isNumber(const dao::Variant& v)
 {
     return v.type() == dao::Variant::Type::Long || v.type() == dao::Variant::Type::Double;
+}
+
+// A wrapping control's text broken into the lines of its width: at word boundaries, and a word wider than the
+// width anywhere, so that no part of it is lost. The layout and the drawing share it, so a row is made as high
+// as the lines the page shows.
+class Lines {
+public:
+    Lines(const QString& text, const QFont& font, double width, bool alignRight) : layout_(text, font)
+    {
+        QTextOption option(alignRight ? Qt::AlignRight : Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        layout_.setCacheEnabled(true);
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height_));
+            height_ += line.height();
+            widest_ = std::max(widest_, line.naturalTextWidth());
+        }
+        layout_.endLayout();
+    }
+    double height() const { return height_; }
+    double widest() const { return widest_; }
+    void draw(QPainter& painter, const QPointF& at) const { layout_.draw(&painter, at); }
+
+private:
+    QTextLayout layout_;
+    double height_ = 0;
+    double widest_ = 0;
+};
+
+// How a control sets its text: a one-line text too wide for its control breaks into lines at its blanks, or,
+// a single word, is set in the largest size (in steps of a twentieth of a point) that fits the width.
+void setText(Item& item, const Control& c)
+{
+    item.font = c.font;
+    item.wrap = c.wrap;
+    if (c.wrap || item.text.isEmpty())
+        return;
+    const double width = QFontMetricsF(qfont(c.font)).horizontalAdvance(item.text);
+    if (width <= c.width)
+        return;
+    if (item.text.trimmed().contains(QLatin1Char(' '))) {
+        item.wrap = true;
+        return;
+    }
+    item.font.points = std::floor(c.font.points * c.width / width * 20) / 20;
+    while (item.font.points > 0.05 && QFontMetricsF(qfont(item.font)).horizontalAdvance(item.text) > c.width)
+        item.font.points -= 0.05;
 }
 
 }  // namespace
@@ -102,6 +153,54 @@ QString Document::textOf(const Control& c, const std::vector<dao::Variant>* row,
     return {};
 }
 
+std::vector<Item> Document::arrange(const Band& band, const std::vector<dao::Variant>* row, int page, int& height) const
+{
+    // A wrapping text that needs more lines than its control holds makes the control grow; the controls
+    // that stand below it move down by as much, and the band grows by the most any of them moved.
+    struct Placed {
+        Item item;
+        double grow = 0;
+        double shift = 0;
+    };
+    std::vector<Placed> placed;
+    for (const Control& c : band.controls) {
+        Placed p;
+        p.item.control = &c;
+        p.item.frame = c.kind == Kind::Frame;
+        p.item.text = textOf(c, row, page);
+        setText(p.item, c);
+        if (p.item.wrap && !p.item.text.isEmpty()) {
+            const double lines = Lines(p.item.text, qfont(p.item.font), c.width, c.alignRight).height();
+            p.grow = std::max(0.0, std::ceil(lines) - c.height);
+        }
+        placed.push_back(std::move(p));
+    }
+    // Shifts build on the shifts above, so they are settled in the order of the controls' tops.
+    std::vector<Placed*> byTop;
+    for (Placed& p : placed)
+        byTop.push_back(&p);
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [](const Placed* a, const Placed* b) { return a->item.control->top < b->item.control->top; });
+    double extra = 0;
+    for (Placed* p : byTop) {
+        for (const Placed* above : byTop)
+            if (above->item.control->top + above->item.control->height <= p->item.control->top)
+                p->shift = std::max(p->shift, above->shift + above->grow);
+        extra = std::max(extra, p->shift + p->grow);
+    }
+    height = band.height + static_cast<int>(extra);
+
+    std::vector<Item> items;
+    const int left = leftMargin();
+    for (Placed& p : placed) {
+        const Control& c = *p.item.control;
+        p.item.rect = QRectF(left + c.left, c.top + p.shift, c.width, c.height + p.grow);
+        if (p.item.frame || !p.item.text.isEmpty())
+            items.push_back(std::move(p.item));
+    }
+    return items;
+}
+
 void Document::layout()
 {
     totals_.assign(static_cast<std::size_t>(columns_.size()), dao::Variant(0.0));
@@ -110,26 +209,25 @@ void Document::layout()
             if (isNumber(row[i]))
                 totals_[i] = dao::Variant(totals_[i].toDouble() + row[i].toDouble());
 
-    const int left = leftMargin();
     const int bottom = kPageHeight - kBottomMargin;
     int y = kTopMargin;
-    const auto place = [&](const Band& band, const std::vector<dao::Variant>* row) {
-        auto& items = pages_.back();
-        const int page = static_cast<int>(pages_.size());
-        for (const Control& c : band.controls) {
-            Item item;
-            item.rect = QRectF(left + c.left, y + c.top, c.width, c.height);
-            item.control = &c;
-            item.frame = c.kind == Kind::Frame;
-            item.text = textOf(c, row, page);
-            if (item.frame || !item.text.isEmpty())
-                items.push_back(std::move(item));
+    const auto page = [&] { return static_cast<int>(pages_.size()); };
+    const auto put = [&](std::vector<Item> items, int height) {
+        for (Item& item : items) {
+            item.rect.translate(0, y);
+            pages_.back().push_back(std::move(item));
         }
-        y += band.height;
+        y += height;
     };
+    const auto place = [&](const Band& band, const std::vector<dao::Variant>* row) {
+        int height = 0;
+        std::vector<Item> items = arrange(band, row, page(), height);
+        put(std::move(items), height);
+    };
+    const int footer = design_.pageFooter.height;
     const auto newPage = [&](bool first) {
         if (!first) {
-            y = bottom - design_.pageFooter.height;
+            y = bottom - footer;
             place(design_.pageFooter, nullptr);
         }
         pages_.emplace_back();
@@ -138,16 +236,23 @@ void Document::layout()
             place(design_.reportHeader, nullptr);
         place(design_.pageHeader, nullptr);
     };
-    const int footer = design_.pageFooter.height;
     newPage(true);
     for (const auto& row : rows_) {
-        if (y + design_.detail.height > bottom - footer)
+        int height = 0;
+        std::vector<Item> items = arrange(design_.detail, &row, page(), height);
+        if (y + height > bottom - footer) {
             newPage(false);
-        place(design_.detail, &row);
+            items = arrange(design_.detail, &row, page(), height);
+        }
+        put(std::move(items), height);
     }
-    if (y + design_.reportFooter.height > bottom - footer)
+    int height = 0;
+    std::vector<Item> items = arrange(design_.reportFooter, nullptr, page(), height);
+    if (y + height > bottom - footer) {
         newPage(false);
-    place(design_.reportFooter, nullptr);
+        items = arrange(design_.reportFooter, nullptr, page(), height);
+    }
+    put(std::move(items), height);
     y = bottom - footer;
     place(design_.pageFooter, nullptr);
 }
@@ -193,36 +298,42 @@ void Document::drawPage(QPainter& painter, int index) const
     painter.save();
     const double scale = twipsScale(painter);
     painter.scale(scale, scale);
-    const Control* fontOf = nullptr;
-    std::map<const Control*, QFont> fonts;
     for (const Item& item : page(index)) {
         if (item.frame) {
             continue;  // frames only group their texts; the design draws no border
         }
         const Control& c = *item.control;
-        if (fontOf != &c) {
-            auto it = fonts.find(&c);
-            if (it == fonts.end())
-                it = fonts.emplace(&c, qfont(c.font)).first;
-            painter.setFont(it->second);
-            fontOf = &c;
+        const QFont font = qfont(item.font);
+        painter.setFont(font);
+        if (item.wrap) {
+            Lines(item.text, font, item.rect.width(), c.alignRight).draw(painter, item.rect.topLeft());
+            continue;
         }
-        int flags = (c.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-        if (c.wrap)
-            flags |= Qt::TextWordWrap;
-        const QFontMetricsF fm(painter.font());
-        if (!c.wrap && fm.horizontalAdvance(item.text) > item.rect.width()) {
-            // A value wider than its field is cut at the field's edge, never drawn over its neighbour.
-            painter.save();
-            painter.setClipRect(item.rect.adjusted(0, 0, 0, fm.height()));
-            painter.drawText(item.rect.adjusted(0, 0, c.alignRight ? 0 : 2000, fm.height()),
-                             (flags & ~Qt::AlignRight) | Qt::AlignLeft, item.text);
-            painter.restore();
-        } else {
-            painter.drawText(item.rect.adjusted(0, 0, 0, c.wrap ? 0 : fm.height()), flags, item.text);
-        }
+        // The layout made the line fit its field: nothing is clipped, whatever the device's rounding.
+        const int flags = (c.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip;
+        painter.drawText(item.rect, flags, item.text);
     }
     painter.restore();
+}
+
+QStringList Document::cutTexts(int index) const
+{
+    QStringList cut;
+    for (const Item& item : page(index)) {
+        if (item.frame)
+            continue;
+        const QFont font = qfont(item.font);
+        bool whole = true;
+        if (item.wrap) {
+            const Lines lines(item.text, font, item.rect.width(), item.control->alignRight);
+            whole = lines.widest() <= item.rect.width() && lines.height() <= item.rect.height();
+        } else {
+            whole = QFontMetricsF(font).horizontalAdvance(item.text) <= item.rect.width();
+        }
+        if (!whole)
+            cut << item.text;
+    }
+    return cut;
 }
 
 void Document::print(QPrinter& printer) const

@@ -41,7 +41,9 @@ struct Control {
     int left = 0, top = 0, width = 0, height = 0;  // twips from the band's top-left corner
     Font font;
     bool alignRight = false;
-    bool wrap = false;  // the text breaks into lines within its width
+    // The text breaks into lines within its width; the field and its band grow to hold them. A text of a
+    // one-line control too wide for it breaks too, or when it is a single word is set smaller.
+    bool wrap = false;
 };
 
 struct Band {
@@ -64,8 +66,12 @@ struct Design {
 struct Item {
     QRectF rect;
     QString text;
-    const Control* control = nullptr;  // font and alignment
+    const Control* control = nullptr;  // alignment
     bool frame = false;
+    // How the text is set: the control's font and wrapping, except for a text too wide for its one-line
+    // field, which breaks into lines at its blanks or, a single word (an amount, a code), is set smaller.
+    Font font;
+    bool wrap = false;
 };
 
 // A report run: the design with its texts as the start step left them and the rows read then, laid out into
@@ -85,6 +91,9 @@ public:
     // Every text of a page, top to bottom and left to right; the lines of a page joined by '\n'.
     QStringList pageLines(int index) const;
     QString plainText() const;
+    // The texts of a page that its drawing would cut: a line wider than its field, or wrapped lines that
+    // overflow their field's width or height. The layout sets every text whole, so this is empty.
+    QStringList cutTexts(int index) const;
 
     // Draws every page onto a printer set to US Letter (the printer's document begins and ends here).
     void print(QPrinter& printer) const;
@@ -102,6 +111,9 @@ public:
 
 private:
     void layout();
+    // A band's items, rectangles measured from the band's top; row: null for a header or footer. height: the
+    // band's height with every wrapping text grown to its lines.
+    std::vector<Item> arrange(const Band& band, const std::vector<dao::Variant>* row, int page, int& height) const;
     QString textOf(const Control& c, const std::vector<dao::Variant>* row, int page) const;
     int columnIndex(const QString& name) const;
 

@@ -142,6 +142,83 @@ TEST_F(ReportDocumentTest, TheStartStepSetsTextsOrCancelsAndTheRowsAreReadOnce)
     EXPECT_THROW(broken.Run(), dao::Error);
 }
 
+// A wrapping field grows to the lines its text needs: the field below it and the next row move down, the
+// page breaks on the grown rows, and no text is cut; a word wider than its field breaks inside the field.
+TEST_F(ReportDocumentTest, WrappingTextsGrowTheirRowsAndShowWhole)
+{
+    const QString longText = "Sample drug with a description that needs several lines SAMPLEDRUGNAMEWIDERTHANITSFIELD";
+    for (int i = 1; i <= 60; ++i)
+        db.Execute("INSERT INTO t VALUES (?, ?)", {i % 2 ? longText : QStringLiteral("Short"), i});
+    Design d = design();
+    Control& code = d.detail.controls[0];
+    code.width = 900;
+    code.wrap = true;
+    code.alignRight = false;
+    Control below = field("Below", Kind::Field, "amount", "0", 0);
+    below.top = 240;
+    d.detail.controls.push_back(below);
+    d.detail.height = 500;
+    Control heading = label("Heading", "A heading of many words standing in a narrow field", 4000);
+    heading.width = 700;
+    heading.wrap = true;
+    d.pageHeader.controls.push_back(heading);
+
+    Report r(d);
+    r.setRecordSource(db, "SELECT code, amount FROM t");
+    auto doc = r.Run();
+    ASSERT_TRUE(doc);
+    ASSERT_GE(doc->pageCount(), 2);
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        EXPECT_EQ(doc->cutTexts(p), QStringList()) << p;
+        std::vector<const Item*> codes, belows;
+        double headerBottom = 0;
+        for (const Item& i : doc->page(p)) {
+            EXPECT_LE(i.rect.bottom(), Document::kPageHeight - Document::kBottomMargin) << qPrintable(i.text);
+            if (i.control->name == "Code")
+                codes.push_back(&i);
+            else if (i.control->name == "Below")
+                belows.push_back(&i);
+            else if (i.control->name == "Heading")
+                headerBottom = i.rect.bottom();
+        }
+        ASSERT_EQ(codes.size(), belows.size());
+        ASSERT_FALSE(codes.empty());
+        EXPECT_GT(headerBottom, 600) << "the heading's lines reach below its design height";
+        EXPECT_GE(codes.front()->rect.top(), headerBottom) << "the rows start below the grown heading";
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            EXPECT_GE(belows[k]->rect.top(), codes[k]->rect.bottom()) << qPrintable(codes[k]->text);
+            if (k + 1 < codes.size()) {
+                EXPECT_GE(codes[k + 1]->rect.top(), belows[k]->rect.bottom());
+            }
+        }
+        if (codes.front()->text == longText) {
+            EXPECT_GE(codes.front()->rect.height(), 4 * 240);
+        }
+    }
+
+    // A one-line field too narrow for its value: words break into lines, a single word is set smaller.
+    db.Execute("DELETE FROM t");
+    db.Execute("INSERT INTO t VALUES ('two words', 1234567.891)");
+    Design narrow = design();
+    narrow.detail.controls[0].width = 300;
+    narrow.detail.controls[1].width = 900;
+    Report cut(narrow);
+    cut.setRecordSource(db, "SELECT code, amount FROM t");
+    doc = cut.Run();
+    EXPECT_EQ(doc->cutTexts(0), QStringList());
+    EXPECT_EQ(doc->pageLines(0)[1], "two words | 1,234,567.89");
+    for (const Item& i : doc->page(0)) {
+        if (i.text == "two words") {
+            EXPECT_TRUE(i.wrap);
+            EXPECT_GE(i.rect.height(), 2 * 200);
+        } else if (i.control->name == "Amount") {
+            EXPECT_FALSE(i.wrap);
+            EXPECT_LT(i.font.points, 10);
+            EXPECT_GT(i.font.points, 5);
+        }
+    }
+}
+
 TEST_F(ReportDocumentTest, PdfHoldsTheTextsOnUsLetterPages)
 {
     rows(120);
