@@ -1,7 +1,6 @@
 #include "reports/frmReportz.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "db/parmsrow.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
@@ -41,8 +40,8 @@ bool printsToPdf(platform::Printer& printer)
     return printer.PdfTarget();
 }
 
-// Asks for the PDF file the report is written to; false when the person cancelled or named one of the
-// program's own files.
+// Asks for the PDF file the report is written to; false when the person cancelled. The printer refuses one of
+// the program's own files when the document begins.
 bool namePdfFile(platform::Printer& printer)
 {
     platform::CommonDialog dia;
@@ -61,8 +60,6 @@ bool namePdfFile(platform::Printer& printer)
     QString file = QDir::fromNativeSeparators(dia.FileName);
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    if (ownfiles::refuseAsTarget(file))
-        return false;
     printer.setOutputFile(file);
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
@@ -25,6 +24,7 @@ const QString kNoLists = QStringLiteral(
     "There are no current lists available. Click the Load Prior Year button or select the Create List Tab to "
     "continue.");
 const QString kNames = QStringLiteral("Select tagname from taglist group by tagname");
+const QString kUnreadableLists = QStringLiteral("The saved tag lists in '%1' cannot be read: %2");
 
 // A list's name as it is stored: without blanks around it, in upper case.
 QString listName(const QString& typed)
@@ -118,8 +118,20 @@ void frmListSave::Form_Load()
 {
     platform::setCheckValue(Check1, 1);
     listSource_ = tagListPath();
-    if (!QFileInfo::exists(tagListPath()) || BindNames(tagListPath(), kNames) == 0)
+    if (!QFileInfo::exists(tagListPath())) {
         NoCurrentLists();
+        return;
+    }
+    try {
+        if (BindNames(tagListPath(), kNames) == 0)
+            NoCurrentLists();
+    } catch (const dao::Error& e) {
+        // A saved file without its table, or damaged: said, and the window goes on without its lists.
+        ReleaseData();
+        ShowNames();
+        seam().MsgBox(kUnreadableLists.arg(QDir::toNativeSeparators(tagListPath()), e.description), vbOKOnly);
+        EnableLists(false);
+    }
 }
 
 void frmListSave::Form_Unload(int&)
@@ -336,8 +348,6 @@ void frmListSave::LoadPriorYearLists()
             seam().MsgBox(QStringLiteral("You can only import from an KELVA Morvex main database."), vbOKOnly);
             return;
         }
-        if (ownfiles::refuseAsSource(chosen))
-            return;
         if (chosen == g().ProgramFolder + QStringLiteral("/backup/") + dia.FileTitle) {
             seam().MsgBox(QStringLiteral("You cannot import the current year tablist"), vbOKOnly);
             if (platform::checkValue(Check1) == 1) {

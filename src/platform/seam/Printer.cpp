@@ -1,6 +1,7 @@
 #include "platform/seam/Printer.h"
 
 #include "platform/dao/Error.h"
+#include "platform/files/filegate.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -30,6 +31,8 @@ Printer::~Printer()
 {
     if (painter_ && painter_->isActive())
         painter_->end();
+    printer_.reset();
+    pdf_.reset();
 }
 
 QStringList Printer::Fonts() const
@@ -41,10 +44,12 @@ void Printer::begin()
 {
     if (painter_ && painter_->isActive())
         return;
+    pdf_.reset();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!outputPdf_.isEmpty()) {
+        pdf_ = std::make_unique<filegate::Writer>(outputPdf_);
         printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(outputPdf_);
+        printer_->setOutputFileName(pdf_->path());
     } else if (!printerName_.isEmpty()) {
         printer_->setPrinterName(printerName_);
     }
@@ -154,8 +159,11 @@ void Printer::EndDoc()
     painter_.reset();
     printer_.reset();
     page_ = 0;
+    std::unique_ptr<filegate::Writer> pdf = std::move(pdf_);
     if (!ok)
         printerError();
+    if (pdf)
+        pdf->commit();
 }
 
 int Printer::ScaleHeight()
