@@ -1,9 +1,16 @@
 #include "app/globals.h"
+#include "platform/files/ownfiles.h"
 #include <QDir>
 
 Globals& g()
 {
     static Globals values;
+    // The writer and the reader of the clerk's files know the program folder from here.
+    static const bool told = [] {
+        ownfiles::setProgramFolderSource([] { return values.ProgramFolder; });
+        return true;
+    }();
+    (void)told;
     return values;
 }
 

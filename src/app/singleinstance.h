@@ -1,9 +1,11 @@
 #pragma once
+#include "platform/files/ownfiles.h"
+
 #include <QString>
 #include <memory>
 
 // The lock file in the program folder.
-inline const QString kLockFileName = QStringLiteral(".kelva.lock");
+using ownfiles::kLockFileName;
 
 // Keeps the program to one instance per program folder: an advisory lock on a file there.
 // The lock goes with the process, so a crashed run leaves nothing behind.

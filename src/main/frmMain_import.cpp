@@ -3,7 +3,7 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
-#include "app/ownfiles.h"
+#include "platform/files/ownfiles.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/seam/Seam.h"
 #include "platform/forms/LongRun.h"

@@ -1,7 +1,6 @@
 #include "reports/frmReportz.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "db/parmsrow.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
@@ -113,7 +112,7 @@ void frmReportz::PrintReport()
         QString pdf;
         const bool chosen =
             platform::printsToPdf(seam()) ? !(pdf = platform::askPdfFile(seam())).isEmpty() : seam().PrinterDialog();
-        if (!chosen || (!pdf.isEmpty() && ownfiles::refuseAsTarget(pdf))) {
+        if (!chosen) {
             endRun();
             return;
         }

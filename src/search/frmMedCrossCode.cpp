@@ -1,7 +1,7 @@
 #include "search/frmMedCrossCode.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
+#include "platform/files/filegate.h"
 #include "export/rules/exportrules.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
@@ -209,6 +209,8 @@ void frmMedCrossCode::ExportCrosswalk()
     platform::LongRun run(g().ProgramFolder);
     run.step(exportrules::kNoExport);
     std::unique_ptr<QIODevice> text;
+    // The new file is written beside the chosen one and takes its place only when complete.
+    std::optional<filegate::Writer> out;
     try {
         const exportrules::Parms parms = exportrules::readParms(g().MainDb);
 
@@ -228,32 +230,33 @@ void frmMedCrossCode::ExportCrosswalk()
             exportrules::showRefused();
             return;
         }
-        if (ownfiles::refuseAsTarget(path))
-            return;
 
         run.step(exportrules::kCreatingFile);
+        out.emplace(path);
         run.raiseCursor();
         if (crosswalkexport::kindOf(path) == crosswalkexport::Kind::Access) {
-            exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
+            exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), out->path());
             run.step(exportrules::kExportingData);
             dao::Recordset rows = g().MainDb.OpenRecordset(kExportRows);
             // The target has a connection of its own: the main database stays the program's throughout.
-            dao::Database target = dao::OpenDatabase(path);
+            dao::Database target = dao::OpenDatabase(out->path());
             crosswalkexport::writeAccess(rows, target);
             rows.Close();
             target.Close();
+            out->commit();
             exportrules::advanceCount(g().MainDb, parms.exportCnt);
             run.lowerCursor();
             seam().MsgBox(QStringLiteral("Export Completed"), vbOKOnly);
             run.returnToFolder();
         } else {
             run.step(exportrules::kWritingText);
-            text = openTextFile(path);
+            text = openTextFile(out->path());
             dao::Recordset rows = g().MainDb.OpenRecordset(kExportRows);
             crosswalkexport::writeCsv(rows, *text, path);
             rows.Close();
             closeTextFile(*text, path);
             text.reset();
+            out->commit();
             run.setFolder(startFolder);
             run.returnToFolder();
             run.lowerCursor();
@@ -264,7 +267,7 @@ void frmMedCrossCode::ExportCrosswalk()
     } catch (const dao::Error& e) {
         run.lowerCursor();
         text.reset();
-        run.fail(e);
+        run.fail(out ? out->giveUp(e) : e);
         run.setFolder(g().ProgramFolder);
         run.returnToFolder();
     }

@@ -2,7 +2,7 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
-#include "app/ownfiles.h"
+#include "platform/files/ownfiles.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
@@ -25,6 +25,7 @@ const QString kNoLists = QStringLiteral(
     "There are no current lists available. Click the Load Prior Year button or select the Create List Tab to "
     "continue.");
 const QString kNames = QStringLiteral("Select tagname from taglist group by tagname");
+const QString kUnreadableLists = QStringLiteral("The saved tag lists in '%1' cannot be read: %2");
 
 // A list's name as it is stored: without blanks around it, in upper case.
 QString listName(const QString& typed)
@@ -118,8 +119,20 @@ void frmListSave::Form_Load()
 {
     platform::setCheckValue(Check1, 1);
     listSource_ = tagListPath();
-    if (!QFileInfo::exists(tagListPath()) || BindNames(tagListPath(), kNames) == 0)
+    if (!QFileInfo::exists(tagListPath())) {
         NoCurrentLists();
+        return;
+    }
+    try {
+        if (BindNames(tagListPath(), kNames) == 0)
+            NoCurrentLists();
+    } catch (const dao::Error& e) {
+        // A saved file without its table, or damaged: said, and the window goes on without its lists.
+        ReleaseData();
+        ShowNames();
+        seam().MsgBox(kUnreadableLists.arg(QDir::toNativeSeparators(tagListPath()), e.description), vbOKOnly);
+        EnableLists(false);
+    }
 }
 
 void frmListSave::Form_Unload(int&)

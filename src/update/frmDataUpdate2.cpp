@@ -4,7 +4,7 @@
 
 #include "app/endprogram.h"
 #include "app/globals.h"
-#include "app/ownfiles.h"
+#include "platform/files/ownfiles.h"
 #include "buildsettings.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/InputBlock.h"

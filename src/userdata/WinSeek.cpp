@@ -1,7 +1,7 @@
 #include "userdata/WinSeek.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
+#include "platform/files/ownfiles.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"

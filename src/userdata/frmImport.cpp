@@ -1,7 +1,7 @@
 #include "userdata/frmImport.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
+#include "platform/files/ownfiles.h"
 #include "main/frmMain.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/Transaction.h"

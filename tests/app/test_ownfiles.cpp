@@ -1,15 +1,21 @@
 #include "app/globals.h"
-#include "app/ownfiles.h"
+#include "platform/files/filegate.h"
+#include "platform/files/ownfiles.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/seam/Printer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +26,10 @@ const QStringList kOwnNames = {
     ".kelva.lock",    "export.mdb",     "backup.mdb",     "backupAllSess.mdb", "export.xls",
     "export.dbf",     "export.wk1",     "exportpre1.xls", "exportpre2.xls",    "exportpre3.xls",
     "exportpre4.xls", "exportpre5.xls", "exportpre6.xls", "elleg.xls",         "kvdis.txt"};
-// What no command may even read while the program runs.
-const QStringList kWorkingNames = {"kelva.mdb-wal", "kelva.mdb-shm", "kelva.mdb-journal", ".kelva.lock"};
+// The files the program keeps in its backup folder.
+const QStringList kBackupNames = {"backup/backupAllSess.mdb", "backup/DATA0001.mdb", "backup/taglist.mdb"};
+// What no command may even read while the program runs (only the database engine opens them).
+const QStringList kWorkingNames = {"kelva.mdb", "kelva.mdb-wal", "kelva.mdb-shm", "kelva.mdb-journal", ".kelva.lock"};
 
 void touch(const QString& path, const QByteArray& bytes = "x")
 {
@@ -37,7 +45,7 @@ void symlink(const QString& target, const QString& link)
 }
 
 // A program folder of files named as the program's own (the journal files and the lock left out: they
-// count whether there or not), and another folder for the clerk's files.
+// count whether there or not; the main database is there), and another folder for the clerk's files.
 class OwnFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,8 +54,11 @@ protected:
         g() = Globals{};
         g().ProgramFolder = program.path();
         for (const QString& name : kOwnNames)
-            if (!kWorkingNames.contains(name))
-                touch(programFile(name));
+            if (!kWorkingNames.contains(name) || name == "kelva.mdb")
+                touch(programFile(name), name.toUtf8());
+        QDir(program.path()).mkdir("backup");
+        for (const QString& name : kBackupNames)
+            touch(programFile(name), name.toUtf8());
         previous = QDir::currentPath();
     }
     void TearDown() override
@@ -76,9 +87,21 @@ TEST_F(OwnFilesTest, EveryOwnNameInTheProgramFolderInAnyCase)
         EXPECT_FALSE(ownfiles::isOwnFile(otherFile(name))) << qPrintable(name);
         EXPECT_FALSE(ownfiles::isWorkingFile(otherFile(name))) << qPrintable(name);
     }
-    for (const char* name : {"kelva.mdb.bak", "kelva.md", "morvex234.mdb", "export", "kvdis.txt.old", "backup",
-                             "taglist.mdb", "kelva.mdb-wal2", ""})
+    for (const char* name :
+         {"kelva.mdb.bak", "kelva.md", "morvex234.mdb", "export", "kvdis.txt.old", "backup", "taglist.mdb",
+          "kelva.mdb-wal2", "backup/DATA.mdb", "backup/taglist.xls", "backup/other.mdb", ""})
         EXPECT_FALSE(ownfiles::isOwnFile(programFile(name))) << name;
+    // The backup folder's files, there or not, in any case; not the same names elsewhere.
+    for (const char* name : {"backup/backupAllSess.mdb", "backup/BACKUPALLSESS.MDB", "backup/DATA0001.mdb",
+                             "backup/data0417.mdb", "backup/taglist.mdb", "backup/TagList.mdb"}) {
+        EXPECT_TRUE(ownfiles::isOwnFile(programFile(name))) << name;
+        EXPECT_FALSE(ownfiles::isWorkingFile(programFile(name))) << name;
+    }
+    QDir(other.path()).mkdir("backup");
+    for (const QString& name : kBackupNames) {
+        touch(otherFile(name));
+        EXPECT_FALSE(ownfiles::isOwnFile(otherFile(name))) << qPrintable(name);
+    }
     EXPECT_FALSE(ownfiles::isOwnFile(QString()));
     EXPECT_FALSE(ownfiles::isOwnFile(program.path()));
 }
@@ -107,12 +130,16 @@ TEST_F(OwnFilesTest, RelativePathsAndLinksLeadToThem)
     ASSERT_EQ(::link(QFile::encodeName(programFile("backup.mdb")).constData(),
                      QFile::encodeName(otherFile("hard.mdb")).constData()),
               0);
+    ASSERT_EQ(::link(QFile::encodeName(programFile("backup/taglist.mdb")).constData(),
+                     QFile::encodeName(otherFile("tags.mdb")).constData()),
+              0);
+    symlink(programFile("backup"), otherFile("saved"));
     for (const char* name : {"linked/EXPORT.MDB", "linked/kelva.mdb-shm", "terms.txt", "again.txt", "journal.mdb",
-                             "relative.txt", "hard.mdb"})
+                             "relative.txt", "hard.mdb", "tags.mdb", "saved/DATA0002.mdb", "linked/backup/taglist.mdb"})
         EXPECT_TRUE(ownfiles::isOwnFile(otherFile(name))) << name;
-    for (const char* name : {"linked/.kelva.lock", "journal.mdb", "relative.txt"})
+    for (const char* name : {"linked/.kelva.lock", "journal.mdb", "relative.txt", "linked/kelva.mdb"})
         EXPECT_TRUE(ownfiles::isWorkingFile(otherFile(name))) << name;
-    for (const char* name : {"terms.txt", "hard.mdb", "linked/kelva.mdb"})
+    for (const char* name : {"terms.txt", "hard.mdb"})
         EXPECT_FALSE(ownfiles::isWorkingFile(otherFile(name))) << name;
 
     // A copy is the clerk's own file; so is a link that leads elsewhere.
@@ -149,6 +176,125 @@ TEST_F(OwnFilesTest, TheRefusalsNameTheFile)
     EXPECT_EQ(ownfiles::sourceRefusal("/opt/kelva/.kelva.lock"),
               "/opt/kelva/.kelva.lock is one of KELVA Morvex's own working files and cannot be opened.  Please "
               "choose another file.");
+}
+
+// Every way a file the clerk names is written, each given one target.
+struct WritePath {
+    const char* name;
+    std::function<void(const QString&)> write;
+};
+const WritePath kWritePaths[] = {
+    {"Writer",
+     [](const QString& target) {
+         filegate::Writer w(target);
+         touch(w.path(), "new");
+         w.commit();
+     }},
+    {"PrinterPdf",
+     [](const QString& target) {
+         platform::Printer printer(target);
+         printer.Print("a line");
+         printer.EndDoc();
+     }},
+    {"ReportPdf",
+     [](const QString& target) {
+         platform::report::Design design;
+         design.detail.height = 240;
+         platform::report::Document(design, {}, {{}}).writePdf(target);
+     }},
+};
+
+// Every entry under a folder, links not followed, with its inode and, for a file, its bytes.
+QStringList folderState(const QString& root)
+{
+    QStringList state;
+    for (QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QString line = QDir(root).relativeFilePath(path) + " " + QString::number(st.st_ino);
+        if (S_ISREG(st.st_mode)) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            line += " " + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+        }
+        state << line;
+    }
+    state.sort();
+    return state;
+}
+
+// Each writing path refuses every one of the program's own files, by any name that leads to it: the refusal
+// names the file as given, and not a byte, inode or name of either folder changes.
+TEST_F(OwnFilesTest, EveryWriterRefusesEveryOwnFileAndChangesNothing)
+{
+    QStringList targets;
+    for (const QString& name : kOwnNames + kBackupNames) {
+        const QFileInfo file(programFile(name));
+        targets << file.filePath() << file.dir().filePath(file.fileName().toUpper());
+    }
+    int n = 0;
+    for (const QString& name : kOwnNames + kBackupNames) {
+        const QString link = otherFile(QString("link%1.pdf").arg(++n));
+        symlink(programFile(name), link);
+        targets << link;
+        if (QFileInfo::exists(programFile(name))) {
+            const QString hard = otherFile(QString("hard%1.pdf").arg(n));
+            ASSERT_EQ(::link(QFile::encodeName(programFile(name)).constData(), QFile::encodeName(hard).constData()), 0);
+            targets << hard;
+        }
+    }
+    targets << QCoreApplication::applicationFilePath();
+    const QStringList before = folderState(program.path()) + folderState(other.path());
+    for (const WritePath& path : kWritePaths)
+        for (const QString& target : targets) {
+            try {
+                path.write(target);
+                ADD_FAILURE() << path.name << " wrote " << qPrintable(target);
+            } catch (const dao::Error& e) {
+                EXPECT_TRUE(filegate::isRefusal(e)) << path.name << " " << qPrintable(e.description);
+                EXPECT_EQ(e.description, ownfiles::targetRefusal(target)) << path.name;
+            }
+            EXPECT_EQ(folderState(program.path()) + folderState(other.path()), before)
+                << path.name << " " << qPrintable(target);
+        }
+    // A name of the clerk's own is written, and nothing is left beside it.
+    for (const WritePath& path : kWritePaths) {
+        const QString target = otherFile(QString("%1.pdf").arg(path.name));
+        path.write(target);
+        EXPECT_TRUE(QFileInfo(target).isFile()) << path.name;
+    }
+    EXPECT_EQ(QDir(other.path()).entryList({"*~*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// The name is looked at again just before the file takes its place: a name that has come to lead to one of
+// the program's own files since the write began (a link put there meanwhile) is refused then, and an abandoned
+// write gives its file to no such name, not even to a journal not there.
+TEST_F(OwnFilesTest, TheWriterChecksTheFinalNameJustBeforeReplacingIt)
+{
+    const QStringList before = folderState(program.path());
+    {
+        filegate::Writer w(otherFile("late.csv"));
+        touch(w.path(), "new");
+        symlink(programFile("kelva.mdb"), otherFile("late.csv"));
+        try {
+            w.commit();
+            ADD_FAILURE() << "committed onto the main database";
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.description, ownfiles::targetRefusal(otherFile("late.csv")));
+        }
+    }
+    {
+        filegate::Writer w(otherFile("late.txt"));
+        touch(w.path(), "new");
+        symlink(programFile("kelva.mdb-wal"), otherFile("late.txt"));
+        w.abandon();
+    }
+    EXPECT_EQ(folderState(program.path()), before);
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"late.csv", "late.txt"}));
 }
 
 // The build lays out in the program folder just the files the program knows as its own: the folder made here

@@ -5,12 +5,21 @@
 #include "export/national/NationalWizards.h"
 #include "export/rules/exportrules.h"
 #include "export/zuzizavoz/FeeScheduleWizard.h"
+#include "main/frmMain.h"
+#include "platform/seam/ReportPrint.h"
+#include "reports/crosswalkreport.h"
+#include "reports/frmAnal.h"
+#include "reports/frmReportOther.h"
 #include "reports/frmReportz.h"
 #include "reports/reportitems.h"
 #include "search/frmMedCrossCode.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -23,11 +32,12 @@ namespace {
 using platform::forms;
 
 // What no command may write, by the name a clerk types in the program folder.
-const QStringList kOwnNames = {
-    "kelva",          "kelva.mdb",      "kelva.mdb-wal",  "kelva.mdb-shm",     "kelva.mdb-journal",
-    ".kelva.lock",    "export.mdb",     "backup.mdb",     "backupAllSess.mdb", "export.xls",
-    "export.dbf",     "export.wk1",     "exportpre1.xls", "exportpre2.xls",    "exportpre3.xls",
-    "exportpre4.xls", "exportpre5.xls", "exportpre6.xls", "elleg.xls",         "kvdis.txt"};
+const QStringList kOwnNames = {"kelva", "kelva.mdb", "kelva.mdb-wal", "kelva.mdb-shm", "kelva.mdb-journal",
+                               ".kelva.lock", "export.mdb", "backup.mdb", "backupAllSess.mdb", "export.xls",
+                               "export.dbf", "export.wk1", "exportpre1.xls", "exportpre2.xls", "exportpre3.xls",
+                               "exportpre4.xls", "exportpre5.xls", "exportpre6.xls", "elleg.xls", "kvdis.txt",
+                               // The backup set and the saved tag lists.
+                               "backup/backupAllSess.mdb", "backup/DATA0001.mdb", "backup/taglist.mdb"};
 
 QString ownFileMessage(const QString& path)
 {
@@ -69,7 +79,7 @@ void runNationalWizard(int family)
 
 // A command that writes a file the clerk names: how it starts, up to its save dialog.
 struct Command {
-    const char* name;
+    std::string name;
     const char* window;                            // stays open after a refusal
     const char* linkName;                          // a name of a type the command writes
     bool (*commandRefuses)(const QString& title);  // the command's own refusal, answering first
@@ -82,61 +92,185 @@ struct Command {
     // The command stores the choices it runs with before its dialog (the report's print settings): the
     // database's journal grows by that.
     bool storesChoicesFirst = false;
+    // The caption of the menu command that starts it (ending in ": ", what the caption begins with); empty for one
+    // started from another window.
+    QString menu = {};
+    // The command asks whether to replace a file that is there, about the name it writes, before it writes.
+    bool asksToReplace = false;
 };
+
+// Print in a report's preview, to a PDF file: the preview the command shows, printed as its Print button does.
+std::function<void(ScriptedSeam&)> previewPrint(std::function<void()> showPreview)
+{
+    return [showPreview](ScriptedSeam& seam) {
+        const std::size_t before = seam.reports().size();
+        showPreview();
+        ASSERT_EQ(seam.reports().size(), before + 1) << "no preview shown";
+        seam.printer().setPdfTarget(true);
+        EXPECT_FALSE(platform::printPreviewedReport(seam, *seam.reports().back()));
+    };
+}
 
 void PrintTo(const Command& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const Command kCommands[] = {
-    {"SessionExport", "frmExportInfo", "linked.csv", mainOrExport, exportrules::kRefusedMessage,
-     [](ScriptedSeam&) { forms().get<frmExportInfo>().Command1(2)->click(); }},
-    {"PredefinedExport", "frmPredefinedExport", "linked.xls", mainOrExport, exportrules::kRefusedMessage,
-     [](ScriptedSeam&) { forms().get<frmPredefinedExport>().Command1(2)->click(); }},
-    {"LocalitiesExport", "frmExportOther", "linked.mdb", mainOrExport, exportrules::kRefusedMessage,
-     [](ScriptedSeam&) { openCodeTableExport(6); }},
-    {"OppsExport", "frmExportOPPS", "linked.csv", mainOrExport, exportrules::kRefusedMessage,
-     [](ScriptedSeam&) { openCodeTableExport(8); }},
-    {"CrosswalkExport",
-     "frmMedCrossCode",
-     "linked.mdb",
-     mainOrExport,
-     exportrules::kRefusedMessage,
-     [](ScriptedSeam&) {
-         frmMedCrossCode& w = forms().get<frmMedCrossCode>();
-         w.Form_Activate();
-         w.btn_Click(3);
-         w.btn(1)->click();
-     },
-     0,
-     {".mdb", ".csv"}},
-    {"NationalWizard", "frmExportWiz", "linked.mdb", mainOrExport, exportrules::kRefusedMessage,
-     [](ScriptedSeam&) { runNationalWizard<frmExportWiz>(1); }},
-    {"NationalWizardBeta", "frmExportWizBeta", "linked.mdb", mainOrExport, exportrules::kRefusedMessage,
-     [](ScriptedSeam&) { runNationalWizard<frmExportWizBeta>(3); }},
-    {"ZuzizavozExport", "frmExportELIG", "linked.xls", sheetOrExport, kSheetRefused,
-     [](ScriptedSeam&) { forms().get<frmExportELIG>().Command1(1)->click(); }},
-    {"WltExport", "frmExportWLT", "linked.txt", nullptr, QString(),
-     [](ScriptedSeam&) { forms().get<frmExportWLT>().Command1(1)->click(); }},
-    {"ReportToPdf",
-     "frmReportz",
-     "linked.pdf",
-     nullptr,
-     QString(),
-     [](ScriptedSeam& seam) {
-         seam.printer().setPdfTarget(true);
-         frmReportz& w = forms().get<frmReportz>();
-         w.Form_Activate();
-         w.clearChosen();
-         platform::addItem(w.lst(1), reports::reportItemText(0));
-         platform::addItem(w.lst(3), "0");
-         w.btn(1)->click();
-     },
-     1,  // the number of pages
-     {".pdf"},
-     true},
-};
+// The menu captions of the Export menu's code-table items, by the export menu's item number.
+const char* const kCodeTableMenus[] = {"",          "DMEPOS Codes", "Lab Fees",  "J-Codes",    "ASC Codes",
+                                       "DRG Codes", "Localities",   "Zip Codes", "OPPS Export"};
+
+std::vector<Command> commands()
+{
+    std::vector<Command> list = {
+        {"SessionExport",
+         "frmExportInfo",
+         "linked.csv",
+         mainOrExport,
+         exportrules::kRefusedMessage,
+         [](ScriptedSeam&) { forms().get<frmExportInfo>().Command1(2)->click(); },
+         0,
+         {},
+         false,
+         "KELVA Session: "},
+        {"PredefinedExport", "frmPredefinedExport", "linked.xls", mainOrExport, exportrules::kRefusedMessage,
+         [](ScriptedSeam&) { forms().get<frmPredefinedExport>().Command1(2)->click(); }},
+        {"CrosswalkExport",
+         "frmMedCrossCode",
+         "linked.mdb",
+         mainOrExport,
+         exportrules::kRefusedMessage,
+         [](ScriptedSeam&) {
+             frmMedCrossCode& w = forms().get<frmMedCrossCode>();
+             w.Form_Activate();
+             w.btn_Click(3);
+             w.btn(1)->click();
+         },
+         0,
+         {".mdb", ".csv"}},
+        {"NationalWizard",
+         "frmExportWiz",
+         "linked.mdb",
+         mainOrExport,
+         exportrules::kRefusedMessage,
+         [](ScriptedSeam&) { runNationalWizard<frmExportWiz>(1); },
+         0,
+         {},
+         false,
+         "Table Export Wizard"},
+        {"NationalWizardBeta",
+         "frmExportWizBeta",
+         "linked.mdb",
+         mainOrExport,
+         exportrules::kRefusedMessage,
+         [](ScriptedSeam&) { runNationalWizard<frmExportWizBeta>(3); },
+         0,
+         {},
+         false,
+         "Table Export Wizard (Beta)"},
+        {"ZuzizavozExport",
+         "frmExportELIG",
+         "linked.xls",
+         sheetOrExport,
+         kSheetRefused,
+         [](ScriptedSeam&) { forms().get<frmExportELIG>().Command1(1)->click(); },
+         0,
+         {},
+         false,
+         "Zuzizavoz Export Wizard"},
+        {"WltExport",
+         "frmExportWLT",
+         "linked.txt",
+         nullptr,
+         QString(),
+         [](ScriptedSeam&) { forms().get<frmExportWLT>().Command1(1)->click(); },
+         0,
+         {},
+         false,
+         "WLT Export Wizard"},
+        {"ReportToPdf",
+         "frmReportz",
+         "linked.pdf",
+         nullptr,
+         QString(),
+         [](ScriptedSeam& seam) {
+             seam.printer().setPdfTarget(true);
+             frmReportz& w = forms().get<frmReportz>();
+             w.Form_Activate();
+             w.clearChosen();
+             platform::addItem(w.lst(1), reports::reportItemText(0));
+             platform::addItem(w.lst(3), "0");
+             w.btn(1)->click();
+         },
+         1,  // the number of pages
+         {".pdf"},
+         true,
+         {},
+         true},
+        // Every report preview's Print: the utilization print-out, the crosswalk report, the family reports.
+        {"UtilizationPreviewPrint",
+         nullptr,
+         "linked.pdf",
+         nullptr,
+         QString(),
+         previewPrint([] {
+             auto& w = static_cast<frmAnal&>(*forms().getByName("frmAnal"));
+             w.Option1(3)->click();
+             w.btn(1)->click();
+         }),
+         0,
+         {".pdf"},
+         true,  // the print-out's rows are stored for it first
+         {},
+         true},
+        {"CrosswalkPreviewPrint",
+         nullptr,
+         "linked.pdf",
+         nullptr,
+         QString(),
+         previewPrint([] { reports::showCrosswalkReport("90476"); }),
+         0,
+         {".pdf"},
+         false,
+         {},
+         true},
+    };
+    // The family reports of each view that has one: DMEPOS, Lab, J-Codes, ASC (which computes its amounts into the
+    // database first).
+    for (const auto& [name, view] : {std::pair{"DmeposReportPreviewPrint", 2}, std::pair{"LabReportPreviewPrint", 3},
+                                     std::pair{"JCodesReportPreviewPrint", 4}, std::pair{"AscReportPreviewPrint", 5}})
+        list.push_back({name,
+                        nullptr,
+                        "linked.pdf",
+                        nullptr,
+                        QString(),
+                        previewPrint([view] {
+                            platform::setListIndex(forms().get<frmMain>().cmboCurrentView, view);
+                            forms().unloadIfLoaded<frmReportOther>();
+                            forms().get<frmReportOther>().Command1_Click();
+                        }),
+                        0,
+                        {".pdf"},
+                        view == 5,
+                        {},
+                        true});
+    // Every item of the export menu's code-table exports.
+    for (int item = 1; const exportmenu::Setting* s = exportmenu::setting(item); ++item) {
+        QString name = QString::fromLatin1(kCodeTableMenus[item]);
+        name.remove(QRegularExpression("[^A-Za-z]"));
+        list.push_back({name.toStdString() + (name.endsWith("Export") ? "" : "Export"),
+                        s->window,
+                        item == 8 ? "linked.csv" : "linked.mdb",
+                        mainOrExport,
+                        exportrules::kRefusedMessage,
+                        [item](ScriptedSeam&) { openCodeTableExport(item); },
+                        0,
+                        {},
+                        false,
+                        QString::fromLatin1(kCodeTableMenus[item])});
+    }
+    return list;
+}
 
 // The program folder as the build lays it out, the program among its files, the main database open as the
 // program's, and the commands' windows reachable from the main window.
@@ -146,7 +280,9 @@ protected:
     {
         PredefinedFixture::SetUp();
         setNames("S3NAME = 'Third'");  // the fee schedule wizards list every schedule's name
-        for (const char* name : {"kelva", ".kelva.lock"}) {
+        QDir(folder.path()).mkpath("backup");
+        for (const char* name :
+             {"kelva", ".kelva.lock", "backup/backupAllSess.mdb", "backup/DATA0001.mdb", "backup/taglist.mdb"}) {
             QFile f(folder.file(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("the program's own ") + name);
@@ -160,11 +296,13 @@ protected:
     {
         QStringList state;
         const QDir dir(folder.path());
-        for (const QFileInfo& f :
-             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        for (QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QFileInfo f(it.next());
             struct stat st {};
             EXPECT_EQ(::lstat(QFile::encodeName(f.filePath()).constData(), &st), 0);
-            QString line = f.fileName() + " " + QString::number(st.st_ino);
+            QString line = dir.relativeFilePath(f.filePath()) + " " + QString::number(st.st_ino);
             if (f.fileName().startsWith("kelva.mdb", Qt::CaseInsensitive)) {
                 if (!f.fileName().endsWith("-shm") && (journalSize || !f.fileName().endsWith("-wal")))
                     line += " " + QString::number(st.st_size);
@@ -175,6 +313,7 @@ protected:
             }
             state << line;
         }
+        state.sort();
         return state;
     }
     // The export number, the sessions and the session's codes (a report keeps the choices it prints with).
@@ -195,14 +334,20 @@ protected:
         for (int i = 0; i < c.questionsFirst; ++i)
             seam.answerMsgBox(vbOK);
         seam.answerFileDialog(path);
+        const QFileInfo there(path);
+        if (c.asksToReplace && (there.exists() || there.isSymLink()))
+            seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
+                              vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
         seam.expectMsgBox(message, vbOKOnly);
         c.run(seam);
         seam.verifyNothingLeft();
         EXPECT_EQ(folderState(!c.storesChoicesFirst), files) << qPrintable(path);
         EXPECT_EQ(databaseRows(), rows) << qPrintable(path);
-        EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
+        if (c.window) {
+            EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
+        }
         EXPECT_EQ(platform::busyCount(), 0) << qPrintable(path);
-        if (platform::Form* w = forms().loadedByName(c.window))
+        if (platform::Form* w = c.window ? forms().loadedByName(c.window) : nullptr)
             w->Unload();
         settle();
     }
@@ -220,7 +365,7 @@ TEST_P(OwnFilesAsTargets, AreRefusedAndLeftAsTheyWere)
         refuses(folder.file(name), byCommand ? c.commandMessage : ownFileMessage(folder.file(name)));
     }
     // Through a link from another folder, to the journal of the open database and to the program.
-    for (const QString& own : {QString("kelva.mdb-wal"), QString("kelva")}) {
+    for (const QString& own : {QString("kelva.mdb-wal"), QString("kelva"), QString("backup/taglist.mdb")}) {
         const QString link = out.filePath(c.linkName);
         QFile::remove(link);
         ASSERT_EQ(::symlink(QFile::encodeName(folder.file(own)).constData(), QFile::encodeName(link).constData()), 0);
@@ -228,7 +373,42 @@ TEST_P(OwnFilesAsTargets, AreRefusedAndLeftAsTheyWere)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, OwnFilesAsTargets, ::testing::ValuesIn(kCommands),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryCommand, OwnFilesAsTargets, ::testing::ValuesIn(commands()),
+                         [](const auto& info) { return info.param.name; });
+
+// The menu commands that write a file in the program folder under a name of their own, which no clerk names.
+const QStringList kFixedFileCommands = {"KELVA Lookup Utility"};
+
+// Every command of the main window's menus that exports (by its caption or its submenu's) has its row above,
+// so a new one cannot be left out of the table.
+TEST_F(PredefinedFixture, EveryExportCommandOfTheMenusIsInTheTable)
+{
+    QStringList covered = kFixedFileCommands;
+    for (const Command& c : commands())
+        if (!c.menu.isEmpty())
+            covered << c.menu;
+    auto* bar = forms().get<frmMain>().findChild<QMenuBar*>("mnumain");
+    ASSERT_NE(bar, nullptr);
+    QStringList exporting;
+    std::function<void(QMenu*, bool)> walk = [&](QMenu* menu, bool inExport) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu())
+                walk(a->menu(), inExport || a->text().contains("Export"));
+            else if (inExport || a->text().contains("Export"))
+                exporting << a->text();
+        }
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu())
+            walk(top->menu(), false);
+    EXPECT_GE(exporting.size(), 14);
+    for (const QString& caption : exporting)
+        EXPECT_TRUE(std::any_of(
+            covered.begin(), covered.end(),
+            [&](const QString& menu) { return caption == menu || (menu.endsWith(": ") && caption.startsWith(menu)); }))
+            << qPrintable(caption) << " writes a file no row of the table tries";
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/StartedProgram.h"
 
 #include "app/buildinfo.h"
+#include "app/endprogram.h"
 #include "platform/forms/controls.h"
 #include "tagging/frmListSave.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QSignalBlocker>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -363,6 +365,57 @@ TEST_F(ListSaveTest, PriorYearChoicesThatAreRefusedOrFail)
     w.btn_Click(5);
     EXPECT_EQ(platform::checkValue(w.Check1), 0);
     EXPECT_EQ(w.listSource(), listFile());
+}
+
+// A saved lists file without its table, or damaged: the window says so naming the file, shows no lists and
+// goes on (the program never ends over it), and the file stays as it was.
+TEST_F(ListSaveTest, AnUnreadableListFileIsNamedAndTheWindowGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"WithoutItsTable",
+         [](const QString& path) {
+             dao::Database d = dao::CreateDatabase(path);
+             d.Execute("CREATE TABLE export (a Text (5))");
+             d.Close();
+         },
+         "taglist"},
+        {"Damaged",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("not a database at all").leftJustified(8192, 'x'));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(listFile());
+        QDir().mkpath(QFileInfo(listFile()).path());
+        c.make(listFile());
+        QFile before(listFile());
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+
+        seam.answerMsgBox(vbOK);
+        frmListSave& w = open();
+        const QString shown = seam.messages().last();
+        EXPECT_TRUE(shown.startsWith("The saved tag lists in '" + listFile() + "' cannot be read: "))
+            << qPrintable(shown);
+        EXPECT_TRUE(shown.contains(c.cause)) << qPrintable(shown);
+        EXPECT_FALSE(programEnded());
+        expectListsEnabled(w, false);
+        EXPECT_EQ(w.Combo1->count(), 0);
+        QFile after(listFile());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
+        w.Unload();
+    }
 }
 
 TEST_F(ListSaveTest, GoesThroughTheSignals)

@@ -1,7 +1,6 @@
 #include "export/codetables/codetableexport.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "db/families.h"
 #include "db/jcodefees.h"
 #include "db/sqltext.h"
@@ -305,8 +304,6 @@ public:
                 exportrules::showRefused();
                 return;
             }
-            if (ownfiles::refuseAsTarget(target.path))
-                return;
             run.step(exportrules::kCreatingFile);
             run.raiseCursor();
             // The new file is written beside the chosen one and takes its place only when complete; a failure
@@ -423,7 +420,7 @@ private:
     void fail(const dao::Error& e)
     {
         run.lowerCursor();
-        if (m.showsDescription)
+        if (m.showsDescription || filegate::isRefusal(e))
             run.fail(e);
         else
             seam().MsgBox(run.stepText(), vbOKOnly);

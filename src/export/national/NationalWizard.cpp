@@ -1,7 +1,6 @@
 #include "export/national/NationalWizard.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "db/families.h"
 #include "export/ExprtInd.h"
 #include "export/maininputs.h"
@@ -235,8 +234,6 @@ int NationalWizard::Prompt_File()
             exportrules::showRefused();
             return 1;
         }
-        if (ownfiles::refuseAsTarget(dia.FileName))
-            return 1;
         // The number is spent only by a run that completes.
         count_ = count;
         return 0;
@@ -269,12 +266,14 @@ void NationalWizard::Create_Table(const QString& family)
         const QString target = dia.FileName;
         if (Text1->text().isEmpty())
             platform::setText(Text1, QStringLiteral("0"));
+        // The new file is written beside the target and takes its place only when the run completes; one of the
+        // program's own files is refused before anything is asked.
+        staged_.emplace(target);
         if (QFileInfo(target).isFile() && seam().MsgBox(kOverwrite, vbYesNo) != vbYes) {
+            staged_.reset();
             running_ = false;
             return;
         }
-        // The new file is written beside the target and takes its place only when the run completes.
-        staged_.emplace(target);
         exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());
         for (auto [i, b] : Command1)
             b->setEnabled(false);

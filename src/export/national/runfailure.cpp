@@ -1,5 +1,6 @@
 #include "export/national/runfailure.h"
 
+#include "platform/files/filegate.h"
 #include "platform/seam/Seam.h"
 
 namespace nationalrun {
@@ -22,6 +23,11 @@ void fail(platform::LongRun& run, const dao::Error& e, dao::Database& file, dao:
     }
     if (giveUpFile)
         giveUpFile();
+    if (filegate::isRefusal(e)) {
+        normalPointer();
+        run.fail(e);
+        return;
+    }
     seam().MsgBox(run.stepText(), vbOKOnly);
     normalPointer();
     seam().MsgBox(e.description, vbOKOnly);

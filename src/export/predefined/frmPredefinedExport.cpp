@@ -1,7 +1,6 @@
 #include "export/predefined/frmPredefinedExport.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "export/predefined/writers.h"
 #include "export/maininputs.h"
 #include "export/rules/exportquery.h"
@@ -142,8 +141,6 @@ void frmPredefinedExport::Continue()
             exportrules::showRefused();
             return;
         }
-        if (ownfiles::refuseAsTarget(target.path))
-            return;
         run.step(exportrules::kCreatingFile);
         run.raiseCursor();
         // The new file is written beside the chosen one and takes its place only when complete.

@@ -12,8 +12,10 @@
 
 namespace exportrules {
 struct Target;
-class StagedFile;
 }  // namespace exportrules
+namespace filegate {
+class Writer;
+}  // namespace filegate
 namespace dao {
 class Error;
 }
@@ -56,7 +58,7 @@ private:
     void CommonEnd(platform::LongRun& run, qint64 exportCnt);
     // The failure path; `staged`, when given, is the unfinished file, given up before the messages, which
     // name the chosen file.
-    void Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged);
+    void Failure(platform::LongRun& run, const dao::Error& e, filegate::Writer* staged);
     void ReleaseTarget();
     void PointDataAtMainDb();
 

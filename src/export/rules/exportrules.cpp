@@ -10,13 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace exportrules {
 
@@ -146,113 +142,6 @@ void copyTemplate(const QString& templatePath, const QString& target)
     // Written as every file is, so that a full disk says so.
     jet::writeFileWhole(target, bytes);
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-namespace {
-
-// The journal and other files SQLite keeps beside a database.
-const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
-
-void removeWithSideFiles(const QString& path)
-{
-    QFile::remove(path);
-    for (const char* suffix : kSideFiles)
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-// Writes the file's data through to the disk: a full disk shows here at the latest.
-bool syncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-}  // namespace
-
-StagedFile::StagedFile(const QString& target) : target_(target)
-{
-    const QFileInfo info(target);
-    const QString suffix = info.suffix();
-    const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
-    const QDir folder = info.absoluteDir();
-    do {
-        const QString tag = QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
-        path_ =
-            folder.filePath(base + QLatin1Char('~') + tag + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-    } while (QFileInfo::exists(path_));
-}
-
-StagedFile::~StagedFile()
-{
-    abandon();
-}
-
-void StagedFile::abandon()
-{
-    if (!open_)
-        return;
-    open_ = false;
-    // A database with a journal beside it is not whole without it: it goes.
-    const bool journal = QFileInfo::exists(path_ + QLatin1String("-journal"));
-    if (!journal && QFileInfo(path_).isFile() && !QFileInfo::exists(target_) &&
-        std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) == 0)
-        return;
-    removeWithSideFiles(path_);
-}
-
-dao::Error StagedFile::named(const dao::Error& e) const
-{
-    const QFileInfo passing(path_);
-    const QFileInfo chosen(target_);
-    QString text = e.description;
-    text.replace(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(target_));
-    text.replace(path_, target_);
-    text.replace(passing.fileName(), chosen.fileName());
-    text.replace(passing.completeBaseName(), chosen.completeBaseName());
-    return dao::Error(e.number, text);
-}
-
-dao::Error StagedFile::giveUp(const dao::Error& e)
-{
-    abandon();
-    return named(e);
-}
-
-void StagedFile::commit()
-{
-    if (!open_ || !QFileInfo(path_).isFile())
-        throw dao::writeError(target_, ENOENT);
-    if (!syncFile(path_)) {
-        const int why = errno;
-        abandon();
-        throw dao::writeError(target_, why);
-    }
-    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0) {
-        const int why = errno;
-        abandon();
-        throw dao::writeError(target_, why);
-    }
-    open_ = false;
-    syncFolder(QFileInfo(target_).absolutePath());
-    // A journal left beside the file that was replaced would be taken as the new database's own.
-    if (fileType(target_) == FileType::Mdb)
-        for (const char* suffix : kSideFiles)
-            QFile::remove(target_ + QLatin1String(suffix));
-    // The passing file's own side files, if the engine left any.
-    for (const char* suffix : kSideFiles)
-        QFile::remove(path_ + QLatin1String(suffix));
 }
 
 qint64 nextCount(qint64 n)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dao/Database.h"
+#include "platform/files/filegate.h"
 
 #include <QString>
 
@@ -84,42 +85,8 @@ Target chooseTarget(const QString& filter, const QString& folder, const QString&
 // writable. 3024 when the template is missing, otherwise dao::writeError's when the target cannot be written.
 void copyTemplate(const QString& templatePath, const QString& target);
 
-// A new file written beside its target, under a passing name in the same folder and with the same type, and
-// put in the target's place only once it is complete. Until then a file of the target's name stays as it
-// was, whatever befalls the write (a full disk, an error, the program stopped). A write that is not
-// completed is abandoned: where no file of the target's name is there, what it reached takes that name, as
-// the exports keep what they wrote before a failure; otherwise it is taken away.
-//
-//     exportrules::StagedFile staged(target.path);
-//     ... write the file at staged.path() and close it ...
-//     staged.commit();
-class StagedFile {
-public:
-    explicit StagedFile(const QString& target);
-    ~StagedFile();
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-
-    // Where the new file is written.
-    const QString& path() const { return path_; }
-    const QString& target() const { return target_; }
-    // The written file made safe on the disk and put in the target's place; dao::writeError's naming the
-    // target when it cannot be, the target then as it was.
-    void commit();
-    // The write abandoned now (see above).
-    void abandon();
-    // A failure of the write as the user reads it: wherever its description names the passing file, it
-    // names the chosen one.
-    dao::Error named(const dao::Error& e) const;
-    // The write abandoned after failure `e`, which comes back named as the user reads it: no passing file is
-    // left while the user reads why.
-    dao::Error giveUp(const dao::Error& e);
-
-private:
-    QString target_;
-    QString path_;
-    bool open_ = true;
-};
+// The exports' files are written through the one writer of the files a clerk names (filegate.h).
+using StagedFile = filegate::Writer;
 
 // The count after n: above 2000 it restarts at 1000, then one is added (1234 -> 1235, 2001 -> 1001).
 qint64 nextCount(qint64 n);

@@ -1,7 +1,6 @@
 #include "export/session/frmExportInfo.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "export/ExprtInd.h"
 #include "export/predefined/writers.h"
 #include "export/maininputs.h"
@@ -219,8 +218,6 @@ void frmExportInfo::Continue()
             exportrules::showRefused();
             return;
         }
-        if (ownfiles::refuseAsTarget(target.path))
-            return;
         run.step(exportrules::kCreatingFile);
         run.raiseCursor();
         // The new file is written beside the chosen one and takes its place only when complete.

@@ -19,8 +19,10 @@ class LongRun;
 }
 namespace exportrules {
 struct Target;
-class StagedFile;
 }  // namespace exportrules
+namespace filegate {
+class Writer;
+}  // namespace filegate
 
 // "Data Export": writes the current session's physician fee rows (all or tagged codes; all, displayed or
 // predefined columns) to the file the user names; the name's last three characters choose its type.
@@ -62,11 +64,11 @@ private:
     bool ExportTable(const exportrules::Target& target, const QString& path, platform::LongRun& run);
     void WriteTableRows(bool access, bool dbase, platform::LongRun& run);
     void WriteAllColumns(const QString& path, platform::LongRun& run);
-    bool FinishFile(exportrules::StagedFile& staged, bool accessTarget);
+    bool FinishFile(filegate::Writer& staged, bool accessTarget);
     void CommonEnd(platform::LongRun& run, bool success);
     // The failure path; `staged`, when given, is the unfinished file, given up before the messages, which
     // name the chosen file.
-    void Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged = nullptr);
+    void Failure(platform::LongRun& run, const dao::Error& e, filegate::Writer* staged = nullptr);
     void ReadSessionRow();
     ExprtInd& ShowProgress(platform::LongRun& run);
     void setRunning(bool running);

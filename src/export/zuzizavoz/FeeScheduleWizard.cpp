@@ -1,7 +1,6 @@
 #include "export/zuzizavoz/FeeScheduleWizard.h"
 
 #include "app/globals.h"
-#include "app/ownfiles.h"
 #include "export/ExprtInd.h"
 #include "export/rules/exportrules.h"
 #include "export/predefined/writers.h"
@@ -167,9 +166,9 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
             seam().MsgBox(kSheetRefused, vbOKOnly);
             return;
         }
-        if (ownfiles::refuseAsTarget(path))
-            return;
         run.step(exportrules::kCreatingFile);
+        // The new sheet is written beside the chosen one and takes its place only when complete.
+        staged.emplace(path);
         run.raiseCursor();
         if (exportrules::fileType(path) != exportrules::FileType::Xls) {
             run.lowerCursor();
@@ -182,8 +181,6 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         if (dot < 0)
             throw dao::Error(5, QStringLiteral("Invalid procedure call or argument"));
         const QString sheet = title.left(dot) + QLatin1Char('$');
-        // The new sheet is written beside the chosen one and takes its place only when complete.
-        staged.emplace(path);
         exportrules::copyTemplate(programPath(QStringLiteral("elleg.xls")), staged->path());
 
         run.step(QStringLiteral("Error attaching to output database\r\nDB:") + path + QStringLiteral(" RecordSource:") +
@@ -244,8 +241,10 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         // The rows appended so far are written out, and no passing file is left while the user reads why.
         platform::resumeNext([this] { ReleaseSheet(); });
         const dao::Error shown = staged ? staged->giveUp(e) : e;
-        // This export names the step and the error in one message.
-        seam().MsgBox(run.stepText() + QStringLiteral("- ") + shown.description, vbOKOnly);
+        // This export names the step and the error in one message; a refused file is the whole answer.
+        seam().MsgBox(
+            filegate::isRefusal(e) ? e.description : run.stepText() + QStringLiteral("- ") + shown.description,
+            vbOKOnly);
     }
 }
 
@@ -280,14 +279,18 @@ int FeeScheduleWizard::Prompt_File()
                 return 1;
             }
         }
-        // The window stays open for another name, and the number is not spent.
-        if (ownfiles::refuseAsTarget(dia.FileName))
-            return 1;
+        // One of the program's own files: the window stays open for another name, and the number is not spent.
+        wltFile_.reset();
+        wltFile_ = std::make_unique<filegate::Writer>(dia.FileName);
         chosenPath = dia.FileName;
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         return 0;
     } catch (const dao::Error& e) {
-        seam().MsgBox(QStringLiteral("Errors Occured during export attempt: ") + QString::number(e.number), vbOKOnly);
+        wltFile_.reset();
+        seam().MsgBox(filegate::isRefusal(e)
+                          ? e.description
+                          : QStringLiteral("Errors Occured during export attempt: ") + QString::number(e.number),
+                      vbOKOnly);
         return 1;
     }
 }
@@ -298,12 +301,13 @@ void FeeScheduleWizard::Create_Table(const QString& key)
     platform::LongRun run(g().ProgramFolder);
     QFile file;
     // The new file is written beside the chosen one and takes its place only when complete.
-    std::optional<exportrules::StagedFile> staged;
+    std::unique_ptr<filegate::Writer> staged = std::move(wltFile_);
     try {
         seam().SetMousePointer(vbHourglass);
         run.step(exportrules::kWritingText);
         dao::Recordset rs = SourceRows();
-        staged.emplace(chosenPath);
+        if (!staged)
+            staged = std::make_unique<filegate::Writer>(chosenPath);
         file.setFileName(staged->path());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw dao::writeError(chosenPath, file);

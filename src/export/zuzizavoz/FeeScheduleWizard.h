@@ -2,6 +2,7 @@
 
 #include "platform/controls/DataControl.h"
 #include "platform/dao/Database.h"
+#include "platform/files/filegate.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <memory>
 
 class ExprtInd;
 class FeeScheduleWizard;
@@ -52,6 +54,9 @@ public:
     // WLT: the folder of the proposed name, kept while the window is loaded.
     QString exportFolder;
     QString chosenPath;
+    // The WLT file being written, from its naming on: the writer refuses one of the program's own files
+    // before the export number is spent.
+    std::unique_ptr<filegate::Writer> wltFile_;
 
 private:
     void wire();

@@ -1,6 +1,7 @@
 #include "platform/forms/LongRun.h"
 
 #include "platform/controls/BusyCursor.h"
+#include "platform/files/filegate.h"
 #include "platform/seam/Seam.h"
 
 #include <QDir>
@@ -65,6 +66,13 @@ void LongRun::returnToFolder() const
 
 void LongRun::fail(const dao::Error& e, Order order)
 {
+    // A refused file is the whole answer: no step failed.
+    if (filegate::isRefusal(e)) {
+        closeProgress();
+        lowerCursor();
+        seam().MsgBox(e.description, vbOKOnly);
+        return;
+    }
     const QString& first = order == Order::DescriptionFirst ? e.description : step_;
     const QString& second = order == Order::DescriptionFirst ? step_ : e.description;
     seam().MsgBox(first, vbOKOnly);

@@ -1,5 +1,6 @@
 #include "platform/forms/guarded.h"
 
+#include "platform/files/filegate.h"
 #include "platform/seam/Seam.h"
 
 namespace platform {
@@ -19,6 +20,15 @@ void setUnhandledErrorHandler(std::function<void()> handler)
 
 void showRuntimeError(int number, const QString& description)
 {
+    // A file the clerk named refused as one of the program's own: said in the clerk's words, and the program
+    // goes on.
+    if (number == filegate::kRefused) {
+        try {
+            seam().MsgBox(description, vbOKOnly);
+        } catch (...) {
+        }
+        return;
+    }
     try {
         seam().MsgBox(
             QStringLiteral("Run-time error '") + QString::number(number) + QStringLiteral("':\r\n\r\n") + description,

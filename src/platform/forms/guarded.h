@@ -9,7 +9,8 @@
 namespace platform {
 
 // Shows "Run-time error '<number>':" CR LF CR LF <description> titled with the program's title, then runs
-// the handler set by setUnhandledErrorHandler (the program ends itself there, as the old one did).
+// the handler set by setUnhandledErrorHandler (the program ends itself there, as the old one did). A refusal
+// of a file the clerk named (filegate.h) is shown as its own text alone, and the program goes on.
 void showRuntimeError(int number, const QString& description);
 // What runs after an unhandled failure has been shown; nothing by default (tests).
 void setUnhandledErrorHandler(std::function<void()> handler);

@@ -1,5 +1,7 @@
 #include "platform/report/ReportDocument.h"
 
+#include "platform/files/filegate.h"
+
 #include "platform/dao/Error.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/jetfunctions.h"
@@ -243,13 +245,21 @@ void Document::print(QPrinter& printer) const
 
 bool Document::writePdf(const QString& path) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setResolution(1440);
+    // Written beside the file named and put in its place when whole; one of the program's own files is
+    // refused (the refusal passes to the caller).
+    filegate::Writer pdf(path);
     try {
-        print(printer);
-    } catch (const dao::Error&) {
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf.path());
+            printer.setResolution(1440);
+            print(printer);
+        }
+        pdf.commit();
+    } catch (const dao::Error& e) {
+        if (filegate::isRefusal(e))
+            throw;
         return false;
     }
     return true;

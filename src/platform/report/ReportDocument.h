@@ -90,7 +90,8 @@ public:
     void print(QPrinter& printer) const;
     // Draws one page with the painter scaled to twips.
     void drawPage(QPainter& painter, int index) const;
-    // Writes the document as a PDF file; false when the file cannot be written.
+    // Writes the document as a PDF file, beside the file named and then in its place; false when the file
+    // cannot be written. One of the program's own files is refused with the writer's refusal (filegate.h).
     bool writePdf(const QString& path) const;
 
     // US Letter in twips and the margins the pages keep.

@@ -1,6 +1,7 @@
 #include "platform/seam/Printer.h"
 
 #include "platform/dao/Error.h"
+#include "platform/files/filegate.h"
 #include "platform/report/ReportDocument.h"
 
 #include <QDialog>
@@ -56,6 +57,8 @@ Printer::~Printer()
 {
     if (painter_ && painter_->isActive())
         painter_->end();
+    printer_.reset();
+    pdf_.reset();
 }
 
 QStringList Printer::Fonts() const
@@ -68,10 +71,12 @@ void Printer::begin()
     if (painter_ && painter_->isActive())
         return;
     refusal_.clear();
+    pdf_.reset();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!outputPdf_.isEmpty()) {
+        pdf_ = std::make_unique<filegate::Writer>(outputPdf_);
         printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(outputPdf_);
+        printer_->setOutputFileName(pdf_->path());
     } else if (!printerName_.isEmpty()) {
         printer_->setPrinterName(printerName_);
     }
@@ -181,25 +186,32 @@ void Printer::EndDoc()
     painter_.reset();
     const std::unique_ptr<QPrinter> printer = std::move(printer_);
     page_ = 0;
+    std::unique_ptr<filegate::Writer> pdf = std::move(pdf_);
     if (!ok)
         printerError();
     checkJob(*printer);
+    if (pdf)
+        pdf->commit();
 }
 
 void Printer::PrintDocument(const report::Document& document)
 {
+    refusal_.clear();
+    std::unique_ptr<filegate::Writer> pdf;
     QPrinter printer(QPrinter::HighResolution);
     if (!outputPdf_.isEmpty()) {
+        pdf = std::make_unique<filegate::Writer>(outputPdf_);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(outputPdf_);
+        printer.setOutputFileName(pdf->path());
     } else if (!printerName_.isEmpty()) {
         printer.setPrinterName(printerName_);
     }
-    refusal_.clear();
     if (failAtPage_ == 1)
         printerError();
     document.print(printer);
     checkJob(printer);
+    if (pdf)
+        pdf->commit();
 }
 
 void Printer::checkJob(const QPrinter& printer)

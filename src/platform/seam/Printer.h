@@ -7,6 +7,10 @@
 class QPainter;
 class QPrinter;
 
+namespace filegate {
+class Writer;
+}
+
 namespace platform {
 
 namespace report {
@@ -15,7 +19,9 @@ class Document;
 
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
-// continue the document throws dao::Error 482 "Printer error".
+// continue the document throws dao::Error 482 "Printer error". A PDF file is written beside the file named
+// and takes its place at the end of the document, through the writer of the clerk's files (filegate.h): one
+// of the program's own files is refused when the document begins, and again before it is replaced.
 class Printer {
 public:
     // outputPdf empty: the system's default printer; otherwise a PDF file (tests).
@@ -106,6 +112,7 @@ private:
     double fontSize_ = 10;
     bool fontBold_ = false;
     int orientation_ = 1;
+    std::unique_ptr<filegate::Writer> pdf_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString line_;

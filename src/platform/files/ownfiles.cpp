@@ -1,13 +1,12 @@
-#include "app/ownfiles.h"
+#include "platform/files/ownfiles.h"
 
-#include "app/globals.h"
-#include "app/singleinstance.h"
 #include "platform/seam/Seam.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <climits>
 #include <optional>
@@ -24,9 +23,38 @@ const char* const kJournals[] = {"-wal", "-shm", "-journal"};
 // Links that lead on further than this are followed no more (the system itself gives up sooner).
 constexpr int kMostLinks = 40;
 
+std::function<QString()>& folderSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+const QString kBackupFolder = QStringLiteral("backup");
+
+// backupAllSess.mdb, a session file DATAnnnn.mdb and taglist.mdb, in any letter case.
+bool isBackupName(const QString& name)
+{
+    static const QRegularExpression names(QStringLiteral("^(backupAllSess|taglist|DATA[0-9]+)\\.mdb$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return names.match(name).hasMatch();
+}
+
+// The files of the backup folder there now that bear its names: a link to one is known by its inode.
+QStringList backupFiles(const QString& programFolder)
+{
+    QStringList files;
+    if (programFolder.isEmpty())
+        return files;
+    const QDir dir(QDir(programFolder).filePath(kBackupFolder));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (isBackupName(name))
+            files << dir.filePath(name);
+    return files;
+}
+
 QStringList workingNames()
 {
-    QStringList names;
+    QStringList names{kMainDb};
     for (const char* suffix : kJournals)
         names << kMainDb + QLatin1String(suffix);
     names << kLockFileName;
@@ -77,27 +105,40 @@ std::optional<Identity> identity(const QString& path)
     return Identity{st.st_dev, st.st_ino};
 }
 
-// Whether path leads to one of `names` in the program folder, or to one of `files` anywhere.
-bool leadsTo(const QString& path, const QStringList& names, const QStringList& files)
+// Whether path leads to one of `names` in the program folder, to a backup file (with `backup`), or to one of
+// `files` anywhere.
+bool leadsTo(const QString& path, const QStringList& names, bool backup, const QStringList& files)
 {
     if (path.trimmed().isEmpty())
         return false;
+    const QString programFolder = ownfiles::programFolder();
     const QString resolved = resolvedPath(path);
     const QFileInfo info(resolved);
-    if (!g().ProgramFolder.isEmpty() && info.absolutePath() == canonicalFolder(g().ProgramFolder))
-        for (const QString& name : names)
-            if (info.fileName().compare(name, Qt::CaseInsensitive) == 0)
-                return true;
+    if (!programFolder.isEmpty()) {
+        const QString folder = canonicalFolder(programFolder);
+        if (info.absolutePath() == folder)
+            for (const QString& name : names)
+                if (info.fileName().compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+        if (backup && info.absolutePath() == canonicalFolder(QDir(folder).filePath(kBackupFolder)) &&
+            isBackupName(info.fileName()))
+            return true;
+    }
     for (const QString& file : files)
         if (resolved == resolvedPath(file))
             return true;
     const std::optional<Identity> chosen = identity(path);
     if (!chosen)
         return false;
-    if (!g().ProgramFolder.isEmpty())
+    if (!programFolder.isEmpty()) {
         for (const QString& name : names)
-            if (identity(programPath(name)) == chosen)
+            if (identity(QDir(programFolder).filePath(name)) == chosen)
                 return true;
+        if (backup)
+            for (const QString& file : backupFiles(programFolder))
+                if (identity(file) == chosen)
+                    return true;
+    }
     for (const QString& file : files)
         if (identity(file) == chosen)
             return true;
@@ -105,6 +146,17 @@ bool leadsTo(const QString& path, const QStringList& names, const QStringList& f
 }
 
 }  // namespace
+
+void setProgramFolderSource(std::function<QString()> source)
+{
+    folderSource() = std::move(source);
+}
+
+QString programFolder()
+{
+    const std::function<QString()>& source = folderSource();
+    return source ? source() : QString();
+}
 
 const QStringList& shippedFiles()
 {
@@ -118,14 +170,19 @@ const QStringList& shippedFiles()
     return files;
 }
 
+bool isBackupFile(const QString& path)
+{
+    return leadsTo(path, {}, true, {});
+}
+
 bool isWorkingFile(const QString& path)
 {
-    return leadsTo(path, workingNames(), {});
+    return leadsTo(path, workingNames(), false, {});
 }
 
 bool isOwnFile(const QString& path)
 {
-    return leadsTo(path, ownNames(), {QCoreApplication::applicationFilePath()});
+    return leadsTo(path, ownNames(), true, {QCoreApplication::applicationFilePath()});
 }
 
 QString targetRefusal(const QString& path)
@@ -141,13 +198,9 @@ QString sourceRefusal(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-bool refuseAsTarget(const QString& path)
-{
-    if (!isOwnFile(path))
-        return false;
-    platform::seam().MsgBox(targetRefusal(path), vbOKOnly);
-    return true;
-}
+}  // namespace ownfiles
+
+namespace ownfiles {
 
 bool refuseAsSource(const QString& path)
 {

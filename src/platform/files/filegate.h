@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/dao/Error.h"
+
+#include <QFile>
+#include <QString>
+
+// The one way a file the clerk names is written or read without the database engine. Both refuse the
+// program's own files (ownfiles.h) themselves, whichever command or dialog named the file:
+//
+// - Writer: the new file is written beside its target, under a passing name, and put in the target's place
+//   only once complete. The target is refused when the writer is made and again on its final name just
+//   before it is replaced, so a file that became one of the program's own meanwhile (a link) stays too.
+// - openForReading: a chosen file is opened only after its name, its links and its inode have been told
+//   apart from the main database and its working files.
+//
+// A refusal is a dao::Error numbered kRefused whose description is the whole message, in the clerk's words;
+// nothing is written, opened or changed. A long run's failure path and the run-time error of an event show it
+// alone, so a command shows it without a line of its own:
+//
+//     filegate::Writer out(chosenPath);      // throws the refusal for one of the program's own files
+//     ... write the whole file at out.path() and close it ...
+//     out.commit();                          // checks the name again, then replaces the target
+//
+//     QFile in(chosenPath);
+//     if (!filegate::openForReading(in))     // throws the refusal first
+//         ...
+namespace filegate {
+
+// The number of a refusal.
+inline constexpr int kRefused = 32700;
+bool isRefusal(const dao::Error& e);
+// The refusal of `path` as a target / as a source.
+dao::Error targetRefused(const QString& path);
+dao::Error sourceRefused(const QString& path);
+// Throws targetRefused when path is one of the program's own files, sourceRefused when it is the main database
+// or one of its working files.
+void checkTarget(const QString& path);
+void checkSource(const QString& path);
+
+// A new file written beside its target, under a passing name in the same folder and with the same type, and
+// put in the target's place only once it is complete. Until then a file of the target's name stays as it
+// was, whatever befalls the write (a full disk, an error, the program stopped). A write that is not
+// completed is abandoned: where no file of the target's name is there (and the name is not one of the
+// program's own), what it reached takes that name, as the exports keep what they wrote before a failure;
+// otherwise it is taken away.
+class Writer {
+public:
+    // Throws the refusal for one of the program's own files; nothing is made then.
+    explicit Writer(const QString& target);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Where the new file is written.
+    const QString& path() const { return path_; }
+    const QString& target() const { return target_; }
+    // The written file made safe on the disk and put in the target's place; the refusal when the target has
+    // become one of the program's own files, dao::writeError's naming the target when it cannot be written;
+    // either way the target then stays as it was and the written file is taken away.
+    void commit();
+    // The write abandoned now (see above).
+    void abandon();
+    // A failure of the write as the user reads it: wherever its description names the passing file, it
+    // names the chosen one.
+    dao::Error named(const dao::Error& e) const;
+    // The write abandoned after failure `e`, which comes back named as the user reads it: no passing file is
+    // left while the user reads why.
+    dao::Error giveUp(const dao::Error& e);
+
+private:
+    void discard();
+
+    QString target_;
+    QString path_;
+    bool open_ = true;
+};
+
+// The reader: checkSource on the file's name, then file.open(QIODevice::ReadOnly | extra), answering as that
+// does. Every file a clerk chose that is read without the database engine is opened here.
+bool openForReading(QFile& file, QIODevice::OpenMode extra = {});
+
+}  // namespace filegate

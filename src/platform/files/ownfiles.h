@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The program's own files: what no command replaces with a file the clerk names, and what no command reads
+// while the program runs. Names in the program folder compare without regard to case, links and relative
+// paths are followed, and an existing file is also known by its device and inode, so a link to one of them
+// under any name is known too. Nothing is opened to tell.
+//
+// The writer and the reader of the files a clerk names (filegate.h) ask this; commands do not.
+namespace ownfiles {
+
+// The single-instance lock file in the program folder.
+inline const QString kLockFileName = QStringLiteral(".kelva.lock");
+
+// Where the program folder is asked for, once per check (the program's globals tell it); none set, or an
+// empty answer: no program folder is known, and only the program itself is recognised.
+void setProgramFolderSource(std::function<QString()> source);
+QString programFolder();
+
+// The files the build lays out in the program folder beside the program and its main database: the
+// templates of the exports, the backup and the tag lists, and the agreement text.
+const QStringList& shippedFiles();
+// The files the program keeps in the program folder's "backup" folder: the backup set (backupAllSess.mdb
+// and its DATAnnnn.mdb session files) and the saved tag lists (taglist.mdb).
+bool isBackupFile(const QString& path);
+
+// The main database's journal files (whether there or not) and the single-instance lock file: files the
+// running program holds, which another descriptor would take the locks from. The main database counts too.
+bool isWorkingFile(const QString& path);
+// The program itself, its main database, the working files, the shipped files and the backup folder's files.
+bool isOwnFile(const QString& path);
+
+QString targetRefusal(const QString& path);
+QString sourceRefusal(const QString& path);
+
+// For a command that reads the file the clerk chose: says so naming a working file, and answers true.
+bool refuseAsSource(const QString& path);
+
+}  // namespace ownfiles
