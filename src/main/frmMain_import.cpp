@@ -3,7 +3,7 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
-#include "platform/files/ownfiles.h"
+#include "platform/files/filegate.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/seam/Seam.h"
 #include "platform/forms/LongRun.h"
@@ -129,8 +129,6 @@ void runUserImport(frmMain& w, Member member)
             seam().MsgBox(QStringLiteral("You can not import from the KELVA Morvex main database."));
             return;
         }
-        if (ownfiles::refuseAsSource(path))
-            return;
         w.update();
         if (name.contains(QLatin1Char(' '))) {
             seam().MsgBox(
@@ -227,9 +225,12 @@ void runUserImport(frmMain& w, Member member)
             SetBusyCursor(0);  // the comma-delimited reader's, which the failure kept from lowering it
         if (silent || e.number == dao::errCancel)
             return;
-        // The step and the error in one message.
-        seam().MsgBox(e.description.isEmpty() ? run.stepText()
-                                              : run.stepText() + QStringLiteral("\r\n\r\n") + e.description);
+        // The step and the error in one message; a refused file, its refusal alone.
+        if (filegate::isRefusal(e))
+            seam().MsgBox(e.description);
+        else
+            seam().MsgBox(e.description.isEmpty() ? run.stepText()
+                                                  : run.stepText() + QStringLiteral("\r\n\r\n") + e.description);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
-#include "platform/files/ownfiles.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
@@ -349,8 +348,6 @@ void frmListSave::LoadPriorYearLists()
             seam().MsgBox(QStringLiteral("You can only import from an KELVA Morvex main database."), vbOKOnly);
             return;
         }
-        if (ownfiles::refuseAsSource(chosen))
-            return;
         if (chosen == g().ProgramFolder + QStringLiteral("/backup/") + dia.FileTitle) {
             seam().MsgBox(QStringLiteral("You cannot import the current year tablist"), vbOKOnly);
             if (platform::checkValue(Check1) == 1) {

@@ -4,7 +4,7 @@
 
 #include "app/endprogram.h"
 #include "app/globals.h"
-#include "platform/files/ownfiles.h"
+#include "platform/files/filegate.h"
 #include "buildsettings.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/InputBlock.h"
@@ -396,8 +396,6 @@ void frmDataUpdate2::Command2_Click()
         seam().MsgBox(QStringLiteral("You can not update from the KELVA Morvex(tm) main database."), vbOKOnly);
         return;
     }
-    if (ownfiles::refuseAsSource(Dia.FileName))
-        return;
     if (Dia.FileName.isEmpty())
         return;
     platform::setText(Text1, Dia.FileName);
@@ -416,8 +414,21 @@ void frmDataUpdate2::takeChosenFile()
     releaseData5();
     const QString part = target + QStringLiteral(".copy");
     QFile::remove(part);
-    if (!QFile::copy(chosen, part))
-        throw dao::Error(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
+    const dao::Error notCopied(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
+    {
+        // Read through the one reader of chosen files: the program's own working files are refused unopened.
+        QFile from(chosen);
+        QFile to(part);
+        if (!filegate::openForReading(from) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw notCopied;
+        while (!from.atEnd()) {
+            const QByteArray block = from.read(1 << 20);
+            if (block.isEmpty() || to.write(block) != block.size())
+                throw notCopied;
+        }
+        if (!to.flush() || to.error() != QFileDevice::NoError)
+            throw notCopied;
+    }
     QFile::remove(target);
     if (!QFile::rename(part, target))
         throw dao::Error(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));

@@ -1,7 +1,6 @@
 #include "userdata/WinSeek.h"
 
 #include "app/globals.h"
-#include "platform/files/ownfiles.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
@@ -401,9 +400,6 @@ void WinSeek::SelectPriorDatabase()
                 seam().MsgBox(prioryear::kOwnDatabase, vbOKOnly);
                 continue;
             }
-            // By name, before anything opens it.
-            if (ownfiles::refuseAsSource(dia.FileName))
-                continue;
             // Looked at before anything is listed or copied: a backup, a template or any other file is refused.
             if (!prioryear::isMainDatabase(dia.FileName, g().DbConnect)) {
                 seam().MsgBox(prioryear::notMainDatabase(dia.FileName), vbOKOnly);

@@ -1,7 +1,7 @@
 #include "userdata/frmImport.h"
 
 #include "app/globals.h"
-#include "platform/files/ownfiles.h"
+#include "platform/files/filegate.h"
 #include "main/frmMain.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/Transaction.h"
@@ -90,8 +90,6 @@ void frmImport::Command1_Click()
             seam().MsgBox(QStringLiteral("You can not import from the KELVA Morvex main database."));
             return;
         }
-        if (ownfiles::refuseAsSource(path))
-            return;
         update();
         main.update();
 
@@ -142,9 +140,10 @@ void frmImport::Command1_Click()
         seam().MsgBox(QStringLiteral("File Imported Successfully"));
         main.RequestReload(2);
         Unload();
-    } catch (const dao::Error&) {
-        // The failure names its step alone; the run gives the folder back and lowers the cursor as it ends.
-        seam().MsgBox(run.stepText());
+    } catch (const dao::Error& e) {
+        // The failure names its step alone (a refused file, its refusal); the run gives the folder back and
+        // lowers the cursor as it ends.
+        seam().MsgBox(filegate::isRefusal(e) ? e.description : run.stepText());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "userdata/importcsv.h"
+#include "platform/files/filegate.h"
 
 #include "platform/dao/Transaction.h"
 #include "platform/jet/codepage.h"
@@ -272,7 +273,7 @@ CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, cons
 {
     const bool schedules = member == Member::Schedules;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!filegate::openForReading(file)) {
         if (schedules)
             return CsvOutcome::Refused;
         throw dao::Error(53, QStringLiteral("File not found: '%1'.").arg(QDir::toNativeSeparators(path)));

@@ -1,8 +1,14 @@
 #include "app/globals.h"
 #include "platform/files/filegate.h"
 #include "platform/files/ownfiles.h"
+#include "platform/jet/DriverTable.h"
+#include "platform/jet/dbase.h"
+#include "platform/jet/texttable.h"
+#include "platform/jet/xlscopy.h"
+#include "platform/jet/xlsread.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/seam/Printer.h"
+#include "userdata/importcsv.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -295,6 +301,71 @@ TEST_F(OwnFilesTest, TheWriterChecksTheFinalNameJustBeforeReplacingIt)
     EXPECT_EQ(folderState(program.path()), before);
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList({"late.csv", "late.txt"}));
+}
+
+// Every reader of a file the clerk chose, given the file's path.
+struct ReadPath {
+    const char* name;
+    const char* linkName;
+    std::function<void(const QString&)> read;
+};
+const ReadPath kReadPaths[] = {
+    {"CommaDelimitedImport", "fees.csv",
+     [](const QString& path) {
+         dao::Database none;
+         userimport::importCsv(userimport::Member::Schedules, path, none, "DATA0001", nullptr);
+     }},
+    {"Workbook", "fees.xls", [](const QString& path) { jet::readWorkbook(path); }},
+    {"WorkbookCopy", "fees.xls", [](const QString& path) { jet::saveWorkbookCopy(path); }},
+    {"TextTable", "fees.csv", [](const QString& path) { jet::readTextTable(path); }},
+    {"DBaseTable", "fees.dbf", [](const QString& path) { jet::readDbf(path); }},
+    {"ExcelDriver", "fees.xls", [](const QString& path) { jet::DriverTable::open(jet::Driver::Excel, path, "fees$"); }},
+    {"LotusDriver", "fees.wk1", [](const QString& path) { jet::DriverTable::open(jet::Driver::Lotus, path, "fees:"); }},
+    {"DBaseDriver", "fees.dbf",
+     [](const QString& path) {
+         jet::DriverTable::open(jet::Driver::DBase, QFileInfo(path).absolutePath() + "/", "fees");
+     }},
+    {"TextDriver", "fees.csv",
+     [](const QString& path) {
+         jet::DriverTable::open(jet::Driver::Text, QFileInfo(path).absolutePath() + "/", "fees#csv");
+     }},
+};
+
+// Each reader refuses the main database and the files the program holds, reached through a link (symbolic or
+// hard) under a name it reads, before anything opens them.
+TEST_F(OwnFilesTest, EveryReaderRefusesTheMainDatabaseAndItsWorkingFilesUnopened)
+{
+    touch(programFile("kelva.mdb-wal"));
+    touch(programFile(".kelva.lock"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(program.path()).constData(), IN_OPEN), 0);
+    for (const ReadPath& reader : kReadPaths)
+        for (const QString own : {"kelva.mdb", "kelva.mdb-wal", ".kelva.lock"})
+            for (const bool hard : {false, true}) {
+                QDir(other.path()).removeRecursively();
+                QDir().mkpath(other.path());
+                const QString link = otherFile(reader.linkName);
+                if (hard)
+                    ASSERT_EQ(
+                        ::link(QFile::encodeName(programFile(own)).constData(), QFile::encodeName(link).constData()),
+                        0);
+                else
+                    symlink(programFile(own), link);
+                SCOPED_TRACE(std::string(reader.name) + " " + own.toStdString() + (hard ? " hard" : " symbolic"));
+                try {
+                    reader.read(link);
+                    ADD_FAILURE() << "read";
+                } catch (const dao::Error& e) {
+                    EXPECT_TRUE(filegate::isRefusal(e)) << qPrintable(e.description);
+                    EXPECT_EQ(e.description, ownfiles::sourceRefusal(link));
+                }
+                EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                          QStringList{reader.linkName});
+            }
+    char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "a file of the program folder was opened";
+    ::close(watch);
 }
 
 // The build lays out in the program folder just the files the program knows as its own: the folder made here

@@ -57,6 +57,18 @@ public:
         }
         ::close(fd);
     }
+    // Takes all but `bytes` (whole pages of the file system): a write larger than that is cut short there, and
+    // the next one fails.
+    void leave(qint64 bytes)
+    {
+        fill();
+        if (!mounted_)
+            return;
+        const QByteArray filler = QFile::encodeName(file(kFiller));
+        struct stat st {};
+        if (::stat(filler.constData(), &st) != 0 || ::truncate(filler.constData(), st.st_size - bytes) != 0)
+            ADD_FAILURE() << "cannot give back " << bytes << " bytes";
+    }
     // Gives it back.
     void empty()
     {

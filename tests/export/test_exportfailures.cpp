@@ -13,7 +13,7 @@ namespace {
 // passing file written beside it), says why, and no passing file is left in the folder.
 
 enum class ExportWindow { Session, Predefined, Zuzizavoz, Wlt };
-enum class WriteFault { FullDisk, UnwritableFolder, TooManyRows };
+enum class WriteFault { FullDisk, NearlyFullDisk, UnwritableFolder, TooManyRows };
 
 struct FailedExportCase {
     const char* name;
@@ -90,6 +90,18 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileSta
         cause =
             disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
         break;
+    case WriteFault::NearlyFullDisk:
+        // Rows enough that the file outgrows the room left: a write is cut short, and the next one fails.
+        db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO " +
+                     table + " (CODEMOD, CPT, DESC, S1, S3) SELECT printf('A%05d', i), printf('A%05d', i), " +
+                     "'a description of some length', i, i FROM n");
+        disk.emplace();
+        disk->put(c.file, old);
+        disk->leave(16 * 1024);
+        path = disk->file(c.file);
+        cause =
+            disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
+        break;
     case WriteFault::UnwritableFolder:
         path = QDir("/proc").filePath(c.file);
         cause = "Path/File access error: '" + path + "'";
@@ -131,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailedExportCase{"LayoutTextOnAFullDisk", ExportWindow::Predefined, 0, "old.csv", WriteFault::FullDisk},
         FailedExportCase{"ZuzizavozOnAFullDisk", ExportWindow::Zuzizavoz, 0, "old.xls", WriteFault::FullDisk},
         FailedExportCase{"WltOnAFullDisk", ExportWindow::Wlt, 0, "old.txt", WriteFault::FullDisk},
+        FailedExportCase{"SessionSheetOnANearlyFullDisk", ExportWindow::Session, 0, "old.xls",
+                         WriteFault::NearlyFullDisk},
+        FailedExportCase{"SessionTextOnANearlyFullDisk", ExportWindow::Session, 1, "old.csv",
+                         WriteFault::NearlyFullDisk},
+        FailedExportCase{"SessionDbaseOnANearlyFullDisk", ExportWindow::Session, 0, "old.dbf",
+                         WriteFault::NearlyFullDisk},
+        FailedExportCase{"WltOnANearlyFullDisk", ExportWindow::Wlt, 0, "old.txt", WriteFault::NearlyFullDisk},
         FailedExportCase{"SessionSheetInAFolderNoFileCanBeMadeIn", ExportWindow::Session, 0, "kelva.xls",
                          WriteFault::UnwritableFolder},
         FailedExportCase{"SessionTextInAFolderNoFileCanBeMadeIn", ExportWindow::Session, 1, "kelva.csv",

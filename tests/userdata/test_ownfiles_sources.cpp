@@ -15,7 +15,8 @@ namespace {
 using platform::forms;
 
 // The files the running program holds: no command may open them, as closing another descriptor of the main
-// database's files takes SQLite's locks from the program.
+// database's files takes SQLite's locks from the program. The main database itself, chosen by its own name, is
+// refused first by each command's own rule; under any other name, by the same rule as these.
 const QStringList kWorkingNames = {"kelva.mdb-wal", "kelva.mdb-shm", "kelva.mdb-journal", ".kelva.lock"};
 
 QString workingFileMessage(const QString& path)
@@ -31,18 +32,13 @@ struct Command {
     bool (*commandRefuses)(const QString& title);
     QString commandMessage;
     std::function<void()> run;
-    int questionsFirst = 0;  // messages answered OK before the open dialog
-    bool asksAgain = false;  // the dialog comes again after the refusal (cancelled here, its messages answered)
+    int questionsFirst = 0;    // messages answered OK before the open dialog
+    int messagesOnCancel = 0;  // what the command says when its dialog, asked again, is cancelled
 };
 
 void PrintTo(const Command& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-bool notTagList(const QString& title)
-{
-    return title.compare("taglist.mdb", Qt::CaseInsensitive) != 0;
 }
 
 frmMain& mainWindow()
@@ -54,14 +50,12 @@ const Command kCommands[] = {
     {"ScheduleImport", "frmMain", "fees.xls", nullptr, QString(), [] { mainWindow().mnufile(0)->trigger(); }, 1},
     {"FrequencyImport", "frmMain", "visits.csv", nullptr, QString(), [] { mainWindow().mnufile(1)->trigger(); }, 1},
     {"FeeManagerImport", "frmImport", "fees.dbf", nullptr, QString(),
-     [] { forms().get<frmImport>().Command1->click(); }},
-    {"PriorYearUpdate", "WinSeek", "kelva.mdb", nullptr, QString(), [] { forms().get<WinSeek>().btn_Click(2); }, 1,
-     true},
+     [] { forms().get<frmImport>().Command1->click(); }, 0, 1},
+    {"PriorYearUpdate", "WinSeek", "prior.mdb", nullptr, QString(), [] { forms().get<WinSeek>().btn_Click(2); }, 1, 2},
     {"DataUpdateFromFile", "frmDataUpdate2", "update.mdb", nullptr, QString(),
      [] { forms().get<frmDataUpdate2>().Command2_Click(); }},
-    {"PriorYearTagLists", "frmListSave", "taglist.mdb", notTagList,
-     "You can only import from an KELVA Morvex main database.", [] { forms().get<frmListSave>().btn_Click(5); },
-     1},  // no lists saved yet
+    {"PriorYearTagLists", "frmListSave", "taglist.mdb", nullptr, QString(),
+     [] { forms().get<frmListSave>().btn_Click(5); }, 1 /* no lists saved yet */, 2},
 };
 
 // The started program on its main database, the lock file beside it, watched for every open of the files
@@ -82,15 +76,15 @@ protected:
     {
         const Command& c = GetParam();
         const QStringList rows = sessionRows();
+        const std::size_t dialogs = seam.calls("FileOpen").size();
         for (int i = 0; i < c.questionsFirst; ++i)
             seam.answerMsgBox(vbOK);
         seam.answerFileDialog(path);
         seam.expectMsgBox(message, vbOKOnly);
-        if (c.asksAgain) {
-            seam.cancelFileDialog();
-            seam.answerMsgBox(vbOK);  // the step
-            seam.answerMsgBox(vbOK);  // the cancel
-        }
+        // The dialog comes again for another file.
+        seam.cancelFileDialog();
+        for (int i = 0; i < c.messagesOnCancel; ++i)
+            seam.answerMsgBox(vbOK);
 
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
@@ -108,7 +102,8 @@ protected:
         ::close(watch);
 
         seam.verifyNothingLeft();
-        for (const QString& name : kWorkingNames)
+        EXPECT_EQ(seam.calls("FileOpen").size(), dialogs + 2) << qPrintable(path);
+        for (const QString& name : kWorkingNames + QStringList{"kelva.mdb"})
             EXPECT_FALSE(opened.contains(name)) << qPrintable(name + " opened for " + path);
         EXPECT_EQ(sessionRows(), rows) << qPrintable(path);
         EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
@@ -125,13 +120,17 @@ TEST_P(WorkingFilesAsSources, AreRefusedBeforeAnythingOpensThem)
         const bool byCommand = c.commandRefuses && c.commandRefuses(name);
         refuses(folder.file(name), byCommand ? c.commandMessage : workingFileMessage(folder.file(name)));
     }
-    // Through a link from another folder, under a name the command reads.
-    for (const QString& own : {QString("kelva.mdb-shm"), QString(".kelva.lock")}) {
+    // Through a link from another folder, under a name the command reads: to the main database too.
+    for (const QString& own : {QString("kelva.mdb-shm"), QString(".kelva.lock"), QString("kelva.mdb")}) {
         const QString link = path(c.linkName);
         QFile::remove(link);
         ASSERT_EQ(::symlink(QFile::encodeName(folder.file(own)).constData(), QFile::encodeName(link).constData()), 0);
         refuses(link, workingFileMessage(link));
     }
+    // A hard link to the main database, under a name the command reads.
+    const QString hard = path(QString("hard-") + c.linkName);
+    ASSERT_EQ(::link(QFile::encodeName(folder.file("kelva.mdb")).constData(), QFile::encodeName(hard).constData()), 0);
+    refuses(hard, workingFileMessage(hard));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, WorkingFilesAsSources, ::testing::ValuesIn(kCommands),

@@ -1,9 +1,13 @@
 #include "Error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace dao {
 
@@ -15,6 +19,17 @@ Error pathAccessError(const QString& path, const QString& cause)
     if (cause.isEmpty())
         return Error(errPathAccess, QStringLiteral("Path/File access error: '%1'").arg(file));
     return Error(errPathAccess, QStringLiteral("Path/File access error: '%1' (%2)").arg(file, cause));
+}
+
+// Whether the file system that holds `path` has no room left for this process. A write cut short by a full
+// disk reports no cause of its own (only the next one would): the disk tells it.
+bool noRoomLeft(const QString& path)
+{
+    struct statvfs fs {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::statvfs(folder.constData(), &fs) != 0)
+        return false;
+    return (::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0;
 }
 
 }  // namespace
@@ -37,7 +52,7 @@ Error diskFullError(const QString& path)
 
 Error writeError(const QString& path, int systemError)
 {
-    if (systemError == ENOSPC || systemError == EDQUOT)
+    if (systemError == ENOSPC || systemError == EDQUOT || (systemError == 0 && noRoomLeft(path)))
         return diskFullError(path);
     return pathAccessError(path, systemError == 0 ? QString() : QString::fromLocal8Bit(std::strerror(systemError)));
 }
@@ -49,8 +64,12 @@ Error writeError(const QString& path, const QFileDevice& file)
     if (file.error() == QFileDevice::ResourceError &&
         file.errorString() != QString::fromLocal8Bit(std::strerror(EMFILE)))
         return diskFullError(path);
-    const QString cause = file.error() == QFileDevice::NoError ? QString() : file.errorString();
-    return pathAccessError(path, cause == QLatin1String("Unknown error") ? QString() : cause);
+    QString cause = file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    if (cause == QLatin1String("Unknown error"))
+        cause.clear();
+    if (cause.isEmpty() && noRoomLeft(path))
+        return diskFullError(path);
+    return pathAccessError(path, cause);
 }
 
 }  // namespace dao

@@ -25,6 +25,10 @@
 //     QFile in(chosenPath);
 //     if (!filegate::openForReading(in))     // throws the refusal first
 //         ...
+//
+// PDF output goes through the writer too: platform::Printer given a PDF file and report::Document::writePdf
+// write beside the file named and commit it. The seam's open dialog (CommonDialog) refuses the same working
+// files by the same rule, and asks again, so that a command hears of a refusal before it starts reading.
 namespace filegate {
 
 // The number of a refusal.
@@ -55,9 +59,10 @@ public:
     // Where the new file is written.
     const QString& path() const { return path_; }
     const QString& target() const { return target_; }
-    // The written file made safe on the disk and put in the target's place; the refusal when the target has
-    // become one of the program's own files, dao::writeError's naming the target when it cannot be written;
-    // either way the target then stays as it was and the written file is taken away.
+    // The written file made safe on the disk and put in the target's place. The refusal when the target has
+    // become one of the program's own files: the written file is taken away. dao::writeError's naming the
+    // target when it cannot be written: the write is abandoned (see above). Either way the target stays as it
+    // was.
     void commit();
     // The write abandoned now (see above).
     void abandon();

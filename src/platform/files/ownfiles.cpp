@@ -199,15 +199,3 @@ QString sourceRefusal(const QString& path)
 }
 
 }  // namespace ownfiles
-
-namespace ownfiles {
-
-bool refuseAsSource(const QString& path)
-{
-    if (!isWorkingFile(path))
-        return false;
-    platform::seam().MsgBox(sourceRefusal(path), vbOKOnly);
-    return true;
-}
-
-}  // namespace ownfiles

@@ -36,7 +36,4 @@ bool isOwnFile(const QString& path);
 QString targetRefusal(const QString& path);
 QString sourceRefusal(const QString& path);
 
-// For a command that reads the file the clerk chose: says so naming a working file, and answers true.
-bool refuseAsSource(const QString& path);
-
 }  // namespace ownfiles

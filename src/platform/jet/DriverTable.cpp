@@ -1,4 +1,5 @@
 #include "platform/jet/DriverTable.h"
+#include "platform/files/filegate.h"
 
 #include "platform/dao/jetfunctions.h"
 #include "platform/jet/biff4.h"
@@ -422,7 +423,7 @@ std::unique_ptr<DriverTable> DriverTable::open(Driver driver, const QString& dat
                              QStringLiteral("Could not find file '%1'.").arg(nativePath(databaseName)));
         s->path = fi.absoluteFilePath();
         QFile f(s->path);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!filegate::openForReading(f))
             throwUnreadable(s->path, f.errorString());
         return f.readAll();
     };

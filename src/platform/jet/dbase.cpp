@@ -1,4 +1,5 @@
 #include "platform/jet/dbase.h"
+#include "platform/files/filegate.h"
 
 #include "platform/dao/Error.h"
 #include "platform/jet/codepage.h"
@@ -155,7 +156,7 @@ DbfTable readDbf(const QString& path)
     MemFile file;
     {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!filegate::openForReading(f))
             throwUnreadable(path, f.errorString());
         file.data = f.readAll();
         if (file.data.size() < 32)
@@ -303,7 +304,7 @@ void writeDbf(const QString& path, const DbfTable& layout, const std::vector<Dbf
     MemFile file;
     {
         QFile original(path);
-        if (!original.open(QIODevice::ReadOnly))
+        if (!filegate::openForReading(original))
             writeFailed(path, original.errorString());
         file.data = original.readAll();
     }

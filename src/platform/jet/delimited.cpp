@@ -41,9 +41,16 @@ void writeFileWhole(const QString& path, const QByteArray& bytes)
     file.setDirectWriteFallback(false);
     // Unbuffered: a full disk fails the write itself, where the device keeps its cause (a buffer flushed by
     // the commit may fail without the commit failing).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        file.error() != QFileDevice::NoError)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw dao::writeError(path, file);
+    // A write cut short (a disk with a little room left) goes on with the rest: the next write then fails with
+    // its cause.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0 || file.error() != QFileDevice::NoError)
+            throw dao::writeError(path, file);
+        done += n;
+    }
     if (!file.commit())
         throw dao::writeError(path, file);
 }

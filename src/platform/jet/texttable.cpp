@@ -1,4 +1,5 @@
 #include "platform/jet/texttable.h"
+#include "platform/files/filegate.h"
 
 #include "platform/jet/codepage.h"
 #include "platform/jet/delimited.h"
@@ -43,7 +44,7 @@ bool readNumber(QStringView text, double* out)
 TextTable readTextTable(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!filegate::openForReading(f))
         throwUnreadable(path, f.errorString());
     const QString text = decodeUtf8Or1252(f.readAll());
     const auto lines = splitDelimited(text);

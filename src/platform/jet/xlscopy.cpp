@@ -1,6 +1,7 @@
 #include "platform/jet/xlscopy.h"
 
 #include "platform/dao/numbertext.h"
+#include "platform/files/filegate.h"
 #include "platform/jet/delimited.h"
 
 #include <cmath>
@@ -49,7 +50,15 @@ QString saveWorkbookCopy(const QString& workbookPath)
 {
     const Workbook book = readWorkbook(workbookPath);
     const QString copy = workbookCopyPath(workbookPath);
-    writeFileWhole(copy, delimitedSheet(book.sheets.at(size_t(book.active))));
+    // Written beside its name through the writer of the clerk's files: a name that leads to one of the
+    // program's own files is refused.
+    filegate::Writer out(copy);
+    try {
+        writeFileWhole(out.path(), delimitedSheet(book.sheets.at(size_t(book.active))));
+    } catch (const dao::Error& e) {
+        throw out.giveUp(e);
+    }
+    out.commit();
     return copy;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/jet/xlsread.h"
+#include "platform/files/filegate.h"
 
 #include "platform/dao/Error.h"
 #include "platform/jet/codepage.h"
@@ -827,7 +828,7 @@ Workbook readWorkbook(const QString& path)
     if (!file.exists())
         throw dao::Error(dao::errFileNotFound,
                          QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!filegate::openForReading(file))
         refuse(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
