@@ -64,27 +64,27 @@ SelectPrinter::SelectPrinter()
     for (int i = 0; i < 3; ++i) {
         const int top = 900 + i * 420;
         auto* caption = new QLabel(QString::fromLatin1(rows[i].caption), FrameNotes);
-        place(caption, 240, top + 30, 2280, 255);
+        place(caption, 240, top + 30, 2400, 255);
         auto* box = new QLineEdit(FrameNotes);
         box->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        place(box, 2580, top, 1080, 315);
+        place(box, 2700, top, 1080, 315);
         Text1.add(i, box);
         auto* hint = new QLabel(QString::fromLatin1(rows[i].hint), FrameNotes);
-        place(hint, 3780, top + 30, 1620, 255);
+        place(hint, 3900, top + 30, 1620, 255);
     }
     auto* fontCaption = new QLabel(QStringLiteral("Font (choose fixed width):"), FrameNotes);
-    place(fontCaption, 240, 2190, 2280, 255);
+    place(fontCaption, 240, 2190, 2400, 255);
     Combo2 = new QComboBox(FrameNotes);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
     Combo2->setInsertPolicy(QComboBox::NoInsert);
     Combo2->lineEdit()->setMaxLength(kFontNameLength);
-    place(Combo2, 2580, 2160, 2820, 315);
+    place(Combo2, 2700, 2160, 2700, 315);
     auto* targetCaption = new QLabel(QStringLiteral("Print To:"), FrameNotes);
-    place(targetCaption, 240, 2640, 2280, 255);
+    place(targetCaption, 240, 2640, 2400, 255);
     Combo1 = new QComboBox(FrameNotes);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    place(Combo1, 2580, 2610, 2820, 315);
+    place(Combo1, 2700, 2610, 2700, 315);
 
     Command1 = new QPushButton(QStringLiteral("Return"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

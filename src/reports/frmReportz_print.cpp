@@ -9,8 +9,8 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
-#include "platform/seam/CommonDialog.h"
 #include "platform/seam/Printer.h"
+#include "platform/seam/ReportPrint.h"
 #include "platform/seam/Seam.h"
 #include "reports/reportitems.h"
 #include "reports/textreport.h"
@@ -31,37 +31,13 @@ QString columnOf(int item)
     return item == 1 ? QStringLiteral("DESC") : item == 22 ? QStringLiteral("USRDF") : reports::reportItemText(item);
 }
 
-// A printer without a system printer to go to prints into a PDF file.
-bool printsToPdf(platform::Printer& printer)
+// The end of a run that printed: the pages printed, and where the report went when it went to a PDF file.
+QString printedMessage(int pages, const QString& pdf)
 {
-    if (!printer.PdfTarget() && printer.outputFile().isEmpty() && printer.PrinterName().isEmpty() &&
-        seam().PrinterNames().isEmpty())
-        printer.setPdfTarget(true);
-    return printer.PdfTarget();
-}
-
-// Asks for the PDF file the report is written to; false when the person cancelled. The printer refuses one of
-// the program's own files when the document begins.
-bool namePdfFile(platform::Printer& printer)
-{
-    platform::CommonDialog dia;
-    const QFileInfo last(printer.outputFile());
-    dia.DialogTitle = QStringLiteral("Save Report As PDF");
-    dia.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
-    dia.FileName = printer.outputFile().isEmpty() ? QStringLiteral("Report.pdf") : last.fileName();
-    dia.InitDir = printer.outputFile().isEmpty() ? QDir::homePath() : last.absolutePath();
-    dia.Flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly | cdlOFNPathMustExist;
-    dia.CancelError = true;
-    try {
-        dia.ShowSave();
-    } catch (const dao::Error&) {
-        return false;
-    }
-    QString file = QDir::fromNativeSeparators(dia.FileName);
-    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        file += QStringLiteral(".pdf");
-    printer.setOutputFile(file);
-    return true;
+    QString text = QString::number(pages) + QStringLiteral(" pages were printed.");
+    if (!pdf.isEmpty())
+        text += QStringLiteral("\n\nThe report was written to ") + QDir::toNativeSeparators(pdf) + QLatin1Char('.');
+    return text;
 }
 
 }  // namespace
@@ -133,7 +109,9 @@ void frmReportz::PrintReport()
             return;
         }
         // Cancelling the printer dialog, or the naming of the PDF file, ends the run: nothing printed, nothing more said.
-        const bool chosen = printsToPdf(printer) ? namePdfFile(printer) : seam().PrinterDialog();
+        QString pdf;
+        const bool chosen =
+            platform::printsToPdf(seam()) ? !(pdf = platform::askPdfFile(seam())).isEmpty() : seam().PrinterDialog();
         if (!chosen) {
             endRun();
             return;
@@ -142,7 +120,7 @@ void frmReportz::PrintReport()
         printer.EndDoc();
         platform::SetBusyCursor(0);
         btn(1)->setEnabled(true);
-        seam().MsgBox(QString::number(pageCounter) + QStringLiteral(" pages were printed."), vbOKOnly, kTitle);
+        seam().MsgBox(printedMessage(pageCounter, pdf), vbOKOnly, kTitle);
     } catch (const dao::Error& e) {
         if (e.number != kPrinterErrorNumber) {
             endRun();
@@ -150,7 +128,12 @@ void frmReportz::PrintReport()
         }
         platform::SetBusyCursor(0);
         btn(1)->setEnabled(true);
-        seam().MsgBox(QString::number(pageCounter) + QStringLiteral(" pages were printed."), vbOKOnly, kTitle);
+        // A document the printer refused printed nothing: that is said as a failure, naming the printer.
+        const QString refusal = printer.JobRefusal();
+        if (refusal.isEmpty())
+            seam().MsgBox(printedMessage(pageCounter, QString()), vbOKOnly, kTitle);
+        else
+            seam().MsgBox(refusal, vbOKOnly + vbCritical, kTitle);
         platform::resumeNext([&] { printer.EndDoc(); });
     }
 }

@@ -6,6 +6,10 @@
 #include "export/rules/exportrules.h"
 #include "export/zuzizavoz/FeeScheduleWizard.h"
 #include "main/frmMain.h"
+#include "platform/seam/ReportPrint.h"
+#include "reports/crosswalkreport.h"
+#include "reports/frmAnal.h"
+#include "reports/frmReportOther.h"
 #include "reports/frmReportz.h"
 #include "reports/reportitems.h"
 #include "search/frmMedCrossCode.h"
@@ -91,7 +95,21 @@ struct Command {
     // The caption of the menu command that starts it (ending in ": ", what the caption begins with); empty for one
     // started from another window.
     QString menu = {};
+    // The command asks whether to replace a file that is there, about the name it writes, before it writes.
+    bool asksToReplace = false;
 };
+
+// Print in a report's preview, to a PDF file: the preview the command shows, printed as its Print button does.
+std::function<void(ScriptedSeam&)> previewPrint(std::function<void()> showPreview)
+{
+    return [showPreview](ScriptedSeam& seam) {
+        const std::size_t before = seam.reports().size();
+        showPreview();
+        ASSERT_EQ(seam.reports().size(), before + 1) << "no preview shown";
+        seam.printer().setPdfTarget(true);
+        EXPECT_FALSE(platform::printPreviewedReport(seam, *seam.reports().back()));
+    };
+}
 
 void PrintTo(const Command& c, std::ostream* os)
 {
@@ -186,8 +204,56 @@ std::vector<Command> commands()
          },
          1,  // the number of pages
          {".pdf"},
+         true,
+         {},
+         true},
+        // Every report preview's Print: the utilization print-out, the crosswalk report, the family reports.
+        {"UtilizationPreviewPrint",
+         nullptr,
+         "linked.pdf",
+         nullptr,
+         QString(),
+         previewPrint([] {
+             auto& w = static_cast<frmAnal&>(*forms().getByName("frmAnal"));
+             w.Option1(3)->click();
+             w.btn(1)->click();
+         }),
+         0,
+         {".pdf"},
+         true,  // the print-out's rows are stored for it first
+         {},
+         true},
+        {"CrosswalkPreviewPrint",
+         nullptr,
+         "linked.pdf",
+         nullptr,
+         QString(),
+         previewPrint([] { reports::showCrosswalkReport("90476"); }),
+         0,
+         {".pdf"},
+         false,
+         {},
          true},
     };
+    // The family reports of each view that has one: DMEPOS, Lab, J-Codes, ASC (which computes its amounts into the
+    // database first).
+    for (const auto& [name, view] : {std::pair{"DmeposReportPreviewPrint", 2}, std::pair{"LabReportPreviewPrint", 3},
+                                     std::pair{"JCodesReportPreviewPrint", 4}, std::pair{"AscReportPreviewPrint", 5}})
+        list.push_back({name,
+                        nullptr,
+                        "linked.pdf",
+                        nullptr,
+                        QString(),
+                        previewPrint([view] {
+                            platform::setListIndex(forms().get<frmMain>().cmboCurrentView, view);
+                            forms().unloadIfLoaded<frmReportOther>();
+                            forms().get<frmReportOther>().Command1_Click();
+                        }),
+                        0,
+                        {".pdf"},
+                        view == 5,
+                        {},
+                        true});
     // Every item of the export menu's code-table exports.
     for (int item = 1; const exportmenu::Setting* s = exportmenu::setting(item); ++item) {
         QString name = QString::fromLatin1(kCodeTableMenus[item]);
@@ -268,14 +334,20 @@ protected:
         for (int i = 0; i < c.questionsFirst; ++i)
             seam.answerMsgBox(vbOK);
         seam.answerFileDialog(path);
+        const QFileInfo there(path);
+        if (c.asksToReplace && (there.exists() || there.isSymLink()))
+            seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
+                              vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
         seam.expectMsgBox(message, vbOKOnly);
         c.run(seam);
         seam.verifyNothingLeft();
         EXPECT_EQ(folderState(!c.storesChoicesFirst), files) << qPrintable(path);
         EXPECT_EQ(databaseRows(), rows) << qPrintable(path);
-        EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
+        if (c.window) {
+            EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
+        }
         EXPECT_EQ(platform::busyCount(), 0) << qPrintable(path);
-        if (platform::Form* w = forms().loadedByName(c.window))
+        if (platform::Form* w = c.window ? forms().loadedByName(c.window) : nullptr)
             w->Unload();
         settle();
     }

@@ -7,7 +7,10 @@
 #include "reports/reportitems.h"
 #include "reports/textreport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +18,7 @@
 
 namespace {
 
+using platform::forms;
 using platform::setText;
 
 const QString kTitle = QStringLiteral("Morvex Reports");
@@ -243,6 +247,21 @@ TEST_F(PrintReportTest, EndsOfARun)
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
 
+    // The print server refuses the whole document: nothing was printed, and that is said as a failure naming
+    // the printer and the server's cause.
+    seam.setPrinterNames({"PDF", "PDF2"});
+    seam.printer().refuseJobs("Destination \"PDF2\" is not accepting jobs.");
+    seam.expectMsgBox("3 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.choosePrinter("PDF2");
+    seam.expectMsgBox(
+        "The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: "
+        "Destination \"PDF2\" is not accepting jobs.",
+        vbOKOnly + vbCritical, vbOK, kTitle);
+    w.btn(1)->click();
+    seam.printer().refuseJobs(QString());
+    EXPECT_TRUE(w.btn(1)->isEnabled());
+    EXPECT_EQ(platform::busyCount(), 0);
+
     // A failing query: its description, through the command's trap.
     g().CurSesTab = "NO_SUCH_TABLE";
     seam.answerMsgBox(vbOK);
@@ -461,7 +480,8 @@ TEST_F(PdfTargetTest, WithoutAPrinterTheReportGoesToAPdfFile)
     frmReportz& w = builder({0, 2});
     seam.expectMsgBox("2 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
     seam.answerFileDialog(dir.filePath("fees"));
-    seam.expectMsgBox("2 pages were printed.", vbOKOnly, vbOK, kTitle);
+    seam.expectMsgBox("2 pages were printed.\n\nThe report was written to " + dir.filePath("fees.pdf") + ".", vbOKOnly,
+                      vbOK, kTitle);
     w.btn(1)->click();
     EXPECT_TRUE(seam.calls("PrinterDialog").empty());
     const auto save = seam.calls("FileSave");
@@ -479,6 +499,68 @@ TEST_F(PdfTargetTest, WithoutAPrinterTheReportGoesToAPdfFile)
     EXPECT_EQ(seam.printer().printedPages().size(), before);
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// The file a report goes to is the name typed with ".pdf" added; the question about replacing a file, if any, is
+// about that file, and the end message names it. No to the question shows the dialog again.
+TEST_F(PdfTargetTest, TheQuestionAndTheMessageNameTheFileWritten)
+{
+    oneRow();
+    seam.printer().setPdfTarget(true);
+    frmReportz& w = builder({0, 2});
+    struct Case {
+        const char* typed;
+        const char* written;
+        bool exists;        // the written file is there before
+        bool replace;       // the answer to the question
+        const char* other;  // a file of the typed name that must stay as it was
+    };
+    const Case cases[] = {
+        {"rpt7", "rpt7.pdf", true, true, nullptr},
+        {"rpt7", "rpt7.pdf", true, false, nullptr},
+        {"exportpre6.xls", "exportpre6.xls.pdf", false, false, "exportpre6.xls"},
+        {"Fees.PDF", "Fees.PDF", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir folder;
+        const QString written = folder.filePath(c.written);
+        for (const char* name : {c.exists ? c.written : nullptr, c.other})
+            if (name) {
+                QFile f(folder.filePath(name));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("kept");
+            }
+        seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+        seam.answerFileDialog(folder.filePath(c.typed));
+        if (c.exists)
+            seam.expectMsgBox(written + " already exists.\nDo you want to replace it?",
+                              vbYesNo + vbExclamation + vbDefaultButton2, c.replace ? vbYes : vbNo,
+                              QString("Confirm Save As"));
+        if (c.exists && !c.replace) {
+            seam.cancelFileDialog();
+        } else {
+            seam.expectMsgBox("1 pages were printed.\n\nThe report was written to " + written + ".", vbOKOnly, vbOK,
+                              kTitle);
+        }
+        w.btn(1)->click();
+        seam.verifyNothingLeft();
+        const auto save = seam.calls("FileSave");
+        EXPECT_FALSE(save.back().flags & cdlOFNOverwritePrompt);
+        auto bytes = [&](const QString& name) {
+            QFile f(folder.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        if (c.exists && !c.replace) {
+            EXPECT_EQ(bytes(c.written), "kept");
+        } else {
+            EXPECT_EQ(pdftext::pageCount(written), 1);
+        }
+        if (c.other) {
+            EXPECT_EQ(bytes(c.other), "kept");
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), c.other ? 2 : 1);
+    }
 }
 
 // With printers the PDF file stands beside them; the target chosen is the one the reports print on.
@@ -500,6 +582,39 @@ TEST_F(PdfTargetTest, ThePdfFileStandsBesideThePrinters)
     EXPECT_EQ(seam.printer().PrinterName(), "Front Desk");
 }
 
+// The printer chosen last decides, wherever it was chosen: the printer dialog (Printer Setup or the one a print
+// shows) and "Print To:" show and change the same choice.
+TEST_F(PdfTargetTest, ThePrinterChosenLastIsTheOneBothShow)
+{
+    keepRows(1);
+    seam.setPrinterNames({"PDF", "PDF2"});
+    SelectPrinter& s = settings();
+    s.Combo1->setCurrentText("PDF File");
+    s.Command1->click();
+
+    frmReportz& w = builder({0});
+    seam.choosePrinter("PDF2");
+    w.btn(2)->click();  // Printer Setup
+    EXPECT_FALSE(seam.printer().PdfTarget());
+    EXPECT_EQ(seam.printer().PrinterName(), "PDF2");
+    EXPECT_EQ(settings().Combo1->currentText(), "PDF2");
+    forms().get<SelectPrinter>().Unload();
+
+    SelectPrinter& again = settings();
+    again.Combo1->setCurrentText("PDF");
+    again.Command1->click();
+    EXPECT_EQ(seam.printer().PrinterName(), "PDF");
+    // The print shows the printer dialog (on PDF); choosing PDF2 there, the report goes to PDF2, and so does the
+    // next one.
+    seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.choosePrinter("PDF2");
+    seam.expectMsgBox("1 pages were printed.", vbOKOnly, vbOK, kTitle);
+    w.btn(1)->click();
+    EXPECT_EQ(seam.printer().PrinterName(), "PDF2");
+    EXPECT_EQ(settings().Combo1->currentText(), "PDF2");
+    seam.verifyNothingLeft();
+}
+
 }  // namespace
 
 namespace {
@@ -513,7 +628,8 @@ TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintAsksForThePdfFile)
     frmReportz& w = builder({0, 2});
     seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
     seam.answerFileDialog(dir.filePath("one.pdf"));
-    seam.expectMsgBox("1 pages were printed.", vbOKOnly, vbOK, kTitle);
+    seam.expectMsgBox("1 pages were printed.\n\nThe report was written to " + dir.filePath("one.pdf") + ".", vbOKOnly,
+                      vbOK, kTitle);
     w.btn(1)->click();
     EXPECT_TRUE(seam.printer().PdfTarget());
     EXPECT_TRUE(seam.calls("PrinterDialog").empty());

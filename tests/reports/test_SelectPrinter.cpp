@@ -2,6 +2,7 @@
 
 #include "platform/forms/controls.h"
 #include "reports/SelectPrinter.h"
+#include "support/ReadableTexts.h"
 
 namespace {
 
@@ -105,6 +106,23 @@ TEST_F(PrintSettingsTest, SettingsThatCannotPrintAreRefused)
     platform::setText(w.Text1(2), "0.5");
     w.Command1_Click();
     EXPECT_EQ(stored(), (QStringList{"6", "3", "0.5", "Courier New"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every caption of the window, and the printers a long queue name included, shows whole at its designed size.
+TEST_F(PrintSettingsTest, EveryTextShowsWhole)
+{
+    seam.setPrinterNames({"PDF", "Front Desk Laser Printer"});
+    SelectPrinter& w = open();
+    w.show();
+    settle();
+    EXPECT_EQ(testsupport::cutTexts(&w), QStringList());
+    EXPECT_EQ(testsupport::clippedTexts(&w), QStringList());
+    EXPECT_EQ(testsupport::cutEntries(w.Combo1), QStringList());
+    w.Unload();
 }
 
 }  // namespace

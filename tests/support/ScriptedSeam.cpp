@@ -233,6 +233,10 @@ bool ScriptedSeam::PrinterDialog()
     const QString choice = printerChoice_.empty() ? QString() : printerChoice_.front();
     if (!printerChoice_.empty())
         printerChoice_.pop_front();
+    // As the program's printer dialog: accepted, the printer shown (or chosen) is the one printed on, in place
+    // of a PDF file named at each print. The test printer still writes its file.
+    if (ok)
+        printer_.setPdfTarget(false);
     if (ok && !choice.isEmpty())
         printer_.setPrinterName(choice);
     dialogRoundTrip();

@@ -2,6 +2,7 @@
 
 #include "platform/dao/Error.h"
 #include "platform/files/filegate.h"
+#include "platform/report/ReportDocument.h"
 
 #include <QDialog>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <dlfcn.h>
 
 namespace platform {
 
@@ -17,6 +19,30 @@ namespace {
 [[noreturn]] void printerError()
 {
     throw dao::Error(482, QStringLiteral("Printer error"));
+}
+
+// What the print server answered the last request of this thread, when it refused it: Qt hands a document to
+// CUPS without looking at the answer, so a job the queue does not accept would pass for printed. The CUPS
+// library is asked by name where Qt's printing has loaded it; without it there is no print server to ask.
+QString printServerRefusal()
+{
+    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups)
+        return QString();
+    QString cause;
+    using LastError = int (*)();
+    using LastErrorString = const char* (*)();
+    auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
+    auto lastErrorString = reinterpret_cast<LastErrorString>(dlsym(cups, "cupsLastErrorString"));
+    // IPP status codes from 0x0400 on are the client's and the server's errors.
+    constexpr int firstError = 0x0400;
+    if (lastError && lastError() >= firstError) {
+        const char* text = lastErrorString ? lastErrorString() : nullptr;
+        cause = text && *text ? QString::fromLocal8Bit(text)
+                              : QStringLiteral("error 0x%1").arg(lastError(), 4, 16, QLatin1Char('0'));
+    }
+    dlclose(cups);
+    return cause;
 }
 }  // namespace
 
@@ -44,6 +70,7 @@ void Printer::begin()
 {
     if (painter_ && painter_->isActive())
         return;
+    refusal_.clear();
     pdf_.reset();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!outputPdf_.isEmpty()) {
@@ -157,13 +184,48 @@ void Printer::EndDoc()
         flushLine();
     const bool ok = painter_->end();
     painter_.reset();
-    printer_.reset();
+    const std::unique_ptr<QPrinter> printer = std::move(printer_);
     page_ = 0;
     std::unique_ptr<filegate::Writer> pdf = std::move(pdf_);
     if (!ok)
         printerError();
+    checkJob(*printer);
     if (pdf)
         pdf->commit();
+}
+
+void Printer::PrintDocument(const report::Document& document)
+{
+    refusal_.clear();
+    std::unique_ptr<filegate::Writer> pdf;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!outputPdf_.isEmpty()) {
+        pdf = std::make_unique<filegate::Writer>(outputPdf_);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf->path());
+    } else if (!printerName_.isEmpty()) {
+        printer.setPrinterName(printerName_);
+    }
+    if (failAtPage_ == 1)
+        printerError();
+    document.print(printer);
+    checkJob(printer);
+    if (pdf)
+        pdf->commit();
+}
+
+void Printer::checkJob(const QPrinter& printer)
+{
+    refusal_.clear();
+    QString cause = refuseJobs_;
+    if (cause.isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+        cause = printServerRefusal();
+    if (cause.isEmpty())
+        return;
+    const QString name = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : printerName_;
+    refusal_ = QStringLiteral("The printer %1 refused the report; nothing was printed.\n\nThe print server says: %2")
+                   .arg(name.isEmpty() ? QStringLiteral("(the default printer)") : name, cause);
+    printerError();
 }
 
 int Printer::ScaleHeight()

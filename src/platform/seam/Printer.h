@@ -13,6 +13,10 @@ class Writer;
 
 namespace platform {
 
+namespace report {
+class Document;
+}
+
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
 // continue the document throws dao::Error 482 "Printer error". A PDF file is written beside the file named
@@ -52,6 +56,12 @@ public:
     int PageLines() const { return pageLines_; }
     // Tests: starting page n of a document fails as a printer does (0: never).
     void failAtPage(int n) { failAtPage_ = n; }
+    // Tests: the print server refuses every document sent to a system printer, for that cause (empty: never).
+    void refuseJobs(const QString& cause) { refuseJobs_ = cause; }
+    // Why the print server refused the last document sent to a system printer, naming the printer and in the
+    // server's own words ("Destination \"PDF2\" is not accepting jobs."), as the clerk reads it; empty when the
+    // document was taken.
+    QString JobRefusal() const { return refusal_; }
 
     // Writes text at the current position without ending the line.
     void Write(const QString& text);
@@ -62,7 +72,12 @@ public:
     // Writes text and ends the line.
     void Print(const QString& text = QString());
     void NewPage();
+    // Ends the document and sends it; a document the print server refuses throws the printer error, with
+    // JobRefusal() telling why.
     void EndDoc();
+    // Prints a whole report document on the system printer the text goes to (or into the PDF file of a test
+    // printer), as EndDoc sends and answers it.
+    void PrintDocument(const report::Document& document);
 
     // Printable height of a page and the height of a line of text in the current font, in twips.
     int ScaleHeight();
@@ -82,9 +97,14 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
+    // Asks the print server, after a document was sent to `printer`, whether it took it.
+    void checkJob(const QPrinter& printer);
+
     QString outputPdf_;
     QString printerName_;
     int failAtPage_ = 0;
+    QString refuseJobs_;
+    QString refusal_;
     bool pdfTarget_ = false;
     int pageLines_ = 0;
     int lineHeight_ = 0;  // device units, set with the font

@@ -3,7 +3,9 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/ftp/ftp.h"
 #include "platform/report/ReportDocument.h"
+#include "platform/seam/ReportPrint.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -111,7 +113,38 @@ void listByNameOnly(QWidget& dialog)
         model->setIconProvider(&icons->provider);
 }
 
+// Every file and printer dialog of the program lists by name only, also those that Qt makes by itself inside
+// another dialog (the printer dialog's "..." opens a file dialog of its own): each is caught as it is polished,
+// before it is shown, and never a desktop's own dialog.
+class NameOnlyDialogs : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto* dialog = qobject_cast<QDialog*>(watched))
+                if (qobject_cast<QFileDialog*>(dialog) || qobject_cast<QPrintDialog*>(dialog)) {
+                    if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                        files->setOption(QFileDialog::DontUseNativeDialog, true);
+                    listByNameOnly(*dialog);
+                }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
+
+void listDialogsByNameOnly()
+{
+    static QPointer<NameOnlyDialogs> installed;
+    if (installed || !qApp)
+        return;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    installed = new NameOnlyDialogs(qApp);
+    qApp->installEventFilter(installed);
+}
 
 QWidget* dialogParent()
 {
@@ -241,6 +274,7 @@ QStringList qtNameFilters(const QString& filter)
 
 bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
+    listDialogsByNameOnly();
     const QString before = QDir::currentPath();
     QFileDialog dialog(dialogParent(), state.DialogTitle);
     // Always Qt's own dialog: a desktop's dialog (GTK's) runs inside the program and reads the files it lists.
@@ -272,6 +306,7 @@ bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
 
 bool QtSeam::PrinterDialog()
 {
+    listDialogsByNameOnly();
     QPrinter printer;
     if (!printer_.PrinterName().isEmpty())
         printer.setPrinterName(printer_.PrinterName());
@@ -279,7 +314,9 @@ bool QtSeam::PrinterDialog()
     listByNameOnly(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    return printer_.takePrinterDialogAnswer(dialog.exec(), printer.printerName());
+    // The printer chosen is read once the dialog has ended, not before it was shown.
+    const int result = dialog.exec();
+    return printer_.takePrinterDialogAnswer(result, printer.printerName());
 }
 
 void QtSeam::ShowModal(Form& form)
@@ -303,7 +340,9 @@ void QtSeam::ShowModal(Form& form)
 
 namespace {
 
-// A preview window with its own printer and the document it shows.
+// A preview window with its own printer and the document it shows. Its Print prints as the program prints
+// everywhere: the seam's printer dialog and printer, or the PDF file the clerk names, written through the
+// program's writer; never Qt's own print dialog with its file box.
 class ReportPreview : public QPrintPreviewDialog {
 public:
     ReportPreview(std::unique_ptr<QPrinter> printer, std::shared_ptr<const report::Document> document, QWidget* parent)
@@ -316,16 +355,15 @@ public:
                 // The preview shows the pages it could draw; printing reports its own failure.
             }
         });
-    }
-
-protected:
-    // The printer dialog the preview makes when Print is clicked lists by name only, as the seam's own does.
-    void childEvent(QChildEvent* event) override
-    {
-        if (event->polished())
-            if (auto* dialog = qobject_cast<QPrintDialog*>(event->child()))
-                listByNameOnly(*dialog);
-        QPrintPreviewDialog::childEvent(event);
+        const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction* action : findChildren<QAction*>())
+            if (action->text() == print) {
+                QObject::disconnect(action, nullptr, this, nullptr);
+                QObject::connect(action, &QAction::triggered, this, [this] {
+                    if (printPreviewedReport(seam(), *document_))
+                        accept();
+                });
+            }
     }
 
 private:
@@ -343,6 +381,7 @@ std::map<QString, QPointer<ReportPreview>>& openPreviews()
 
 void QtSeam::PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
 {
+    listDialogsByNameOnly();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(QPageSize::Letter));
     auto* preview = new ReportPreview(std::move(printer), std::move(document), dialogParent());

@@ -40,6 +40,10 @@ int titleBarWidth(const QString& title);
 void fitTitle(QMessageBox& box);
 void showColumnsWhole(QFileDialog& dialog);
 
+// Makes every file and printer dialog the program shows, Qt's own included, list folders by name only, opening
+// none of the files it lists (installed once, with the first dialog of the seam).
+void listDialogsByNameOnly();
+
 // The window that owns a dialog of the seam: the active window, else the modal one, else the shown main window.
 QWidget* dialogParent();
 

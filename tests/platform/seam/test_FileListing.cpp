@@ -1,6 +1,7 @@
 #include "support/oracles.h"
 
 #include "platform/report/ReportDocument.h"
+#include "platform/seam/Printer.h"
 #include "platform/seam/QtSeam.h"
 
 #include <QApplication>
@@ -10,7 +11,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMimeDatabase>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -235,4 +239,82 @@ TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
         qputenv("HOME", ownHome);
         EXPECT_EQ(opens.seen(), QStringList()) << "files opened by the " << name;
     }
+}
+
+// The dialogs a print shows over the program folder, the open database in it: the printer dialog's "..." (a file
+// dialog Qt makes by itself), and the printer dialog and the PDF file's dialog that Print in a report's preview
+// shows. None opens a file of the folder.
+TEST(FileListing, PrintDialogsOpenNoneOfTheProgramFolderFiles)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kelva.mdb"));
+    sqlite3* opened = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &opened), SQLITE_OK);
+    Database db(opened);
+    ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    writeFile(folder.filePath(QStringLiteral("kelva")),
+              "\x7f"
+              "ELF the program");
+    writeFile(folder.filePath(QStringLiteral(".kelva.lock")), "");
+    writeFile(folder.filePath(QStringLiteral("noext")), "plain words\n");
+    writeFile(folder.filePath(QStringLiteral("Old.pdf")), "%PDF-1.4\n");
+
+    auto document = std::make_shared<platform::report::Document>(platform::report::Design{}, QStringList(),
+                                                                 std::vector<std::vector<dao::Variant>>());
+    platform::Printer& printer = platform::seam().printer();
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"printer dialog's ...", [] { platform::QtSeam().PrinterDialog(); }},
+        {"preview's printer dialog's ...",
+         [&] {
+             printer.setPdfTarget(false);
+             platform::QtSeam().PreviewReport(QStringLiteral("Fee Report"), document, true);
+         }},
+        {"preview's PDF file dialog", [&] {
+             printer.setPdfTarget(true);
+             platform::QtSeam().PreviewReport(QStringLiteral("Fee Report"), document, true);
+         }}};
+    for (const auto& [name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        // The last PDF file was written into the program folder: its dialogs start there.
+        printer.setOutputFile(folder.filePath(QStringLiteral("Report.pdf")));
+        Watch opens(folder.path(), IN_OPEN);
+        ASSERT_TRUE(opens.watching());
+        bool printClicked = false;
+        bool browseClicked = false;
+        cancelOnceListed(open, [&](QWidget& dialog) {
+            if (qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+                for (QAction* action : dialog.findChildren<QAction*>())
+                    if (action->text() == QStringLiteral("Print") && !printClicked) {
+                        printClicked = true;
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                    }
+                return false;
+            }
+            if (qobject_cast<QPrintDialog*>(&dialog)) {
+                // The file box and its "..." are hidden for the clerk; pressed all the same, "..." lists the folder
+                // of the file named in the box.
+                auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+                auto* browse = dialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+                if (file && browse && !browseClicked) {
+                    browseClicked = true;
+                    file->setText(folder.filePath(QStringLiteral("Report.pdf")));
+                    QTimer::singleShot(0, browse, &QAbstractButton::click);
+                }
+                return false;
+            }
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return false;
+            // Every file shown: those that are not hidden, or the PDF files alone.
+            const bool pdfOnly = files->nameFilters().join(QString()).contains(QStringLiteral("*.pdf"));
+            auto* view = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+            return view && view->model()->rowCount(view->rootIndex()) >= (pdfOnly ? 1 : 6);
+        });
+        EXPECT_EQ(opens.seen(), QStringList()) << "files opened by the " << name;
+    }
+    printer.setOutputFile(QString());
+    printer.setPdfTarget(false);
+    EXPECT_EQ(countRows(db.get()), 1);
 }

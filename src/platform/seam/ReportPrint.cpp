@@ -1,0 +1,83 @@
+#include "platform/seam/ReportPrint.h"
+
+#include "platform/dao/Error.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/seam/Printer.h"
+#include "platform/seam/Seam.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+const QString kSavePdfTitle = QStringLiteral("Save Report As PDF");
+
+bool printsToPdf(Seam& s)
+{
+    Printer& printer = s.printer();
+    if (!printer.PdfTarget() && printer.outputFile().isEmpty() && printer.PrinterName().isEmpty() &&
+        s.PrinterNames().isEmpty())
+        printer.setPdfTarget(true);
+    return printer.PdfTarget();
+}
+
+QString askPdfFile(Seam& s)
+{
+    Printer& printer = s.printer();
+    QString proposed = printer.outputFile();
+    for (;;) {
+        const QFileInfo last(proposed);
+        FileDialogState state;
+        state.DialogTitle = kSavePdfTitle;
+        state.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+        state.FileName = proposed.isEmpty() ? QStringLiteral("Report.pdf") : last.fileName();
+        state.InitDir = proposed.isEmpty() ? QDir::homePath() : last.absolutePath();
+        // The question about an existing file is asked below, about the name that will be written.
+        state.Flags = cdlOFNHideReadOnly | cdlOFNPathMustExist;
+        if (!s.FileDialog(FileDialogKind::Save, state))
+            return QString();
+        QString file = QDir::fromNativeSeparators(state.FileName);
+        if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            file += QStringLiteral(".pdf");
+        file = QFileInfo(file).absoluteFilePath();
+        proposed = file;
+        const QFileInfo target(file);
+        if ((target.exists() || target.isSymLink()) &&
+            s.MsgBox(QDir::toNativeSeparators(file) + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                     vbYesNo + vbExclamation + vbDefaultButton2, QStringLiteral("Confirm Save As")) != vbYes)
+            continue;
+        printer.setOutputFile(file);
+        return file;
+    }
+}
+
+bool printPreviewedReport(Seam& s, const report::Document& document)
+{
+    Printer& printer = s.printer();
+    try {
+        if (printsToPdf(s)) {
+            const QString file = askPdfFile(s);
+            if (file.isEmpty())
+                return false;
+            if (!document.writePdf(file)) {
+                s.MsgBox(QStringLiteral("The report could not be written to %1.").arg(QDir::toNativeSeparators(file)),
+                         vbOKOnly + vbExclamation);
+                return false;
+            }
+            return true;
+        }
+        if (!s.PrinterDialog())
+            return false;
+        printer.PrintDocument(document);
+        return true;
+    } catch (const dao::Error& e) {
+        const QString refusal = printer.JobRefusal();
+        if (refusal.isEmpty())
+            s.MsgBox(e.description, vbOKOnly);
+        else
+            s.MsgBox(refusal, vbOKOnly + vbCritical);
+        return false;
+    }
+}
+
+}  // namespace platform

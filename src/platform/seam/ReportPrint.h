@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+class Seam;
+namespace report {
+class Document;
+}
+
+// Where the program prints a report: on the system printer the clerk chose last (the printer dialog, the print
+// settings), or into a PDF file the clerk names at each print.
+
+// The dialog in which the clerk names the PDF file.
+extern const QString kSavePdfTitle;
+
+// Whether prints go to a PDF file rather than a system printer: the clerk chose a PDF file, or the system has no
+// printer (then a PDF file is chosen for the clerk).
+bool printsToPdf(Seam& s);
+
+// Asks for the PDF file a report is written to. A name without ".pdf" gets it, and only then, when a file of that
+// name is there, the clerk is asked whether to replace it (No shows the dialog again). Empty when the clerk
+// cancelled; otherwise the full path, which the printer object keeps and proposes the next time. Whether the
+// file may be written at all is the writer's to say when it writes.
+QString askPdfFile(Seam& s);
+
+// Print in a report's preview: the printer dialog of the seam and the printer the clerk chose there, or a PDF
+// file named as above and written through the program's writer of the clerk's files. A failure (a refused file,
+// a printer or print server that refuses the report) is told in a message box. True when the report was
+// printed or written.
+bool printPreviewedReport(Seam& s, const report::Document& document);
+
+}  // namespace platform

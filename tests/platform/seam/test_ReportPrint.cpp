@@ -1,0 +1,197 @@
+#include "support/PdfText.h"
+#include "support/SeamTest.h"
+
+#include "platform/report/ReportDocument.h"
+#include "platform/seam/Printer.h"
+#include "platform/seam/QtSeam.h"
+#include "platform/seam/ReportPrint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using platform::report::Control;
+using platform::report::Design;
+using platform::report::Document;
+using platform::report::Kind;
+
+// A report of three rows under the heading "Fee Report".
+std::shared_ptr<const Document> feeReport()
+{
+    Design d;
+    d.pageHeader.height = 400;
+    Control title;
+    title.name = "Title";
+    title.text = "Fee Report";
+    title.width = 3000;
+    title.height = 300;
+    d.pageHeader.controls = {title};
+    Control code;
+    code.name = "Code";
+    code.kind = Kind::Field;
+    code.column = "code";
+    code.width = 2000;
+    code.height = 240;
+    d.detail.height = 240;
+    d.detail.controls = {code};
+    return std::make_shared<Document>(
+        d, QStringList{"code"},
+        std::vector<std::vector<dao::Variant>>{{QString("99201")}, {QString("99202")}, {QString("99203")}});
+}
+
+class ReportPrintTest : public SeamTest {
+protected:
+    QTemporaryDir dir;
+};
+
+// The Print of a report's preview prints as every print of the program does: on the printer chosen in the
+// seam's printer dialog, or into the PDF file named in the seam's save dialog; a printer that refuses the report
+// and a cancel each end it with nothing printed.
+TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSeam)
+{
+    const auto report = feeReport();
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedSeam&, const QString& folder)> script;
+        bool printed;
+        const char* pdf;      // the file that holds the report afterwards, in the folder; empty: the printer's
+        bool sent = printed;  // the document reached the printer (which may refuse it)
+    };
+    const QString refusal = "Destination \"PDF2\" is not accepting jobs.";
+    const Case cases[] = {
+        {"on the printer chosen", [](ScriptedSeam& s, const QString&) { s.choosePrinter("PDF2"); }, true, ""},
+        {"printer dialog cancelled", [](ScriptedSeam& s, const QString&) { s.answerPrinterDialog(false); }, false,
+         nullptr},
+        {"printer refuses",
+         [&](ScriptedSeam& s, const QString&) {
+             s.printer().refuseJobs(refusal);
+             s.choosePrinter("PDF2");
+             s.expectMsgBox(
+                 "The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: " + refusal,
+                 vbOKOnly + vbCritical);
+         },
+         false, nullptr, true},
+        {"to a PDF file",
+         [](ScriptedSeam& s, const QString& folder) {
+             s.printer().setPdfTarget(true);
+             s.answerFileDialog(folder + "/fees");
+         },
+         true, "fees.pdf"},
+        {"to a PDF file that is there",
+         [](ScriptedSeam& s, const QString& folder) {
+             s.printer().setPdfTarget(true);
+             QFile old(folder + "/fees.pdf");
+             old.open(QIODevice::WriteOnly);
+             old.write("old");
+             old.close();
+             s.answerFileDialog(folder + "/fees");
+             s.expectMsgBox(folder + "/fees.pdf already exists.\nDo you want to replace it?",
+                            vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
+         },
+         true, "fees.pdf"},
+        {"PDF file not named",
+         [](ScriptedSeam& s, const QString&) {
+             s.printer().setPdfTarget(true);
+             s.cancelFileDialog();
+         },
+         false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSeam s;
+        s.setPrinterNames({"PDF", "PDF2"});
+        QTemporaryDir folder;
+        c.script(s, folder.path());
+        EXPECT_EQ(platform::printPreviewedReport(s, *report), c.printed);
+        s.verifyNothingLeft();
+        const QString pdf = c.pdf && *c.pdf ? folder.filePath(c.pdf) : s.printer().outputFile();
+        if (c.sent) {
+            EXPECT_EQ(pdftext::pageCount(pdf), 1);
+            EXPECT_TRUE(pdftext::page(pdf, 1).contains("99203"));
+        } else {
+            EXPECT_FALSE(pdftext::page(pdf, 1).contains("99203"));
+        }
+        if (c.pdf && *c.pdf) {
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{c.pdf});
+        }
+    }
+}
+
+// The preview window's own Print button: it asks the installed seam, and no dialog of Qt's own print path
+// (its print dialog with a file box) is ever shown.
+TEST_F(ReportPrintTest, ThePreviewWindowsPrintButtonAsksTheSeam)
+{
+    seam.setPrinterNames({"PDF", "PDF2"});
+    seam.choosePrinter("PDF2");
+    bool triggered = false;
+    bool qtPrintDialog = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            qtPrintDialog = true;
+            dialog->reject();
+            return;
+        }
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (!preview)
+            return;
+        if (!triggered) {
+            for (QAction* action : preview->findChildren<QAction*>())
+                if (action->text() == "Print") {
+                    triggered = true;
+                    QTimer::singleShot(0, action, &QAction::trigger);
+                }
+        } else if (waited.elapsed() > 10000) {
+            preview->reject();
+        }
+    });
+    poll.start();
+    platform::QtSeam().PreviewReport("Fee Report", feeReport(), true);
+    poll.stop();
+    EXPECT_TRUE(triggered);
+    EXPECT_FALSE(qtPrintDialog) << "Qt's own print dialog was shown";
+    EXPECT_EQ(seam.calls("PrinterDialog").size(), 1u);
+    EXPECT_EQ(seam.printer().PrinterName(), "PDF2");
+    EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
+}
+
+// The seam's printer dialog: the printer chosen in it is the one the program prints on afterwards. Needs two
+// printers set up on the system.
+TEST(PrinterDialog, ThePrinterChosenInTheDialogIsTheOneKept)
+{
+    const QStringList printers = platform::systemPrinterNames();
+    if (printers.size() < 2)
+        GTEST_SKIP() << "two system printers are needed";
+    platform::QtSeam qt;
+    qt.printer().setPrinterName(printers[0]);
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* list = dialog->findChild<QComboBox*>("printers");
+        if (list)
+            list->setCurrentIndex(list->findText(printers[1]));
+        dialog->accept();
+    });
+    poll.start();
+    EXPECT_TRUE(qt.PrinterDialog());
+    poll.stop();
+    EXPECT_EQ(qt.printer().PrinterName(), printers[1]);
+}
+
+}  // namespace
