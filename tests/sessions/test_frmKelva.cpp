@@ -320,15 +320,19 @@ TEST_F(KelvaTest, RestoreDefaultsThenCancelKeepsTheRowButTheWorkAdjuster)
     EXPECT_EQ(sessionRow(), row);
 }
 
-TEST_F(KelvaTest, TheWindowWritesItsOwnSessionAfterASwitch)
+// Left open across a session switch, the window shows the session switched to (what was typed for the other
+// one is dropped) and its Apply writes that session, which the main window shows.
+TEST_F(KelvaTest, TheWindowFollowsASwitchAndWritesTheSessionNowCurrent)
 {
     frmKelva& w = open();
+    const QString sampleRow = sessionRow("Sample");
+    platform::setText(w.cfadjust, "7");
     choose("Coast");
     ASSERT_EQ(g().CurSesName, "Coast");
-    const QStringList coast = storedCarrier();
-    ASSERT_EQ(coast, (QStringList{laCarrier, laLoc}));
-    const QString coastRow = sessionRow("Coast");
-    const QString panel = main->kelvacf->text() + "|" + main->Label4->text();
+    EXPECT_EQ(w.dspSession->text(), "Coast");
+    EXPECT_EQ(w.cfadjust->text(), "0");
+    EXPECT_EQ(w.Text1->text(), main->Label4->text());
+    EXPECT_EQ(w.sessionTable(), g().CurSesTab);
 
     platform::setText(w.cfadjust, "5");
     changeLocality(w, [&](frmLocation& l) {
@@ -337,13 +341,12 @@ TEST_F(KelvaTest, TheWindowWritesItsOwnSessionAfterASwitch)
     });
     w.Command1_Click(1);
     EXPECT_FALSE(isOpen());
-    EXPECT_DOUBLE_EQ(session("CURCONVA").toDouble(), 0.05);
-    EXPECT_EQ(session("GEOLOC").toString(), "ALABAMA - STATEWIDE");
-    EXPECT_EQ(sessionRow("Coast"), coastRow);
-    EXPECT_EQ(storedCarrier(), coast);
-    EXPECT_EQ(main->kelvacf->text() + "|" + main->Label4->text(), panel);
-    EXPECT_EQ(g().CurSesName, "Coast");
-    EXPECT_EQ(main->setchk->text(), "0");
+    EXPECT_DOUBLE_EQ(session("CURCONVA", "Coast").toDouble(), 0.05);
+    EXPECT_EQ(session("GEOLOC", "Coast").toString(), "ALABAMA - STATEWIDE");
+    EXPECT_EQ(sessionRow("Sample"), sampleRow);
+    EXPECT_EQ(main->Label4->text(), "ALABAMA - STATEWIDE");
+    EXPECT_DOUBLE_EQ(g().ConvFactorAdj, 0.05);
+    EXPECT_EQ(main->setchk->text(), "1");
 }
 
 TEST_F(KelvaTest, TheOppsViewLeavesOnlyTheLocality)
