@@ -349,6 +349,32 @@ TEST_F(KelvaTest, TheWindowFollowsASwitchAndWritesTheSessionNowCurrent)
     EXPECT_EQ(main->setchk->text(), "1");
 }
 
+// After an Apply the main window re-queries its grid at its activation: a code whose first keys come in while
+// that settles and the rest after it is looked up whole and stays.
+TEST_F(KelvaTest, ACodeTypedWhileAnApplySettlesStays)
+{
+    goToCode(*main, "00100");
+    bool typed = false;
+    frmKelva& w = open();
+    platform::setText(w.kelvacf, "40");
+    w.Command1_Click(1);
+    ASSERT_EQ(main->setchk->text(), "1");
+    seam.onDoEvents([&] {
+        platform::setText(main->Text1(0), "992");
+        typed = true;
+    });
+    main->Form_Activate();
+    // Keys that no turn of the loop took during the activation come in at the next one.
+    if (!typed)
+        seam.DoEvents();
+    ASSERT_TRUE(typed);
+    main->Text1(0)->insert("14");
+    EXPECT_EQ(main->Text1(0)->text().trimmed(), "99214");
+    EXPECT_EQ(main->Data1.Recordset()["CODEMOD"].Value().toString(), "99214");
+    EXPECT_EQ(g().BaseConvFactor, 40);
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
 TEST_F(KelvaTest, TheOppsViewLeavesOnlyTheLocality)
 {
     {
