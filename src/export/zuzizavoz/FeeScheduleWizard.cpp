@@ -93,9 +93,10 @@ void FeeScheduleWizard::Session_Change()
 bool FeeScheduleWizard::ShowScheduleNames()
 {
     try {
-        conn_ = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
+        // A connection of its own: a run under way keeps the window's.
+        dao::Database db = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
         const QString session = forms().get<frmMain>().Combo1->currentText();
-        dao::Recordset rs = conn_.OpenRecordset(
+        dao::Recordset rs = db.OpenRecordset(
             QStringLiteral("select s1name, s2name, s3name, s4name, s5name, sestab from sessions where session = ?"),
             {session});
         if (rs.EOF())
