@@ -576,6 +576,9 @@ void frmMain::Form_Load()
     // the user can switch or repair the session or end the program.
     try {
         FillMainGrid();
+        // The grid starts on its first row. The view's selection below lets the message loop run, with the
+        // window already shown: a code typed then is the user's, and nothing after it moves the grid.
+        platform::resumeNext([this] { Data1.Recordset().MoveFirst(); });
         PrepareFamilyViews();
     } catch (const dao::Error& e) {
         StartupFailed(e.description);
@@ -586,7 +589,6 @@ void frmMain::Form_Load()
     }
 
     // The last touches: a failing one is skipped.
-    platform::resumeNext([this] { Data1.Recordset().MoveFirst(); });
     Label5->setText(QStringLiteral("Medicare fees of the session's locality, data year 20") + g().YearSuffix +
                     QStringLiteral("."));
     WorkAdjusterWarning();

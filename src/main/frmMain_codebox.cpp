@@ -159,8 +159,11 @@ void lookupPhysicianCode(frmMain& f)
 {
     if (f.Text1(0)->text() == QLatin1String(" "))
         platform::setText(f.Text1(0), f.strExchangeCodeKELVA);
-    // Keys typed meanwhile are taken now; each runs its own lookup first.
-    seam().DoEvents();
+    // Keys typed meanwhile are taken now; each runs its own lookup first. Not inside a code the program writes
+    // (a row move of a re-query, a view switch): the keys would be looked up in its middle, and the rest of
+    // it would move the grid and the box back to the code it was going to.
+    if (f.ProgramWritesCode == 0)
+        seam().DoEvents();
     // Too long for a code, even one with its modifier: the entry starts again from its first character.
     if (f.Text1(0)->text().size() > 8 && physicianEntry(f.Text1(0)->text()).size() > 7) {
         platform::setText(f.Text1(0), f.Text1(0)->text().left(1));

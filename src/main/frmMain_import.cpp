@@ -216,8 +216,12 @@ void runUserImport(frmMain& w, Member member)
         w.RefreshGrid();
     } catch (const dao::Error& e) {
         run.returnToFolder();
-        if (!schedules)
-            log.errorLine(e.description, progress.record);
+        if (!schedules) {
+            if (const auto* line = dynamic_cast<const userimport::CsvLineError*>(&e))
+                log.errorAtLine(e.description, line->line);
+            else
+                log.errorLine(e.description, progress.record);
+        }
         platform::resumeNext([&] { releaseSource(w.Data4); });
         if (run.cursorRaised())
             run.lowerCursor();

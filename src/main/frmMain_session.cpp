@@ -13,6 +13,7 @@
 #include "platform/seam/Seam.h"
 #include "sessions/frmNewSession.h"
 
+#include <QPointer>
 #include <QSignalBlocker>
 
 void frmMain::LoadSessionSettings()
@@ -193,6 +194,9 @@ void frmMain::SwitchSession(const QString& chosen, const QString& current)
         parms.store(db::ParmsRow::CURSES, chosen);
         return;
     }
+    // The rows are read again first: a write that did not go through them (another window's, another
+    // connection's) must not be undone by the values they held.
+    sessions.Reread();
     if (sessions.FindFirst(QStringLiteral("Session = ?"), {chosen}); sessions.NoMatch()) {
         // The list and the table are out of step: the list is read again and stays on the current session.
         FillSessionList();
@@ -218,13 +222,21 @@ void frmMain::SwitchSession(const QString& chosen, const QString& current)
 void frmMain::TellSessionWindows()
 {
     for (platform::Form* f : platform::forms().loaded()) {
+        const QPointer<platform::Form> window = f;
+        if (dynamic_cast<ClosedBySessionSwitch*>(f)) {
+            platform::forms().Unload(*f);
+            continue;
+        }
         auto* w = dynamic_cast<CurrentSessionWindow*>(f);
         if (!w)
             continue;
         try {
             w->Session_Change();
         } catch (const dao::Error& e) {
+            // A window that cannot show the session now current must not write the one it showed.
             seam().MsgBox(e.description, vbOKOnly);
+            if (window)
+                platform::forms().Unload(*window);
         }
     }
 }

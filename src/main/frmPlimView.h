@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/controls/DataControl.h"
 #include "platform/controls/ScrollBar.h"
 #include "platform/forms/ControlArray.h"
@@ -14,8 +15,9 @@ class frmMain;
 
 // The quick-view window: one code of the main grid and one fee in large type, on top of every window.
 // It reads the main grid's query into a record source of its own and moves the main grid's record source
-// with it; the main window writes into it while PlimViewActive is set.
-class frmPlimView : public platform::Form {
+// with it; the main window writes into it while PlimViewActive is set. Its rows are the session's that was
+// current when it opened: a session switch closes it.
+class frmPlimView : public platform::Form, public ClosedBySessionSwitch {
     Q_OBJECT
 public:
     frmPlimView();

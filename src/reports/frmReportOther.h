@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "db/families.h"
 
 #include "platform/forms/ControlArray.h"
@@ -31,8 +32,9 @@ platform::report::Report familyReport(const FamilyReport& member);
 
 }  // namespace reports
 
-// The report chooser of the family views: the view's one layout, "Show tagged only", "Print" and "Close".
-class frmReportOther : public platform::Form {
+// The report chooser of the family views: the view's one layout, "Show tagged only", "Print" and "Close". It
+// names the session it prints; a session switch closes it.
+class frmReportOther : public platform::Form, public ClosedBySessionSwitch {
     Q_OBJECT
 public:
     frmReportOther();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 #include "reports/reportitems.h"
@@ -11,8 +12,8 @@
 #include <vector>
 
 // The preselected report chooser: one of the fixed layouts, or "Custom Reports", opened in the report
-// builder by "NEXT".
-class frmReports : public platform::Form {
+// builder by "NEXT". It names the session it prints; a session switch closes it.
+class frmReports : public platform::Form, public ClosedBySessionSwitch {
     Q_OBJECT
 public:
     // The layouts offered, one option each (the program's fixed thirteen unless a caller gives others).

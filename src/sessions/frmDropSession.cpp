@@ -111,6 +111,18 @@ QString frmDropSession::currentSession()
 
 void frmDropSession::Form_Load()
 {
+    FillLists();
+}
+
+void frmDropSession::Session_Change()
+{
+    // The session now current leaves the lists and the one it replaced comes back; a choice still offered
+    // stays chosen.
+    FillLists();
+}
+
+void frmDropSession::FillLists()
+{
     const QString current = currentSession();
     QStringList sessions;
     const QComboBox* list = main().Combo1;
@@ -120,9 +132,10 @@ void frmDropSession::Form_Load()
             sessions << entry;
     }
     for (QComboBox* box : {Combo1, Combo2}) {
+        const QString chosen = box->currentIndex() >= 0 ? box->currentText() : QString();
         platform::fillList(box, sessions);
         const QSignalBlocker block(box);
-        box->setCurrentIndex(-1);
+        box->setCurrentIndex(chosen.isEmpty() ? -1 : int(sessions.indexOf(chosen)));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
 
@@ -13,8 +14,8 @@
 class frmMain;
 
 // Deletes a session with its code table, or gives one a new name. Neither the current session nor "Default"
-// is offered; the current session stays current.
-class frmDropSession : public platform::Form {
+// is offered; the current session stays current, and a session switch makes the lists follow it.
+class frmDropSession : public platform::Form, public CurrentSessionWindow {
     Q_OBJECT
 public:
     frmDropSession();
@@ -32,11 +33,14 @@ public:
     ControlArray<QPushButton> Command1;  // 0 Cancel, 1 Next, 2 Delete, 4 Apply
 
     void Form_Load() override;
+    void Session_Change() override;
     void Command1_Click(int Index);
 
 private:
     void wire();
     frmMain& main() const;
+    // Both lists: every session of the main window's list but the current one.
+    void FillLists();
     // The session current now (PARMS_CL.CURSES as stored).
     QString currentSession();
     void Next();

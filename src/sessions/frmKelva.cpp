@@ -18,6 +18,8 @@
 #include "sessions/frmLocation.h"
 #include "sessions/locality.h"
 
+#include <QSignalBlocker>
+
 using platform::checkValue;
 using platform::place;
 using platform::setCheckValue;
@@ -179,6 +181,19 @@ void frmKelva::Form_Load()
     setCaption(g().AppTitle + QStringLiteral(" Settings"));
     forms().unloadIfLoaded<frmPlimView>();
     g().PlimViewActive = 0;
+    lbl(8)->setText(QStringLiteral("20") + g().YearSuffix + QStringLiteral(" ") + lbl(8)->text());
+    ShowSession(true);
+}
+
+void frmKelva::Session_Change()
+{
+    // The boxes are the new session's as stored: what was typed for the other one and not applied is dropped.
+    ShowSession(false);
+}
+
+void frmKelva::ShowSession(bool loading)
+{
+    frmMain& m = main();
     platform::setText(dspSession, m.Combo1->currentText());
 
     const Row row = m.CurrentSession();
@@ -186,11 +201,13 @@ void frmKelva::Form_Load()
     zip_ = textOf(row.value(Row::selectzip));
     ruralInd_ = textOf(row.value(Row::rualind));
 
-    // A session whose flag is off runs the box's click here: the flag is stored again and the warning shown.
+    // Loading a session whose flag is off runs the box's click here: the flag is stored again and the warning
+    // shown. A session switch only shows the flag.
     const dao::Variant useAdj = row.value(Row::CURUSEADJ);
-    setCheckValue(Check2, !useAdj.isNull() && useAdj.toBool() ? 1 : 0);
-
-    lbl(8)->setText(QStringLiteral("20") + g().YearSuffix + QStringLiteral(" ") + lbl(8)->text());
+    {
+        const QSignalBlocker block(loading ? nullptr : Check2);
+        setCheckValue(Check2, !useAdj.isNull() && useAdj.toBool() ? 1 : 0);
+    }
 
     // The boxes show the row as stored (the main window's panel shows the same values).
     platform::setText(Text1, textOf(row.value(Row::GEOLOC)));
@@ -254,22 +271,16 @@ bool frmKelva::isCurrentSession()
 void frmKelva::writeSession(const std::function<void(Row&)>& write)
 {
     frmMain& m = main();
+    // The window follows every session switch, so its session is the main window's current row; it is
+    // written there alone, so that the main window holds what is stored.
+    if (!isCurrentSession())
+        throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
     dao::Database& db = m.Data3.Database();
     dao::Transaction trans(db);
-    if (isCurrentSession()) {
-        Row row(m.Data3.Recordset());
-        dao::RecordEdit edit(row.recordset());
-        write(row);
-        edit.Update();
-    } else {
-        // The user switched sessions meanwhile: the window's own session is written, not the current one.
-        Row row(db.OpenRecordset(QStringLiteral("SELECT * FROM SESSIONS WHERE SESTAB = ?"), {sesTab_}));
-        if (row.recordset().EOF())
-            throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
-        dao::RecordEdit edit(row.recordset());
-        write(row);
-        edit.Update();
-    }
+    Row row(m.Data3.Recordset());
+    dao::RecordEdit edit(row.recordset());
+    write(row);
+    edit.Update();
     trans.Commit();
 }
 

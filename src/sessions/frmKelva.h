@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/dao/Variant.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
@@ -19,10 +20,10 @@ class SessionRow;
 }
 
 // The fee scale of a session: its locality (locality text, the three GPCIs, the ZIP code with its HPSA
-// indicator), its conversion factor, the factor's adjustment and the work-adjuster switch. The window
-// belongs to the session that was current when it opened; Apply stores the boxes in that session's row and,
-// while it is the current session, has the main window follow.
-class frmKelva : public platform::Form {
+// indicator), its conversion factor, the factor's adjustment and the work-adjuster switch, of the current
+// session: a session switch shows the new session's values (unapplied changes are dropped), and Apply stores
+// the boxes in the main window's current row and has the main window follow.
+class frmKelva : public platform::Form, public CurrentSessionWindow {
     Q_OBJECT
 public:
     frmKelva();
@@ -53,6 +54,7 @@ public:
     ControlArray<QPushButton> Command1;  // 0 "Cancel", 1 "Apply", 2 "Restore Defaults"
 
     void Form_Load() override;
+    void Session_Change() override;
     void Command1_Click(int Index);
     void Check2_Click();
     void Command2_Click();
@@ -83,8 +85,10 @@ private:
     frmMain& main() const;
     // The window's session is the main window's current one.
     bool isCurrentSession();
-    // Runs write on the window's session row in one transaction: on the main window's live row while it is
-    // current, on a row of its own otherwise.
+    // The boxes, the session's name and the stored ZIP code of the current session; `loading` runs the
+    // work-adjuster box's click when the flag is off.
+    void ShowSession(bool loading);
+    // Runs write on the main window's current row, the window's session, in one transaction.
     void writeSession(const std::function<void(db::SessionRow&)>& write);
     void showZip(const QString& zip, const QString& ruralInd);
     void clearZip();

@@ -67,4 +67,23 @@ QString localityText(const QString& state, const QString& st, const QString& des
     return state + QStringLiteral(" - ") + desc;
 }
 
+std::optional<Gpcis> findLocality(dao::Database& db, const QString& text)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty() || !db.hasTable(QStringLiteral("LOCATION")))
+        return std::nullopt;
+    dao::Recordset rows =
+        db.OpenRecordset(QStringLiteral("SELECT STATE, ST, \"DESC\", WORK, PRACT, MALP FROM LOCATION ORDER BY rowid"));
+    auto text_ = [](const dao::Variant& v) { return v.isNull() ? QString() : v.toString(); };
+    for (; !rows.EOF(); rows.MoveNext()) {
+        const QString shown = localityText(text_(rows[0].Value()), text_(rows[1].Value()), text_(rows[2].Value()));
+        if (shown.trimmed().compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        Gpcis g{rows[3].Value(), rows[4].Value(), rows[5].Value()};
+        if (g.work.isNumeric() && g.pract.isNumeric() && g.malp.isNumeric())
+            return g;
+    }
+    return std::nullopt;
+}
+
 }  // namespace locality

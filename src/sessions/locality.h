@@ -49,4 +49,13 @@ QString quarterText(const QString& version);
 // (ST "**" or DESC "NATIONAL VALUES").
 QString localityText(const QString& state, const QString& st, const QString& desc);
 
+// The GPCIs of a locality of this year's data.
+struct Gpcis {
+    dao::Variant work, pract, malp;
+};
+// The first LOCATION row whose text (localityText) is `text`, compared without regard to case and to blanks
+// around it, with its three GPCIs; none when no row has that text, when a GPCI is not a number, or when the
+// database holds no LOCATION.
+std::optional<Gpcis> findLocality(dao::Database& db, const QString& text);
+
 }  // namespace locality

@@ -86,7 +86,7 @@ public:
 
 // The end of a committed restore: the window and the progress window close, the closing message, and the
 // program ends.
-void finishRestore(frmBackup& window, const QStringList& skipped)
+void finishRestore(frmBackup& window, const restore::Outcome& outcome)
 {
     {
         platform::InputBlock block;
@@ -99,7 +99,7 @@ void finishRestore(frmBackup& window, const QStringList& skipped)
         platform::SetBusyCursor(0);
         platform::forms().unloadIfLoaded<ExprtInd>();
     }
-    seam().MsgBox(restore::completeMessage(skipped), vbOKOnly);
+    seam().MsgBox(restore::completeMessage(outcome.skipped, outcome.defaultLocality), vbOKOnly);
     EndProgram();
 }
 
@@ -162,12 +162,12 @@ void frmBackup::Command2_Click()
     if (running_)
         return;
     running_ = true;
-    QStringList skipped;
+    restore::Outcome outcome;
     RestoreWindow progress;
-    const bool restored = restore::RestoreSessions(Data(1), progress, skipped);
+    const bool restored = restore::RestoreSessions(Data(1), progress, outcome);
     running_ = false;
     if (restored)
-        finishRestore(*this, skipped);
+        finishRestore(*this, outcome);
 }
 
 void frmBackup::Command4_Click()

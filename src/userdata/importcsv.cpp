@@ -268,6 +268,34 @@ QString updateText(const QString& table, const CsvUpdate& update, std::vector<da
     return sql;
 }
 
+namespace {
+
+// The value of an update the table refused: the first that is no number (a text in a number column), else
+// every value of the line's update.
+QString refusedValue(const CsvUpdate& update)
+{
+    QStringList all;
+    for (const auto& [column, value] : update.set) {
+        if (column == QLatin1String("tag"))
+            continue;
+        const QString text = textOf(value);
+        if (value.type() != dao::Variant::Type::Double && !value.isNumeric())
+            return text;
+        all << text;
+    }
+    return all.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+CsvLineError::CsvLineError(const dao::Error& cause, int line, const CsvUpdate& update)
+    : dao::Error(cause.number, cause.description + QStringLiteral(" Line %1 of the file, code %2, value \"%3\".")
+                                                       .arg(line)
+                                                       .arg(update.key, refusedValue(update))),
+      line(line)
+{
+}
+
 CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, const QString& table,
                      const std::function<void()>& beforeFirstLine)
 {
@@ -308,7 +336,11 @@ CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, cons
         const std::optional<CsvUpdate> update = csvLineUpdate(header, fields, member);
         if (!update)
             continue;
-        db.Execute(updateText(table, *update, &params), params);
+        try {
+            db.Execute(updateText(table, *update, &params), params);
+        } catch (const dao::Error& e) {
+            throw CsvLineError(e, record->line, *update);
+        }
     }
     transaction.Commit();
     return CsvOutcome::Imported;

@@ -65,6 +65,15 @@ std::optional<CsvUpdate> csvLineUpdate(const CsvHeader& header, const std::vecto
 // (the tag's "+" is a constant of the text).
 QString updateText(const QString& table, const CsvUpdate& update, std::vector<dao::Variant>* params);
 
+// An update of a data line that the table refused: the table's own description, then the line's number in the
+// file, its key and the value refused ("Data type conversion error. Line 3 of the file, code 99213, value
+// "abc".").
+class CsvLineError : public dao::Error {
+public:
+    CsvLineError(const dao::Error& cause, int line, const CsvUpdate& update);
+    int line;
+};
+
 enum class CsvOutcome {
     Imported,  // every line read; the updates are committed
     Refused,   // the reader's own failure exit: unreadable (schedules) or empty file, header without the
@@ -73,8 +82,8 @@ enum class CsvOutcome {
 
 // Reads the file (UTF-8, or Windows-1252 when its bytes are not UTF-8) and runs the updates on `db` in
 // one transaction. `beforeFirstLine` runs once, after the header passed its checks. Every other failure
-// (a line of too many fields, an update the table refuses, for the frequency reader also a file that
-// cannot be read) throws dao::Error with nothing changed.
+// (a line of too many fields, an update the table refuses (CsvLineError), for the frequency reader also a file
+// that cannot be read) throws dao::Error with nothing changed.
 CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, const QString& table,
                      const std::function<void()>& beforeFirstLine = {});
 

@@ -32,6 +32,11 @@ void ImportLog::errorLine(const QString& description, int record)
     item(QStringLiteral("Error Description :%1. Stopped at record: %2").arg(description).arg(record));
 }
 
+void ImportLog::errorAtLine(const QString& description, int line)
+{
+    item(QStringLiteral("Error Description :%1 Stopped at line %2 of the file.").arg(description).arg(line));
+}
+
 void ImportLog::close()
 {
     if (file_.isOpen())

@@ -17,6 +17,9 @@ public:
     void fileName(const QString& importFile);
     void recordLine(int record);
     void errorLine(const QString& description, int record);
+    // A comma-delimited file's line that stopped the import: "Error Description :<description> Stopped at
+    // line <n> of the file."
+    void errorAtLine(const QString& description, int line);
     void close();
 
     // The heading's date and time in the general date form: 6/16/2014 9:00:00 AM.

@@ -9,6 +9,7 @@
 #include "platform/forms/InputBlock.h"
 #include "platform/forms/LongRun.h"
 #include "platform/seam/Seam.h"
+#include "sessions/locality.h"
 #include "userdata/backupset.h"
 
 #include <QDir>
@@ -99,6 +100,8 @@ QString freeName(dao::Database& db, const QString& name, const QStringList& take
 struct BackedUpSession {
     dao::Variant name;
     QString sestab;
+    // The session's locality text as the set holds it; none in a set that does not carry it.
+    std::optional<QString> locality;
 };
 
 // One run of the restore over the backup set.
@@ -111,6 +114,8 @@ public:
 
     // The backed-up sessions passed over because their name is in use.
     QStringList skipped;
+    // The restored sessions whose locality this year's data does not hold: they took the "Default" row's.
+    QStringList defaultLocality;
 
     void run()
     {
@@ -119,8 +124,16 @@ public:
             dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile));
             dao::Recordset sessions =
                 all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
-            for (; !sessions.EOF(); sessions.MoveNext())
-                list.push_back({sessions["Session"].Value(), sessions["SESTAB"].Value().toString()});
+            for (; !sessions.EOF(); sessions.MoveNext()) {
+                BackedUpSession s{sessions["Session"].Value(), sessions["SESTAB"].Value().toString(), std::nullopt};
+                try {
+                    const dao::Variant geoloc = sessions["GEOLOC"].Value();
+                    s.locality = geoloc.isNull() ? QString() : geoloc.toString();
+                } catch (const dao::Error&) {
+                    // A set without the column: the session takes the "Default" row's locality.
+                }
+                list.push_back(s);
+            }
             sessions.Close();
             all.Close();
         }
@@ -133,7 +146,7 @@ public:
                 if (nameInUse(s.name))
                     skipped << s.name.toString();
                 else
-                    restoreSession(s.name, s.sestab);
+                    restoreSession(s);
             }
             if (platform::Progress* progress = bar.opened())
                 progress->setValue(progress->maximum());
@@ -162,8 +175,10 @@ private:
         return table;
     }
 
-    void restoreSession(const dao::Variant& name, const QString& sestab)
+    void restoreSession(const BackedUpSession& s)
     {
+        const dao::Variant& name = s.name;
+        const QString& sestab = s.sestab;
         longRun.step(kStageTables);
         const QString table = freeTableName(sestab);
         db::createSessionCodeTable(db, table, QString(), kRestoredIndex);
@@ -187,7 +202,7 @@ private:
         stageRows(backup, progress);
         fillTable(table);
         addMissingCodes(backup, table);
-        insertSessionRow(backup, name, sestab, table);
+        insertSessionRow(backup, s, table);
         backup.Close();
     }
 
@@ -306,9 +321,12 @@ private:
         }
         missing.Close();
     }
-    // The session's row: the "Default" row's fee and layout settings, the backed-up names and ZIP code.
-    void insertSessionRow(dao::Database& backup, const dao::Variant& name, const QString& sestab, const QString& table)
+    // The session's row: the "Default" row's fee and layout settings, the backed-up names and ZIP code, and the
+    // session's own locality with this year's GPCIs of it where this year's data holds it (else the "Default"
+    // row's, and the session is named in defaultLocality).
+    void insertSessionRow(dao::Database& backup, const BackedUpSession& s, const QString& table)
     {
+        const dao::Variant& name = s.name;
         const std::optional<SessionRow> dflt = db::readSession(db, db::kDefaultSession);
         if (!dflt)
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
@@ -317,7 +335,7 @@ private:
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
 
         // A first session comes in under its name followed by "1" until it takes the first session's place.
-        const bool first = sestab.contains(QLatin1String("DATA0001"), Qt::CaseSensitive);
+        const bool first = s.sestab.contains(QLatin1String("DATA0001"), Qt::CaseSensitive);
         dao::Variant session = name;
         if (!name.isNull())
             claimed << name.toString();
@@ -329,28 +347,42 @@ private:
             session = dao::Variant(held);
         }
 
+        dao::Variant geoloc = dflt->value(SessionRow::GEOLOC);
+        std::array<dao::Variant, 3> gpcis = {dflt->value(SessionRow::CURWORKGPCI), dflt->value(SessionRow::CURPRACGPCI),
+                                             dflt->value(SessionRow::CURMALPGPCI)};
+        const QString defaultText = geoloc.isNull() ? QString() : geoloc.toString();
+        if (s.locality && s.locality->trimmed().compare(defaultText.trimmed(), Qt::CaseInsensitive) != 0) {
+            if (const std::optional<locality::Gpcis> found = locality::findLocality(db, *s.locality)) {
+                geoloc = dao::Variant(*s.locality);
+                gpcis = {found->work, found->pract, found->malp};
+            } else if (!name.isNull()) {
+                defaultLocality << name.toString();
+            }
+        }
+
         QStringList columns = {QStringLiteral("session"), QStringLiteral("sestab")};
         std::vector<dao::Variant> values = {session, dao::Variant(table)};
-        const auto fromDefault = [&](const db::RowColumn& c) {
+        const auto add = [&](const db::RowColumn& c, const dao::Variant& v) {
             columns << c.name();
-            values.push_back(dflt->value(c));
+            values.push_back(v);
         };
+        const auto fromDefault = [&](const db::RowColumn& c) { add(c, dflt->value(c)); };
         const auto fromBackup = [&](const char* c) {
             columns << QString::fromLatin1(c);
             values.push_back(backedUpText(bkp, c));
         };
         fromDefault(SessionRow::CURCONVF);
         fromDefault(SessionRow::CURUSEADJ);
-        fromDefault(SessionRow::CURWORKGPCI);
-        fromDefault(SessionRow::CURPRACGPCI);
-        fromDefault(SessionRow::CURMALPGPCI);
+        add(SessionRow::CURWORKGPCI, gpcis[0]);
+        add(SessionRow::CURPRACGPCI, gpcis[1]);
+        add(SessionRow::CURMALPGPCI, gpcis[2]);
         for (const char* c : {"S1NAME", "S2NAME", "S3NAME", "S4NAME", "S5NAME"})
             fromBackup(c);
         fromDefault(SessionRow::COLWS);
         fromDefault(SessionRow::COLVS);
         for (const char* c : {"CV00", "CV02", "CV03", "CV05", "CV16", "CV44", "CV45"})
             fromDefault(SessionRow::column(QString::fromLatin1(c)));
-        fromDefault(SessionRow::GEOLOC);
+        add(SessionRow::GEOLOC, geoloc);
         fromDefault(SessionRow::PLIMCOL);
         for (const char* c : {"F1NAME", "F2NAME", "F3NAME", "F4NAME", "F5NAME", "OPTName", "SelectZip"})
             fromBackup(c);
@@ -440,14 +472,18 @@ void releaseData(platform::DataControl& data)
     data.setRecordSource(QString());
 }
 
-QString completeMessage(const QStringList& skipped)
+QString completeMessage(const QStringList& skipped, const QStringList& defaultLocality)
 {
-    if (skipped.isEmpty())
-        return kComplete;
-    return kComplete + QStringLiteral("\n\n") + kSkippedNote + skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
+    QString text = kComplete;
+    if (!skipped.isEmpty())
+        text += QStringLiteral("\n\n") + kSkippedNote + skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!defaultLocality.isEmpty())
+        text += QStringLiteral("\n\n") + kDefaultLocalityNote + defaultLocality.join(QStringLiteral(", ")) +
+                QLatin1Char('.');
+    return text;
 }
 
-bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, QStringList& skipped)
+bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, Outcome& outcome)
 {
     const QString programFolder = g().ProgramFolder;
     // Ends in the program folder, whichever way out it takes.
@@ -483,7 +519,8 @@ bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progre
         SessionRestore run(longRun, progress, backupFolder.path());
         run.run();
         restored.Commit();
-        skipped = run.skipped;
+        outcome.skipped = run.skipped;
+        outcome.defaultLocality = run.defaultLocality;
         return true;
     } catch (const dao::Error& e) {
         return fail(e);

@@ -12,7 +12,9 @@ class Progress;
 // folder becomes a new session of the main database. Its table is the backed-up table name followed by
 // "1" (by more ones where a table has that name already, as after an earlier restore), filled with the rows
 // DATA0000 holds now, on which the backed-up tags, schedules, frequencies and user fields are laid; its
-// SESSIONS row takes the "Default" row's fee and layout settings with the backed-up names and ZIP code. A
+// SESSIONS row takes the "Default" row's fee and layout settings with the backed-up names and ZIP code, and
+// the session's own locality with this year's GPCIs of it (the "Default" row's where this year's data does
+// not hold it). A
 // backed-up first session (table DATA0001, or one restored from it) takes the place of the database's own
 // first session, whose row and table go. The whole restore is one transaction: a failure leaves the
 // database as it was.
@@ -27,6 +29,10 @@ inline const QString kComplete = QStringLiteral("Restore complete. You will need
 // Follows the closing message when backed-up sessions were passed over, with their names.
 inline const QString kSkippedNote =
     QStringLiteral("These sessions were not restored because a session of the same name already exists: ");
+// Follows the closing message when restored sessions took the "Default" row's locality, with their names.
+inline const QString kDefaultLocalityNote = QStringLiteral(
+    "These sessions use the locality of the default settings, because their own locality is not in this "
+    "year's Medicare data (choose it with KELVA Settings, Change Locality): ");
 // The unique index of a restored session table.
 inline const QString kRestoredIndex = QStringLiteral("CODEMODIndexxData00");
 // The bar's margin beyond a session's codes: it stops short of full until the session is done.
@@ -45,18 +51,27 @@ public:
     virtual void close() = 0;
 };
 
+// What a committed restore tells the user at its end.
+struct Outcome {
+    // The backed-up sessions passed over because a session of the database has their name.
+    QStringList skipped;
+    // The restored sessions that took the "Default" row's locality in place of their own.
+    QStringList defaultLocality;
+};
+
 // Asks, then restores every backed-up session in one transaction on the main database; the program's
 // windows take no input meanwhile. `sessionData` is the window's data control for the session files, released
 // on a failure. A backed-up session whose name a session of the database has is
-// passed over whole (no table made, the database's session untouched) and named in `skipped`. Before
+// passed over whole (no table made, the database's session untouched) and named in `outcome.skipped`. Before
 // anything else, a backup set that an interrupted backup left half-moved is made complete again.
 // True when the restore is committed. False when there is no backup
 // set or the answer is No (nothing changed), or after a failure, which it has shown (the failure's
 // description, then the stage text) and rolled back; the window stays open.
-bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, QStringList& skipped);
+bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, Outcome& outcome);
 
-// The closing message: kComplete, then kSkippedNote with the names passed over.
-QString completeMessage(const QStringList& skipped);
+// The closing message: kComplete, then kSkippedNote with the names passed over, then kDefaultLocalityNote
+// with the sessions that took the "Default" row's locality.
+QString completeMessage(const QStringList& skipped, const QStringList& defaultLocality = {});
 
 // Releases the data control of the session files: no recordset, no database, no record source.
 void releaseData(platform::DataControl& data);

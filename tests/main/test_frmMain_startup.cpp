@@ -184,6 +184,28 @@ TEST_F(StartupTest, StartsOnTheFirstSessionWithTitleAndSessionList)
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join(" | ").toStdString();
 }
 
+// The start-up lets the message loop run once the window is shown: a code the user types then is looked up
+// and stays, its row the grid's, when the start-up ends.
+TEST_F(StartupTest, ACodeTypedWhileTheStartUpSettlesStays)
+{
+    withFirstSession();
+    db().Execute("UPDATE SESSIONS SET CURUSEADJ = -1");
+    bool typed = false;
+    seam.onDoEvents([&] {
+        frmMain* m = platform::forms().loadedOrNull<frmMain>();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(m->isVisible());
+        platform::setText(m->Text1(0), "99213");
+        typed = true;
+    });
+    frmMain& main = start();
+    ASSERT_FALSE(programEnded());
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(main.Data1.Recordset()["CODEMOD"].Value().toString(), "99213");
+    EXPECT_EQ(main.Text1(0)->text().trimmed(), "99213");
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join(" | ").toStdString();
+}
+
 TEST_F(StartupTest, SessionListLeavesOutDefaultWhereverItStands)
 {
     withFirstSession();

@@ -9,8 +9,23 @@
 #include "reports/frmAnal.h"
 #include "schedules/FamilyScheduleWindows.h"
 #include "schedules/frmSchedules.h"
+#include "export/zuzizavoz/FeeScheduleWizard.h"
+#include "main/CurrentSessionWindow.h"
+#include "sessions/frmDropSession.h"
 #include "sessions/frmGridSet.h"
+#include "sessions/frmKelva.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <functional>
 
 namespace {
@@ -294,6 +309,212 @@ TEST_F(SessionSwitchTest, TheOpenAnalysisFollowsTheSwitch)
     EXPECT_EQ(rs["CPT"].Value().toString(), "99213");
     EXPECT_DOUBLE_EQ(rs["SES"].Value().toDouble(), 77.25);
     EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+// ---- Every window beside the main window across a switch.
+
+// The fee-file wizards name the schedules of the session switched to, keep the option chosen, and write that
+// session's schedule.
+TEST_F(SessionSwitchTest, TheFeeFileWizardsNameAndWriteTheSessionSwitchedTo)
+{
+    db().Execute("UPDATE SESSIONS SET S2NAME = 'Sample contract' WHERE Session = 'Sample'");
+    db().Execute("UPDATE DATA0001 SET S2 = 12.5 WHERE CODEMOD = '99213'");
+    QTemporaryDir out;
+    for (const char* name : {"frmExportWLT", "frmExportELIG"}) {
+        SCOPED_TRACE(name);
+        auto* w = static_cast<FeeScheduleWizard*>(platform::forms().getByName(name));
+        ASSERT_NE(w, nullptr);
+        w->Show();
+        ASSERT_EQ(w->Option1(1)->text(), "Sample contract");
+        platform::setOptionValue(w->Option1(1), true);
+
+        choose("Coast");
+        EXPECT_EQ(w->Option1(1)->text(), "Contract");
+        EXPECT_TRUE(w->Option1(1)->isChecked());
+        if (QString(name) == "frmExportWLT") {
+            seam.answerFileDialog(out.filePath("coast.txt"));
+            seam.expectMsgBox("File exported successfully", vbOKOnly);
+            w->Command1(1)->click();
+            QFile file(out.filePath("coast.txt"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            EXPECT_TRUE(text.contains("99213    7725     000\r\n")) << text.toStdString();
+        }
+        seam.verifyNothingLeft();
+        closeOtherWindows();
+        choose("Sample");
+    }
+}
+
+// KELVA Settings left open shows the session switched to, drops what was typed for the other one, and its
+// Apply writes the session now current, which the main window then shows whichever way it comes back to it.
+TEST_F(SessionSwitchTest, KelvaSettingsFollowsTheSwitchAndItsApplyIsNotLost)
+{
+    const dao::Variant sampleCf = db().scalar("SELECT CURCONVF FROM SESSIONS WHERE Session = 'Sample'");
+    const dao::Variant coastCf = db().scalar("SELECT CURCONVF FROM SESSIONS WHERE Session = 'Coast'");
+    main->Toolbar1_ButtonClick(main->Toolbar1Buttons(2));
+    auto* w = platform::forms().loadedOrNull<frmKelva>();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->dspSession->text(), "Sample");
+    platform::setText(w->kelvacf, "99");  // typed for Sample and never applied
+
+    choose("Coast");
+    EXPECT_EQ(w->dspSession->text(), "Coast");
+    EXPECT_EQ(w->Text1->text(), "CALIFORNIA - LOS ANGELES");
+    EXPECT_EQ(w->kelvacf->text(), main->kelvacf->text());
+    EXPECT_EQ(w->Text2(0)->text(), main->Text2(0)->text());
+    platform::setText(w->kelvacf, "40");
+    w->Command1_Click(1);
+    EXPECT_FALSE(platform::forms().isLoaded<frmKelva>());
+    EXPECT_EQ(db().scalar("SELECT CURCONVF FROM SESSIONS WHERE Session = 'Coast'").toDouble(), 40);
+    EXPECT_EQ(db().scalar("SELECT CURCONVF FROM SESSIONS WHERE Session = 'Sample'"), sampleCf);
+    EXPECT_NE(coastCf.toDouble(), 40);
+
+    choose("Sample");
+    EXPECT_EQ(g().BaseConvFactor, sampleCf.toDouble());
+    choose("Coast");
+    EXPECT_EQ(g().BaseConvFactor, 40);
+    EXPECT_EQ(main->kelvacf->text(), "40");
+    main->Toolbar1_ButtonClick(main->Toolbar1Buttons(2));
+    w = platform::forms().loadedOrNull<frmKelva>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->kelvacf->text(), "40");
+    w->Command1_Click(1);
+    EXPECT_EQ(db().scalar("SELECT CURCONVF FROM SESSIONS WHERE Session = 'Coast'").toDouble(), 40);
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+// A session row written past the main window's rows (another connection) is what the switch shows.
+TEST_F(SessionSwitchTest, TheSwitchShowsTheSessionRowAsStored)
+{
+    db().Execute("UPDATE SESSIONS SET CURCONVF = 41.5 WHERE Session = 'Coast'");
+    choose("Coast");
+    EXPECT_EQ(g().BaseConvFactor, 41.5);
+    EXPECT_EQ(main->kelvacf->text(), "41.5");
+}
+
+// Delete / Rename Session left open offers the sessions that are not current after the switch, and deletes
+// the one chosen there.
+TEST_F(SessionSwitchTest, DeleteRenameSessionFollowsTheSwitch)
+{
+    auto& w = platform::forms().get<frmDropSession>();
+    w.Show();
+    auto entries = [](QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    ASSERT_EQ(entries(w.Combo1), QStringList{"Coast"});
+    choose("Coast");
+    EXPECT_EQ(entries(w.Combo1), QStringList{"Sample"});
+    EXPECT_EQ(entries(w.Combo2), QStringList{"Sample"});
+    EXPECT_EQ(w.Combo1->currentIndex(), -1);
+
+    w.Command1_Click(1);
+    platform::setListIndex(w.Combo1, 0);
+    seam.answerMsgBox(vbOK);
+    w.Command1_Click(2);
+    dao::Database d = db();
+    EXPECT_EQ(db::sessionNames(d), QStringList({"Default", "Coast"}));
+    EXPECT_FALSE(db().hasTable("DATA0001"));
+    EXPECT_EQ(parms("CURSES").toString(), "Coast");
+    EXPECT_EQ(sessionRow(), "Coast");
+    EXPECT_EQ(main->Combo1->findText("Sample"), -1);
+}
+
+// The texts a window shows: captions, labels, boxes, buttons and tabs (`shown`), and the entries of its lists.
+struct WindowTexts {
+    QStringList shown, entries;
+};
+WindowTexts textsOf(QWidget& window)
+{
+    WindowTexts out{{window.windowTitle()}, {}};
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<QLabel*>(w))
+            out.shown << l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            out.shown << b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (!qobject_cast<QComboBox*>(e->parentWidget()))
+                out.shown << e->text();
+        } else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            out.shown << p->toPlainText();
+        else if (auto* t = qobject_cast<QTextEdit*>(w))
+            out.shown << t->toPlainText();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            out.shown << g->title();
+        else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                out.shown << tabs->tabText(i);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            out.entries << c->currentText();
+            for (int i = 0; i < c->count(); ++i)
+                out.entries << c->itemText(i);
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            for (int i = 0; i < list->count(); ++i)
+                out.entries << list->item(i)->text();
+        }
+    }
+    return out;
+}
+
+// Whether a window shows Sample's data: Sample's own names of its columns anywhere, or its name shown as the
+// session the window is about (a list of sessions may offer it among the others).
+bool showsSample(const WindowTexts& t)
+{
+    static const QRegularExpression name("\\bSample\\b");
+    const QString shown = t.shown.join('\n');
+    return shown.contains("Smpl") || shown.contains(name) || t.entries.join('\n').contains("Smpl");
+}
+
+// Every window of the program, opened beside the main window on "Sample" (whose names of its columns are all
+// marked), either follows the switch to "Coast" or is closed by it: none still shows Sample's data. A window
+// that is told of the switch shows Coast's afterwards.
+TEST_F(SessionSwitchTest, NoWindowLeftOpenShowsTheSessionSwitchedFrom)
+{
+    db().Execute(
+        "UPDATE SESSIONS SET S1NAME = 'Smpl S1', S2NAME = 'Smpl S2', S3NAME = 'Smpl S3', S4NAME = "
+        "'Smpl S4', S5NAME = 'Smpl S5', F1NAME = 'Smpl F1', F2NAME = 'Smpl F2', F3NAME = 'Smpl F3', "
+        "F4NAME = 'Smpl F4', F5NAME = 'Smpl F5', OPTName = 'Smpl user' WHERE Session = 'Sample'");
+    main->Data3.Recordset().Reread();
+    main->LoadSessionSettings();
+    seam.declineEveryMsgBox();
+
+    const QStringList names = platform::FormRegistry::names();
+    ASSERT_GT(names.size(), 40);
+    int followed = 0;
+    for (const QString& name : names) {
+        if (name == "frmMain")
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        closeOtherWindows();
+        choose("Sample");
+        QPointer<platform::Form> w;
+        try {
+            w = platform::forms().getByName(name);
+            if (w && w->isLoaded())
+                w->Show();
+        } catch (const ScriptedSeam::ScriptFailure&) {
+            continue;
+        }
+        if (!w || !w->isLoaded() || programEnded())
+            continue;
+        const bool shownSession = showsSample(textsOf(*w));
+        choose("Coast");
+        if (!w || !w->isLoaded())
+            continue;
+        const WindowTexts after = textsOf(*w);
+        const QString texts = (after.shown + after.entries).join('\n');
+        EXPECT_FALSE(showsSample(after)) << qPrintable(texts);
+        if (shownSession && dynamic_cast<CurrentSessionWindow*>(w.data())) {
+            ++followed;
+            EXPECT_TRUE(texts.contains("Coast") || texts.contains("Contract")) << qPrintable(texts);
+        }
+    }
+    closeOtherWindows();
+    // The windows that follow a switch are among them.
+    EXPECT_GE(followed, 8);
 }
 
 struct LocalityCase {

@@ -320,15 +320,19 @@ TEST_F(KelvaTest, RestoreDefaultsThenCancelKeepsTheRowButTheWorkAdjuster)
     EXPECT_EQ(sessionRow(), row);
 }
 
-TEST_F(KelvaTest, TheWindowWritesItsOwnSessionAfterASwitch)
+// Left open across a session switch, the window shows the session switched to (what was typed for the other
+// one is dropped) and its Apply writes that session, which the main window shows.
+TEST_F(KelvaTest, TheWindowFollowsASwitchAndWritesTheSessionNowCurrent)
 {
     frmKelva& w = open();
+    const QString sampleRow = sessionRow("Sample");
+    platform::setText(w.cfadjust, "7");
     choose("Coast");
     ASSERT_EQ(g().CurSesName, "Coast");
-    const QStringList coast = storedCarrier();
-    ASSERT_EQ(coast, (QStringList{laCarrier, laLoc}));
-    const QString coastRow = sessionRow("Coast");
-    const QString panel = main->kelvacf->text() + "|" + main->Label4->text();
+    EXPECT_EQ(w.dspSession->text(), "Coast");
+    EXPECT_EQ(w.cfadjust->text(), "0");
+    EXPECT_EQ(w.Text1->text(), main->Label4->text());
+    EXPECT_EQ(w.sessionTable(), g().CurSesTab);
 
     platform::setText(w.cfadjust, "5");
     changeLocality(w, [&](frmLocation& l) {
@@ -337,13 +341,38 @@ TEST_F(KelvaTest, TheWindowWritesItsOwnSessionAfterASwitch)
     });
     w.Command1_Click(1);
     EXPECT_FALSE(isOpen());
-    EXPECT_DOUBLE_EQ(session("CURCONVA").toDouble(), 0.05);
-    EXPECT_EQ(session("GEOLOC").toString(), "ALABAMA - STATEWIDE");
-    EXPECT_EQ(sessionRow("Coast"), coastRow);
-    EXPECT_EQ(storedCarrier(), coast);
-    EXPECT_EQ(main->kelvacf->text() + "|" + main->Label4->text(), panel);
-    EXPECT_EQ(g().CurSesName, "Coast");
-    EXPECT_EQ(main->setchk->text(), "0");
+    EXPECT_DOUBLE_EQ(session("CURCONVA", "Coast").toDouble(), 0.05);
+    EXPECT_EQ(session("GEOLOC", "Coast").toString(), "ALABAMA - STATEWIDE");
+    EXPECT_EQ(sessionRow("Sample"), sampleRow);
+    EXPECT_EQ(main->Label4->text(), "ALABAMA - STATEWIDE");
+    EXPECT_DOUBLE_EQ(g().ConvFactorAdj, 0.05);
+    EXPECT_EQ(main->setchk->text(), "1");
+}
+
+// After an Apply the main window re-queries its grid at its activation: a code whose first keys come in while
+// that settles and the rest after it is looked up whole and stays.
+TEST_F(KelvaTest, ACodeTypedWhileAnApplySettlesStays)
+{
+    goToCode(*main, "00100");
+    bool typed = false;
+    frmKelva& w = open();
+    platform::setText(w.kelvacf, "40");
+    w.Command1_Click(1);
+    ASSERT_EQ(main->setchk->text(), "1");
+    seam.onDoEvents([&] {
+        platform::setText(main->Text1(0), "992");
+        typed = true;
+    });
+    main->Form_Activate();
+    // Keys that no turn of the loop took during the activation come in at the next one.
+    if (!typed)
+        seam.DoEvents();
+    ASSERT_TRUE(typed);
+    main->Text1(0)->insert("14");
+    EXPECT_EQ(main->Text1(0)->text().trimmed(), "99214");
+    EXPECT_EQ(main->Data1.Recordset()["CODEMOD"].Value().toString(), "99214");
+    EXPECT_EQ(g().BaseConvFactor, 40);
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
 }
 
 TEST_F(KelvaTest, TheOppsViewLeavesOnlyTheLocality)

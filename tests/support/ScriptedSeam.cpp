@@ -178,6 +178,19 @@ void ScriptedSeam::dialogRoundTrip()
 int ScriptedSeam::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
     calls_.push_back({QStringLiteral("MsgBox"), prompt, title, buttons, QString()});
+    if (msg_.empty() && declineEveryMsgBox_) {
+        // The button that starts nothing: Cancel, No, else OK.
+        switch (buttons & 7) {
+        case vbOKCancel:
+        case vbYesNoCancel:
+        case vbRetryCancel:
+            return vbCancel;
+        case vbYesNo:
+            return vbNo;
+        default:
+            return vbOK;
+        }
+    }
     if (msg_.empty())
         unexpected(QStringLiteral("message box \"") + prompt + QLatin1Char('"'));
     const MsgAnswer answer = msg_.front();

@@ -38,6 +38,9 @@ public:
     // The next message box answers result; with text, it must show exactly that text and those flags.
     void answerMsgBox(int result);
     void expectMsgBox(const QString& text, int flags, int result = vbOK, std::optional<QString> title = std::nullopt);
+    // From now on a message box with no queued answer is answered with its button that starts nothing
+    // (Cancel, No, else OK) instead of failing: for tests that open windows whose messages they do not know.
+    void declineEveryMsgBox() { declineEveryMsgBox_ = true; }
     void answerInputBox(const QString& text);
     // The next file dialog chooses path (filterIndex 0 keeps the caller's); cancelFileDialog cancels it.
     void answerFileDialog(const QString& path, int filterIndex = 0);
@@ -155,6 +158,7 @@ private:
     int doEventsCount_ = 0;
     int pointer_ = 0;
     bool failed_ = false;
+    bool declineEveryMsgBox_ = false;
     QStringList printerNames_;
     QTemporaryDir printDir_;
     platform::Printer printer_;

@@ -7,6 +7,7 @@
 #include "userdata/frmBackup.h"
 #include "userdata/restore.h"
 
+#include "db/schema.h"
 #include "db/sessions.h"
 #include "platform/controls/BusyCursor.h"
 
@@ -41,6 +42,8 @@ protected:
         addCode({{"CODEMOD", "71010"}, {"CPT", "71010"}, {"calcflag", 1}});
         addCode({{"CODEMOD", "0001F"}, {"CPT", "0001F"}, {"calcflag", 1}});
         addCode({{"CODEMOD", "99214"}, {"CPT", "99214"}, {"calcflag", 1}});
+        // A practice of one locality: every session has the "Default" row's.
+        db().Execute("UPDATE SESSIONS SET GEOLOC = 'TEXAS - HOUSTON' WHERE Session = 'Default'");
         addSession("Main", "DATA0001");
         addSession("Office", "DATA0003",
                    {{"S2NAME", "Dr. O'Neil"},
@@ -48,7 +51,7 @@ protected:
                     {"OPTName", "Note's"},
                     {"selectzip", "10001"},
                     {"CURCONVF", 50.0},
-                    {"GEOLOC", "NEW YORK - MANHATTAN"}});
+                    {"CURWORKGPCI", 1.019}});
         db().Execute("UPDATE DATA0001 SET S1 = 11 WHERE CODEMOD = '99213'");
         db().Execute("UPDATE DATA0003 SET Tag = '+', S1 = 5, USRDF = 'it''s' WHERE CODEMOD = '99213'");
         db().Execute("UPDATE DATA0003 SET S1 = 12.5 WHERE CODEMOD = '71010'");
@@ -192,6 +195,90 @@ TEST_F(RestoreTest, NewRowsTakeDefaultsSettingsWithTheBackedUpNames)
     EXPECT_EQ(sessionCell("DATA00011", "selectzip"), "");
 }
 
+// ---- The locality of a restored session.
+
+struct LocalityCase {
+    const char* name;
+    const char* backedUp;  // Office's locality in the set
+    const char* geoloc;    // Office's locality restored
+    double work;           // its work GPCI
+    bool named;            // named in the closing message as taking the "Default" row's
+};
+
+class RestoreLocalityTest : public RestoreTest, public ::testing::WithParamInterface<LocalityCase> {};
+
+// A practice of two localities: a restored session keeps its own, with this year's GPCIs of it; one this year's
+// data does not hold takes the "Default" row's and is named at the end.
+TEST_P(RestoreLocalityTest, RestoredSessionKeepsItsOwnLocality)
+{
+    const LocalityCase& c = GetParam();
+    db::createSchema(db(), {"LOCATION"}, false);
+    db::insertRow(db(), "LOCATION",
+                  {{"STATE", "NEW YORK"},
+                   {"ST", "NY"},
+                   {"DESC", "MANHATTAN"},
+                   {"CARRIER", "13202"},
+                   {"LOCCODE", "01"},
+                   {"WORK", 1.122},
+                   {"PRACT", 1.445},
+                   {"MALP", 1.594}});
+    db::insertRow(db(), "LOCATION",
+                  {{"STATE", "TEXAS"},
+                   {"ST", "TX"},
+                   {"DESC", "HOUSTON"},
+                   {"CARRIER", "04412"},
+                   {"LOCCODE", "18"},
+                   {"WORK", 1.019},
+                   {"PRACT", 1.013},
+                   {"MALP", 0.887}});
+    execBackup(
+        "backupAllSess.mdb",
+        QString("UPDATE allsessions SET GEOLOC = '%1', CURWORKGPCI = 1.5 WHERE Session = 'Office'").arg(c.backedUp));
+
+    seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
+    seam.expectMsgBox(restore::completeMessage({}, c.named ? QStringList{"Office"} : QStringList{}), vbOKOnly);
+    load<frmBackup>().Command2_Click();
+    settle();
+    EXPECT_TRUE(programEnded());
+    EXPECT_EQ(sessionCell("DATA00031", "GEOLOC"), c.geoloc);
+    EXPECT_EQ(sessionCell("DATA00031", "CURWORKGPCI").toDouble(), c.work);
+    if (c.work == 1.122) {
+        EXPECT_EQ(sessionCell("DATA00031", "CURPRACGPCI"), "1.445");
+        EXPECT_EQ(sessionCell("DATA00031", "CURMALPGPCI"), "1.594");
+    }
+    // Main had the "Default" row's locality, and has it now with the row's GPCIs.
+    EXPECT_EQ(sessionCell("DATA00011", "GEOLOC"), "TEXAS - HOUSTON");
+    EXPECT_EQ(sessionCell("DATA00011", "CURWORKGPCI"), "1.1");
+    // This year's conversion factor, whatever the set held.
+    EXPECT_EQ(sessionCell("DATA00031", "CURCONVF"), "40.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreLocalityTest,
+    ::testing::Values(
+        LocalityCase{"FoundInThisYearsData", "NEW YORK - MANHATTAN", "NEW YORK - MANHATTAN", 1.122, false},
+        LocalityCase{"FoundWithoutRegardToCase", "New York - Manhattan", "New York - Manhattan", 1.122, false},
+        LocalityCase{"NotInThisYearsData", "OREGON - PORTLAND", "TEXAS - HOUSTON", 1.1, true},
+        LocalityCase{"NoLocalityText", "", "TEXAS - HOUSTON", 1.1, true},
+        // The "Default" row's own locality keeps the row's GPCIs, as in a practice of one locality.
+        LocalityCase{"TheDefaultRowsLocality", "TEXAS - HOUSTON", "TEXAS - HOUSTON", 1.1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A set without the sessions' localities (an older one) restores as a practice of one locality, naming nobody.
+TEST_F(RestoreTest, SetWithoutLocalitiesTakesTheDefaultRowsSilently)
+{
+    {
+        dao::Database set = openBackup("backupAllSess.mdb");
+        set.Execute("CREATE TABLE allsessions2 AS SELECT Session, SESTAB FROM allsessions");
+        set.Execute("DROP TABLE allsessions");
+        set.Execute("ALTER TABLE allsessions2 RENAME TO allsessions");
+        set.Close();
+    }
+    restoreCompletes();
+    EXPECT_EQ(sessionCell("DATA00031", "GEOLOC"), "TEXAS - HOUSTON");
+    EXPECT_EQ(sessionCell("DATA00031", "CURWORKGPCI"), "1.1");
+}
+
 TEST_F(RestoreTest, ParameterRowIsUntouched)
 {
     const QStringList before = testsupport::tableRows(db(), "PARMS_CL", "rowid");
@@ -212,7 +299,8 @@ TEST_F(RestoreTest, ModelTableRowIsSkippedOnlyInItsOwnLetterCase)
 {
     execBackup("backupAllSess.mdb", "DELETE FROM allsessions");
     execBackup("backupAllSess.mdb", "INSERT INTO allsessions (Session, SESTAB) VALUES ('Skipped', 'DATA0000')");
-    execBackup("backupAllSess.mdb", "INSERT INTO allsessions (Session, SESTAB) VALUES ('Lower', 'Data0000')");
+    execBackup("backupAllSess.mdb",
+               "INSERT INTO allsessions (Session, SESTAB, GEOLOC) VALUES ('Lower', 'Data0000', 'TEXAS - HOUSTON')");
     ASSERT_TRUE(QFile::copy(backupFile("DATA0003.mdb"), backupFile("Data0000.mdb")));
     restoreCompletes();
     EXPECT_EQ(sessions(), QStringList({"Default", "Mine", "Lower"}));

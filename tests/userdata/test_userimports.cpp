@@ -247,6 +247,35 @@ TEST_F(UserImport, AFailureAtTheThirdRecordChangesNothing)
     EXPECT_EQ(value("99214", "Freq1").toDouble(), 3.0);
 }
 
+// A comma-delimited line the session's table refuses stops the import with nothing stored; the message and
+// the report name the line (its number in the file, the header being line 1) and the value.
+TEST_F(UserImport, ACommaDelimitedLineRefusedIsNamedWithItsValue)
+{
+    write("f.csv", "CPT,Freq1,Freq2\r\n99213,1,2\r\n99214,3,abc\r\n99203,4,5\r\n");
+    write("s.csv", "CPT,S1,USRDF\r\n99213,1,ok\r\n\r\n99214,2," + QByteArray(12, 'y') + "\r\n");
+    struct Case {
+        bool frequencies;
+        const char* file;
+        QString description;
+    };
+    const Case cases[] = {
+        {true, "f.csv", "Data type conversion error. Line 3 of the file, code 99214, value \"abc\"."},
+        {false, "s.csv",
+         QString(dao::kFieldTooSmallText) + " Line 4 of the file, code 99214, value \"" + QString(12, 'y') + "\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QStringList before = sessionRows();
+        run(c.frequencies, path(c.file), "Error Reading Data from " + path(c.file) + "\r\n\r\n" + c.description);
+        EXPECT_EQ(sessionRows(), before);
+        if (c.frequencies) {
+            const QByteArray line =
+                ("\"Error Description :" + c.description + " Stopped at line 3 of the file.\"\r\n").toUtf8();
+            EXPECT_EQ(report(), kHeading.toUtf8() + fileItem(path(c.file)) + line);
+        }
+    }
+}
+
 TEST_F(UserImport, OneSetOfRowsThroughEveryKind)
 {
     REQUIRE_TOOL(oracle::Tool::Ssconvert);

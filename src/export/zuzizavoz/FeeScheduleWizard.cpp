@@ -78,10 +78,24 @@ platform::DataControl& FeeScheduleWizard::Data(int Index)
 void FeeScheduleWizard::Form_Load()
 {
     data1_.setDatabaseName(programPath(QStringLiteral("kelva.mdb")));
+    ShowScheduleNames();
+}
+
+void FeeScheduleWizard::Session_Change()
+{
+    // The chosen option stays chosen: it names the schedule by its place. Options that cannot name the new
+    // session's schedules would name the old one's: the window closes.
+    if (!ShowScheduleNames())
+        Unload();
+}
+
+bool FeeScheduleWizard::ShowScheduleNames()
+{
     try {
-        conn_ = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
+        // A connection of its own: a run under way keeps the window's.
+        dao::Database db = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);
         const QString session = forms().get<frmMain>().Combo1->currentText();
-        dao::Recordset rs = conn_.OpenRecordset(
+        dao::Recordset rs = db.OpenRecordset(
             QStringLiteral("select s1name, s2name, s3name, s4name, s5name, sestab from sessions where session = ?"),
             {session});
         if (rs.EOF())
@@ -92,8 +106,10 @@ void FeeScheduleWizard::Form_Load()
                 throw dao::Error(dao::errInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
             Option1(i)->setText(name.toString());
         }
+        return true;
     } catch (const dao::Error&) {
         seam().MsgBox(kSessionError, vbOKOnly);
+        return false;
     }
 }
 

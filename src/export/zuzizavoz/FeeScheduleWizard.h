@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/CurrentSessionWindow.h"
 #include "platform/controls/DataControl.h"
 #include "platform/dao/Database.h"
 #include "platform/files/filegate.h"
@@ -26,8 +27,9 @@ struct FeeScheduleWizardRow {
 };
 
 // The one-page wizards that write one of the current session's five user fee schedules for an outside
-// billing system: frmExportELIG (a Zuzizavoz worksheet) and frmExportWLT (a WLT fee file).
-class FeeScheduleWizard : public platform::Form {
+// billing system: frmExportELIG (a Zuzizavoz worksheet) and frmExportWLT (a WLT fee file). The options name
+// the schedules of the session current now, whose table the run writes out.
+class FeeScheduleWizard : public platform::Form, public CurrentSessionWindow {
     Q_OBJECT
 public:
     explicit FeeScheduleWizard(const FeeScheduleWizardRow& row);
@@ -38,6 +40,7 @@ public:
     platform::ControlArray<QPushButton> Command1;  // 0 Cancel, 1 "Next >>"
 
     void Form_Load() override;
+    void Session_Change() override;
     void Command1_Click(int Index);
     // "s1name" .. "s5name" by the selected option.
     QString scheduleKey() const;
@@ -60,6 +63,9 @@ public:
 
 private:
     void wire();
+    // The options take the current session's names of its schedules; "Error retrieving session information"
+    // (false) when they cannot be read.
+    bool ShowScheduleNames();
     void ReleaseSheet();
     dao::Recordset SourceRows();
     ExprtInd& ShowProgress(platform::LongRun& run, qint64 rows);

@@ -682,6 +682,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         }
         following_ = false;
     }
+    // The view's own moves (a row found by typing, a key) scroll only to a column that is shown.
+    ensureRowVisible(current.row());
     if (!previous.isValid() || current.row() != previous.row() || current.column() != previous.column())
         raiseRowColChange(lastRow, lastCol);
 }

@@ -66,6 +66,14 @@ bool FormRegistry::hasName(const QString& name)
     return namedForm(name) != nullptr;
 }
 
+QStringList FormRegistry::names()
+{
+    QStringList out;
+    for (const NamedForm& n : namedForms())
+        out << n.name;
+    return out;
+}
+
 Form* FormRegistry::getByName(const QString& name)
 {
     const NamedForm* n = namedForm(name);

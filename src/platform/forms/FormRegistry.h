@@ -3,6 +3,7 @@
 #include "platform/forms/Form.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     using Loader = Form& (*)(FormRegistry&);
     static void registerName(const char* name, std::type_index type, Loader loader);
     static bool hasName(const QString& name);
+    // Every window name of this build, in the order the names were given.
+    static QStringList names();
     // The named window, loaded as get<T>() loads; nullptr when no window has that name.
     Form* getByName(const QString& name);
     // The named window when it is loaded; never loads.

@@ -233,6 +233,22 @@ TEST_F(DBGridTest, OnlyACutValueShowsWholeInATip)
     EXPECT_FALSE(dbg.model()->index(0, 1).data(Qt::ToolTipRole).isValid());
 }
 
+// Keys typed into the grid find a row by its first characters in the current column (the view's keyboard
+// search): the grid shows the row found, also when the current column is a hidden one (the main grid's key).
+TEST_F(DBGridTest, ARowFoundByTypingIsShown)
+{
+    dbg.setFocus();
+    dbg.Columns(1).setLocked(true);
+    dbg.Columns(1).setVisible(false);
+    dbg.setCurrentIndex(dbg.model()->index(0, 1));
+    ASSERT_EQ(dbg.FirstRow(), 0);
+    QTest::keyClicks(&dbg, "2");
+    EXPECT_EQ(Data1.Recordset().AbsolutePosition(), 10000);
+    EXPECT_EQ(dbg.currentRow(), 10000);
+    EXPECT_LE(dbg.FirstRow(), 10000);
+    EXPECT_GT(dbg.FirstRow() + dbg.VisibleRows(), 10000);
+}
+
 TEST_F(DBGridTest, ScrollsToTheLastRowAndBackFollowingTheRecordset)
 {
     Data1.Recordset().MoveLast();
