@@ -49,7 +49,10 @@ private:
     QString cwd_ = QStringLiteral("/");
 };
 
-ScriptedSeam::ScriptedSeam() : printer_(printDir_.filePath(QStringLiteral("printer.pdf"))) {}
+ScriptedSeam::ScriptedSeam() : printer_(printDir_.filePath(QStringLiteral("printer.pdf")))
+{
+    printer_.standInForSystemPrinters(printDir_.filePath(QStringLiteral("printer.pdf")));
+}
 
 ScriptedSeam::~ScriptedSeam() = default;
 

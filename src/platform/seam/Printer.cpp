@@ -73,8 +73,8 @@ void Printer::begin()
     refusal_.clear();
     pdf_.reset();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!outputPdf_.isEmpty()) {
-        pdf_ = std::make_unique<filegate::Writer>(outputPdf_);
+    if (!pdfFile().isEmpty()) {
+        pdf_ = std::make_unique<filegate::Writer>(pdfFile());
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setOutputFileName(pdf_->path());
     } else if (!printerName_.isEmpty()) {
@@ -199,8 +199,8 @@ void Printer::PrintDocument(const report::Document& document)
     refusal_.clear();
     std::unique_ptr<filegate::Writer> pdf;
     QPrinter printer(QPrinter::HighResolution);
-    if (!outputPdf_.isEmpty()) {
-        pdf = std::make_unique<filegate::Writer>(outputPdf_);
+    if (!pdfFile().isEmpty()) {
+        pdf = std::make_unique<filegate::Writer>(pdfFile());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf->path());
     } else if (!printerName_.isEmpty()) {

@@ -56,6 +56,9 @@ public:
     int PageLines() const { return pageLines_; }
     // Tests: starting page n of a document fails as a printer does (0: never).
     void failAtPage(int n) { failAtPage_ = n; }
+    // Tests: every document for a system printer goes into this PDF file instead, so that no test sends a job to
+    // the printers of the machine it runs on (empty: the system printer).
+    void standInForSystemPrinters(const QString& pdf) { standIn_ = pdf; }
     // Tests: the print server refuses every document sent to a system printer, for that cause (empty: never).
     void refuseJobs(const QString& cause) { refuseJobs_ = cause; }
     // Why the print server refused the last document sent to a system printer, naming the printer and in the
@@ -99,8 +102,11 @@ private:
 
     // Asks the print server, after a document was sent to `printer`, whether it took it.
     void checkJob(const QPrinter& printer);
+    // The PDF file the document goes to; empty for a system printer.
+    QString pdfFile() const { return outputPdf_.isEmpty() ? standIn_ : outputPdf_; }
 
     QString outputPdf_;
+    QString standIn_;
     QString printerName_;
     int failAtPage_ = 0;
     QString refuseJobs_;

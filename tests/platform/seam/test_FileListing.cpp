@@ -216,6 +216,9 @@ TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
         QTemporaryDir home;
         writeFile(home.filePath(QStringLiteral("kelva.mdb-shm")), QByteArray(32768, '\0'));
         writeFile(home.filePath(QStringLiteral("noext")), "plain words\n");
+        // On a machine without printers the preview's Print names a PDF file: its dialog shows PDF files only.
+        writeFile(home.filePath(QStringLiteral("Earlier.pdf")), "%PDF-1.4\n");
+        writeFile(home.filePath(QStringLiteral("Later.pdf")), "%PDF-1.4\n");
         Watch opens(home.path(), IN_OPEN);
         ASSERT_TRUE(opens.watching());
         const QByteArray ownHome = qgetenv("HOME");

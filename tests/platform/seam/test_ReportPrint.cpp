@@ -169,12 +169,12 @@ TEST_F(ReportPrintTest, ThePreviewWindowsPrintButtonAsksTheSeam)
 }
 
 // The seam's printer dialog: the printer chosen in it is the one the program prints on afterwards. Needs two
-// printers set up on the system.
+// printers on the print server that KELVA_TEST_CUPS_SERVER names (the tests see no other).
 TEST(PrinterDialog, ThePrinterChosenInTheDialogIsTheOneKept)
 {
     const QStringList printers = platform::systemPrinterNames();
     if (printers.size() < 2)
-        GTEST_SKIP() << "two system printers are needed";
+        GTEST_SKIP() << "two printers are needed, on the print server that KELVA_TEST_CUPS_SERVER names";
     platform::QtSeam qt;
     qt.printer().setPrinterName(printers[0]);
     QTimer poll;
