@@ -131,6 +131,20 @@ std::map<QString, QString> listInFileDialog(const QString& folder, int rows)
     return types;
 }
 
+// In a report's preview, Print is pressed once the preview runs its own loop (only the first time it is seen).
+// True when the dialog is such a preview.
+bool pressPrintInPreview(QWidget& dialog, bool& pressed)
+{
+    if (!qobject_cast<QPrintPreviewDialog*>(&dialog))
+        return false;
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Print") && !pressed) {
+            pressed = true;
+            QTimer::singleShot(0, action, &QAction::trigger);
+        }
+    return true;
+}
+
 struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
@@ -225,15 +239,8 @@ TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
         qputenv("HOME", QFile::encodeName(home.path()));
         bool printClicked = false;
         cancelOnceListed(open, [&](QWidget& dialog) {
-            if (qobject_cast<QPrintPreviewDialog*>(&dialog)) {
-                // Print, once the preview runs its own loop.
-                for (QAction* action : dialog.findChildren<QAction*>())
-                    if (action->text() == QStringLiteral("Print") && !printClicked) {
-                        printClicked = true;
-                        QTimer::singleShot(0, action, &QAction::trigger);
-                    }
+            if (pressPrintInPreview(dialog, printClicked))
                 return false;
-            }
             for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
                 if (model->rowCount(model->index(home.path())) >= 2)
                     return true;
@@ -287,14 +294,8 @@ TEST(FileListing, PrintDialogsOpenNoneOfTheProgramFolderFiles)
         bool printClicked = false;
         bool browseClicked = false;
         cancelOnceListed(open, [&](QWidget& dialog) {
-            if (qobject_cast<QPrintPreviewDialog*>(&dialog)) {
-                for (QAction* action : dialog.findChildren<QAction*>())
-                    if (action->text() == QStringLiteral("Print") && !printClicked) {
-                        printClicked = true;
-                        QTimer::singleShot(0, action, &QAction::trigger);
-                    }
+            if (pressPrintInPreview(dialog, printClicked))
                 return false;
-            }
             if (qobject_cast<QPrintDialog*>(&dialog)) {
                 // The file box and its "..." are hidden for the clerk; pressed all the same, "..." lists the folder
                 // of the file named in the box.
