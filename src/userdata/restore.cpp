@@ -177,7 +177,6 @@ private:
 
     void restoreSession(const BackedUpSession& s)
     {
-        const dao::Variant& name = s.name;
         const QString& sestab = s.sestab;
         longRun.step(kStageTables);
         const QString table = freeTableName(sestab);
