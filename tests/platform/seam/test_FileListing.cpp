@@ -150,6 +150,20 @@ struct CloseDatabase {
 };
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
+// A database held open in WAL mode, as the program holds its own, with three rows in table t; null when it could
+// not be made.
+Database openInWalMode(const QString& path)
+{
+    sqlite3* opened = nullptr;
+    const bool isOpen = sqlite3_open(QFile::encodeName(path).constData(), &opened) == SQLITE_OK;
+    Database db(opened);
+    if (!isOpen ||
+        sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1), (2), (3);",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return nullptr;
+    return db;
+}
+
 long long countRows(sqlite3* db)
 {
     sqlite3_stmt* s = nullptr;
@@ -193,12 +207,8 @@ TEST(FileListing, FileDialogLeavesTheDatabaseLocksInPlace)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kelva.mdb"));
-    sqlite3* opened = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &opened), SQLITE_OK);
-    Database db(opened);
-    ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1), (2), (3);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const Database db = openInWalMode(path);
+    ASSERT_TRUE(db);
     ASSERT_EQ(countRows(db.get()), 3);
     ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-shm")));
 
@@ -258,12 +268,8 @@ TEST(FileListing, PrintDialogsOpenNoneOfTheProgramFolderFiles)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kelva.mdb"));
-    sqlite3* opened = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &opened), SQLITE_OK);
-    Database db(opened);
-    ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    const Database db = openInWalMode(path);
+    ASSERT_TRUE(db);
     writeFile(folder.filePath(QStringLiteral("kelva")),
               "\x7f"
               "ELF the program");
@@ -320,5 +326,5 @@ TEST(FileListing, PrintDialogsOpenNoneOfTheProgramFolderFiles)
     }
     printer.setOutputFile(QString());
     printer.setPdfTarget(false);
-    EXPECT_EQ(countRows(db.get()), 1);
+    EXPECT_EQ(countRows(db.get()), 3);
 }
