@@ -88,34 +88,30 @@ private:
     QMimeDatabase mimes_;
 };
 
-// Holds a dialog's provider. Made after the dialog's own children, it is deleted after them, so it outlives the
-// models that use it.
-class NameOnlyIcons : public QObject {
-public:
-    explicit NameOnlyIcons(QObject* dialog) : QObject(dialog) { setObjectName(kName); }
-    static constexpr const char* kName = "kelva_name_only_icons";
-    NameOnlyIconProvider provider;
-};
+// One provider for every dialog: it keeps nothing of a dialog, and is never deleted, so that it outlives every
+// model that may still ask it (a folder model asks from its own listing thread).
+NameOnlyIconProvider& nameOnlyIcons()
+{
+    static auto* provider = new NameOnlyIconProvider;
+    return *provider;
+}
 
-// Lets the dialog list folders by name only: the file dialog's own folder model, the file name completer of the
-// printer dialog. Called before the dialog handles any event: a model asks its provider when the listing it
-// started arrives, always in the program's own thread.
+// Lets the dialog list folders by name only: the file dialog's own folder model and every other folder model in
+// it (the printer dialog's file name completer), those the dialog makes only as it is shown included. Called
+// again as the dialog is polished and shown, and as its widgets are: a model starts listing only once the event
+// loop runs, after all of these.
 void listByNameOnly(QWidget& dialog)
 {
-    if (dialog.findChild<QObject*>(QLatin1String(NameOnlyIcons::kName), Qt::FindDirectChildrenOnly))
-        return;
-    auto* icons = new NameOnlyIcons(&dialog);
-    if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
-        files->setIconProvider(&icons->provider);
-        return;
-    }
+    // The models themselves: the file dialog's own setter also redraws its side bar, which it may not have made yet.
+    NameOnlyIconProvider& provider = nameOnlyIcons();
     for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
-        model->setIconProvider(&icons->provider);
+        if (model->iconProvider() != &provider)
+            model->setIconProvider(&provider);
 }
 
 // Every file and printer dialog of the program lists by name only, also those that Qt makes by itself inside
-// another dialog (the printer dialog's "..." opens a file dialog of its own): each is caught as it is polished,
-// before it is shown, and never a desktop's own dialog.
+// another dialog (the printer dialog's "..." opens a file dialog of its own): each is caught as it and its
+// widgets are polished and as it is shown, before it lists anything, and never a desktop's own dialog.
 class NameOnlyDialogs : public QObject {
 public:
     using QObject::QObject;
@@ -123,7 +119,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Polish)
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::ChildPolished)
             if (auto* dialog = qobject_cast<QDialog*>(watched))
                 if (qobject_cast<QFileDialog*>(dialog) || qobject_cast<QPrintDialog*>(dialog)) {
                     if (auto* files = qobject_cast<QFileDialog*>(dialog))
