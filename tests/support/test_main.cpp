@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,6 +30,12 @@ int main(int argc, char** argv)
     setenv("CUPS_SERVER", server ? server : "/nonexistent/kelva-tests/cups.sock", 1);
     unsetenv("PRINTER");
     unsetenv("LPDEST");
+    // Each test process keeps Qt's own settings apart, from the user's and from every other test process running
+    // beside it: a file dialog starts in the folder that the last one closed left in those settings, and a test
+    // that watches its folder would see the dialog of another test list it.
+    QTemporaryDir settings;
+    if (settings.isValid())
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(commitWithoutFlush));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
