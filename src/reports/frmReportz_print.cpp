@@ -110,9 +110,7 @@ void frmReportz::PrintReport()
         }
         // Cancelling the printer dialog, or the naming of the PDF file, ends the run: nothing printed, nothing more said.
         QString pdf;
-        const bool chosen =
-            platform::printsToPdf(seam()) ? !(pdf = platform::askPdfFile(seam())).isEmpty() : seam().PrinterDialog();
-        if (!chosen) {
+        if (!platform::choosePrintTarget(seam(), pdf)) {
             endRun();
             return;
         }

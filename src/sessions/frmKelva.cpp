@@ -360,21 +360,20 @@ void frmKelva::Apply()
         return;
     }
 
-    if (isCurrentSession()) {
-        // The main window follows the stored row: its panel and values now, its grid at its next activation.
-        if (!textOf(storedLocality).isEmpty() && m.Data1.hasRecordset()) {
-            const QString code = m.dbg->Columns(1).Text();
-            if (!code.isEmpty())
-                g().strCurrentCodemod = code;
-        }
-        try {
-            m.LoadSessionSettings();
-            platform::setText(m.cfadjust, db::sqlNumber(adjust) + QStringLiteral(" %"));
-            m.RequestReload(1);
-            m.FollowSessionLocality();
-        } catch (const dao::Error& e) {
-            seam().MsgBox(e.description, vbOKOnly);
-        }
+    // The row written is the main window's current one, which follows the stored row: its panel and values now,
+    // its grid at its next activation.
+    if (!textOf(storedLocality).isEmpty() && m.Data1.hasRecordset()) {
+        const QString code = m.dbg->Columns(1).Text();
+        if (!code.isEmpty())
+            g().strCurrentCodemod = code;
+    }
+    try {
+        m.LoadSessionSettings();
+        platform::setText(m.cfadjust, db::sqlNumber(adjust) + QStringLiteral(" %"));
+        m.RequestReload(1);
+        m.FollowSessionLocality();
+    } catch (const dao::Error& e) {
+        seam().MsgBox(e.description, vbOKOnly);
     }
     Hide();
     m.update();

@@ -14,10 +14,9 @@ class Progress;
 // DATA0000 holds now, on which the backed-up tags, schedules, frequencies and user fields are laid; its
 // SESSIONS row takes the "Default" row's fee and layout settings with the backed-up names and ZIP code, and
 // the session's own locality with this year's GPCIs of it (the "Default" row's where this year's data does
-// not hold it). A
-// backed-up first session (table DATA0001, or one restored from it) takes the place of the database's own
-// first session, whose row and table go. The whole restore is one transaction: a failure leaves the
-// database as it was.
+// not hold it). A backed-up first session (table DATA0001, or one restored from it) takes the place of the
+// database's own first session, whose row and table go. The whole restore is one transaction: a failure
+// leaves the database as it was.
 namespace restore {
 
 inline const QString kStageNoBackup = QStringLiteral("Could not find backup information.");

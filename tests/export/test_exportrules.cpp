@@ -1,5 +1,6 @@
 #include "export/rules/exportrules.h"
 
+#include "platform/files/filegate.h"
 #include "support/SeamTest.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
     };
     for (const Case& c : {Case{"abandoned", false, "old"}, Case{"committed", true, "new"}}) {
         {
-            exportrules::StagedFile staged(target);
+            filegate::Writer staged(target);
             EXPECT_EQ(QFileInfo(staged.path()).absolutePath(), QFileInfo(target).absolutePath()) << c.name;
             EXPECT_TRUE(staged.path().endsWith(".dbf")) << c.name;
             EXPECT_NE(staged.path(), target);
@@ -99,12 +100,12 @@ TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
     // Without a file of the target's name, what an abandoned write reached takes the name.
     const QString fresh = dir.filePath("fresh.csv");
     {
-        exportrules::StagedFile staged(fresh);
+        filegate::Writer staged(fresh);
         put(staged.path(), "partial");
     }
     EXPECT_EQ(read(fresh), "partial");
     // Nothing written: commit fails and the target stays.
-    exportrules::StagedFile empty(target);
+    filegate::Writer empty(target);
     EXPECT_THROW(empty.commit(), dao::Error);
     EXPECT_EQ(read(target), "new");
     // A database's journal left beside the old file goes with it.
@@ -112,7 +113,7 @@ TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
     put(mdb, "old");
     put(mdb + "-journal", "stale");
     {
-        exportrules::StagedFile staged(mdb);
+        filegate::Writer staged(mdb);
         put(staged.path(), "db");
         staged.commit();
     }

@@ -45,6 +45,21 @@ std::vector<const Item*> itemsOf(const Document& doc, const QString& prefix)
     return out;
 }
 
+// The texts of those items in order, and the bottom of the deepest of them.
+struct ItemTexts {
+    QStringList texts;
+    double bottom = 0;
+};
+ItemTexts bandOf(const Document& doc, const QString& prefix)
+{
+    ItemTexts band;
+    for (const Item* i : itemsOf(doc, prefix)) {
+        band.texts << i->text;
+        band.bottom = std::max(band.bottom, i->rect.bottom());
+    }
+    return band;
+}
+
 class AnalysisPrintTest : public AnalysisFixture {
 protected:
     void print(int option)
@@ -269,16 +284,11 @@ TEST_F(FamilyReportTest, HeadingsShowWholeAboveTheRows)
         const auto doc = printView(c.view, c.view == 4 ? "CA" : "AL");
         ASSERT_TRUE(doc);
         EXPECT_EQ(doc->cutTexts(0), QStringList());
-        QStringList headings;
-        double deepest = 0;
-        for (const Item* h : itemsOf(*doc, "Head")) {
-            headings << h->text;
-            deepest = std::max(deepest, h->rect.bottom());
-        }
-        EXPECT_EQ(headings, c.headings);
+        const ItemTexts headings = bandOf(*doc, "Head");
+        EXPECT_EQ(headings.texts, c.headings);
         const auto fields = itemsOf(*doc, "Field");
         ASSERT_FALSE(fields.empty());
-        EXPECT_GE(fields.front()->rect.top(), deepest);
+        EXPECT_GE(fields.front()->rect.top(), headings.bottom);
     }
 }
 
@@ -402,26 +412,17 @@ TEST_F(FamilyReportTest, CrosswalkOfOneCode)
     reports::showCrosswalkReport("J9999");
     doc = seam.reports().back();
     EXPECT_EQ(doc->cutTexts(0), QStringList());
-    QStringList values;
-    double rowBottom = 0;
-    for (const Item* v : itemsOf(*doc, "Field")) {
-        values << v->text;
-        rowBottom = std::max(rowBottom, v->rect.bottom());
-    }
-    EXPECT_EQ(values, QStringList({"J9999", "Sample drug with a long short descriptor, 10 MG",
-                                   "10 MG per vial of solution", "Sample Labeler Company Incorporated 12",
-                                   "21360-0001-30", "SAMPLEDRUGNAMEOFONEWORD 0476", "50.5", "25", "12500", "500.125"}));
-    QStringList headings;
-    double deepest = 0;
-    for (const Item* h : itemsOf(*doc, "Head")) {
-        headings << h->text;
-        deepest = std::max(deepest, h->rect.bottom());
-    }
-    EXPECT_EQ(headings,
+    const ItemTexts values = bandOf(*doc, "Field");
+    EXPECT_EQ(values.texts,
+              QStringList({"J9999", "Sample drug with a long short descriptor, 10 MG", "10 MG per vial of solution",
+                           "Sample Labeler Company Incorporated 12", "21360-0001-30", "SAMPLEDRUGNAMEOFONEWORD 0476",
+                           "50.5", "25", "12500", "500.125"}));
+    const ItemTexts headings = bandOf(*doc, "Head");
+    EXPECT_EQ(headings.texts,
               QStringList({"HCPCS Code", "Short Descriptor", "Code Dosage Descriptor", "Labeler Name",
                            "11-Digit National Drug Code (NDC)", "Drug Name", "Package Size", "Package Quantity",
                            "Billable Units Per Package", "Billable Units Per 11-Digit NDC"}));
-    EXPECT_GE(itemsOf(*doc, "Field").front()->rect.top(), deepest);
+    EXPECT_GE(itemsOf(*doc, "Field").front()->rect.top(), headings.bottom);
 
     // Three rows: each as high as its deepest value, none with an empty line.
     reports::showCrosswalkReport("90476");

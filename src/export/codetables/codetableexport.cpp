@@ -6,6 +6,7 @@
 #include "db/sqltext.h"
 #include "export/rules/csvlayout.h"
 #include "export/rules/exportrules.h"
+#include "platform/files/filegate.h"
 #include "platform/dao/Transaction.h"
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/Form.h"
@@ -295,7 +296,7 @@ public:
     void go()
     {
         // Outlives the failure path, which gives the unfinished file up before the user reads why.
-        std::optional<exportrules::StagedFile> staged;
+        std::optional<filegate::Writer> staged;
         try {
             const exportrules::Parms parms = exportrules::readParms(g().MainDb);
             const exportrules::Target target = exportrules::chooseTarget(

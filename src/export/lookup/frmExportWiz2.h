@@ -2,6 +2,7 @@
 
 #include "export/national/physiciantable.h"
 #include "export/rules/exportrules.h"
+#include "platform/files/filegate.h"
 #include "platform/dao/Database.h"
 #include "platform/forms/Form.h"
 
@@ -59,7 +60,7 @@ private:
     dao::Database LookupMainDb;  // the run's own connection to the main database
     bool auxOpened_ = false;     // AuxDb holds the lookup file of this run
     // The run's file, written beside the lookup file and put in its place when the run completes.
-    std::optional<exportrules::StagedFile> staged_;
+    std::optional<filegate::Writer> staged_;
     physician::Inputs in_;
     std::vector<physician::Locality> locations_;  // LOCATION as the current half read it
     int pointer_ = 0;

@@ -3,6 +3,7 @@
 #include "export/national/familytables.h"
 #include "export/national/physiciantable.h"
 #include "export/rules/exportrules.h"
+#include "platform/files/filegate.h"
 #include "platform/dao/Database.h"
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/Form.h"
@@ -89,7 +90,7 @@ private:
     // The export number read by the accepted prompt: stored advanced once a run with that target completes.
     std::optional<qint64> count_;
     // The run's file, written beside the target and put in its place when the run completes.
-    std::optional<exportrules::StagedFile> staged_;
+    std::optional<filegate::Writer> staged_;
     int pointer_ = 0;
     bool running_ = false;
 };

@@ -5,6 +5,7 @@
 #include "export/maininputs.h"
 #include "export/rules/exportquery.h"
 #include "export/rules/exportrules.h"
+#include "platform/files/filegate.h"
 #include "export/session/frmExportInfo.h"
 #include "main/frmMain.h"
 #include "platform/controls/twips.h"
@@ -133,7 +134,7 @@ void frmPredefinedExport::Continue()
     run.step(exportrules::kNoExport);
     // Outlives the failure path, which writes out what the data control still holds before the unfinished
     // file is taken away.
-    std::optional<exportrules::StagedFile> staged;
+    std::optional<filegate::Writer> staged;
     try {
         const exportrules::Target target =
             exportrules::chooseTarget(kFilter, folder, exportrules::proposedName(parms.exportCnt));
@@ -271,7 +272,7 @@ void frmPredefinedExport::CommonEnd(platform::LongRun& run, qint64 exportCnt)
 }
 
 // This export names the step before the error's own description.
-void frmPredefinedExport::Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged)
+void frmPredefinedExport::Failure(platform::LongRun& run, const dao::Error& e, filegate::Writer* staged)
 {
     // What was appended before the failure is written out; a file that cannot take it keeps what it had.
     platform::resumeNext([this] { ReleaseTarget(); });

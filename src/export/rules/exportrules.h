@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/dao/Database.h"
-#include "platform/files/filegate.h"
 
 #include <QString>
 
@@ -84,9 +83,6 @@ Target chooseTarget(const QString& filter, const QString& folder, const QString&
 // Copies a template of the program folder onto the target, replacing a file that is there; the copy is
 // writable. 3024 when the template is missing, otherwise dao::writeError's when the target cannot be written.
 void copyTemplate(const QString& templatePath, const QString& target);
-
-// The exports' files are written through the one writer of the files a clerk names (filegate.h).
-using StagedFile = filegate::Writer;
 
 // The count after n: above 2000 it restarts at 1000, then one is added (1234 -> 1235, 2001 -> 1001).
 qint64 nextCount(qint64 n);

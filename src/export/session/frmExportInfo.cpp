@@ -6,6 +6,7 @@
 #include "export/maininputs.h"
 #include "export/rules/exportquery.h"
 #include "export/rules/exportrules.h"
+#include "platform/files/filegate.h"
 #include "export/session/tableexport.h"
 #include "export/session/tablefields.h"
 #include "export/windowbuttons.h"
@@ -210,7 +211,7 @@ void frmExportInfo::Continue()
     run.step(exportrules::kNoExport);
     // Declared before the failure path: what the data control still holds is written out there, and only then
     // is the unfinished file taken away.
-    std::optional<exportrules::StagedFile> staged;
+    std::optional<filegate::Writer> staged;
     try {
         const exportrules::Target target = exportrules::chooseTarget(
             Option2(1)->isChecked() ? kCsvFilter : kAllFilter, folder, exportrules::proposedName(parms.exportCnt));
@@ -390,7 +391,7 @@ void frmExportInfo::ExportDisplayedColumns(const QString& path, platform::LongRu
 // The written file released from the data control, its schedule columns named, and put in the chosen file's
 // place. False when the naming failed: it has said so, and the file is abandoned (a file of the chosen name
 // stays as it was).
-bool frmExportInfo::FinishFile(exportrules::StagedFile& staged, bool accessTarget)
+bool frmExportInfo::FinishFile(filegate::Writer& staged, bool accessTarget)
 {
     predefined::releaseDataControl(data1_);
     // The schedule names go on by the file's type, not by ".mdb" anywhere in its path.
@@ -418,7 +419,7 @@ void frmExportInfo::CommonEnd(platform::LongRun& run, bool success)
 }
 
 // This export names the step before the error's own description.
-void frmExportInfo::Failure(platform::LongRun& run, const dao::Error& e, exportrules::StagedFile* staged)
+void frmExportInfo::Failure(platform::LongRun& run, const dao::Error& e, filegate::Writer* staged)
 {
     // What was appended before the failure is written out; a file that cannot take it keeps what it had.
     platform::resumeNext([this] { predefined::releaseDataControl(data1_); });

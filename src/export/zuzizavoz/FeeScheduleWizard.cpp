@@ -166,7 +166,7 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
     run.step(exportrules::kNoExport);
     // Outlives the failure path, which writes out what the data control holds before the unfinished sheet is
     // taken away.
-    std::optional<exportrules::StagedFile> staged;
+    std::optional<filegate::Writer> staged;
     try {
         dia.CancelError = true;
         dia.Filter = kSheetFilter;
@@ -296,7 +296,6 @@ int FeeScheduleWizard::Prompt_File()
             }
         }
         // One of the program's own files: the window stays open for another name, and the number is not spent.
-        wltFile_.reset();
         wltFile_ = std::make_unique<filegate::Writer>(dia.FileName);
         chosenPath = dia.FileName;
         exportrules::advanceCount(g().MainDb, parms.exportCnt);

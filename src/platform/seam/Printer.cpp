@@ -70,16 +70,9 @@ void Printer::begin()
 {
     if (painter_ && painter_->isActive())
         return;
-    refusal_.clear();
     pdf_.reset();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!pdfFile().isEmpty()) {
-        pdf_ = std::make_unique<filegate::Writer>(pdfFile());
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(pdf_->path());
-    } else if (!printerName_.isEmpty()) {
-        printer_->setPrinterName(printerName_);
-    }
+    pdf_ = direct(*printer_);
     printer_->setPageSize(QPageSize(QPageSize::Letter));
     printer_->setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     printer_->setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -196,22 +189,28 @@ void Printer::EndDoc()
 
 void Printer::PrintDocument(const report::Document& document)
 {
-    refusal_.clear();
-    std::unique_ptr<filegate::Writer> pdf;
     QPrinter printer(QPrinter::HighResolution);
-    if (!pdfFile().isEmpty()) {
-        pdf = std::make_unique<filegate::Writer>(pdfFile());
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf->path());
-    } else if (!printerName_.isEmpty()) {
-        printer.setPrinterName(printerName_);
-    }
+    const std::unique_ptr<filegate::Writer> pdf = direct(printer);
     if (failAtPage_ == 1)
         printerError();
     document.print(printer);
     checkJob(printer);
     if (pdf)
         pdf->commit();
+}
+
+std::unique_ptr<filegate::Writer> Printer::direct(QPrinter& printer)
+{
+    refusal_.clear();
+    if (pdfFile().isEmpty()) {
+        if (!printerName_.isEmpty())
+            printer.setPrinterName(printerName_);
+        return nullptr;
+    }
+    auto pdf = std::make_unique<filegate::Writer>(pdfFile());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf->path());
+    return pdf;
 }
 
 void Printer::checkJob(const QPrinter& printer)

@@ -100,6 +100,9 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
+    // Points `printer` at the system printer the text goes to, or at a new PDF file written beside the file named:
+    // the writer that puts it in that file's place (null for a system printer).
+    std::unique_ptr<filegate::Writer> direct(QPrinter& printer);
     // Asks the print server, after a document was sent to `printer`, whether it took it.
     void checkJob(const QPrinter& printer);
     // The PDF file the document goes to; empty for a system printer.

@@ -143,6 +143,11 @@ void listDialogsByNameOnly()
     qApp->installEventFilter(installed);
 }
 
+QtSeam::QtSeam()
+{
+    listDialogsByNameOnly();
+}
+
 QWidget* dialogParent()
 {
     if (QWidget* active = QApplication::activeWindow())
@@ -271,7 +276,6 @@ QStringList qtNameFilters(const QString& filter)
 
 bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
-    listDialogsByNameOnly();
     const QString before = QDir::currentPath();
     QFileDialog dialog(dialogParent(), state.DialogTitle);
     // Always Qt's own dialog: a desktop's dialog (GTK's) runs inside the program and reads the files it lists.
@@ -303,7 +307,6 @@ bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
 
 bool QtSeam::PrinterDialog()
 {
-    listDialogsByNameOnly();
     QPrinter printer;
     if (!printer_.PrinterName().isEmpty())
         printer.setPrinterName(printer_.PrinterName());
@@ -378,7 +381,6 @@ std::map<QString, QPointer<ReportPreview>>& openPreviews()
 
 void QtSeam::PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
 {
-    listDialogsByNameOnly();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(QPageSize::Letter));
     auto* preview = new ReportPreview(std::move(printer), std::move(document), dialogParent());

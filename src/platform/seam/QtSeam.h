@@ -11,6 +11,8 @@ namespace platform {
 // The seam of the program: Qt's dialogs, QPrinter, the desktop's applications, libcurl for FTP.
 class QtSeam : public Seam {
 public:
+    // Every file and printer dialog lists by name only from here on (listDialogsByNameOnly).
+    QtSeam();
     int MsgBox(const QString& prompt, int buttons, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     bool FileDialog(FileDialogKind kind, FileDialogState& state) override;
@@ -41,7 +43,7 @@ void fitTitle(QMessageBox& box);
 void showColumnsWhole(QFileDialog& dialog);
 
 // Makes every file and printer dialog the program shows, Qt's own included, list folders by name only, opening
-// none of the files it lists (installed once, with the first dialog of the seam).
+// none of the files it lists (installed once, when the seam is made).
 void listDialogsByNameOnly();
 
 // The window that owns a dialog of the seam: the active window, else the modal one, else the shown main window.

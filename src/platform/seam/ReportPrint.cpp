@@ -51,24 +51,31 @@ QString askPdfFile(Seam& s)
     }
 }
 
+bool choosePrintTarget(Seam& s, QString& pdf)
+{
+    pdf.clear();
+    if (!printsToPdf(s))
+        return s.PrinterDialog();
+    pdf = askPdfFile(s);
+    return !pdf.isEmpty();
+}
+
 bool printPreviewedReport(Seam& s, const report::Document& document)
 {
     Printer& printer = s.printer();
     try {
-        if (printsToPdf(s)) {
-            const QString file = askPdfFile(s);
-            if (file.isEmpty())
-                return false;
-            if (!document.writePdf(file)) {
-                s.MsgBox(QStringLiteral("The report could not be written to %1.").arg(QDir::toNativeSeparators(file)),
-                         vbOKOnly + vbExclamation);
-                return false;
-            }
+        QString pdf;
+        if (!choosePrintTarget(s, pdf))
+            return false;
+        if (pdf.isEmpty()) {
+            printer.PrintDocument(document);
             return true;
         }
-        if (!s.PrinterDialog())
+        if (!document.writePdf(pdf)) {
+            s.MsgBox(QStringLiteral("The report could not be written to %1.").arg(QDir::toNativeSeparators(pdf)),
+                     vbOKOnly + vbExclamation);
             return false;
-        printer.PrintDocument(document);
+        }
         return true;
     } catch (const dao::Error& e) {
         const QString refusal = printer.JobRefusal();

@@ -25,6 +25,10 @@ bool printsToPdf(Seam& s);
 // file may be written at all is the writer's to say when it writes.
 QString askPdfFile(Seam& s);
 
+// Asks where a report prints, as every print of the program does: the PDF file (askPdfFile) when prints go to
+// one, else the seam's printer dialog. False when the clerk cancelled; `pdf` is the PDF file, empty for a printer.
+bool choosePrintTarget(Seam& s, QString& pdf);
+
 // Print in a report's preview: the printer dialog of the seam and the printer the clerk chose there, or a PDF
 // file named as above and written through the program's writer of the clerk's files. A failure (a refused file,
 // a printer or print server that refuses the report) is told in a message box. True when the report was
