@@ -40,9 +40,7 @@ QString printedMessage(int pages, const QString& pdf)
     return text;
 }
 
-// The characters of the report's widest line. Every text of a line starts at its column, or at that column of
-// the next line when the text before it runs past: a line reaches as far as its texts do, headings and values
-// wider than their columns included, blanks after them not.
+// The last character column a text printed from column `start` reaches; blanks after it do not count.
 int reach(int start, const QString& text)
 {
     qsizetype end = text.size();
@@ -51,6 +49,9 @@ int reach(int start, const QString& text)
     return end == 0 ? 0 : start - 1 + static_cast<int>(end);
 }
 
+// The characters of the report's widest line. Every text of a line starts at its column, or at that column of
+// the next line when the text before it runs past: a line reaches as far as its texts do, headings and values
+// wider than their columns included.
 int widestLine(dao::Recordset& rs, const std::vector<int>& items, int descWidth, int columns, int pages)
 {
     std::vector<int> starts;
@@ -59,8 +60,9 @@ int widestLine(dao::Recordset& rs, const std::vector<int>& items, int descWidth,
         starts.push_back(position);
         position += (item == 1 ? descWidth : reports::reportColumn(item).width) + reports::kColumnGap;
     }
-    int widest = qMax(reports::kReportTitle.size(), reports::kReportNotice.size());
-    widest = qMax(widest, reports::pageNumberIndent(columns) + 5 + static_cast<int>(QString::number(pages).size()));
+    int widest = reach(1, reports::kReportTitle);
+    widest = qMax(widest, reach(1, reports::kReportNotice));
+    widest = qMax(widest, reach(reports::pageNumberIndent(columns) + 1, QStringLiteral("Page %1").arg(pages)));
     for (std::size_t k = 0; k < items.size(); ++k) {
         for (const char* heading : reports::reportColumn(items[k]).heading)
             widest = qMax(widest, reach(starts[k], QString::fromLatin1(heading)));
