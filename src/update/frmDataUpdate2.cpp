@@ -412,26 +412,26 @@ void frmDataUpdate2::takeChosenFile()
     if (QFileInfo::exists(target) && QFileInfo(chosen).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return;
     releaseData5();
-    const QString part = target + QStringLiteral(".copy");
-    QFile::remove(part);
     const dao::Error notCopied(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
+    // The copy takes the update file's place only once it is whole: whatever befalls it, the old one stays.
+    filegate::Writer copy(target);
     {
         // Read through the one reader of chosen files: the program's own working files are refused unopened.
         QFile from(chosen);
-        QFile to(part);
-        if (!filegate::openForReading(from) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw notCopied;
-        while (!from.atEnd()) {
+        QFile to(copy.path());
+        bool copied = filegate::openForReading(from) && to.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        while (copied && !from.atEnd()) {
             const QByteArray block = from.read(1 << 20);
-            if (block.isEmpty() || to.write(block) != block.size())
-                throw notCopied;
+            copied = !block.isEmpty() && to.write(block) == block.size();
         }
-        if (!to.flush() || to.error() != QFileDevice::NoError)
+        copied = copied && to.flush() && to.error() == QFileDevice::NoError;
+        if (!copied) {
+            // Part of an update file is none: it never takes the update file's name.
+            to.remove();
             throw notCopied;
+        }
     }
-    QFile::remove(target);
-    if (!QFile::rename(part, target))
-        throw dao::Error(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
+    copy.commit();
 }
 
 void frmDataUpdate2::Command3_Click(int Index)

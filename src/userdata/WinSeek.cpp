@@ -6,6 +6,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
+#include "platform/files/ownfiles.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "userdata/prioryear.h"
@@ -395,8 +396,9 @@ void WinSeek::SelectPriorDatabase()
             dia.CancelError = true;
             dia.ShowOpen();
             run.step(prioryear::kStageUnknown);
-            // Compared exactly: the same file under another spelling is an earlier year's to this check.
-            if (dia.FileName == programFolder() + QStringLiteral("/kelva.mdb")) {
+            // Known by the file itself: the running database under another spelling or through a link would be
+            // listed as a prior year's, and a hard link opened a second time beside it.
+            if (ownfiles::isRunningDatabase(dia.FileName)) {
                 seam().MsgBox(prioryear::kOwnDatabase, vbOKOnly);
                 continue;
             }

@@ -308,6 +308,7 @@ struct ReadPath {
     const char* name;
     const char* linkName;
     std::function<void(const QString&)> read;
+    bool namesItsFile = false;  // reads a table of a folder under the table's own name, not any name given
 };
 const ReadPath kReadPaths[] = {
     {"CommaDelimitedImport", "fees.csv",
@@ -324,15 +325,17 @@ const ReadPath kReadPaths[] = {
     {"DBaseDriver", "fees.dbf",
      [](const QString& path) {
          jet::DriverTable::open(jet::Driver::DBase, QFileInfo(path).absolutePath() + "/", "fees");
-     }},
+     },
+     true},
     {"TextDriver", "fees.csv",
      [](const QString& path) {
          jet::DriverTable::open(jet::Driver::Text, QFileInfo(path).absolutePath() + "/", "fees#csv");
-     }},
+     },
+     true},
 };
 
 // Each reader refuses the main database and the files the program holds, reached through a link (symbolic or
-// hard) under a name it reads, before anything opens them.
+// hard) under a name it reads or named as the main database itself, before anything opens them.
 TEST_F(OwnFilesTest, EveryReaderRefusesTheMainDatabaseAndItsWorkingFilesUnopened)
 {
     touch(programFile("kelva.mdb-wal"));
@@ -342,27 +345,31 @@ TEST_F(OwnFilesTest, EveryReaderRefusesTheMainDatabaseAndItsWorkingFilesUnopened
     ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(program.path()).constData(), IN_OPEN), 0);
     for (const ReadPath& reader : kReadPaths)
         for (const QString own : {"kelva.mdb", "kelva.mdb-wal", ".kelva.lock"})
-            for (const bool hard : {false, true}) {
-                QDir(other.path()).removeRecursively();
-                QDir().mkpath(other.path());
-                const QString link = otherFile(reader.linkName);
-                if (hard)
-                    ASSERT_EQ(
-                        ::link(QFile::encodeName(programFile(own)).constData(), QFile::encodeName(link).constData()),
-                        0);
-                else
-                    symlink(programFile(own), link);
-                SCOPED_TRACE(std::string(reader.name) + " " + own.toStdString() + (hard ? " hard" : " symbolic"));
-                try {
-                    reader.read(link);
-                    ADD_FAILURE() << "read";
-                } catch (const dao::Error& e) {
-                    EXPECT_TRUE(filegate::isRefusal(e)) << qPrintable(e.description);
-                    EXPECT_EQ(e.description, ownfiles::sourceRefusal(link));
+            for (const bool hard : {false, true})
+                for (const QString linkName : {QString(reader.linkName), QString("kelva.mdb")}) {
+                    if (reader.namesItsFile && linkName != reader.linkName)
+                        continue;
+                    QDir(other.path()).removeRecursively();
+                    QDir().mkpath(other.path());
+                    const QString link = otherFile(linkName);
+                    if (hard)
+                        ASSERT_EQ(::link(QFile::encodeName(programFile(own)).constData(),
+                                         QFile::encodeName(link).constData()),
+                                  0);
+                    else
+                        symlink(programFile(own), link);
+                    SCOPED_TRACE(std::string(reader.name) + " " + own.toStdString() + (hard ? " hard " : " symbolic ") +
+                                 linkName.toStdString());
+                    try {
+                        reader.read(link);
+                        ADD_FAILURE() << "read";
+                    } catch (const dao::Error& e) {
+                        EXPECT_TRUE(filegate::isRefusal(e)) << qPrintable(e.description);
+                        EXPECT_EQ(e.description, ownfiles::sourceRefusal(link));
+                    }
+                    EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                              QStringList{linkName});
                 }
-                EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                          QStringList{reader.linkName});
-            }
     char events[4096];
     EXPECT_LE(::read(watch, events, sizeof events), 0) << "a file of the program folder was opened";
     ::close(watch);

@@ -5,6 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <QTemporaryDir>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace updatetest;
 
@@ -288,6 +292,47 @@ TEST_F(WizardTest, AFileChosenElsewhereIsCopiedIntoTheProgramFolderAndApplied)
     EXPECT_TRUE(programEnded());
     EXPECT_EQ(sourceRowsAt(programFile(update::kUpdateFileName), "dme1"), sourceRowsAt(chosen, "dme1"));
     EXPECT_EQ(rows("DME"), sourceRowsAt(chosen, "dme1"));
+}
+
+// The copy takes the place of an update file already there only once it is whole: the old one is never removed
+// first, so that no moment leaves the program folder without an update file, and nothing else is left there.
+TEST_F(WizardTest, TheCopyReplacesTheOldUpdateFileWithoutRemovingItFirst)
+{
+    const QString target = programFile(update::kUpdateFileName);
+    writeUpdateDatabase(target, fullUpdate(QDateTime(QDate(2013, 6, 30), QTime())));
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath("update2014.mdb");
+    writeUpdateDatabase(chosen, fullUpdate(QDateTime(QDate(2014, 6, 30), QTime())));
+    const QStringList before = QDir(programFile(".")).entryList(QDir::Files | QDir::Hidden);
+    seam.ftpUnreachable();
+    frmDataUpdate2& w = wizard();
+    seam.answerMsgBox(vbNo);  // not the file that is there: on to the download, which finds no server
+    w.btnNext_Click();
+    ASSERT_EQ(page(w), "second");
+    seam.answerFileDialog(chosen);
+    w.Command2_Click();
+    seam.expectMsgBox(kPreparation, vbOKOnly);
+    seam.expectMsgBox(kCompletion, vbOKOnly);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(programFile(".")).constData(), IN_DELETE | IN_MOVED_FROM), 0);
+    w.Command3_Click(0);
+    QStringList gone;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len > 0)
+                gone << QString::fromLocal8Bit(e->name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_FALSE(gone.contains(update::kUpdateFileName)) << qPrintable(gone.join(", "));
+    EXPECT_TRUE(programEnded());
+    EXPECT_EQ(sourceRowsAt(target, "dme1"), sourceRowsAt(chosen, "dme1"));
+    // No copy left beside it: the databases that were there, and the journals of those open.
+    for (const QString& name : QDir(programFile(".")).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(before.contains(name.section('-', 0, 0))) << qPrintable(name);
 }
 
 TEST(StatusLine, DatesReadAsMonthDayYearWhateverTheLocale)

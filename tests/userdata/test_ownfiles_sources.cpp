@@ -4,7 +4,9 @@
 #include "update/frmDataUpdate2.h"
 #include "userdata/WinSeek.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <functional>
 #include <sys/inotify.h>
@@ -86,9 +88,15 @@ protected:
         for (int i = 0; i < c.messagesOnCancel; ++i)
             seam.answerMsgBox(vbOK);
 
+        // The program folder and the folder of the file chosen: a hard link is opened under its own name.
+        const QString chosenFolder = QFileInfo(path).absolutePath();
+        const QString chosenName = QFileInfo(path).fileName();
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN), 0);
+        const bool elsewhere = chosenFolder != QFileInfo(folder.path()).absoluteFilePath();
+        if (elsewhere)
+            ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(chosenFolder).constData(), IN_OPEN), 0);
         c.run();
         QSet<QString> opened;
         alignas(inotify_event) char events[8192];
@@ -105,6 +113,12 @@ protected:
         EXPECT_EQ(seam.calls("FileOpen").size(), dialogs + 2) << qPrintable(path);
         for (const QString& name : kWorkingNames + QStringList{"kelva.mdb"})
             EXPECT_FALSE(opened.contains(name)) << qPrintable(name + " opened for " + path);
+        if (elsewhere) {
+            EXPECT_FALSE(opened.contains(chosenName)) << qPrintable(path + " opened");
+            // No journal of a second connection beside the name chosen.
+            for (const char* journal : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(QFileInfo::exists(path + journal)) << qPrintable(path + journal);
+        }
         EXPECT_EQ(sessionRows(), rows) << qPrintable(path);
         EXPECT_NE(forms().loadedByName(c.window), nullptr) << qPrintable(path);
         EXPECT_EQ(platform::busyCount(), 0) << qPrintable(path);
@@ -131,6 +145,18 @@ TEST_P(WorkingFilesAsSources, AreRefusedBeforeAnythingOpensThem)
     const QString hard = path(QString("hard-") + c.linkName);
     ASSERT_EQ(::link(QFile::encodeName(folder.file("kelva.mdb")).constData(), QFile::encodeName(hard).constData()), 0);
     refuses(hard, workingFileMessage(hard));
+    // Named as the main database, in another folder: a symbolic and a hard link, in any letter case.
+    QDir(path("other")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    const QString symbolic = path("other/kelva.mdb");
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(folder.file("kelva.mdb")).constData(), QFile::encodeName(symbolic).constData()), 0);
+    refuses(symbolic, workingFileMessage(symbolic));
+    ASSERT_TRUE(QFile::remove(symbolic));
+    const QString hardNamed = path("other/KELVA.MDB");
+    ASSERT_EQ(::link(QFile::encodeName(folder.file("kelva.mdb")).constData(), QFile::encodeName(hardNamed).constData()),
+              0);
+    refuses(hardNamed, workingFileMessage(hardNamed));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, WorkingFilesAsSources, ::testing::ValuesIn(kCommands),

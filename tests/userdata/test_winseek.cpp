@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -285,16 +286,23 @@ TEST_F(CarryOverTest, DialogStartsInThePriorFolderOfTheHomeFolderWhenItHoldsAMai
     EXPECT_EQ(prioryear::initialFolder(home.path(), "/prog"), QDir(home.path()).filePath("KELVA Morvex 2014"));
 }
 
-TEST_F(CarryOverTest, OwnDatabaseIsRefusedByItsExactNameOnly)
+// The running database is known by the file itself: under any spelling of its name, its folder reached through a
+// link too, it is refused and nothing of it is listed; a prior year's kelva.mdb elsewhere is still taken.
+TEST_F(CarryOverTest, OwnDatabaseIsRefusedUnderAnySpelling)
 {
+    const QString linked = QDir(prior.path()).filePath("linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.path()).constData(), QFile::encodeName(linked).constData()), 0);
     WinSeek& w = load<WinSeek>();
     seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
-    seam.answerFileDialog(folder.path() + "/kelva.mdb");
-    seam.expectMsgBox(prioryear::kOwnDatabase, vbOKOnly);
-    seam.answerFileDialog(folder.path() + "/./kelva.mdb");
+    for (const QString& own : {folder.path() + "/kelva.mdb", folder.path() + "/./kelva.mdb", linked + "/kelva.mdb",
+                               linked + "/../linked/kelva.mdb"}) {
+        seam.answerFileDialog(own);
+        seam.expectMsgBox(prioryear::kOwnDatabase, vbOKOnly);
+    }
+    seam.answerFileDialog(priorFile);
     w.btn_Click(2);
-    EXPECT_EQ(seam.calls("FileOpen").size(), 2u);
-    EXPECT_EQ(items(w.List1), QStringList({"Current"}));
+    EXPECT_EQ(seam.calls("FileOpen").size(), 5u);
+    EXPECT_EQ(items(w.List1), QStringList({"Last year", "Empty"}));
 }
 
 TEST_F(CarryOverTest, CancelledDialogShowsTheStageAndTheCancel)

@@ -12,7 +12,7 @@ namespace dao {
 struct Connection {
     sqlite3* db = nullptr;
     QString path;  // as opened
-    QString key;   // canonical path: one connection per file
+    QString key;   // device and inode: one connection per file, whatever its name
     bool readOnly = false;
     QByteArray passwordHash;  // recorded in the file; empty when none
     int depth = 0;            // transaction nesting

@@ -5,6 +5,7 @@
 #include "jetfunctions.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace dao {
@@ -782,6 +784,16 @@ void useWal(Connection& c)
         exec(c.db, "PRAGMA journal_mode=WAL");
 }
 
+// A file is known by its device and inode, whatever name reaches it: a link, a hard link, another spelling.
+// Asked with stat(), which opens nothing. An open file's inode is not given to another while it is open.
+QString fileKey(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QFileInfo(path).canonicalFilePath();
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
 void registerConnection(const std::shared_ptr<Connection>& c)
 {
     std::lock_guard lock(gRegistryMutex);
@@ -798,18 +810,24 @@ Database OpenDatabase(const QString& path, bool /*exclusive: one program instanc
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
         throw Error(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
-    const QString key = fi.canonicalFilePath();
+    const QString key = fileKey(path);
+    // A file open already, under this name or another (a link, a hard link), is reached through the name it was
+    // opened with: SQLite keeps its journals beside the name, and two sets of them would split the file.
+    QString openAs = path;
     {
         std::lock_guard lock(gRegistryMutex);
         auto it = gRegistry.find(key);
         if (it != gRegistry.end()) {
-            if (auto c = it->second.lock(); c && (readOnly || !c->readOnly)) {
-                checkPassword(*c, connect);
-                return Database(c);
+            if (auto c = it->second.lock()) {
+                if (readOnly || !c->readOnly) {
+                    checkPassword(*c, connect);
+                    return Database(c);
+                }
+                openAs = c->path;
             }
         }
     }
-    auto c = openConnection(path, key, readOnly, false);
+    auto c = openConnection(openAs, key, readOnly, false);
     checkPassword(*c, connect);
     useWal(*c);
     registerConnection(c);
@@ -822,7 +840,7 @@ Database CreateDatabase(const QString& path)
         throw Error(3204, QStringLiteral("Database already exists."));
     auto c = openConnection(path, QString(), false, true);
     exec(c->db, "CREATE TABLE kelva_dao_meta (key TEXT PRIMARY KEY, value TEXT)");
-    c->key = QFileInfo(path).canonicalFilePath();
+    c->key = fileKey(path);
     registerConnection(c);
     return Database(c);
 }

@@ -170,9 +170,19 @@ const QStringList& shippedFiles()
     return files;
 }
 
-bool isBackupFile(const QString& path)
+bool isRunningDatabase(const QString& path)
 {
-    return leadsTo(path, {}, true, {});
+    return leadsTo(path, {kMainDb}, false, {});
+}
+
+bool isRunningDatabaseByName(const QString& path)
+{
+    const QString programFolder = ownfiles::programFolder();
+    if (programFolder.isEmpty() || path.trimmed().isEmpty())
+        return false;
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    return info.fileName().compare(kMainDb, Qt::CaseInsensitive) == 0 &&
+           canonicalFolder(info.absolutePath()) == canonicalFolder(programFolder);
 }
 
 bool isWorkingFile(const QString& path)

@@ -23,9 +23,12 @@ QString programFolder();
 // The files the build lays out in the program folder beside the program and its main database: the
 // templates of the exports, the backup and the tag lists, and the agreement text.
 const QStringList& shippedFiles();
-// The files the program keeps in the program folder's "backup" folder: the backup set (backupAllSess.mdb
-// and its DATAnnnn.mdb session files) and the saved tag lists (taglist.mdb).
-bool isBackupFile(const QString& path);
+// The running program's main database, under whatever name: the program folder's kelva.mdb, spelled in any
+// way or reached through a symbolic or a hard link.
+bool isRunningDatabase(const QString& path);
+// The program folder's kelva.mdb by its own name: the file "kelva.mdb" (in any letter case) of the program
+// folder, the folder's links followed. A link of that name elsewhere is not it.
+bool isRunningDatabaseByName(const QString& path);
 
 // The main database's journal files (whether there or not) and the single-instance lock file: files the
 // running program holds, which another descriptor would take the locks from. The main database counts too.

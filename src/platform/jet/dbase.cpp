@@ -303,8 +303,9 @@ void writeDbf(const QString& path, const DbfTable& layout, const std::vector<Dbf
 {
     MemFile file;
     {
+        // The table's own file, which this write read before and is about to replace: no file a clerk chose.
         QFile original(path);
-        if (!filegate::openForReading(original))
+        if (!original.open(QIODevice::ReadOnly))
             writeFailed(path, original.errorString());
         file.data = original.readAll();
     }

@@ -3,8 +3,6 @@
 #include "platform/dao/Error.h"
 #include "platform/files/ownfiles.h"
 
-#include <QFileInfo>
-
 namespace platform {
 
 namespace {
@@ -15,13 +13,12 @@ namespace {
 }  // namespace
 
 namespace {
-// A file chosen to be read that the running program holds: refused, and the dialog comes back. A file named
-// like the main database goes to the command, whose own refusal of it speaks first.
+// A file chosen to be read that the running program holds: refused, and the dialog comes back. The main
+// database by its own name goes to the command, whose own refusal of it speaks first; under any other name (a
+// link elsewhere, whatever it is called) it is refused here.
 bool refusedSource(FileDialogKind kind, const QString& path)
 {
-    if (kind != FileDialogKind::Open ||
-        QFileInfo(path).fileName().compare(QLatin1String("kelva.mdb"), Qt::CaseInsensitive) == 0 ||
-        !ownfiles::isWorkingFile(path))
+    if (kind != FileDialogKind::Open || ownfiles::isRunningDatabaseByName(path) || !ownfiles::isWorkingFile(path))
         return false;
     seam().MsgBox(ownfiles::sourceRefusal(path), vbOKOnly);
     return true;

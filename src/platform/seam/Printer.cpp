@@ -21,12 +21,32 @@ namespace {
     throw dao::Error(482, QStringLiteral("Printer error"));
 }
 
-// What the print server answered the last request of this thread, when it refused it: Qt hands a document to
-// CUPS without looking at the answer, so a job the queue does not accept would pass for printed. The CUPS
-// library is asked by name where Qt's printing has loaded it; without it there is no print server to ask.
+// The CUPS library where Qt's printing has loaded it, asked by name; null without it: then there is no print
+// server to ask.
+void* loadedCups()
+{
+    return dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+}
+
+// The CUPS library keeps the answer to the last request of the thread, whatever asked it. It is set back before
+// a job, so that what is read after the job is the job's own answer, never one left by an earlier request (an
+// earlier refused job, a printer's options that could not be read).
+void forgetPrintServerAnswer()
+{
+    void* cups = loadedCups();
+    if (!cups)
+        return;
+    using SetError = void (*)(int, const char*, int);
+    if (auto setError = reinterpret_cast<SetError>(dlsym(cups, "_cupsSetError")))
+        setError(0, nullptr, 0);
+    dlclose(cups);
+}
+
+// What the print server answered the job just sent, when it refused it: Qt hands a document to CUPS without
+// looking at the answer, so a job the queue does not accept would pass for printed.
 QString printServerRefusal()
 {
-    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    void* cups = loadedCups();
     if (!cups)
         return QString();
     QString cause;
@@ -220,6 +240,7 @@ std::unique_ptr<filegate::Writer> Printer::direct(QPrinter& printer)
     if (pdfFile().isEmpty()) {
         if (!printerName_.isEmpty())
             printer.setPrinterName(printerName_);
+        forgetPrintServerAnswer();
         return nullptr;
     }
     auto pdf = std::make_unique<filegate::Writer>(pdfFile());

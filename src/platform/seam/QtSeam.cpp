@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -190,6 +191,34 @@ void showColumnsWhole(QFileDialog& dialog)
     }
 }
 
+namespace {
+
+// A name with wildcard characters ("*", "*.pdf", "fee??.xls", also after a folder) typed in a file dialog
+// filters the list, as file dialogs take it; the dialog stays, and no file of that name is written or read.
+class FileDialogWithFilters : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const QFileInfo typed(files.value(0));
+        const QString pattern = typed.fileName();
+        if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?'))) {
+            QFileDialog::accept();
+            return;
+        }
+        if (typed.absoluteDir().exists() && typed.absolutePath() != directory().absolutePath())
+            setDirectory(typed.absolutePath());
+        for (QFileSystemModel* model : findChildren<QFileSystemModel*>())
+            model->setNameFilters({pattern});
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->clear();
+    }
+};
+
+}  // namespace
+
 int QtSeam::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
     QMessageBox box(dialogParent());
@@ -277,7 +306,7 @@ QStringList qtNameFilters(const QString& filter)
 bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
     const QString before = QDir::currentPath();
-    QFileDialog dialog(dialogParent(), state.DialogTitle);
+    FileDialogWithFilters dialog(dialogParent(), state.DialogTitle);
     // Always Qt's own dialog: a desktop's dialog (GTK's) runs inside the program and reads the files it lists.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     listByNameOnly(dialog);
@@ -355,15 +384,14 @@ public:
                 // The preview shows the pages it could draw; printing reports its own failure.
             }
         });
-        const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        // The dialog's own Print is the action that runs its print: known by that connection, whatever its text
+        // says in any language. Taken over, it prints as the program prints.
         for (QAction* action : findChildren<QAction*>())
-            if (action->text() == print) {
-                QObject::disconnect(action, nullptr, this, nullptr);
+            if (QObject::disconnect(action, SIGNAL(triggered(bool)), this, SLOT(_q_print())))
                 QObject::connect(action, &QAction::triggered, this, [this] {
                     if (printPreviewedReport(seam(), *document_))
                         accept();
                 });
-            }
     }
 
 private:

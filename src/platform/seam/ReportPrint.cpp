@@ -63,11 +63,14 @@ bool choosePrintTarget(Seam& s, QString& pdf)
 bool printPreviewedReport(Seam& s, const report::Document& document)
 {
     Printer& printer = s.printer();
+    // A print server's refusal is told only for this print's own job, never one left from an earlier print.
+    bool sent = false;
     try {
         QString pdf;
         if (!choosePrintTarget(s, pdf))
             return false;
         if (pdf.isEmpty()) {
+            sent = true;
             printer.PrintDocument(document);
             return true;
         }
@@ -78,7 +81,7 @@ bool printPreviewedReport(Seam& s, const report::Document& document)
         }
         return true;
     } catch (const dao::Error& e) {
-        const QString refusal = printer.JobRefusal();
+        const QString refusal = sent ? printer.JobRefusal() : QString();
         if (refusal.isEmpty())
             s.MsgBox(e.description, vbOKOnly);
         else

@@ -2,8 +2,10 @@
 
 #include "DaoFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +89,41 @@ TEST_F(DatabaseTest, OneConnectionPerFileSoATransactionCoversEveryHandle)
     second.Close();
     EXPECT_TRUE(db.isOpen());
     EXPECT_EQ(db.scalar("SELECT count(*) FROM CODES").toLongLong(), 4);
+}
+
+// A file open already is the same file under any other name: a symbolic link, a hard link or another spelling
+// reaches its one connection, read-only or not, and no journal is made beside the other name.
+TEST_F(DatabaseTest, AFileOpenUnderAnotherNameIsReachedThroughItsOneConnection)
+{
+    db.SetPassword("pw");
+    db.Close();
+    dao::Database main = dao::OpenDatabase(path("test.mdb"), ";PWD=pw");
+    ASSERT_EQ(journalMode(main), "wal");
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    ASSERT_EQ(::symlink(QFile::encodeName(path("test.mdb")).constData(),
+                        QFile::encodeName(path("other/symbolic.mdb")).constData()),
+              0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(path("test.mdb")).constData(), QFile::encodeName(path("other/kelva.mdb")).constData()),
+        0);
+    for (const char* name : {"other/symbolic.mdb", "other/kelva.mdb", "other/../test.mdb"})
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (readOnly ? " read-only" : ""));
+            dao::Database again = dao::OpenDatabase(path(name), false, readOnly, ";PWD=pw");
+            EXPECT_EQ(again.handle(), main.handle());
+            EXPECT_EQ(errorOf([&] { dao::OpenDatabase(path(name), ";PWD=nope"); }).number, 3031);
+        }
+    main.Execute("DELETE FROM CODES WHERE CODEMOD = '99211'");
+    // Opened read-only first, the file is opened for writing under the name it was first opened with.
+    main.Close();
+    dao::Database reader = dao::OpenDatabase(path("test.mdb"), false, true, ";PWD=pw");
+    dao::Database writer = dao::OpenDatabase(path("other/kelva.mdb"), ";PWD=pw");
+    EXPECT_NE(writer.handle(), reader.handle());
+    EXPECT_EQ(writer.Name(), path("test.mdb"));
+    writer.Execute("DELETE FROM CODES WHERE CODEMOD = '99212'");
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 2);
+    EXPECT_EQ(QDir(path("other")).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList({"kelva.mdb", "symbolic.mdb"}));
 }
 
 TEST_F(DatabaseTest, FailureRollsBackEveryTableOfTheTransaction)

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -223,6 +224,69 @@ TEST(FileListing, FileDialogLeavesTheDatabaseLocksInPlace)
         {path});
     EXPECT_EQ(changes.seen().size(), 0) << "the other process rebuilt the shared-memory file";
     EXPECT_EQ(countRows(db.get()), 3);
+}
+
+// A name with wildcard characters typed in the save dialog filters its list, as file dialogs do, and the dialog
+// stays: "*" lists every file, "*.txt" the text files; a plain name then ends it with that name.
+TEST(FileListing, AWildcardTypedInTheSaveDialogFiltersTheList)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"a.pdf", "b.pdf", "c.txt"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), "x");
+    platform::FileDialogState state;
+    state.DialogTitle = QStringLiteral("Save Report As PDF");
+    state.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+    state.InitDir = dir.path();
+    state.FileName = QStringLiteral("Report.pdf");
+    // What is typed, and the files listed after each wildcard.
+    const QStringList typed = {"*", "*.txt", "?.pdf", "report"};
+    const QList<QStringList> listed = {{"a.pdf", "b.pdf", "c.txt"}, {"c.txt"}, {"a.pdf", "b.pdf"}};
+    QList<QStringList> seen;
+    int step = -1;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (waited.elapsed() > 15000) {
+            dialog->reject();
+            return;
+        }
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view)
+            return;
+        QStringList files;
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+            files << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        files.sort();
+        // Typed where the clerk types: the dialog's name box, once it has the focus.
+        auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!focus)
+            return;
+        if (step >= 0 && step < listed.size()) {
+            if (files != listed[step])
+                return;  // still listing
+            seen << files;
+        } else if (step < 0 && files != QStringList({"a.pdf", "b.pdf"})) {
+            return;
+        }
+        ++step;
+        if (step >= typed.size())
+            return;
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, typed[step]);
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    poll.start();
+    const bool accepted = platform::QtSeam().FileDialog(platform::FileDialogKind::Save, state);
+    poll.stop();
+    EXPECT_EQ(seen, listed);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(state.FileName, dir.filePath(QStringLiteral("report")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.pdf", "b.pdf", "c.txt"}));
 }
 
 // The printer dialog's file name box completes from the home folder, which it lists: the seam's printer dialog

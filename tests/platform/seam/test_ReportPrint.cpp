@@ -1,6 +1,7 @@
 #include "support/PdfText.h"
 #include "support/SeamTest.h"
 
+#include "platform/files/ownfiles.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/seam/Printer.h"
 #include "platform/seam/QtSeam.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +18,9 @@
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -124,6 +129,94 @@ TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSea
             EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{c.pdf});
         }
     }
+}
+
+// A print server's refusal is told for its own job only: a later print that fails for another cause says that
+// cause, not the refusal of the print before it.
+TEST_F(ReportPrintTest, APrintersRefusalIsToldForItsOwnJobOnly)
+{
+    const auto report = feeReport();
+    const QString refusal = "Destination \"PDF2\" is not accepting jobs.";
+    seam.setPrinterNames({"PDF", "PDF2"});
+    seam.printer().refuseJobs(refusal);
+    seam.choosePrinter("PDF2");
+    seam.expectMsgBox("The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: " + refusal,
+                      vbOKOnly + vbCritical);
+    EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
+    // Then into a PDF file the writer refuses: a link to the program itself.
+    seam.printer().refuseJobs(QString());
+    seam.printer().setPdfTarget(true);
+    const QString link = dir.filePath("report.pdf");
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), link));
+    seam.answerFileDialog(link);
+    seam.expectMsgBox(QDir::toNativeSeparators(link) + " already exists.\nDo you want to replace it?",
+                      vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
+    seam.expectMsgBox(ownfiles::targetRefusal(link), vbOKOnly);
+    EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
+}
+
+// The Print of the preview's tool bar, clicked, reads "Drucken": Qt's own text for it is not the text the
+// program would look for (another language, another Qt). It still goes through the seam.
+class RenamedPrint : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        // Only the first asking, the dialog's own as it makes its button.
+        if (qstrcmp(context, "QPrintPreviewDialog") == 0 && qstrcmp(source, "Print") == 0 && asked++ == 0)
+            return QStringLiteral("Drucken");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+    mutable int asked = 0;
+};
+
+TEST_F(ReportPrintTest, ThePreviewsPrintIsKnownWhateverItsText)
+{
+    RenamedPrint translation;
+    QCoreApplication::installTranslator(&translation);
+    seam.setPrinterNames({"PDF", "PDF2"});
+    seam.choosePrinter("PDF2");
+    bool clicked = false;
+    bool qtPrintDialog = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // Any other dialog is Qt's own print path: its print dialog, or its "Export to PDF" file box.
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog && !qobject_cast<QPrintPreviewDialog*>(modal)) {
+            qtPrintDialog = true;
+            dialog->reject();
+            return;
+        }
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (!preview)
+            return;
+        if (!clicked) {
+            // Wide enough for the whole tool bar, as on the clerk's screen.
+            if (preview->width() < 1400)
+                preview->resize(1400, 800);
+            for (QToolButton* button : preview->findChildren<QToolButton*>())
+                if (button->defaultAction() && button->defaultAction()->text() == "Drucken" && button->isVisible()) {
+                    clicked = true;
+                    // Clicked from the event loop: the poll goes on while what the click opens waits.
+                    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+                    return;
+                }
+        }
+        if (waited.elapsed() > 10000)
+            preview->reject();
+    });
+    poll.start();
+    platform::QtSeam().PreviewReport("Fee Report", feeReport(), true);
+    poll.stop();
+    QCoreApplication::removeTranslator(&translation);
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(qtPrintDialog) << "Qt's own print dialog was shown";
+    EXPECT_EQ(seam.calls("PrinterDialog").size(), 1u);
+    EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
 }
 
 // The preview window's own Print button: it asks the installed seam, and no dialog of Qt's own print path
