@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <functional>
 
@@ -564,5 +565,129 @@ TEST_F(SessionSwitchTest, SwitchingWhileTaggedCodesAreShownShowsTheNewSessionsTa
     EXPECT_EQ(main->Data1.Recordset().RecordCount(), 2);
     EXPECT_EQ(main->plimscroll->Max(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+// One way the clerk reaches the code box: what happens after the start, up to the code entered.
+class CodeBoxStateTest;
+struct CodeBoxState {
+    const char* name;
+    void (CodeBoxStateTest::*reach)();
+    bool boxHasFocus;  // the box has the focus when the state is reached: the clerk types at once
+};
+
+// The program as a real start leaves it: the main window shown and active, the focus where the start put it.
+// The clerk enters a code the way it is done at the desk, keys and clicks going to the focused control.
+class CodeBoxStateTest : public SessionSwitchTest, public ::testing::WithParamInterface<CodeBoxState> {
+public:
+    void SetUp() override
+    {
+        SessionSwitchTest::SetUp();
+        main->activateWindow();
+        settle();
+        ASSERT_TRUE(main->isActiveWindow());
+    }
+    void click(QWidget* w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        settle();
+    }
+    void typeAtFocus(const QString& keys)
+    {
+        for (QChar c : keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        settle();
+    }
+    void pressAtFocus(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        settle();
+    }
+    // Clicks the code box, types the code and presses Enter; the grid and the box end on it.
+    void enterCode(const QString& code, bool clickFirst = true)
+    {
+        if (clickFirst)
+            click(main->Text1(0));
+        ASSERT_EQ(QApplication::focusWidget(), main->Text1(0));
+        typeAtFocus(code);
+        EXPECT_EQ(main->Text1(0)->text(), code + " ");
+        pressAtFocus(Qt::Key_Return);
+        EXPECT_EQ(this->code(), code);
+        EXPECT_EQ(main->Text1(0)->text(), code + " ");
+    }
+    // In the session list, the way a clerk picks the other session with the keys.
+    void switchTo(const QString& session)
+    {
+        click(main->Combo1);
+        const int from = main->Combo1->currentIndex(), to = main->Combo1->findText(session);
+        for (int i = from; i != to; i += to > from ? 1 : -1)
+            pressAtFocus(to > from ? Qt::Key_Down : Qt::Key_Up);
+        pressAtFocus(Qt::Key_Return);
+        ASSERT_EQ(sessionRow(), session);
+    }
+
+    // The window manager gives the activation back to the main window once the window above it closes.
+    void backToTheMainWindow()
+    {
+        main->activateWindow();
+        settle();
+    }
+
+    void startedOnly() {}
+
+    void afterTheFirstSwitch() { switchTo("Coast"); }
+
+    void afterALaterSwitch()
+    {
+        switchTo("Coast");
+        enterCode("99214");
+        switchTo("Sample");
+    }
+
+    void afterAnApply()
+    {
+        enterCode("99215");
+        click(main->Text1(0));
+        click(main->Toolbar1->widgetForAction(main->Toolbar1Buttons(2)));
+        auto* w = platform::forms().loadedOrNull<frmKelva>();
+        ASSERT_NE(w, nullptr);
+        click(w->Command1(1));
+        ASSERT_FALSE(platform::forms().isLoaded<frmKelva>());
+        backToTheMainWindow();
+    }
+
+    void afterAWindowBesideCloses()
+    {
+        click(main->Toolbar1->widgetForAction(main->Toolbar1Buttons(1)));
+        auto* w = platform::forms().loadedOrNull<frmGridSet>();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        click(w->cmdCancel);
+        ASSERT_FALSE(platform::forms().isLoaded<frmGridSet>());
+        backToTheMainWindow();
+    }
+};
+
+TEST_P(CodeBoxStateTest, TheCodeEnteredLands)
+{
+    (this->*GetParam().reach)();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(main->isActiveWindow());
+    enterCode("99212", !GetParam().boxHasFocus);
+    // The next code entered the same way lands too.
+    enterCode("71010");
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CodeBoxStateTest,
+    ::testing::Values(CodeBoxState{"JustStarted", &CodeBoxStateTest::startedOnly, false},
+                      CodeBoxState{"AfterTheFirstSwitch", &CodeBoxStateTest::afterTheFirstSwitch, false},
+                      CodeBoxState{"AfterALaterSwitch", &CodeBoxStateTest::afterALaterSwitch, false},
+                      CodeBoxState{"AfterAnApply", &CodeBoxStateTest::afterAnApply, true},
+                      CodeBoxState{"AfterAWindowBesideCloses", &CodeBoxStateTest::afterAWindowBesideCloses, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
