@@ -691,3 +691,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A window that closes, on its own unload, the window it opened (loaded after it).
+class FollowedWindow : public platform::Form, public CurrentSessionWindow {
+public:
+    void Session_Change() override { ++told; }
+    int told = 0;
+};
+class OpeningWindow : public platform::Form, public ClosedBySessionSwitch {
+public:
+    void Form_Unload(int&) override { platform::forms().unloadIfLoaded<FollowedWindow>(); }
+};
+
+TEST_F(SessionSwitchTest, AWindowClosedByAnEarlierOnesUnloadIsNotTold)
+{
+    load<OpeningWindow>();
+    // Unloaded windows are deleted once the event loop runs again: the switch still holds both.
+    QPointer<FollowedWindow> followed = &load<FollowedWindow>();
+    choose("Coast");
+    EXPECT_FALSE(platform::forms().isLoaded<OpeningWindow>());
+    EXPECT_FALSE(platform::forms().isLoaded<FollowedWindow>());
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->told, 0);
+    EXPECT_EQ(sessionRow(), "Coast");
+}
+
+}  // namespace
