@@ -1,6 +1,7 @@
 #include "support/StartedProgram.h"
 
 #include "db/feequery.h"
+#include "db/schema.h"
 #include "db/sessions.h"
 #include "main/frmPlimView.h"
 #include "platform/controls/BusyCursor.h"
@@ -460,62 +461,83 @@ WindowTexts textsOf(QWidget& window)
     return out;
 }
 
-// Whether a window shows Sample's data: Sample's own names of its columns anywhere, or its name shown as the
-// session the window is about (a list of sessions may offer it among the others).
+// Whether a window shows Sample's data: Sample's own names of its columns anywhere, its name shown as the session
+// the window is about (a list of sessions may offer it among the others), or Sample's own values: its conversion
+// factor and the amounts of its schedules.
 bool showsSample(const WindowTexts& t)
 {
     static const QRegularExpression name("\\bSample\\b");
-    const QString shown = t.shown.join('\n');
-    return shown.contains("Smpl") || shown.contains(name) || t.entries.join('\n').contains("Smpl");
+    static const QRegularExpression values("36\\.1111|4,?321\\.09");
+    const QString shown = t.shown.join('\n'), entries = t.entries.join('\n');
+    return shown.contains("Smpl") || shown.contains(name) || entries.contains("Smpl") || shown.contains(values) ||
+           entries.contains(values);
 }
 
-// Every window of the program, opened beside the main window on "Sample" (whose names of its columns are all
-// marked), either follows the switch to "Coast" or is closed by it: none still shows Sample's data. A window
-// that is told of the switch shows Coast's afterwards.
+// Every window of the program, opened beside the main window on "Sample" (whose names of its columns, its
+// conversion factor and its schedule amounts are all marked) in the view it is opened from, either follows the
+// switch to "Coast" or is closed by it: none still shows Sample's data. Every window that is told of the switch
+// changes with it, and one that named Sample names Coast afterwards.
 TEST_F(SessionSwitchTest, NoWindowLeftOpenShowsTheSessionSwitchedFrom)
 {
     db().Execute(
         "UPDATE SESSIONS SET S1NAME = 'Smpl S1', S2NAME = 'Smpl S2', S3NAME = 'Smpl S3', S4NAME = "
         "'Smpl S4', S5NAME = 'Smpl S5', F1NAME = 'Smpl F1', F2NAME = 'Smpl F2', F3NAME = 'Smpl F3', "
-        "F4NAME = 'Smpl F4', F5NAME = 'Smpl F5', OPTName = 'Smpl user' WHERE Session = 'Sample'");
+        "F4NAME = 'Smpl F4', F5NAME = 'Smpl F5', OPTName = 'Smpl user', CURCONVF = 36.1111 WHERE Session = "
+        "'Sample'");
+    db().Execute("UPDATE DATA0001 SET S1 = 4321.09, S2 = 4321.09, S3 = 4321.09, S4 = 4321.09, S5 = 4321.09");
     main->Data3.Recordset().Reread();
     main->LoadSessionSettings();
     seam.declineEveryMsgBox();
+    auto viewOf = [](const QString& name) {
+        for (const SessionWindow& w : kSessionWindows)
+            if (name == QLatin1String(w.name))
+                return w.openedIn;
+        return Kelva;
+    };
 
     const QStringList names = platform::FormRegistry::names();
     ASSERT_GT(names.size(), 40);
-    int followed = 0;
     for (const QString& name : names) {
         if (name == "frmMain")
             continue;
         SCOPED_TRACE(name.toStdString());
         closeOtherWindows();
+        StartedProgram::choose(Kelva);
         choose("Sample");
+        main->ViewAllRecs();
+        goTo("99213");
+        StartedProgram::choose(viewOf(name));
         QPointer<platform::Form> w;
         try {
             w = platform::forms().getByName(name);
             if (w && w->isLoaded())
                 w->Show();
-        } catch (const ScriptedSeam::ScriptFailure&) {
+        } catch (const ScriptedSeam::ScriptFailure& f) {
+            ADD_FAILURE() << qPrintable(name) << " asked what the test did not answer: " << qPrintable(f.what);
             continue;
         }
-        if (!w || !w->isLoaded() || programEnded())
+        if (!w || !w->isLoaded() || programEnded()) {
+            ADD_FAILURE() << qPrintable(name) << " could not be shown beside the main window";
+            resetProgramEnded();
             continue;
-        const bool shownSession = showsSample(textsOf(*w));
+        }
+        const WindowTexts before = textsOf(*w);
+        StartedProgram::choose(Kelva);
         choose("Coast");
         if (!w || !w->isLoaded())
             continue;
         const WindowTexts after = textsOf(*w);
         const QString texts = (after.shown + after.entries).join('\n');
-        EXPECT_FALSE(showsSample(after)) << qPrintable(texts);
-        if (shownSession && dynamic_cast<CurrentSessionWindow*>(w.data())) {
-            ++followed;
-            EXPECT_TRUE(texts.contains("Coast") || texts.contains("Contract")) << qPrintable(texts);
+        EXPECT_FALSE(showsSample(after)) << qPrintable(name) << ":\n" << qPrintable(texts);
+        if (dynamic_cast<CurrentSessionWindow*>(w.data())) {
+            EXPECT_NE(before.shown + before.entries, after.shown + after.entries)
+                << qPrintable(name) << " shows the same before and after the switch";
+            if (showsSample(before))
+                EXPECT_TRUE(texts.contains("Coast") || texts.contains("Contract")) << qPrintable(name) << ":\n"
+                                                                                   << qPrintable(texts);
         }
     }
     closeOtherWindows();
-    // The windows that follow a switch are among them.
-    EXPECT_GE(followed, 8);
 }
 
 struct LocalityCase {
