@@ -532,9 +532,10 @@ TEST_F(SessionSwitchTest, NoWindowLeftOpenShowsTheSessionSwitchedFrom)
         if (dynamic_cast<CurrentSessionWindow*>(w.data())) {
             EXPECT_NE(before.shown + before.entries, after.shown + after.entries)
                 << qPrintable(name) << " shows the same before and after the switch";
-            if (showsSample(before))
+            if (showsSample(before)) {
                 EXPECT_TRUE(texts.contains("Coast") || texts.contains("Contract")) << qPrintable(name) << ":\n"
                                                                                    << qPrintable(texts);
+            }
         }
     }
     closeOtherWindows();
