@@ -810,8 +810,9 @@ void frmMain::Form_Unload(int&)
 
 void frmMain::Form_Resize()
 {
-    // Before the window is first shown (the first run maximises it early) the start-up lays it out itself.
-    if (WindowState() == vbMinimized || !isVisible())
+    // Before the window is first shown (the first run maximises it early) the start-up lays it out itself. While
+    // the quick view's minimise is on its way the window still counts as minimised.
+    if (WindowState() == vbMinimized || !isVisible() || (MinimisePending && g().PlimViewActive == -1))
         return;
     if (g().PlimViewActive == -1) {
         forms().unloadIfLoaded<frmPlimView>();

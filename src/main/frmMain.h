@@ -275,6 +275,13 @@ public:
     // ==== frmMain_commands.cpp
     void Command2_Click();
     QSize SizeBeforeQuickView;  // the size the window was laid out for when the quick view opened
+    // The quick view asked for the minimise and the window has not yet left the screen: the states and sizes the
+    // window manager reports meanwhile are no coming back from minimised.
+    bool MinimisePending = false;
+    // The window has left the screen (the window manager minimised it): from now on, its coming back closes the
+    // quick view.
+    void MinimiseArrived();
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void Command3_Click();
     void plimlist_Click();
     void plimlist_GotFocus();

@@ -134,6 +134,10 @@ void frmMain::Form_Activate()
     if (views::physician(platform::listIndex(cmboCurrentView)))
         platform::resumeNext([&] { LocateCode(); });
     PlaceForView();
+    // The reload and the locate wrote the code box after the focus had come back to it: the box ends as its
+    // got-focus leaves it, the whole code selected, so that the next code typed replaces it.
+    if (focusWidget() == Text1(0))
+        Text1(0)->selectAll();
     CheckDataDate();
 }
 

@@ -352,6 +352,13 @@ bool listHasFocus(const frmMain& f)
     return focus && (focus == f.cmbNewCodes || f.cmbNewCodes->isAncestorOf(focus));
 }
 
+// The focus has left the recent-codes list for another control of the window than the code box (a click there).
+bool focusLeftForAnotherControl(const frmMain& f)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == &f && focus != f.Text1(0) && !listHasFocus(f);
+}
+
 // A code that the user typed or chose in the recent-codes list has gone to the code box, and the list closed: the
 // box takes the focus back, its text selected for the next code. The list, hidden while it held the focus, handed
 // it on to the next control of the tab order (the read-only CF box). A code not found there has opened the list
@@ -702,6 +709,9 @@ void frmMain::cmbNewCodes_Change()
 
 void frmMain::cmbNewCodes_Click()
 {
+    // The list also takes its text in as it loses the focus: the control the person moved to keeps it then (a
+    // choice in the fee list goes on there). Asked before the list closes, which hands the focus on.
+    const bool leftForAnother = focusLeftForAnotherControl(*this);
     if (QLineEdit* edit = cmbNewCodes->lineEdit())
         edit->selectAll();
     const QString text = cmbNewCodes->currentText();
@@ -719,7 +729,8 @@ void frmMain::cmbNewCodes_Click()
         });
     }
     // The grid shows the code; the code box is ready for the next one.
-    focusCodeBoxAfterList(*this);
+    if (!leftForAnother)
+        focusCodeBoxAfterList(*this);
 }
 
 void frmMain::cmbNewCodes_GotFocus()
@@ -831,6 +842,8 @@ void frmMain::plimlist_Click()
         CurrentSession().store(db::SessionRow::PLIMCOL, column);
     } catch (const dao::Error& e) {
         seam().MsgBox(e.description, vbOKOnly);
+        // The kind stays as stored: the list names again the fee the box shows.
+        platform::resumeNext([this] { FillFeeChoiceList(); });
         return;
     }
     platform::setText(Text1(1), FeeBoxText());

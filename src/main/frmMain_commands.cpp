@@ -18,6 +18,7 @@
 #include "update/gapmerge.h"
 
 #include <QPointer>
+#include <QWindow>
 #include <QSignalBlocker>
 
 using menudata::Open;
@@ -34,12 +35,27 @@ void frmMain::Command2_Click()
                   vbOKOnly);
     // Minimised keeping its maximised state, so that it comes back as it was.
     SizeBeforeQuickView = size();
+    MinimisePending = true;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     QWidget::setWindowState(windowState() | Qt::WindowMinimized);
     g().SkipRecolumnize = -1;
     view.Show();
     // The focus is on its fee list (first in tab order).
     view.plimlist->setFocus(Qt::ActiveWindowFocusReason);
     g().PlimViewHasFocus = -1;
+}
+
+void frmMain::MinimiseArrived()
+{
+    MinimisePending = false;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (MinimisePending && e->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed())
+        MinimiseArrived();
+    return Form::eventFilter(watched, e);
 }
 
 namespace {

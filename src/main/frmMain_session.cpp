@@ -221,8 +221,14 @@ void frmMain::SwitchSession(const QString& chosen, const QString& current)
 
 void frmMain::TellSessionWindows()
 {
-    for (platform::Form* f : platform::forms().loaded()) {
-        const QPointer<platform::Form> window = f;
+    // One window's unload may close others of the list: a window is told only while it is still loaded.
+    std::vector<QPointer<platform::Form>> windows;
+    for (platform::Form* f : platform::forms().loaded())
+        windows.emplace_back(f);
+    for (const QPointer<platform::Form>& window : windows) {
+        if (!window || !window->isLoaded() || window->isUnloading())
+            continue;
+        platform::Form* f = window.data();
         if (dynamic_cast<ClosedBySessionSwitch*>(f)) {
             platform::forms().Unload(*f);
             continue;

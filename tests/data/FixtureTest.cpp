@@ -34,15 +34,7 @@ TEST(Fixture, TheViewComesWithTheWholeSchemaAndItsTablesOnRequest)
     EXPECT_EQ(db::schemaTables().size(), 31);  // 30 tables and the view
 
     FixtureDb zips({"LOCATION", "ZPLC", "ZIP_GPCI"}, false, false);
-    db::insertRow(zips.db(), "LOCATION",
-                  {{"STATE", "TEXAS"},
-                   {"ST", "TX"},
-                   {"DESC", "HOUSTON"},
-                   {"CARRIER", "04412"},
-                   {"LOCCODE", "18"},
-                   {"WORK", 1.019},
-                   {"PRACT", 1.013},
-                   {"MALP", 0.887}});
+    testsupport::insertHoustonLocation(zips.db());
     db::insertRow(zips.db(), "ZPLC", {{"ZIPCODE", "77001"}, {"CARRIER", "04412"}, {"LOCALITY", "18"}});
     EXPECT_EQ(zips.db().scalar("SELECT \"DESC\" FROM ZIP_GPCI WHERE ZIPCODE = '77001'"), dao::Variant("HOUSTON"));
 }

@@ -82,6 +82,37 @@ TEST_F(FeeChoiceEventsTest, EveryEntryOfTheCodePanelListShowsAndStoresItsFee)
     EXPECT_EQ(storedColumn(), 48);
 }
 
+// The fee box and the list beside it name the same fee whatever came before the choice.
+TEST_F(FeeChoiceEventsTest, AChoiceRightAfterACodeNotFoundShowsItsFee)
+{
+    // A code typed that is not there: the message, then the recent-codes list opens with the focus.
+    seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+    main->Text1(0)->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "99999");
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), main->cmbNewCodes);
+    // The first choice in the fee list, by mouse: the list takes the focus from the recent codes.
+    pickWithMouse(main->plimlist, 3);
+    EXPECT_EQ(main->plimlist->currentText(), "Facility Participating Fee");
+    EXPECT_EQ(storedColumn(), db::feecol::FPart);
+    EXPECT_EQ(main->Text1(1)->text(), feeOf(main->Data1.Recordset(), db::feecol::FPart));
+    EXPECT_NE(main->Text1(1)->text(), feeOf(main->Data1.Recordset(), db::feecol::NPart));
+}
+
+TEST_F(FeeChoiceEventsTest, AKindThatCannotBeStoredLeavesTheListOnTheFeeShown)
+{
+    db().Execute(
+        "CREATE TRIGGER refuse_kind BEFORE UPDATE OF PLIMCOL ON SESSIONS "
+        "BEGIN SELECT RAISE(ABORT, 'The session is in use.'); END");
+    const QString shown = main->Text1(1)->text();
+    const QString kind = main->plimlist->currentText();
+    seam.expectMsgBox("The session is in use.", vbOKOnly);
+    pickWithMouse(main->plimlist, 3);
+    EXPECT_EQ(main->plimlist->currentText(), kind);
+    EXPECT_EQ(main->Text1(1)->text(), shown);
+    EXPECT_EQ(main->Text1(1)->text(), feeOf(main->Data1.Recordset(), storedColumn()));
+}
+
 TEST_F(FeeChoiceEventsTest, EveryEntryOfTheQuickViewListShowsAndStoresItsFee)
 {
     main->Data1.Recordset().FindFirst("CODEMOD = '99214'");

@@ -373,6 +373,7 @@ TEST_F(GridTest, RefusedFrequencyIsReportedWithTheDataLayersDescription)
 
 TEST_F(GridTest, FirstFocusGoesToTheFirstRowAndEmptiesTheRecentCodes)
 {
+    g().GridHadFocus = 0;  // the set-up's view switch gave the grid its first focus: this one stands for it
     platform::addItem(main->cmbNewCodes, "10003");
     main->cmbNewCodes->show();
     main->cmboCurrentView->setEnabled(false);

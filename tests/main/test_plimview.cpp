@@ -78,11 +78,36 @@ TEST_F(PlimViewTest, OpeningShowsTheCurrentCodeAndFeeAndStepsAside)
     EXPECT_TRUE(v.Command2->isVisibleTo(&v));
     EXPECT_FALSE(v.Command1->isVisibleTo(&v));
 
-    // Restoring the main window closes it.
+    // Restoring the main window, once the window manager has taken it off the screen, closes it.
+    main->MinimiseArrived();
     main->setWindowState(vbNormal);
     EXPECT_FALSE(platform::forms().isLoaded<frmPlimView>());
     EXPECT_EQ(g().PlimViewActive, 0);
     EXPECT_EQ(g().SkipRecolumnize, 0);
+}
+
+// Minimising, the window manager reports the window's state and size again before the window has left the
+// screen: none of that is the main window coming back, and the quick view stays.
+TEST_F(PlimViewTest, StaysWhileTheMinimiseArrivesAndClosesWhenTheWindowComesBack)
+{
+    main->setWindowState(vbMaximized);
+    open();
+    const Qt::WindowStates asked = main->windowState();
+    ASSERT_TRUE(asked & Qt::WindowMinimized);
+    main->QWidget::setWindowState(Qt::WindowNoState);
+    main->resize(main->size() + QSize(1, 1));
+    main->QWidget::setWindowState(asked);
+    settle();
+    EXPECT_TRUE(platform::forms().isLoaded<frmPlimView>());
+    EXPECT_EQ(g().PlimViewActive, -1);
+    EXPECT_EQ(g().SkipRecolumnize, -1);
+
+    // The window manager takes the window off the screen; the person brings it back from the task bar.
+    main->MinimiseArrived();
+    main->QWidget::setWindowState(Qt::WindowMaximized);
+    settle();
+    EXPECT_FALSE(platform::forms().isLoaded<frmPlimView>());
+    EXPECT_EQ(g().PlimViewActive, 0);
 }
 
 TEST_F(PlimViewTest, StepsWithTheMainGridAndStopsAtTheLastRow)

@@ -1,6 +1,7 @@
 #include "support/StartedProgram.h"
 
 #include "db/feequery.h"
+#include "db/schema.h"
 #include "db/sessions.h"
 #include "main/frmPlimView.h"
 #include "platform/controls/BusyCursor.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <functional>
 
@@ -459,62 +461,84 @@ WindowTexts textsOf(QWidget& window)
     return out;
 }
 
-// Whether a window shows Sample's data: Sample's own names of its columns anywhere, or its name shown as the
-// session the window is about (a list of sessions may offer it among the others).
+// Whether a window shows Sample's data: Sample's own names of its columns anywhere, its name shown as the session
+// the window is about (a list of sessions may offer it among the others), or Sample's own values: its conversion
+// factor and the amounts of its schedules.
 bool showsSample(const WindowTexts& t)
 {
     static const QRegularExpression name("\\bSample\\b");
-    const QString shown = t.shown.join('\n');
-    return shown.contains("Smpl") || shown.contains(name) || t.entries.join('\n').contains("Smpl");
+    static const QRegularExpression values("36\\.1111|4,?321\\.09");
+    const QString shown = t.shown.join('\n'), entries = t.entries.join('\n');
+    return shown.contains("Smpl") || shown.contains(name) || entries.contains("Smpl") || shown.contains(values) ||
+           entries.contains(values);
 }
 
-// Every window of the program, opened beside the main window on "Sample" (whose names of its columns are all
-// marked), either follows the switch to "Coast" or is closed by it: none still shows Sample's data. A window
-// that is told of the switch shows Coast's afterwards.
+// Every window of the program, opened beside the main window on "Sample" (whose names of its columns, its
+// conversion factor and its schedule amounts are all marked) in the view it is opened from, either follows the
+// switch to "Coast" or is closed by it: none still shows Sample's data. Every window that is told of the switch
+// changes with it, and one that named Sample names Coast afterwards.
 TEST_F(SessionSwitchTest, NoWindowLeftOpenShowsTheSessionSwitchedFrom)
 {
     db().Execute(
         "UPDATE SESSIONS SET S1NAME = 'Smpl S1', S2NAME = 'Smpl S2', S3NAME = 'Smpl S3', S4NAME = "
         "'Smpl S4', S5NAME = 'Smpl S5', F1NAME = 'Smpl F1', F2NAME = 'Smpl F2', F3NAME = 'Smpl F3', "
-        "F4NAME = 'Smpl F4', F5NAME = 'Smpl F5', OPTName = 'Smpl user' WHERE Session = 'Sample'");
+        "F4NAME = 'Smpl F4', F5NAME = 'Smpl F5', OPTName = 'Smpl user', CURCONVF = 36.1111 WHERE Session = "
+        "'Sample'");
+    db().Execute("UPDATE DATA0001 SET S1 = 4321.09, S2 = 4321.09, S3 = 4321.09, S4 = 4321.09, S5 = 4321.09");
     main->Data3.Recordset().Reread();
     main->LoadSessionSettings();
     seam.declineEveryMsgBox();
+    auto viewOf = [](const QString& name) {
+        for (const SessionWindow& w : kSessionWindows)
+            if (name == QLatin1String(w.name))
+                return w.openedIn;
+        return Kelva;
+    };
 
     const QStringList names = platform::FormRegistry::names();
     ASSERT_GT(names.size(), 40);
-    int followed = 0;
     for (const QString& name : names) {
         if (name == "frmMain")
             continue;
         SCOPED_TRACE(name.toStdString());
         closeOtherWindows();
+        StartedProgram::choose(Kelva);
         choose("Sample");
+        main->ViewAllRecs();
+        goTo("99213");
+        StartedProgram::choose(viewOf(name));
         QPointer<platform::Form> w;
         try {
             w = platform::forms().getByName(name);
             if (w && w->isLoaded())
                 w->Show();
-        } catch (const ScriptedSeam::ScriptFailure&) {
+        } catch (const ScriptedSeam::ScriptFailure& f) {
+            ADD_FAILURE() << qPrintable(name) << " asked what the test did not answer: " << qPrintable(f.what);
             continue;
         }
-        if (!w || !w->isLoaded() || programEnded())
+        if (!w || !w->isLoaded() || programEnded()) {
+            ADD_FAILURE() << qPrintable(name) << " could not be shown beside the main window";
+            resetProgramEnded();
             continue;
-        const bool shownSession = showsSample(textsOf(*w));
+        }
+        const WindowTexts before = textsOf(*w);
+        StartedProgram::choose(Kelva);
         choose("Coast");
         if (!w || !w->isLoaded())
             continue;
         const WindowTexts after = textsOf(*w);
         const QString texts = (after.shown + after.entries).join('\n');
-        EXPECT_FALSE(showsSample(after)) << qPrintable(texts);
-        if (shownSession && dynamic_cast<CurrentSessionWindow*>(w.data())) {
-            ++followed;
-            EXPECT_TRUE(texts.contains("Coast") || texts.contains("Contract")) << qPrintable(texts);
+        EXPECT_FALSE(showsSample(after)) << qPrintable(name) << ":\n" << qPrintable(texts);
+        if (dynamic_cast<CurrentSessionWindow*>(w.data())) {
+            EXPECT_NE(before.shown + before.entries, after.shown + after.entries)
+                << qPrintable(name) << " shows the same before and after the switch";
+            if (showsSample(before)) {
+                EXPECT_TRUE(texts.contains("Coast") || texts.contains("Contract")) << qPrintable(name) << ":\n"
+                                                                                   << qPrintable(texts);
+            }
         }
     }
     closeOtherWindows();
-    // The windows that follow a switch are among them.
-    EXPECT_GE(followed, 8);
 }
 
 struct LocalityCase {
@@ -563,6 +587,158 @@ TEST_F(SessionSwitchTest, SwitchingWhileTaggedCodesAreShownShowsTheNewSessionsTa
     choose("Coast");
     EXPECT_EQ(main->Data1.Recordset().RecordCount(), 2);
     EXPECT_EQ(main->plimscroll->Max(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// One way the clerk reaches the code box: what happens after the start, up to the code entered.
+class CodeBoxStateTest;
+struct CodeBoxState {
+    const char* name;
+    void (CodeBoxStateTest::*reach)();
+    bool boxHasFocus;  // the box has the focus when the state is reached: the clerk types at once
+};
+
+// The program as a real start leaves it: the main window shown and active, the focus where the start put it.
+// The clerk enters a code the way it is done at the desk, keys and clicks going to the focused control.
+class CodeBoxStateTest : public SessionSwitchTest, public ::testing::WithParamInterface<CodeBoxState> {
+public:
+    void SetUp() override
+    {
+        SessionSwitchTest::SetUp();
+        main->activateWindow();
+        settle();
+        ASSERT_TRUE(main->isActiveWindow());
+    }
+    void click(QWidget* w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        settle();
+    }
+    void typeAtFocus(const QString& keys)
+    {
+        for (QChar c : keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        settle();
+    }
+    void pressAtFocus(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        settle();
+    }
+    // Clicks the code box, types the code and presses Enter; the grid and the box end on it.
+    void enterCode(const QString& code, bool clickFirst = true)
+    {
+        if (clickFirst)
+            click(main->Text1(0));
+        ASSERT_EQ(QApplication::focusWidget(), main->Text1(0));
+        typeAtFocus(code);
+        EXPECT_EQ(main->Text1(0)->text(), code + " ");
+        pressAtFocus(Qt::Key_Return);
+        EXPECT_EQ(this->code(), code);
+        EXPECT_EQ(main->Text1(0)->text(), code + " ");
+    }
+    // In the session list, the way a clerk picks the other session with the keys.
+    void switchTo(const QString& session)
+    {
+        click(main->Combo1);
+        const int from = main->Combo1->currentIndex(), to = main->Combo1->findText(session);
+        for (int i = from; i != to; i += to > from ? 1 : -1)
+            pressAtFocus(to > from ? Qt::Key_Down : Qt::Key_Up);
+        pressAtFocus(Qt::Key_Return);
+        ASSERT_EQ(sessionRow(), session);
+    }
+
+    // The window manager gives the activation back to the main window once the window above it closes.
+    void backToTheMainWindow()
+    {
+        main->activateWindow();
+        settle();
+    }
+
+    void startedOnly() {}
+
+    void afterTheFirstSwitch() { switchTo("Coast"); }
+
+    void afterALaterSwitch()
+    {
+        switchTo("Coast");
+        enterCode("99214");
+        switchTo("Sample");
+    }
+
+    void afterAnApply()
+    {
+        enterCode("99215");
+        click(main->Text1(0));
+        click(main->Toolbar1->widgetForAction(main->Toolbar1Buttons(2)));
+        auto* w = platform::forms().loadedOrNull<frmKelva>();
+        ASSERT_NE(w, nullptr);
+        click(w->Command1(1));
+        ASSERT_FALSE(platform::forms().isLoaded<frmKelva>());
+        backToTheMainWindow();
+    }
+
+    void afterAWindowBesideCloses()
+    {
+        click(main->Toolbar1->widgetForAction(main->Toolbar1Buttons(1)));
+        auto* w = platform::forms().loadedOrNull<frmGridSet>();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        click(w->cmdCancel);
+        ASSERT_FALSE(platform::forms().isLoaded<frmGridSet>());
+        backToTheMainWindow();
+    }
+};
+
+TEST_P(CodeBoxStateTest, TheCodeEnteredLands)
+{
+    (this->*GetParam().reach)();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(main->isActiveWindow());
+    enterCode("99212", !GetParam().boxHasFocus);
+    // The next code entered the same way lands too.
+    enterCode("71010");
+    EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CodeBoxStateTest,
+    ::testing::Values(CodeBoxState{"JustStarted", &CodeBoxStateTest::startedOnly, false},
+                      CodeBoxState{"AfterTheFirstSwitch", &CodeBoxStateTest::afterTheFirstSwitch, false},
+                      CodeBoxState{"AfterALaterSwitch", &CodeBoxStateTest::afterALaterSwitch, false},
+                      CodeBoxState{"AfterAnApply", &CodeBoxStateTest::afterAnApply, true},
+                      CodeBoxState{"AfterAWindowBesideCloses", &CodeBoxStateTest::afterAWindowBesideCloses, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A window that closes, on its own unload, the window it opened (loaded after it).
+class FollowedWindow : public platform::Form, public CurrentSessionWindow {
+public:
+    void Session_Change() override { ++told; }
+    int told = 0;
+};
+class OpeningWindow : public platform::Form, public ClosedBySessionSwitch {
+public:
+    void Form_Unload(int&) override { platform::forms().unloadIfLoaded<FollowedWindow>(); }
+};
+
+TEST_F(SessionSwitchTest, AWindowClosedByAnEarlierOnesUnloadIsNotTold)
+{
+    load<OpeningWindow>();
+    // Unloaded windows are deleted once the event loop runs again: the switch still holds both.
+    QPointer<FollowedWindow> followed = &load<FollowedWindow>();
+    choose("Coast");
+    EXPECT_FALSE(platform::forms().isLoaded<OpeningWindow>());
+    EXPECT_FALSE(platform::forms().isLoaded<FollowedWindow>());
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->told, 0);
+    EXPECT_EQ(sessionRow(), "Coast");
 }
 
 }  // namespace

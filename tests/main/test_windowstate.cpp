@@ -31,6 +31,7 @@ protected:
         seam.expectMsgBox(kMinimizeMessage, vbOKOnly);
         main->Command2_Click();
         ASSERT_EQ(main->WindowState(), vbMinimized);
+        main->MinimiseArrived();  // the window manager has taken it off the screen
         main->QWidget::setWindowState(main->windowState() & ~Qt::WindowMinimized);
         QApplication::processEvents();
         EXPECT_EQ(platform::forms().loadedOrNull<frmPlimView>(), nullptr);
@@ -57,6 +58,7 @@ TEST_F(WindowStateTest, AWindowBackAtAnotherSizeIsLaidOutForIt)
     QApplication::processEvents();
     seam.expectMsgBox(kMinimizeMessage, vbOKOnly);
     main->Command2_Click();
+    main->MinimiseArrived();
     main->resize(1100, 700);
     main->QWidget::setWindowState(main->windowState() & ~Qt::WindowMinimized);
     QApplication::processEvents();

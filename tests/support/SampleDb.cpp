@@ -123,4 +123,17 @@ QStringList rowTexts(dao::Database d, const QString& sql)
     return out;
 }
 
+void insertHoustonLocation(dao::Database& db)
+{
+    db::insertRow(db, QStringLiteral("LOCATION"),
+                  {{"STATE", "TEXAS"},
+                   {"ST", "TX"},
+                   {"DESC", "HOUSTON"},
+                   {"CARRIER", "04412"},
+                   {"LOCCODE", "18"},
+                   {"WORK", 1.019},
+                   {"PRACT", 1.013},
+                   {"MALP", 0.887}});
+}
+
 }  // namespace testsupport

@@ -58,6 +58,10 @@ private:
     dao::Database database;
 };
 
+// The Houston, Texas row of LOCATION (carrier 04412, locality 18, GPCIs 1.019, 1.013, 0.887), for tests that
+// need a locality beside the sample's own.
+void insertHoustonLocation(dao::Database& db);
+
 // What a completed first run leaves behind (the first-run wizard with a locality chosen from the list):
 // the "Default" row with the locality's GPCIs, GEOLOC and PLIMCOL 19; the session `name` owning DATA0001,
 // a copy of DATA0000 with the index CODEMODIndexx, its row copied from "Default" with CV44 and CV45 set;

@@ -222,15 +222,7 @@ TEST_P(RestoreLocalityTest, RestoredSessionKeepsItsOwnLocality)
                    {"WORK", 1.122},
                    {"PRACT", 1.445},
                    {"MALP", 1.594}});
-    db::insertRow(db(), "LOCATION",
-                  {{"STATE", "TEXAS"},
-                   {"ST", "TX"},
-                   {"DESC", "HOUSTON"},
-                   {"CARRIER", "04412"},
-                   {"LOCCODE", "18"},
-                   {"WORK", 1.019},
-                   {"PRACT", 1.013},
-                   {"MALP", 0.887}});
+    testsupport::insertHoustonLocation(db());
     execBackup(
         "backupAllSess.mdb",
         QString("UPDATE allsessions SET GEOLOC = '%1', CURWORKGPCI = 1.5 WHERE Session = 'Office'").arg(c.backedUp));

@@ -1,6 +1,7 @@
 #include "platform/forms/controls.h"
 
 #include "platform/dao/Error.h"
+#include "platform/controls/DBGrid.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/guarded.h"
 
@@ -170,6 +171,17 @@ EventHook* hook(QWidget* control)
 EventHook* existingHook(const QWidget* control)
 {
     return control->findChild<EventHook*>(QStringLiteral("kelva_event_hook"), Qt::FindDirectChildrenOnly);
+}
+
+// The got- or lost-focus handlers of a control whose focus the program moves itself: those hooked here, and a
+// grid's own, which it raises from its focus events (its cell editor's focus counts as the grid's).
+void raiseFocusHandlers(QWidget* control, bool got)
+{
+    if (EventHook* h = existingHook(control))
+        got ? h->raiseGotFocus() : h->raiseLostFocus();
+    if (auto* grid = qobject_cast<DBGrid*>(control))
+        if (const auto& handler = got ? grid->GotFocus : grid->LostFocus)
+            guarded(handler);
 }
 
 void runClick(QWidget* control)
@@ -481,12 +493,10 @@ void SetFocus(QWidget* control)
         return;
     focusArriving = control;
     if (leaving)
-        if (EventHook* h = existingHook(leaving))
-            h->raiseLostFocus();
+        raiseFocusHandlers(leaving, false);
     focusArriving = nullptr;
     control->setFocus(Qt::OtherFocusReason);
-    if (EventHook* h = existingHook(control))
-        h->raiseGotFocus();
+    raiseFocusHandlers(control, true);
 }
 
 int vbKeyCode(int key)
