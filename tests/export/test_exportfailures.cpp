@@ -31,19 +31,23 @@ protected:
         const FailedExportCase& c = GetParam();
         const qsizetype before = seam.messages().size();
         seam.answerFileDialog(path);
+        // A folder that takes no new file is refused before the run starts: its message stands alone.
+        const bool refused = c.fault == WriteFault::UnwritableFolder;
         switch (c.window) {
         case ExportWindow::Session: {
             frmExportInfo& w = load<frmExportInfo>();
             platform::setOptionValue(w.Option2(c.option), true);
             seam.answerMsgBox(vbOK);
-            seam.answerMsgBox(vbOK);
+            if (!refused)
+                seam.answerMsgBox(vbOK);
             pressContinue(w);
             break;
         }
         case ExportWindow::Predefined: {
             frmPredefinedExport& w = open(c.option);
             seam.answerMsgBox(vbOK);
-            seam.answerMsgBox(vbOK);
+            if (!refused)
+                seam.answerMsgBox(vbOK);
             w.Command1(2)->click();
             break;
         }
@@ -104,7 +108,7 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileSta
         break;
     case WriteFault::UnwritableFolder:
         path = QDir("/proc").filePath(c.file);
-        cause = "Path/File access error: '" + path + "'";
+        cause = "Path/File access error: '" + path + "' (no file can be made in the folder '/proc': ";
         break;
     case WriteFault::TooManyRows:
         db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " +

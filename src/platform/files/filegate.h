@@ -14,9 +14,10 @@
 // - openForReading: a chosen file is opened only after its name, its links and its inode have been told
 //   apart from the main database and its working files.
 //
-// A refusal is a dao::Error numbered kRefused whose description is the whole message, in the clerk's words;
-// nothing is written, opened or changed. A long run's failure path and the run-time error of an event show it
-// alone, so a command shows it without a line of its own:
+// A refusal (also of a folder in which no new file can be made) is a dao::Error numbered kRefused whose
+// description is the whole message, in the clerk's words; nothing is written, opened or changed. A long run's
+// failure path and the run-time error of an event show it alone, so a command shows it without a line of its
+// own:
 //
 //     filegate::Writer out(chosenPath);      // throws the refusal for one of the program's own files
 //     ... write the whole file at out.path() and close it ...
@@ -26,8 +27,8 @@
 //     if (!filegate::openForReading(in))     // throws the refusal first
 //         ...
 //
-// PDF output goes through the writer too: platform::Printer given a PDF file and report::Document::writePdf
-// write beside the file named and commit it. The seam's open dialog (CommonDialog) refuses the same working
+// PDF output goes through the writer too, as a file that is whole or nothing (PdfFile.h): platform::Printer
+// given a PDF file and report::Document::writePdf paint on it and commit it. The seam's open dialog (CommonDialog) refuses the same working
 // files by the same rule, and asks again, so that a command hears of a refusal before it starts reading.
 namespace filegate {
 
@@ -47,11 +48,18 @@ void checkSource(const QString& path);
 // was, whatever befalls the write (a full disk, an error, the program stopped). A write that is not
 // completed is abandoned: where no file of the target's name is there (and the name is not one of the
 // program's own), what it reached takes that name, as the exports keep what they wrote before a failure;
-// otherwise it is taken away.
+// otherwise it is taken away. A file that is whole or nothing (a PDF) is always taken away.
+//
+// A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
+// the link stays. The new file takes the permission bits and, where the program may set it, the group of the
+// file it replaces; a new name gets the usual mode. The passing file is made when the writer is made (empty,
+// readable by its owner only where it will replace a file): a folder that takes no new file is told then.
 class Writer {
 public:
-    // Throws the refusal for one of the program's own files; nothing is made then.
-    explicit Writer(const QString& target);
+    enum class Leftover { KeptWhereNoFileWas, None };
+    // Throws the refusal for one of the program's own files, or of a folder that takes no new file (a
+    // Path/File access error naming the file and the folder); nothing is made then.
+    explicit Writer(const QString& target, Leftover leftover = Leftover::KeptWhereNoFileWas);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -77,7 +85,9 @@ private:
     void discard();
 
     QString target_;
+    QString file_;  // the file replaced: the target, its links followed
     QString path_;
+    Leftover leftover_;
     bool open_ = true;
 };
 

@@ -226,7 +226,7 @@ TEST_F(ReportDocumentTest, PdfHoldsTheTextsOnUsLetterPages)
     r.setRecordSource(db, "SELECT code, amount FROM t ORDER BY code");
     auto doc = r.Run();
     const QString pdf = dir.filePath("out.pdf");
-    ASSERT_TRUE(doc->writePdf(pdf));
+    ASSERT_NO_THROW(doc->writePdf(pdf));
     const QString text = pdftotext(pdf);
     EXPECT_EQ(text.count("Design title"), doc->pageCount());
     EXPECT_TRUE(text.contains("C0120")) << qPrintable(text.left(400));
