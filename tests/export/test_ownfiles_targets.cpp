@@ -511,10 +511,19 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
         f.write(old);
         f.close();
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        // A group of the clerk's other than the program's, where the program may give one.
+        const bool groupSettable = ::geteuid() == 0;
+        const gid_t group = 4242;
+        if (groupSettable) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), group), 0);
+        }
         run(path);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (groupSettable) {
+            EXPECT_EQ(st.st_gid, group);
+        }
         EXPECT_NE(bytesOf(path), old);
         nothingBeside(out.path());
         break;
