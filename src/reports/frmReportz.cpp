@@ -253,18 +253,20 @@ void frmReportz::MoveReportItems(bool toChosen)
     }
     QListWidget* from = lst(source);
     QListWidget* fromNumbers = lst(source + 2);
-    auto moves = [&](int row) { return from->item(row)->isSelected() && from->item(row)->text() != kCode; };
+    // The rows are taken once, before either list changes: a list selects another row as a selected one
+    // goes, and asking again would move that one too.
+    std::vector<int> rows;
     for (int row = 0; row < from->count(); ++row) {
-        if (!moves(row))
-            continue;
+        if (from->item(row)->isSelected() && from->item(row)->text() != kCode)
+            rows.push_back(row);
+    }
+    for (int row : rows) {
         add(target, from->item(row)->text());
         add(target + 2, fromNumbers->item(row)->text());
     }
-    for (int row = from->count() - 1; row >= 0; --row) {
-        if (!moves(row))
-            continue;
-        removeAt(source, row);
-        removeAt(source + 2, row);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        removeAt(source, *row);
+        removeAt(source + 2, *row);
     }
 }
 

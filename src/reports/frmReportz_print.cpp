@@ -40,6 +40,43 @@ QString printedMessage(int pages, const QString& pdf)
     return text;
 }
 
+// The last character column a text printed from column `start` reaches; blanks after it do not count.
+int reach(int start, const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return end == 0 ? 0 : start - 1 + static_cast<int>(end);
+}
+
+// The characters of the report's widest line. Every text of a line starts at its column, or at that column of
+// the next line when the text before it runs past: a line reaches as far as its texts do, headings and values
+// wider than their columns included.
+int widestLine(dao::Recordset& rs, const std::vector<int>& items, int descWidth, int columns, int pages)
+{
+    std::vector<int> starts;
+    int position = 1;
+    for (int item : items) {
+        starts.push_back(position);
+        position += (item == 1 ? descWidth : reports::reportColumn(item).width) + reports::kColumnGap;
+    }
+    int widest = reach(1, reports::kReportTitle);
+    widest = qMax(widest, reach(1, reports::kReportNotice));
+    widest = qMax(widest, reach(reports::pageNumberIndent(columns) + 1, QStringLiteral("Page %1").arg(pages)));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        for (const char* heading : reports::reportColumn(items[k]).heading)
+            widest = qMax(widest, reach(starts[k], QString::fromLatin1(heading)));
+    }
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const QString text =
+                reports::columnText(items[k], rs[columnOf(items[k])].Value(), descWidth, k + 1 == items.size());
+            widest = qMax(widest, reach(starts[k], text));
+        }
+    }
+    return widest;
+}
+
 }  // namespace
 
 void frmReportz::PrintReport()
@@ -103,6 +140,8 @@ void frmReportz::PrintReport()
         }
         rs.MoveLast();
         const int pages = reports::pageCount(rs.RecordCount(), settings.lines);
+        // Every column reaches the paper: the type is made small enough for the widest line.
+        printer.setLineWidth(widestLine(rs, chosenItems(), descWidth, settings.columns, pages));
         platform::SetBusyCursor(0);
         if (seam().MsgBox(QString::number(pages) + QStringLiteral(" pages will be printed. Continue with printing?"),
                           vbOKCancel, kTitle) == vbCancel) {

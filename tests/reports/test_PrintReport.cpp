@@ -497,6 +497,89 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"ManyPagesLandscapeLargeFont", 130, 52, 2, 14}, SheetCase{"LongPages", 150, 70, 1, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The words of page n of a PDF, each with its left and right edge, and the page's width, in points.
+struct PdfWords {
+    double pageWidth = 0;
+    struct Word {
+        QString text;
+        double left, right;
+    };
+    std::vector<Word> words;
+};
+PdfWords pdfWords(const QString& pdf, int n)
+{
+    const QString html =
+        pdftext::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(n),
+                                                   QStringLiteral("-l"), QString::number(n), pdf, QStringLiteral("-")});
+    PdfWords out;
+    const QRegularExpressionMatch page = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(html);
+    out.pageWidth = page.captured(1).toDouble();
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return out;
+}
+
+// The widest line of a report reaches the paper whole: a last column that the width check leaves out of its sum,
+// and an amount wider than its column, in a smaller type where the page is too narrow at the type chosen; the pages
+// announced are the pages printed.
+TEST_F(PrintReportTest, EveryColumnReachesThePaper)
+{
+    struct Case {
+        const char* name;
+        int last;
+        const char* font;  // nullptr: the default font
+        double size;       // 0: the default size
+        int orientation;
+    };
+    const Case cases[] = {
+        {"the limiting fee last", 4, nullptr, 0, 1},  {"a million last", 16, nullptr, 0, 1},
+        {"a wide font", 4, "DejaVu Sans Mono", 0, 1}, {"a wide font, a million last", 16, "DejaVu Sans Mono", 0, 1},
+        {"landscape", 16, "DejaVu Sans Mono", 0, 2},
+    };
+    keepRows(60);
+    db().Execute(QStringLiteral("UPDATE %1 SET S4 = 12.5, S5 = 1000000, Freq1 = 3, USRDF = 'XXXXXXX'").arg(table));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setParms(QStringLiteral("DEFPRT = ?, PCOLS = Null, PLENGTH = Null, PFSIZE = ?"),
+                 {c.font ? dao::Variant(QString::fromLatin1(c.font)) : dao::Variant(),
+                  c.size > 0 ? dao::Variant(c.size) : dao::Variant()});
+        frmReportz& w = builder({0, 1, 9, 11, 15, 17, 22, c.last});
+        seam.printer().setOrientation(c.orientation);
+        const auto printed = print(w, 2);
+        ASSERT_EQ(printed.size(), 2u);
+        const QString pdf = seam.printer().outputFile();
+        ASSERT_EQ(pdftext::pageCount(pdf), 2);
+        for (int k = 1; k <= 2; ++k) {
+            QStringList expected;
+            for (const QString& line : printed[k - 1])
+                if (!line.trimmed().isEmpty())
+                    expected << line.simplified();
+            QStringList sheet;
+            for (const QString& line : pdftext::filledLines(pdftext::page(pdf, k)))
+                sheet << line.simplified();
+            EXPECT_EQ(sheet, expected) << "sheet " << k;
+            const PdfWords words = pdfWords(pdf, k);
+            ASSERT_GT(words.pageWidth, 0);
+            ASSERT_FALSE(words.words.empty());
+            double right = 0;
+            for (const auto& word : words.words)
+                right = std::max(right, word.right);
+            // Within the quarter inch margins.
+            EXPECT_LE(right, words.pageWidth - 18 + 0.5) << "sheet " << k;
+        }
+        // The case itself: its last heading or amount runs past 90 characters.
+        const QString& widest = c.last == 4 ? printed[0][7] : printed[0][kFirstRow];
+        EXPECT_TRUE(widest.endsWith(c.last == 4 ? "Limiting Fee" : "1000000.00")) << widest.toStdString();
+        EXPECT_GT(widest.size(), 97);
+        w.Unload();
+        settle();
+    }
+}
+
 class PdfTargetTest : public PrintReportTest {
 protected:
     SelectPrinter& settings() { return load<SelectPrinter>(); }

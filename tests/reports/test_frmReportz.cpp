@@ -131,6 +131,134 @@ TEST_F(ReportBuilderTest, MovesKeepTheNumbersAligned)
     EXPECT_EQ(chosenNumbers(w), QStringList{"0"});
 }
 
+// Fields taken out of either list by keys and clicks on the focused list, as a clerk does: exactly the rows
+// picked move, whichever rows they are, and the lists keep their numbers alongside.
+TEST_F(ReportBuilderTest, TheFieldsPickedAreTheFieldsMoved)
+{
+    enum class How { Delete, Enter, DoubleClick };
+    struct Case {
+        const char* name;
+        QStringList chosen;  // added after "Code", one at a time
+        int list;
+        QStringList picked;  // the first clicked, the others Ctrl+clicked
+        How how;
+        QStringList chosenAfter;
+        QStringList availableTail;  // the end of the available list afterwards
+    };
+    const QStringList seven = {"Work RVU",
+                               "Description",
+                               "Frequency1",
+                               "USRDF",
+                               "Global Fee Period",
+                               "User Schedule 4",
+                               "Non Facility Limiting Fee"};
+    const QStringList allBut = [&] {
+        QStringList l;
+        for (const QString& t : kAllButCode)
+            if (!seven.contains(t))
+                l << t;
+        return l;
+    }();
+    const Case cases[] = {
+        {"the last of two by Delete",
+         {"Work RVU", "Description"},
+         1,
+         {"Description"},
+         How::Delete,
+         {"Code", "Work RVU"},
+         {"Description"}},
+        {"the last of two by double-click",
+         {"Work RVU", "Description"},
+         1,
+         {"Description"},
+         How::DoubleClick,
+         {"Code", "Work RVU"},
+         {"Description"}},
+        {"the last of seven by Enter",
+         seven,
+         1,
+         {"Non Facility Limiting Fee"},
+         How::Enter,
+         QStringList{"Code"} + seven.mid(0, 6),
+         {"Non Facility Limiting Fee"}},
+        {"a middle one",
+         seven,
+         1,
+         {"USRDF"},
+         How::Delete,
+         {"Code", "Work RVU", "Description", "Frequency1", "Global Fee Period", "User Schedule 4",
+          "Non Facility Limiting Fee"},
+         {"USRDF"}},
+        {"the first after the code",
+         seven,
+         1,
+         {"Work RVU"},
+         How::DoubleClick,
+         QStringList{"Code"} + seven.mid(1),
+         {"Work RVU"}},
+        {"the code stays", {"Work RVU"}, 1, {"Code"}, How::Delete, {"Code", "Work RVU"}, {"USRDF"}},
+        {"the last available", {}, 0, {"USRDF"}, How::Delete, {"Code", "USRDF"}, {"Frequency5"}},
+        {"the last available by double-click", {}, 0, {"USRDF"}, How::DoubleClick, {"Code", "USRDF"}, {"Frequency5"}},
+        {"the first available", {}, 0, {"Description"}, How::Enter, {"Code", "Description"}, {"USRDF"}},
+        {"several available, the last among them",
+         {},
+         0,
+         {"USRDF", "Frequency4", "Work RVU"},
+         How::Delete,
+         {"Code", "Work RVU", "Frequency4", "USRDF"},
+         {"Frequency5"}},
+        {"all the rest chosen, the last available",
+         seven,
+         0,
+         {allBut.last()},
+         How::Enter,
+         QStringList{"Code"} + seven + QStringList{allBut.last()},
+         {allBut.at(allBut.size() - 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmReportz& w = openCustom();
+        w.Show();
+        QApplication::setActiveWindow(&w);
+        w.btn(5)->click();
+        for (const QString& field : c.chosen) {
+            w.lst(0)->clearSelection();
+            selectAvailable(w, {field});
+            w.btn(4)->click();
+        }
+        QListWidget* list = w.lst(c.list);
+        list->clearSelection();
+        list->setFocus();
+        for (int k = 0; k < c.picked.size(); ++k) {
+            QListWidgetItem* item = list->findItems(c.picked[k], Qt::MatchExactly).front();
+            list->scrollToItem(item);
+            const QPoint at = list->visualItemRect(item).center();
+            // A double click arrives as a click, then the second press as a double click.
+            if (c.how == How::DoubleClick) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, k == 0 ? Qt::NoModifier : Qt::ControlModifier, at);
+            }
+        }
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        if (c.how != How::DoubleClick)
+            QTest::keyClick(static_cast<QWidget*>(nullptr), c.how == How::Delete ? Qt::Key_Delete : Qt::Key_Return);
+
+        EXPECT_EQ(texts(w.lst(1)), c.chosenAfter);
+        EXPECT_EQ(texts(w.lst(0)).mid(w.lst(0)->count() - c.availableTail.size()), c.availableTail);
+        EXPECT_EQ(w.lst(0)->count() + w.lst(1)->count(), 23);
+        for (int list : {0, 1}) {
+            ASSERT_EQ(w.lst(list)->count(), w.lst(list + 2)->count());
+            for (int row = 0; row < w.lst(list)->count(); ++row)
+                EXPECT_EQ(reports::reportItemText(w.lst(list + 2)->item(row)->text().toInt()),
+                          w.lst(list)->item(row)->text());
+        }
+        w.Unload();
+        settle();
+    }
+}
+
 TEST_F(ReportBuilderTest, RangeChecks)
 {
     frmReportz& w = openCustom();

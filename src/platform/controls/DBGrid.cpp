@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -218,10 +219,17 @@ public:
             const QRect area = option.rect.adjusted(3, 0, -3, 0);
             painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
             const Qt::Alignment alignment = grid_.cellAlignment(index.row(), index.column());
-            const int width = textWidth(option, text);
+            QString shown = text;
+            int width = textWidth(option, shown);
+            if ((width < 0 || width > area.width()) && grid_.cellIsNumber(index.row(), index.column())) {
+                // A number cut at the cell's edge reads as another number: as many whole marks as the cell holds
+                // say that it does not fit.
+                shown = QString(area.width() / qMax(1, textWidth(option, QStringLiteral("#"))), QLatin1Char('#'));
+                width = textWidth(option, shown);
+            }
             if (width < 0 || width > area.width()) {
                 // A text wider than its cell is cut off at the cell's edge, as the old grid did.
-                painter->drawText(area, alignment | Qt::TextSingleLine, text);
+                painter->drawText(area, alignment | Qt::TextSingleLine, shown);
             } else {
                 int x = area.left();
                 if (alignment & Qt::AlignRight)
@@ -230,7 +238,7 @@ public:
                     x = area.left() + (area.width() - width) / 2;
                 const QFontMetrics& metrics = option.fontMetrics;
                 const int y = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-                painter->drawText(QPoint(x, y), text);
+                painter->drawText(QPoint(x, y), shown);
             }
         }
         if (option.state & QStyle::State_HasFocus) {
@@ -602,6 +610,23 @@ QString DBGrid::cellText(int row, int col) const
         return QString();
     const QString& pattern = columns_[col]->numberFormat_;
     return pattern.isEmpty() ? v.toString() : jet::format(v, pattern);
+}
+
+bool DBGrid::cellIsNumber(int row, int col) const
+{
+    switch (storedValue(row, col).type()) {
+    case dao::Variant::Type::Long:
+    case dao::Variant::Type::Double:
+    case dao::Variant::Type::Date:
+        return true;
+    case dao::Variant::Type::Text: {
+        static const QRegularExpression number(
+            QStringLiteral("^[-+(]?\\$?(\\d[\\d,]*(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?%?\\)?$"));
+        return number.match(cellText(row, col).trimmed()).hasMatch();
+    }
+    default:
+        return false;
+    }
 }
 
 Qt::Alignment DBGrid::cellAlignment(int row, int col) const

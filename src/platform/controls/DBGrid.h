@@ -153,6 +153,9 @@ public:
     dao::Variant storedValue(int row, int col) const;
     // The cell as shown: always the stored value, so that a refused edit never looks saved.
     QString cellText(int row, int col) const;
+    // Whether the cell holds a number or a date, or a text that reads as one: cut at the cell's edge it would
+    // read as another value, so a cell too narrow for it shows marks instead.
+    bool cellIsNumber(int row, int col) const;
     Qt::Alignment cellAlignment(int row, int col) const;
 
 protected:

@@ -134,18 +134,33 @@ void Printer::applyFont()
     font.setBold(fontBold_);
     font.setStyleHint(QFont::TypeWriter);
     painter_->setFont(font);
-    const int height = painter_->viewport().height();
+    const QRect page = painter_->viewport();
     lineHeight_ = painter_->fontMetrics().height();
-    if (pageLines_ > 0 && lineHeight_ * pageLines_ > height) {
-        // Too tall for a page of that many lines: a smaller size, whose lines are then spaced evenly.
-        const int pitch = qMax(1, height / pageLines_);
-        for (int tries = 0; tries < 8 && painter_->fontMetrics().height() > pitch; ++tries) {
-            size *= static_cast<double>(pitch) / painter_->fontMetrics().height() * 0.98;
-            font.setPointSizeF(qMax(0.5, size));
-            painter_->setFont(font);
-        }
-        lineHeight_ = pitch;
+    // Too tall for a page of that many lines: a smaller size, whose lines are then spaced evenly.
+    const bool tooTall = pageLines_ > 0 && lineHeight_ * pageLines_ > page.height();
+    const double pitch = tooTall ? qMax(1, page.height() / pageLines_) : 0;
+    // Too wide for the widest line: a smaller size still, so that every column reaches the paper. The lines
+    // keep their spacing, and the pages the lines they were counted for.
+    auto shrink = [&] {
+        const QFontMetricsF metrics(painter_->font(), painter_->device());
+        double factor = 1;
+        if (tooTall && metrics.height() > pitch)
+            factor = pitch / metrics.height();
+        const double width = metrics.horizontalAdvance(QLatin1Char('M')) * lineWidth_;
+        if (width > page.width())
+            factor = qMin(factor, page.width() / width);
+        return factor;
+    };
+    for (int tries = 0; tries < 8; ++tries) {
+        const double factor = shrink();
+        if (factor >= 1)
+            break;
+        size *= factor * 0.98;
+        font.setPointSizeF(qMax(0.5, size));
+        painter_->setFont(font);
     }
+    if (tooTall)
+        lineHeight_ = static_cast<int>(pitch);
 }
 
 void Printer::Write(const QString& text)

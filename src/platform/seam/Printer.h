@@ -58,6 +58,10 @@ public:
     // lines fit the printable height (0: the font's own spacing).
     void setPageLines(int lines) { pageLines_ = qMax(0, lines); }
     int PageLines() const { return pageLines_; }
+    // Characters of the widest line the document prints: the font's size shrinks until that many characters fit
+    // the printable width, so that no column is cut at the paper's edge (0: the font's own size).
+    void setLineWidth(int characters) { lineWidth_ = qMax(0, characters); }
+    int LineWidth() const { return lineWidth_; }
     // Tests: starting page n of a document fails as a printer does (0: never).
     void failAtPage(int n) { failAtPage_ = n; }
     // Tests: every document for a system printer goes into this PDF file instead, so that no test sends a job to
@@ -127,6 +131,7 @@ private:
     QString refusal_;
     bool pdfTarget_ = false;
     int pageLines_ = 0;
+    int lineWidth_ = 0;
     int lineHeight_ = 0;  // device units, set with the font
     QString fontName_ = QStringLiteral("Courier");
     double fontSize_ = 10;

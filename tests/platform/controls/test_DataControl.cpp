@@ -12,7 +12,10 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QWheelEvent>
 #include <sqlite3.h>
@@ -437,6 +440,132 @@ TEST_F(DBGridTest, RightAlignedNumbersEndAtTheirCellsRightEdge)
     EXPECT_TRUE(inked(cell.right() - 15, cell.right() - 2));                           // "52.50" ends at the right
     EXPECT_FALSE(inked(cell.left() + 2, cell.left() + 30));                            // and does not start at the left
     EXPECT_FALSE(inked(cell.right() + 2, std::min(shot.width(), cell.right() + 40)));  // nor run into the next
+}
+
+namespace {
+
+// A paint device that keeps the texts drawn on it, each with the box it was drawn in.
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(const QWidget& like) : like_(like) {}
+    struct Drawn {
+        QString text;
+        double left, right;
+    };
+    std::vector<Drawn> drawn;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 4000;
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return like_.logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return like_.logicalDpiY();
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder& owner) : owner_(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            const QPointF at = painter()->transform().map(p);
+            owner_.drawn.push_back({item.text(), at.x(), at.x() + item.width()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        TextRecorder& owner_;
+    };
+    const QWidget& like_;
+    mutable Engine engine_{*this};
+};
+
+}  // namespace
+
+// A value wider than its cell is never cut into another number: the cell shows whole marks that say it does not
+// fit, or the value whole. A text that is not a number is still cut at the cell's edge.
+TEST_F(DBGridTest, ANumberWiderThanItsCellShowsMarksNeverAnotherNumber)
+{
+    enum class Shows { Whole, Marks, CutText };
+    struct Case {
+        const char* name;
+        const char* assignment;  // of the first row
+        int col;
+        Shows shows;
+    };
+    const Case cases[] = {
+        {"fits", "S1 = 52.5", 4, Shows::Whole},
+        {"a million", "S1 = 1000000", 4, Shows::Marks},
+        {"a half cent to a million", "S1 = 999999.995", 4, Shows::Marks},
+        {"nine digits", "S1 = 123456789.125", 4, Shows::Marks},
+        {"negative", "S1 = -123456789", 4, Shows::Marks},
+        {"a number as text", "DESCR = '123,456,789,012.50'", 3, Shows::Marks},
+        {"a text", "DESCR = 'Office visit of a new patient, complex'", 3, Shows::CutText},
+    };
+    dbg.Columns(4).setNumberFormat("###,##0.00;;");
+    dbg.Columns(4).setAlignment(1);
+    dbg.Columns(4).setWidth(1000);  // the main grid's schedule columns
+    dbg.Columns(3).setAlignment(1);
+    dbg.Columns(3).setWidth(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainDb.Execute(QStringLiteral("UPDATE DATA0001 SET %1 WHERE CODEMOD = '10000'").arg(c.assignment));
+        Data1.Refresh();
+        const QModelIndex index = dbg.model()->index(0, c.col);
+        QStyleOptionViewItem option;
+        option.initFrom(dbg.viewport());
+        option.rect = dbg.visualRect(index);
+        option.font = dbg.font();
+        option.fontMetrics = dbg.fontMetrics();
+        option.state = QStyle::State_Enabled;
+        TextRecorder recorder(*dbg.viewport());
+        {
+            QPainter painter(&recorder);
+            painter.setFont(dbg.font());
+            dbg.itemDelegate()->paint(&painter, option, index);
+        }
+        ASSERT_EQ(recorder.drawn.size(), 1u);
+        const TextRecorder::Drawn& d = recorder.drawn.front();
+        const QString text = dbg.cellText(0, c.col);
+        if (c.shows == Shows::CutText) {
+            EXPECT_EQ(d.text, text);
+            EXPECT_GT(d.right - d.left, option.rect.width());
+            continue;
+        }
+        EXPECT_GE(d.left, option.rect.left()) << d.text.toStdString();
+        EXPECT_LE(d.right, option.rect.right() + 1) << d.text.toStdString();
+        if (c.shows == Shows::Whole) {
+            EXPECT_EQ(d.text, text);
+        } else {
+            EXPECT_GT(dbg.fontMetrics().horizontalAdvance(text), option.rect.width() - 6);
+            ASSERT_FALSE(d.text.isEmpty());
+            EXPECT_EQ(d.text, QString(d.text.size(), QLatin1Char('#')));
+            // As many marks as the cell holds.
+            EXPECT_GT(d.right + dbg.fontMetrics().horizontalAdvance(QLatin1Char('#')), option.rect.right() - 3);
+        }
+    }
 }
 
 TEST_F(DBGridTest, MovesAndWritesThroughAPlainRecordsetReachTheControlAndItsGrid)
