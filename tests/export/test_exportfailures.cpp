@@ -10,7 +10,7 @@
 namespace {
 
 // A failed export as the user reads it: the message names the file chosen in the save dialog (never the
-// passing file written beside it), says why, and no passing file is left in the folder.
+// staged file written beside it), says why, and no staged file is left in the folder.
 
 enum class ExportWindow { Session, Predefined, Zuzizavoz, Wlt };
 enum class WriteFault { FullDisk, NearlyFullDisk, UnwritableFolder, TooManyRows };
@@ -69,7 +69,7 @@ protected:
         settle();
         return seam.messages().mid(before);
     }
-    static QStringList passingFiles(const QString& folder)
+    static QStringList stagedFiles(const QString& folder)
     {
         return QDir(folder).entryList({"*~*"}, QDir::Files | QDir::Hidden);
     }
@@ -130,7 +130,7 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileSta
     }
 
     const QString folder = QFileInfo(path).absolutePath();
-    EXPECT_EQ(passingFiles(folder), QStringList());
+    EXPECT_EQ(stagedFiles(folder), QStringList());
     if (disk) {
         EXPECT_EQ(bytes(path), old);
         EXPECT_EQ(disk->files(), QStringList{c.file});

@@ -104,7 +104,7 @@ TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
         put(staged.path(), "partial");
     }
     EXPECT_EQ(read(fresh), "partial");
-    // No file written (the passing file, made with the writer, taken away): commit fails and the target stays.
+    // No file written (the staged file, made with the writer, taken away): commit fails and the target stays.
     filegate::Writer empty(target);
     EXPECT_TRUE(QFileInfo(empty.path()).isFile());
     QFile::remove(empty.path());

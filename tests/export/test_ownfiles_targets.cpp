@@ -450,7 +450,7 @@ protected:
         EXPECT_EQ(platform::busyCount(), 0);
         return seam.messages().mid(before + c.questionsFirst);
     }
-    // No passing file beside the target.
+    // No staged file beside the target.
     static void nothingBeside(const QString& folder)
     {
         EXPECT_EQ(QDir(folder).entryList({"*~*"}, QDir::Files | QDir::Hidden), QStringList()) << qPrintable(folder);

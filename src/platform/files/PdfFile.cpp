@@ -27,11 +27,11 @@ private:
 };
 
 PdfFile::PdfFile(const QString& target)
-    : writer_(target, filegate::Writer::Leftover::None), file_(std::make_unique<Device>(writer_.path()))
+    : staged_(target, filegate::Writer::Leftover::None), file_(std::make_unique<Device>(staged_.path()))
 {
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         file_->fail();
-        throw writer_.giveUp(*file_->failure());
+        throw staged_.giveUp(*file_->failure());
     }
     pdf_ = std::make_unique<QPdfWriter>(file_.get());
 }
@@ -48,7 +48,7 @@ bool PdfFile::failed() const
 
 dao::Error PdfFile::failure() const
 {
-    return writer_.named(file_->failure().value_or(dao::writeError(writer_.path(), *file_)));
+    return staged_.named(file_->failure().value_or(dao::writeError(staged_.path(), *file_)));
 }
 
 void PdfFile::commit()
@@ -64,14 +64,14 @@ void PdfFile::commit()
         abandon();
         throw why;
     }
-    writer_.commit();
+    staged_.commit();
 }
 
 void PdfFile::abandon()
 {
     pdf_.reset();
     file_->close();
-    writer_.abandon();
+    staged_.abandon();
 }
 
 }  // namespace platform

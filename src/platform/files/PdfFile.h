@@ -37,7 +37,7 @@ public:
 private:
     class Device;
 
-    filegate::Writer writer_;
+    filegate::Writer staged_;
     std::unique_ptr<Device> file_;
     std::unique_ptr<QPdfWriter> pdf_;
 };

@@ -198,13 +198,13 @@ void Writer::abandon()
 
 dao::Error Writer::named(const dao::Error& e) const
 {
-    const QFileInfo passing(path_);
+    const QFileInfo staged(path_);
     const QFileInfo chosen(target_);
     QString text = e.description;
     text.replace(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(target_));
     text.replace(path_, target_);
-    text.replace(passing.fileName(), chosen.fileName());
-    text.replace(passing.completeBaseName(), chosen.completeBaseName());
+    text.replace(staged.fileName(), chosen.fileName());
+    text.replace(staged.completeBaseName(), chosen.completeBaseName());
     return dao::Error(e.number, text);
 }
 
@@ -240,7 +240,7 @@ void Writer::commit()
     if (isDatabaseName(file_))
         for (const char* suffix : kSideFiles)
             QFile::remove(file_ + QLatin1String(suffix));
-    // The passing file's own side files, if the engine left any.
+    // The staged file's own side files, if the engine left any.
     for (const char* suffix : kSideFiles)
         QFile::remove(path_ + QLatin1String(suffix));
 }

@@ -8,7 +8,7 @@
 // The one way a file the clerk names is written or read without the database engine. Both refuse the
 // program's own files (ownfiles.h) themselves, whichever command or dialog named the file:
 //
-// - Writer: the new file is written beside its target, under a passing name, and put in the target's place
+// - Writer: the new file is written beside its target, as a staged file, and put in the target's place
 //   only once complete. The target is refused when the writer is made and again on its final name just
 //   before it is replaced, so a file that became one of the program's own meanwhile (a link) stays too.
 // - openForReading: a chosen file is opened only after its name, its links and its inode have been told
@@ -19,9 +19,9 @@
 // failure path and the run-time error of an event show it alone, so a command shows it without a line of its
 // own:
 //
-//     filegate::Writer out(chosenPath);      // throws the refusal for one of the program's own files
-//     ... write the whole file at out.path() and close it ...
-//     out.commit();                          // checks the name again, then replaces the target
+//     filegate::Writer staged(chosenPath);   // throws the refusal for one of the program's own files
+//     ... write the whole file at staged.path() and close it ...
+//     staged.commit();                       // checks the name again, then replaces the target
 //
 //     QFile in(chosenPath);
 //     if (!filegate::openForReading(in))     // throws the refusal first
@@ -43,7 +43,7 @@ dao::Error sourceRefused(const QString& path);
 void checkTarget(const QString& path);
 void checkSource(const QString& path);
 
-// A new file written beside its target, under a passing name in the same folder and with the same type, and
+// A new file written beside its target, as a staged file in the same folder and with the same type, and
 // put in the target's place only once it is complete. Until then a file of the target's name stays as it
 // was, whatever befalls the write (a full disk, an error, the program stopped). A write that is not
 // completed is abandoned: where no file of the target's name is there (and the name is not one of the
@@ -52,7 +52,7 @@ void checkSource(const QString& path);
 //
 // A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
 // the link stays. The new file takes the permission bits and, where the program may set it, the group of the
-// file it replaces; a new name gets the usual mode. The passing file is made when the writer is made (empty,
+// file it replaces; a new name gets the usual mode. The staged file is made when the writer is made (empty,
 // readable by its owner only where it will replace a file): a folder that takes no new file is told then.
 class Writer {
 public:
@@ -74,10 +74,10 @@ public:
     void commit();
     // The write abandoned now (see above).
     void abandon();
-    // A failure of the write as the user reads it: wherever its description names the passing file, it
+    // A failure of the write as the user reads it: wherever its description names the staged file, it
     // names the chosen one.
     dao::Error named(const dao::Error& e) const;
-    // The write abandoned after failure `e`, which comes back named as the user reads it: no passing file is
+    // The write abandoned after failure `e`, which comes back named as the user reads it: no staged file is
     // left while the user reads why.
     dao::Error giveUp(const dao::Error& e);
 

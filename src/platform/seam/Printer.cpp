@@ -74,14 +74,14 @@ void Printer::begin()
         return;
     refusal_.clear();
     pdf_.reset();
-    printerFile_.reset();
+    staged_.reset();
     printer_.reset();
     // A PDF file the clerk named is whole or nothing; a test's printer file is written as a printer prints.
     if (pdfTarget_ && !outputPdf_.isEmpty()) {
         pdf_ = std::make_unique<PdfFile>(outputPdf_);
     } else {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printerFile_ = direct(*printer_);
+        staged_ = direct(*printer_);
     }
     QPagedPaintDevice& device = this->device();
     device.setPageSize(QPageSize(QPageSize::Letter));
@@ -120,7 +120,7 @@ void Printer::KillDoc()
         painter_->end();
     painter_.reset();
     pdf_.reset();
-    printerFile_.reset();
+    staged_.reset();
     printer_.reset();
     line_.clear();
     page_ = 0;
@@ -239,22 +239,22 @@ void Printer::EndDoc()
         return;
     }
     const std::unique_ptr<QPrinter> printer = std::move(printer_);
-    std::unique_ptr<filegate::Writer> file = std::move(printerFile_);
+    std::unique_ptr<filegate::Writer> staged = std::move(staged_);
     checkJob(*printer);
-    if (file)
-        file->commit();
+    if (staged)
+        staged->commit();
 }
 
 void Printer::PrintDocument(const report::Document& document)
 {
     QPrinter printer(QPrinter::HighResolution);
-    const std::unique_ptr<filegate::Writer> file = direct(printer);
+    const std::unique_ptr<filegate::Writer> staged = direct(printer);
     if (failAtPage_ == 1)
         printerError();
     document.print(printer);
     checkJob(printer);
-    if (file)
-        file->commit();
+    if (staged)
+        staged->commit();
 }
 
 std::unique_ptr<filegate::Writer> Printer::direct(QPrinter& printer)
@@ -265,10 +265,10 @@ std::unique_ptr<filegate::Writer> Printer::direct(QPrinter& printer)
             printer.setPrinterName(printerName_);
         return nullptr;
     }
-    auto file = std::make_unique<filegate::Writer>(pdfFile());
+    auto staged = std::make_unique<filegate::Writer>(pdfFile());
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file->path());
-    return file;
+    printer.setOutputFileName(staged->path());
+    return staged;
 }
 
 void Printer::checkJob(const QPrinter& printer)

@@ -137,8 +137,8 @@ private:
     double fontSize_ = 10;
     bool fontBold_ = false;
     int orientation_ = 1;
-    std::unique_ptr<PdfFile> pdf_;
-    std::unique_ptr<filegate::Writer> printerFile_;
+    std::unique_ptr<PdfFile> pdf_;              // the clerk's PDF file
+    std::unique_ptr<filegate::Writer> staged_;  // a test printer's PDF file
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString line_;
