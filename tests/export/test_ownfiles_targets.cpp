@@ -123,6 +123,19 @@ void PrintTo(const Command& c, std::ostream* os)
     *os << c.name;
 }
 
+// Answers the command's questions before its save dialog, the dialog with `path`, and the question whether to
+// replace a file of that name that is there.
+void answerUpToTheWrite(ScriptedSeam& seam, const Command& c, const QString& path)
+{
+    for (int i = 0; i < c.questionsFirst; ++i)
+        seam.answerMsgBox(vbOK);
+    seam.answerFileDialog(path);
+    const QFileInfo there(path);
+    if (c.asksToReplace && (there.exists() || there.isSymLink()))
+        seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
+                          vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
+}
+
 // The menu captions of the Export menu's code-table items, by the export menu's item number.
 const char* const kCodeTableMenus[] = {"",          "DMEPOS Codes", "Lab Fees",  "J-Codes",    "ASC Codes",
                                        "DRG Codes", "Localities",   "Zip Codes", "OPPS Export"};
@@ -342,13 +355,7 @@ protected:
         const Command& c = GetParam();
         const QStringList files = folderState(!c.storesChoicesFirst);
         const QStringList rows = databaseRows();
-        for (int i = 0; i < c.questionsFirst; ++i)
-            seam.answerMsgBox(vbOK);
-        seam.answerFileDialog(path);
-        const QFileInfo there(path);
-        if (c.asksToReplace && (there.exists() || there.isSymLink()))
-            seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
-                              vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
+        answerUpToTheWrite(seam, c, path);
         seam.expectMsgBox(message, vbOKOnly);
         previewPrinted = false;
         c.run(seam);
@@ -433,14 +440,8 @@ protected:
     QStringList run(const QString& path)
     {
         const Command& c = GetParam().command;
-        for (int i = 0; i < c.questionsFirst; ++i)
-            seam.answerMsgBox(vbOK);
-        seam.answerFileDialog(path);
-        const QFileInfo there(path);
-        if (c.asksToReplace && (there.exists() || there.isSymLink()))
-            seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
-                              vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
-        if (!c.replaceQuestion.isEmpty() && there.exists())
+        answerUpToTheWrite(seam, c, path);
+        if (!c.replaceQuestion.isEmpty() && QFileInfo::exists(path))
             seam.expectMsgBox(c.replaceQuestion, vbYesNo, vbYes);
         seam.declineEveryMsgBox();
         const qsizetype before = seam.messages().size();
