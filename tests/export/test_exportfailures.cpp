@@ -75,7 +75,7 @@ protected:
     }
 };
 
-TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileStays)
+TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStays)
 {
     const FailedExportCase& c = GetParam();
     setCount(1234);
