@@ -119,6 +119,7 @@ void frmReportz::PrintReport()
 
     pageCounter = 0;
     lineCounter = 3;
+    QString pdf;
     try {
         frmMain& main = platform::forms().get<frmMain>();
         const bool opps = main.showsView(views::KelvaOpps);
@@ -148,7 +149,6 @@ void frmReportz::PrintReport()
             return;
         }
         // Cancelling the printer dialog, or the naming of the PDF file, ends the run: nothing printed, nothing more said.
-        QString pdf;
         if (!platform::choosePrintTarget(seam(), pdf)) {
             endRun();
             return;
@@ -159,12 +159,22 @@ void frmReportz::PrintReport()
         btn(1)->setEnabled(true);
         seam().MsgBox(printedMessage(pageCounter, pdf), vbOKOnly, kTitle);
     } catch (const dao::Error& e) {
-        if (e.number != kPrinterErrorNumber) {
+        const bool pdfFailed = !pdf.isEmpty() && (e.number == kPrinterErrorNumber || e.number == dao::errDiskFull ||
+                                                  e.number == dao::errPathAccess);
+        if (e.number != kPrinterErrorNumber && !pdfFailed) {
             endRun();
             throw;
         }
         platform::SetBusyCursor(0);
         btn(1)->setEnabled(true);
+        if (pdfFailed) {
+            // A PDF file is whole or not written at all: no page of it was printed, and the file that was there
+            // stays as it was.
+            printer.KillDoc();
+            seam().MsgBox(e.number == kPrinterErrorNumber ? platform::pdfNotWritten(pdf) : e.description,
+                          vbOKOnly + vbExclamation, kTitle);
+            return;
+        }
         // A document the printer refused printed nothing: that is said as a failure, naming the printer.
         const QString refusal = printer.JobRefusal();
         if (refusal.isEmpty())

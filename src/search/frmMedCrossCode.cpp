@@ -210,7 +210,7 @@ void frmMedCrossCode::ExportCrosswalk()
     run.step(exportrules::kNoExport);
     std::unique_ptr<QIODevice> text;
     // The new file is written beside the chosen one and takes its place only when complete.
-    std::optional<filegate::Writer> out;
+    std::optional<filegate::Writer> staged;
     try {
         const exportrules::Parms parms = exportrules::readParms(g().MainDb);
 
@@ -232,31 +232,31 @@ void frmMedCrossCode::ExportCrosswalk()
         }
 
         run.step(exportrules::kCreatingFile);
-        out.emplace(path);
+        staged.emplace(path);
         run.raiseCursor();
         if (crosswalkexport::kindOf(path) == crosswalkexport::Kind::Access) {
-            exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), out->path());
+            exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), staged->path());
             run.step(exportrules::kExportingData);
             dao::Recordset rows = g().MainDb.OpenRecordset(kExportRows);
             // The target has a connection of its own: the main database stays the program's throughout.
-            dao::Database target = dao::OpenDatabase(out->path());
+            dao::Database target = dao::OpenDatabase(staged->path());
             crosswalkexport::writeAccess(rows, target);
             rows.Close();
             target.Close();
-            out->commit();
+            staged->commit();
             exportrules::advanceCount(g().MainDb, parms.exportCnt);
             run.lowerCursor();
             seam().MsgBox(QStringLiteral("Export Completed"), vbOKOnly);
             run.returnToFolder();
         } else {
             run.step(exportrules::kWritingText);
-            text = openTextFile(out->path());
+            text = openTextFile(staged->path());
             dao::Recordset rows = g().MainDb.OpenRecordset(kExportRows);
             crosswalkexport::writeCsv(rows, *text, path);
             rows.Close();
             closeTextFile(*text, path);
             text.reset();
-            out->commit();
+            staged->commit();
             run.setFolder(startFolder);
             run.returnToFolder();
             run.lowerCursor();
@@ -267,7 +267,7 @@ void frmMedCrossCode::ExportCrosswalk()
     } catch (const dao::Error& e) {
         run.lowerCursor();
         text.reset();
-        run.fail(out ? out->giveUp(e) : e);
+        run.fail(staged ? staged->giveUp(e) : e);
         run.setFolder(g().ProgramFolder);
         run.returnToFolder();
     }

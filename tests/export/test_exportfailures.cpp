@@ -10,7 +10,7 @@
 namespace {
 
 // A failed export as the user reads it: the message names the file chosen in the save dialog (never the
-// passing file written beside it), says why, and no passing file is left in the folder.
+// staged file written beside it), says why, and no staged file is left in the folder.
 
 enum class ExportWindow { Session, Predefined, Zuzizavoz, Wlt };
 enum class WriteFault { FullDisk, NearlyFullDisk, UnwritableFolder, TooManyRows };
@@ -31,19 +31,23 @@ protected:
         const FailedExportCase& c = GetParam();
         const qsizetype before = seam.messages().size();
         seam.answerFileDialog(path);
+        // A folder that takes no new file is refused before the run starts: its message stands alone.
+        const bool refused = c.fault == WriteFault::UnwritableFolder;
         switch (c.window) {
         case ExportWindow::Session: {
             frmExportInfo& w = load<frmExportInfo>();
             platform::setOptionValue(w.Option2(c.option), true);
             seam.answerMsgBox(vbOK);
-            seam.answerMsgBox(vbOK);
+            if (!refused)
+                seam.answerMsgBox(vbOK);
             pressContinue(w);
             break;
         }
         case ExportWindow::Predefined: {
             frmPredefinedExport& w = open(c.option);
             seam.answerMsgBox(vbOK);
-            seam.answerMsgBox(vbOK);
+            if (!refused)
+                seam.answerMsgBox(vbOK);
             w.Command1(2)->click();
             break;
         }
@@ -65,13 +69,13 @@ protected:
         settle();
         return seam.messages().mid(before);
     }
-    static QStringList passingFiles(const QString& folder)
+    static QStringList stagedFiles(const QString& folder)
     {
         return QDir(folder).entryList({"*~*"}, QDir::Files | QDir::Hidden);
     }
 };
 
-TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileStays)
+TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStays)
 {
     const FailedExportCase& c = GetParam();
     setCount(1234);
@@ -104,7 +108,7 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileSta
         break;
     case WriteFault::UnwritableFolder:
         path = QDir("/proc").filePath(c.file);
-        cause = "Path/File access error: '" + path + "'";
+        cause = "Path/File access error: '" + path + "' (no file can be made in the folder '/proc': ";
         break;
     case WriteFault::TooManyRows:
         db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " +
@@ -126,7 +130,7 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoPassingFileSta
     }
 
     const QString folder = QFileInfo(path).absolutePath();
-    EXPECT_EQ(passingFiles(folder), QStringList());
+    EXPECT_EQ(stagedFiles(folder), QStringList());
     if (disk) {
         EXPECT_EQ(bytes(path), old);
         EXPECT_EQ(disk->files(), QStringList{c.file});

@@ -104,8 +104,10 @@ TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
         put(staged.path(), "partial");
     }
     EXPECT_EQ(read(fresh), "partial");
-    // Nothing written: commit fails and the target stays.
+    // No file written (the staged file, made with the writer, taken away): commit fails and the target stays.
     filegate::Writer empty(target);
+    EXPECT_TRUE(QFileInfo(empty.path()).isFile());
+    QFile::remove(empty.path());
     EXPECT_THROW(empty.commit(), dao::Error);
     EXPECT_EQ(read(target), "new");
     // A database's journal left beside the old file goes with it.

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "TwoCodeSessionFixture.h"
 
 #include "export/codetables/codetablewindow.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTest>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -97,7 +99,12 @@ struct Command {
     QString menu = {};
     // The command asks whether to replace a file that is there, about the name it writes, before it writes.
     bool asksToReplace = false;
+    // The command's own question, after its dialog, whether to replace a file that is there (Yes goes on).
+    QString replaceQuestion = {};
 };
+
+// Whether the last preview's Print printed or wrote the report.
+bool previewPrinted = false;
 
 // Print in a report's preview, to a PDF file: the preview the command shows, printed as its Print button does.
 std::function<void(ScriptedSeam&)> previewPrint(std::function<void()> showPreview)
@@ -107,13 +114,26 @@ std::function<void(ScriptedSeam&)> previewPrint(std::function<void()> showPrevie
         showPreview();
         ASSERT_EQ(seam.reports().size(), before + 1) << "no preview shown";
         seam.printer().setPdfTarget(true);
-        EXPECT_FALSE(platform::printPreviewedReport(seam, *seam.reports().back()));
+        previewPrinted = platform::printPreviewedReport(seam, *seam.reports().back());
     };
 }
 
 void PrintTo(const Command& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// Answers the command's questions before its save dialog, the dialog with `path`, and the question whether to
+// replace a file of that name that is there.
+void answerUpToTheWrite(ScriptedSeam& seam, const Command& c, const QString& path)
+{
+    for (int i = 0; i < c.questionsFirst; ++i)
+        seam.answerMsgBox(vbOK);
+    seam.answerFileDialog(path);
+    const QFileInfo there(path);
+    if (c.asksToReplace && (there.exists() || there.isSymLink()))
+        seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
+                          vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
 }
 
 // The menu captions of the Export menu's code-table items, by the export menu's item number.
@@ -157,7 +177,9 @@ std::vector<Command> commands()
          0,
          {},
          false,
-         "Table Export Wizard"},
+         "Table Export Wizard",
+         false,
+         "File already exits.  Do you wish to overwrite this file?"},
         {"NationalWizardBeta",
          "frmExportWizBeta",
          "linked.mdb",
@@ -167,7 +189,9 @@ std::vector<Command> commands()
          0,
          {},
          false,
-         "Table Export Wizard (Beta)"},
+         "Table Export Wizard (Beta)",
+         false,
+         "File already exits.  Do you wish to overwrite this file?"},
         {"ZuzizavozExport",
          "frmExportELIG",
          "linked.xls",
@@ -331,15 +355,11 @@ protected:
         const Command& c = GetParam();
         const QStringList files = folderState(!c.storesChoicesFirst);
         const QStringList rows = databaseRows();
-        for (int i = 0; i < c.questionsFirst; ++i)
-            seam.answerMsgBox(vbOK);
-        seam.answerFileDialog(path);
-        const QFileInfo there(path);
-        if (c.asksToReplace && (there.exists() || there.isSymLink()))
-            seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
-                              vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
+        answerUpToTheWrite(seam, c, path);
         seam.expectMsgBox(message, vbOKOnly);
+        previewPrinted = false;
         c.run(seam);
+        EXPECT_FALSE(previewPrinted);
         seam.verifyNothingLeft();
         EXPECT_EQ(folderState(!c.storesChoicesFirst), files) << qPrintable(path);
         EXPECT_EQ(databaseRows(), rows) << qPrintable(path);
@@ -375,6 +395,161 @@ TEST_P(OwnFilesAsTargets, AreRefusedAndLeftAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, OwnFilesAsTargets, ::testing::ValuesIn(commands()),
                          [](const auto& info) { return info.param.name; });
+
+// What a command's clerk may find where the file goes, and what the write must leave.
+enum class Where { FullDisk, Link, PrivateFile, FolderTakingNoFile };
+
+struct ClerksFileCase {
+    Command command;
+    Where where;
+};
+
+void PrintTo(const ClerksFileCase& c, std::ostream* os)
+{
+    *os << c.command.name;
+}
+
+std::vector<ClerksFileCase> clerksFileCases(Where where)
+{
+    std::vector<ClerksFileCase> cases;
+    for (const Command& c : commands())
+        cases.push_back({c, where});
+    return cases;
+}
+
+// Every command that writes a file the clerk names, onto a file of the clerk's: a full disk, a link to a file in
+// another folder, a file only its owner may read, a folder in which no file can be made.
+class ClerksFilesAsTargets : public PredefinedFixture, public ::testing::WithParamInterface<ClerksFileCase> {
+protected:
+    void SetUp() override
+    {
+        PredefinedFixture::SetUp();
+        setNames("S3NAME = 'Third'");
+        // The ASC export's wage index, as the clerk types it in the main window.
+        QTest::keyClicks(forms().get<frmMain>().ascwr, "1.05");
+    }
+    QString type() const { return "." + QFileInfo(GetParam().command.linkName).suffix(); }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // Runs the command onto `path`: its questions before the dialog answered, the question whether to replace a
+    // file that is there answered Yes, every later message answered by the button that starts nothing. The
+    // messages shown after the dialog.
+    QStringList run(const QString& path)
+    {
+        const Command& c = GetParam().command;
+        answerUpToTheWrite(seam, c, path);
+        if (!c.replaceQuestion.isEmpty() && QFileInfo::exists(path))
+            seam.expectMsgBox(c.replaceQuestion, vbYesNo, vbYes);
+        seam.declineEveryMsgBox();
+        const qsizetype before = seam.messages().size();
+        c.run(seam);
+        settle();
+        seam.verifyNothingLeft();
+        EXPECT_EQ(platform::busyCount(), 0);
+        return seam.messages().mid(before + c.questionsFirst);
+    }
+    // No staged file beside the target.
+    static void nothingBeside(const QString& folder)
+    {
+        EXPECT_EQ(QDir(folder).entryList({"*~*"}, QDir::Files | QDir::Hidden), QStringList()) << qPrintable(folder);
+    }
+    // What a run that failed must never say.
+    static void noSuccessSaid(const QStringList& shown)
+    {
+        for (const QString& m : shown)
+            for (const char* success : {"pages were printed", "written to", "complete", "successful"})
+                EXPECT_FALSE(m.contains(success, Qt::CaseInsensitive)) << qPrintable(m);
+    }
+};
+
+TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
+{
+    const QByteArray old = "the clerk's own file, as it was\r\n";
+    switch (GetParam().where) {
+    case Where::FullDisk: {
+        FullDisk disk;
+        ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+        const QString name = "old" + type();
+        disk.put(name, old);
+        disk.fill();
+        const QString path = disk.file(name);
+        const QStringList shown = run(path);
+        // The disk's cause; the code-table exports that show no error's description say their step alone.
+        EXPECT_TRUE(shown.join('\n').contains("Not enough space on disk to write '" + path + "'.") ||
+                    shown == QStringList{"Error creating file"})
+            << qPrintable(shown.join('\n'));
+        noSuccessSaid(shown);
+        EXPECT_EQ(bytesOf(path), old);
+        EXPECT_EQ(disk.files(), QStringList{name});
+        break;
+    }
+    case Where::Link: {
+        // The link stays a link; the file it names is replaced, beside it.
+        QTemporaryDir shared;
+        const QString file = QDir(shared.path()).filePath("shared" + type());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        const QString link = out.filePath(GetParam().command.linkName);
+        ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+        run(link);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
+        EXPECT_NE(bytesOf(file), old);
+        EXPECT_GT(QFileInfo(file).size(), 0);
+        nothingBeside(shared.path());
+        nothingBeside(out.path());
+        break;
+    }
+    case Where::PrivateFile: {
+        const QString path = out.filePath("private" + type());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        // A group of the clerk's other than the program's, where the program may give one.
+        const bool groupSettable = ::geteuid() == 0;
+        const gid_t group = 4242;
+        if (groupSettable) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), group), 0);
+        }
+        run(path);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (groupSettable) {
+            EXPECT_EQ(st.st_gid, group);
+        }
+        EXPECT_NE(bytesOf(path), old);
+        nothingBeside(out.path());
+        break;
+    }
+    case Where::FolderTakingNoFile: {
+        const QString path = "/proc/new" + type();
+        const QStringList shown = run(path);
+        EXPECT_TRUE(shown.join('\n').contains("(no file can be made in the folder '/proc': "))
+            << qPrintable(shown.join('\n'));
+        noSuccessSaid(shown);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, ClerksFilesAsTargets, ::testing::ValuesIn(clerksFileCases(Where::FullDisk)),
+                         [](const auto& info) { return info.param.command.name; });
+INSTANTIATE_TEST_SUITE_P(Link, ClerksFilesAsTargets, ::testing::ValuesIn(clerksFileCases(Where::Link)),
+                         [](const auto& info) { return info.param.command.name; });
+INSTANTIATE_TEST_SUITE_P(PrivateFile, ClerksFilesAsTargets, ::testing::ValuesIn(clerksFileCases(Where::PrivateFile)),
+                         [](const auto& info) { return info.param.command.name; });
+INSTANTIATE_TEST_SUITE_P(FolderTakingNoFile, ClerksFilesAsTargets,
+                         ::testing::ValuesIn(clerksFileCases(Where::FolderTakingNoFile)),
+                         [](const auto& info) { return info.param.command.name; });
 
 // The menu commands that write a file in the program folder under a name of their own, which no clerk names.
 const QStringList kFixedFileCommands = {"KELVA Lookup Utility"};

@@ -1,5 +1,7 @@
 #include "reports/ReportsFixture.h"
 
+#include "export/FullDisk.h"
+
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Printer.h"
@@ -269,6 +271,47 @@ TEST_F(PrintReportTest, EndsOfARun)
     EXPECT_TRUE(seam.messages().last().contains("NO_SUCH_TABLE", Qt::CaseInsensitive));
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// A PDF file the disk does not take whole, or whose pages fail, replaces nothing: the file that was there stays
+// byte for byte, nothing is left beside it, and the clerk reads why instead of the pages printed.
+TEST_F(PrintReportTest, APdfNotWrittenWholeLeavesTheFileThatWasThere)
+{
+    struct Case {
+        const char* name;
+        qint64 roomLeft;  // -1: the disk keeps its room
+        int failAtPage;
+    };
+    for (const Case& c : {Case{"nearly full disk", 16 * 1024, 0}, Case{"page 3 fails", -1, 3}}) {
+        SCOPED_TRACE(c.name);
+        FullDisk disk;
+        ASSERT_TRUE(disk.mounted());
+        const QByteArray old = "%PDF-1.4 the report printed last month";
+        disk.put("old.pdf", old);
+        if (c.roomLeft >= 0)
+            disk.leave(c.roomLeft);
+        const QString path = disk.file("old.pdf");
+        frmReportz& w = builder({0, 1, 2});
+        seam.printer().setPdfTarget(true);
+        seam.printer().failAtPage(c.failAtPage);
+        seam.answerMsgBox(vbOK);
+        seam.answerFileDialog(path);
+        seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
+                          vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
+        seam.expectMsgBox(c.roomLeft >= 0 ? "Not enough space on disk to write '" + path + "'."
+                                          : "The report could not be written to " + path + ".",
+                          vbOKOnly + vbExclamation, vbOK, kTitle);
+        w.btn(1)->click();
+        seam.verifyNothingLeft();
+        seam.printer().failAtPage(0);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_EQ(disk.files(), QStringList{"old.pdf"});
+        EXPECT_TRUE(w.btn(1)->isEnabled());
+        EXPECT_EQ(platform::busyCount(), 0);
+        w.Unload();
+    }
 }
 
 // Cancel (or Escape) in the printer dialog ends the run wherever the report was opened from: nothing is printed,

@@ -309,7 +309,7 @@ void ScriptedSeam::PreviewReport(const QString& caption, std::shared_ptr<const p
     for (int p = 0; p < document->pageCount(); ++p)
         EXPECT_EQ(document->cutTexts(p), QStringList()) << caption.toStdString() << ", page " << p + 1;
     const QString pdf = printDir_.filePath(QStringLiteral("report%1.pdf").arg(reportPdfs_.size() + 1));
-    EXPECT_TRUE(document->writePdf(pdf)) << pdf.toStdString();
+    EXPECT_NO_THROW(document->writePdf(pdf)) << pdf.toStdString();
     reportPdfs_ << pdf;
     reports_.push_back(std::move(document));
 }

@@ -143,7 +143,7 @@ void frmExportWiz2::Create_Table()
         // A lookup file of an earlier run stays as it was; without one the unfinished file keeps what the run
         // wrote. The main database goes back to where it was before the run.
         dao::Database none;
-        // The messages name the chosen file, and no passing file is left while the user reads them.
+        // The messages name the chosen file, and no staged file is left while the user reads them.
         nationalrun::fail(
             run, staged_ ? staged_->named(e) : e, auxOpened_ ? g().AuxDb : none, LookupMainDb,
             [this] { setMousePointer(0); },

@@ -254,7 +254,7 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         run.closeProgress();
         seam().SetMousePointer(vbDefault);
         run.lowerCursor();
-        // The rows appended so far are written out, and no passing file is left while the user reads why.
+        // The rows appended so far are written out, and no staged file is left while the user reads why.
         platform::resumeNext([this] { ReleaseSheet(); });
         const dao::Error shown = staged ? staged->giveUp(e) : e;
         // This export names the step and the error in one message; a refused file is the whole answer.
@@ -296,12 +296,12 @@ int FeeScheduleWizard::Prompt_File()
             }
         }
         // One of the program's own files: the window stays open for another name, and the number is not spent.
-        wltFile_ = std::make_unique<filegate::Writer>(dia.FileName);
+        staged_ = std::make_unique<filegate::Writer>(dia.FileName);
         chosenPath = dia.FileName;
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         return 0;
     } catch (const dao::Error& e) {
-        wltFile_.reset();
+        staged_.reset();
         seam().MsgBox(filegate::isRefusal(e)
                           ? e.description
                           : QStringLiteral("Errors Occured during export attempt: ") + QString::number(e.number),
@@ -316,7 +316,7 @@ void FeeScheduleWizard::Create_Table(const QString& key)
     platform::LongRun run(g().ProgramFolder);
     QFile file;
     // The new file is written beside the chosen one and takes its place only when complete.
-    std::unique_ptr<filegate::Writer> staged = std::move(wltFile_);
+    std::unique_ptr<filegate::Writer> staged = std::move(staged_);
     try {
         seam().SetMousePointer(vbHourglass);
         run.step(exportrules::kWritingText);

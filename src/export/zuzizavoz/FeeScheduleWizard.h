@@ -57,11 +57,11 @@ public:
     // WLT: the folder of the proposed name, kept while the window is loaded.
     QString exportFolder;
     QString chosenPath;
-    // The WLT file being written, from its naming on: the writer refuses one of the program's own files
-    // before the export number is spent.
-    std::unique_ptr<filegate::Writer> wltFile_;
 
 private:
+    // The WLT file being written, from its naming on: the writer refuses one of the program's own files
+    // before the export number is spent.
+    std::unique_ptr<filegate::Writer> staged_;
     void wire();
     // The options take the current session's names of its schedules; "Error retrieving session information"
     // (false) when they cannot be read.

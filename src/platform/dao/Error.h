@@ -56,7 +56,7 @@ private:
 
 // The one reading of a write that failed, for every file the program writes: a full disk (or a full quota) is
 // 3026 "Not enough space on disk to write '<path>'."; any other cause is 75 "Path/File access error: '<path>'
-// (<cause>)". `path` is the file the user knows (the chosen one, not a passing copy); `systemError` an errno
+// (<cause>)". `path` is the file the user knows (the chosen one, not a staged copy); `systemError` an errno
 // value.
 Error writeError(const QString& path, int systemError);
 // The same from a file device's own error (its write, flush or close failed).

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace filegate {
@@ -54,6 +56,56 @@ bool renameOnto(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// The file a name stands for: a symbolic link is followed, link by link, to the name it ends at (which need
+// not exist yet).
+QString followLinks(const QString& path)
+{
+    QString file = QFileInfo(path).absoluteFilePath();
+    // As many links as the system follows itself.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(file);
+        if (!info.isSymLink())
+            return QDir::cleanPath(file);
+        file = info.symLinkTarget();
+    }
+    throw dao::writeError(path, ELOOP);
+}
+
+// The permission bits and group of the file that will be replaced; none where no file is there.
+struct Owner {
+    bool there = false;
+    mode_t mode = 0;
+    gid_t group = 0;
+};
+Owner ownerOf(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {true, static_cast<mode_t>(st.st_mode & 0777), st.st_gid};
+}
+
+// Gives the new file the bits and group of the one it replaces; a group the program may not set stays its own.
+void takeOwner(const QString& path, const Owner& owner)
+{
+    if (!owner.there)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    if (::chown(name.constData(), static_cast<uid_t>(-1), owner.group) != 0) {
+        // Not a member of that group: the file keeps the program's.
+    }
+    ::chmod(name.constData(), owner.mode);
+}
+
+// The refusal of a folder that does not let a new file be made in it.
+dao::Error folderRefused(const QString& target, const QString& folder, int why)
+{
+    return dao::Error(kRefused, QStringLiteral("Path/File access error: '%1' (no file can be made in the "
+                                               "folder '%2': %3)")
+                                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(folder),
+                                         QString::fromLocal8Bit(std::strerror(why))));
+}
+
 }  // namespace
 
 bool isRefusal(const dao::Error& e)
@@ -89,18 +141,33 @@ bool openForReading(QFile& file, QIODevice::OpenMode extra)
     return file.open(QIODevice::ReadOnly | extra);
 }
 
-Writer::Writer(const QString& target) : target_(target)
+Writer::Writer(const QString& target, Leftover leftover) : target_(target), leftover_(leftover)
 {
     checkTarget(target);
-    const QFileInfo info(target);
+    // A link is followed: the file it names is replaced, and the link stays.
+    file_ = followLinks(target);
+    checkTarget(file_);
+    const QFileInfo info(file_);
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
     const QDir folder = info.absoluteDir();
-    do {
+    const Owner owner = ownerOf(file_);
+    // Made now, so that the name is ours and the folder is known to take a new file. It is private to the
+    // clerk from the start where the file it replaces is: it may be read or written by its owner only until
+    // it takes the bits of that file.
+    const mode_t mode = owner.there ? (owner.mode & 0700) | S_IRUSR | S_IWUSR : 0666;
+    for (;;) {
         const QString tag = QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
         path_ =
             folder.filePath(base + QLatin1Char('~') + tag + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-    } while (QFileInfo::exists(path_));
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        if (errno != EEXIST)
+            throw folderRefused(target_, folder.absolutePath(), errno);
+    }
 }
 
 Writer::~Writer()
@@ -119,23 +186,25 @@ void Writer::abandon()
     if (!open_)
         return;
     open_ = false;
-    // A database with a journal beside it is not whole without it: it goes.
+    // A database with a journal beside it is not whole without it: it goes; so does a file nothing reached.
     const bool journal = QFileInfo::exists(path_ + QLatin1String("-journal"));
-    if (!journal && QFileInfo(path_).isFile() && !QFileInfo::exists(target_) && !ownfiles::isOwnFile(target_) &&
-        renameOnto(path_, target_))
+    const QFileInfo written(path_);
+    if (leftover_ == Leftover::KeptWhereNoFileWas && !journal && written.isFile() && written.size() > 0 &&
+        !QFileInfo::exists(file_) && !ownfiles::isOwnFile(target_) && !ownfiles::isOwnFile(file_) &&
+        renameOnto(path_, file_))
         return;
     removeWithSideFiles(path_);
 }
 
 dao::Error Writer::named(const dao::Error& e) const
 {
-    const QFileInfo passing(path_);
+    const QFileInfo staged(path_);
     const QFileInfo chosen(target_);
     QString text = e.description;
     text.replace(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(target_));
     text.replace(path_, target_);
-    text.replace(passing.fileName(), chosen.fileName());
-    text.replace(passing.completeBaseName(), chosen.completeBaseName());
+    text.replace(staged.fileName(), chosen.fileName());
+    text.replace(staged.completeBaseName(), chosen.completeBaseName());
     return dao::Error(e.number, text);
 }
 
@@ -155,22 +224,23 @@ void Writer::commit()
         throw dao::writeError(target_, why);
     }
     // The last word on the name, just before it is replaced.
-    if (ownfiles::isOwnFile(target_)) {
+    if (ownfiles::isOwnFile(target_) || ownfiles::isOwnFile(file_)) {
         discard();
         throw targetRefused(target_);
     }
-    if (!renameOnto(path_, target_)) {
+    takeOwner(path_, ownerOf(file_));
+    if (!renameOnto(path_, file_)) {
         const int why = errno;
         abandon();
         throw dao::writeError(target_, why);
     }
     open_ = false;
-    syncFolder(QFileInfo(target_).absolutePath());
+    syncFolder(QFileInfo(file_).absolutePath());
     // A journal left beside the file that was replaced would be taken as the new database's own.
-    if (isDatabaseName(target_))
+    if (isDatabaseName(file_))
         for (const char* suffix : kSideFiles)
-            QFile::remove(target_ + QLatin1String(suffix));
-    // The passing file's own side files, if the engine left any.
+            QFile::remove(file_ + QLatin1String(suffix));
+    // The staged file's own side files, if the engine left any.
     for (const char* suffix : kSideFiles)
         QFile::remove(path_ + QLatin1String(suffix));
 }

@@ -8,26 +8,27 @@
 // The one way a file the clerk names is written or read without the database engine. Both refuse the
 // program's own files (ownfiles.h) themselves, whichever command or dialog named the file:
 //
-// - Writer: the new file is written beside its target, under a passing name, and put in the target's place
+// - Writer: the new file is written beside its target, as a staged file, and put in the target's place
 //   only once complete. The target is refused when the writer is made and again on its final name just
 //   before it is replaced, so a file that became one of the program's own meanwhile (a link) stays too.
 // - openForReading: a chosen file is opened only after its name, its links and its inode have been told
 //   apart from the main database and its working files.
 //
-// A refusal is a dao::Error numbered kRefused whose description is the whole message, in the clerk's words;
-// nothing is written, opened or changed. A long run's failure path and the run-time error of an event show it
-// alone, so a command shows it without a line of its own:
+// A refusal (also of a folder in which no new file can be made) is a dao::Error numbered kRefused whose
+// description is the whole message, in the clerk's words; nothing is written, opened or changed. A long run's
+// failure path and the run-time error of an event show it alone, so a command shows it without a line of its
+// own:
 //
-//     filegate::Writer out(chosenPath);      // throws the refusal for one of the program's own files
-//     ... write the whole file at out.path() and close it ...
-//     out.commit();                          // checks the name again, then replaces the target
+//     filegate::Writer staged(chosenPath);   // throws the refusal for one of the program's own files
+//     ... write the whole file at staged.path() and close it ...
+//     staged.commit();                       // checks the name again, then replaces the target
 //
 //     QFile in(chosenPath);
 //     if (!filegate::openForReading(in))     // throws the refusal first
 //         ...
 //
-// PDF output goes through the writer too: platform::Printer given a PDF file and report::Document::writePdf
-// write beside the file named and commit it. The seam's open dialog (CommonDialog) refuses the same working
+// PDF output goes through the writer too, as a file that is whole or nothing (PdfFile.h): platform::Printer
+// given a PDF file and report::Document::writePdf paint on it and commit it. The seam's open dialog (CommonDialog) refuses the same working
 // files by the same rule, and asks again, so that a command hears of a refusal before it starts reading.
 namespace filegate {
 
@@ -42,16 +43,23 @@ dao::Error sourceRefused(const QString& path);
 void checkTarget(const QString& path);
 void checkSource(const QString& path);
 
-// A new file written beside its target, under a passing name in the same folder and with the same type, and
+// A new file written beside its target, as a staged file in the same folder and with the same type, and
 // put in the target's place only once it is complete. Until then a file of the target's name stays as it
 // was, whatever befalls the write (a full disk, an error, the program stopped). A write that is not
 // completed is abandoned: where no file of the target's name is there (and the name is not one of the
 // program's own), what it reached takes that name, as the exports keep what they wrote before a failure;
-// otherwise it is taken away.
+// otherwise it is taken away. A file that is whole or nothing (a PDF) is always taken away.
+//
+// A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
+// the link stays. The new file takes the permission bits and, where the program may set it, the group of the
+// file it replaces; a new name gets the usual mode. The staged file is made when the writer is made (empty,
+// readable by its owner only where it will replace a file): a folder that takes no new file is told then.
 class Writer {
 public:
-    // Throws the refusal for one of the program's own files; nothing is made then.
-    explicit Writer(const QString& target);
+    enum class Leftover { KeptWhereNoFileWas, None };
+    // Throws the refusal for one of the program's own files, or of a folder that takes no new file (a
+    // Path/File access error naming the file and the folder); nothing is made then.
+    explicit Writer(const QString& target, Leftover leftover = Leftover::KeptWhereNoFileWas);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -66,10 +74,10 @@ public:
     void commit();
     // The write abandoned now (see above).
     void abandon();
-    // A failure of the write as the user reads it: wherever its description names the passing file, it
+    // A failure of the write as the user reads it: wherever its description names the staged file, it
     // names the chosen one.
     dao::Error named(const dao::Error& e) const;
-    // The write abandoned after failure `e`, which comes back named as the user reads it: no passing file is
+    // The write abandoned after failure `e`, which comes back named as the user reads it: no staged file is
     // left while the user reads why.
     dao::Error giveUp(const dao::Error& e);
 
@@ -77,7 +85,9 @@ private:
     void discard();
 
     QString target_;
+    QString file_;  // the file replaced: the target, its links followed
     QString path_;
+    Leftover leftover_;
     bool open_ = true;
 };
 

@@ -52,13 +52,13 @@ QString saveWorkbookCopy(const QString& workbookPath)
     const QString copy = workbookCopyPath(workbookPath);
     // Written beside its name through the writer of the clerk's files: a name that leads to one of the
     // program's own files is refused.
-    filegate::Writer out(copy);
+    filegate::Writer staged(copy);
     try {
-        writeFileWhole(out.path(), delimitedSheet(book.sheets.at(size_t(book.active))));
+        writeFileWhole(staged.path(), delimitedSheet(book.sheets.at(size_t(book.active))));
     } catch (const dao::Error& e) {
-        throw out.giveUp(e);
+        throw staged.giveUp(e);
     }
-    out.commit();
+    staged.commit();
     return copy;
 }
 

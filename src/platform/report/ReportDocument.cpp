@@ -1,6 +1,6 @@
 #include "platform/report/ReportDocument.h"
 
-#include "platform/files/filegate.h"
+#include "platform/files/PdfFile.h"
 
 #include "platform/dao/Error.h"
 #include "platform/dao/Recordset.h"
@@ -338,42 +338,38 @@ QStringList Document::cutTexts(int index) const
     return cut;
 }
 
-void Document::print(QPrinter& printer) const
+void Document::print(QPagedPaintDevice& device) const
 {
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(true);
+    device.setPageSize(QPageSize(QPageSize::Letter));
+    device.setPageOrientation(QPageLayout::Portrait);
+    if (auto* printer = dynamic_cast<QPrinter*>(&device))
+        printer->setFullPage(true);
+    else
+        device.setPageMargins(QMarginsF());
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         throw dao::Error(482, QStringLiteral("Printer error"));
     for (int p = 0; p < pageCount(); ++p) {
-        if (p > 0)
-            printer.newPage();
+        if (p > 0 && !device.newPage())
+            throw dao::Error(482, QStringLiteral("Printer error"));
         drawPage(painter, p);
     }
     painter.end();
 }
 
-bool Document::writePdf(const QString& path) const
+void Document::writePdf(const QString& path) const
 {
-    // Written beside the file named and put in its place when whole; one of the program's own files is
-    // refused (the refusal passes to the caller).
-    filegate::Writer pdf(path);
+    PdfFile pdf(path);
+    pdf.pdf().setResolution(1440);
     try {
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf.path());
-            printer.setResolution(1440);
-            print(printer);
-        }
-        pdf.commit();
-    } catch (const dao::Error& e) {
-        if (filegate::isRefusal(e))
-            throw;
-        return false;
+        print(pdf.pdf());
+    } catch (const dao::Error&) {
+        // A page the file did not take: the disk's cause, not the printer's.
+        if (pdf.failed())
+            throw pdf.failure();
+        throw;
     }
-    return true;
+    pdf.commit();
 }
 
 // ---- the report

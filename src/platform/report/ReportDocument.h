@@ -11,7 +11,7 @@
 #include <vector>
 
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 
 // Report documents: a design of bands holding labels and fields placed in twips, run over the rows of one
 // query and drawn onto US Letter pages. A report's start step may set texts and cancel; the rows are read
@@ -95,13 +95,14 @@ public:
     // overflow their field's width or height. The layout sets every text whole, so this is empty.
     QStringList cutTexts(int index) const;
 
-    // Draws every page onto a printer set to US Letter (the printer's document begins and ends here).
-    void print(QPrinter& printer) const;
+    // Draws every page onto a printer or PDF file set to US Letter (its document begins and ends here).
+    void print(QPagedPaintDevice& device) const;
     // Draws one page with the painter scaled to twips.
     void drawPage(QPainter& painter, int index) const;
-    // Writes the document as a PDF file, beside the file named and then in its place; false when the file
-    // cannot be written. One of the program's own files is refused with the writer's refusal (filegate.h).
-    bool writePdf(const QString& path) const;
+    // Writes the document as a PDF file, beside the file named and then in its place once whole (PdfFile.h).
+    // Throws the writer's refusal of one of the program's own files, or why the file could not be written;
+    // a file of that name then stays as it was, and where none was, none is left.
+    void writePdf(const QString& path) const;
 
     // US Letter in twips and the margins the pages keep.
     static constexpr int kPageWidth = 12240;

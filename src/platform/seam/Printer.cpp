@@ -1,6 +1,7 @@
 #include "platform/seam/Printer.h"
 
 #include "platform/dao/Error.h"
+#include "platform/files/PdfFile.h"
 #include "platform/files/filegate.h"
 #include "platform/report/ReportDocument.h"
 
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <dlfcn.h>
@@ -90,21 +92,58 @@ void Printer::begin()
 {
     if (painter_ && painter_->isActive())
         return;
+    refusal_.clear();
     pdf_.reset();
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    pdf_ = direct(*printer_);
-    printer_->setPageSize(QPageSize(QPageSize::Letter));
-    printer_->setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
-    printer_->setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    staged_.reset();
+    printer_.reset();
+    // A PDF file the clerk named is whole or nothing; a test's printer file is written as a printer prints.
+    if (pdfTarget_ && !outputPdf_.isEmpty()) {
+        pdf_ = std::make_unique<PdfFile>(outputPdf_);
+    } else {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        staged_ = direct(*printer_);
+    }
+    QPagedPaintDevice& device = this->device();
+    device.setPageSize(QPageSize(QPageSize::Letter));
+    device.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    device.setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (failAtPage_ == 1)
-        printerError();
+        fail();
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get()))
-        printerError();
+    if (!painter_->begin(&device))
+        fail();
     applyFont();
     y_ = 0;
     page_ = 1;
     pages_.emplace_back();
+}
+
+QPagedPaintDevice& Printer::device()
+{
+    if (pdf_)
+        return pdf_->pdf();
+    return *printer_;
+}
+
+void Printer::fail()
+{
+    if (!pdf_)
+        printerError();
+    const dao::Error why = pdf_->failed() ? pdf_->failure() : dao::Error(482, QStringLiteral("Printer error"));
+    KillDoc();
+    throw why;
+}
+
+void Printer::KillDoc()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+    painter_.reset();
+    pdf_.reset();
+    staged_.reset();
+    printer_.reset();
+    line_.clear();
+    page_ = 0;
 }
 
 void Printer::applyFont()
@@ -179,8 +218,8 @@ void Printer::flushLine()
 
 void Printer::startPage()
 {
-    if (failAtPage_ == page_ + 1 || !printer_->newPage())
-        printerError();
+    if (failAtPage_ == page_ + 1 || !device().newPage())
+        fail();
     y_ = 0;
     ++page_;
     pages_.emplace_back();
@@ -212,26 +251,30 @@ void Printer::EndDoc()
         flushLine();
     const bool ok = painter_->end();
     painter_.reset();
-    const std::unique_ptr<QPrinter> printer = std::move(printer_);
     page_ = 0;
-    std::unique_ptr<filegate::Writer> pdf = std::move(pdf_);
     if (!ok)
-        printerError();
-    checkJob(*printer);
-    if (pdf)
+        fail();
+    if (const std::unique_ptr<PdfFile> pdf = std::move(pdf_)) {
         pdf->commit();
+        return;
+    }
+    const std::unique_ptr<QPrinter> printer = std::move(printer_);
+    std::unique_ptr<filegate::Writer> staged = std::move(staged_);
+    checkJob(*printer);
+    if (staged)
+        staged->commit();
 }
 
 void Printer::PrintDocument(const report::Document& document)
 {
     QPrinter printer(QPrinter::HighResolution);
-    const std::unique_ptr<filegate::Writer> pdf = direct(printer);
+    const std::unique_ptr<filegate::Writer> staged = direct(printer);
     if (failAtPage_ == 1)
         printerError();
     document.print(printer);
     checkJob(printer);
-    if (pdf)
-        pdf->commit();
+    if (staged)
+        staged->commit();
 }
 
 std::unique_ptr<filegate::Writer> Printer::direct(QPrinter& printer)
@@ -243,10 +286,10 @@ std::unique_ptr<filegate::Writer> Printer::direct(QPrinter& printer)
         forgetPrintServerAnswer();
         return nullptr;
     }
-    auto pdf = std::make_unique<filegate::Writer>(pdfFile());
+    auto staged = std::make_unique<filegate::Writer>(pdfFile());
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf->path());
-    return pdf;
+    printer.setOutputFileName(staged->path());
+    return staged;
 }
 
 void Printer::checkJob(const QPrinter& printer)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -13,6 +14,8 @@ class Writer;
 
 namespace platform {
 
+class PdfFile;
+
 namespace report {
 class Document;
 }
@@ -20,8 +23,9 @@ class Document;
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
 // continue the document throws dao::Error 482 "Printer error". A PDF file is written beside the file named
-// and takes its place at the end of the document, through the writer of the clerk's files (filegate.h): one
-// of the program's own files is refused when the document begins, and again before it is replaced.
+// and takes its place at the end of the document only when all of it reached the disk (PdfFile.h): one of the
+// program's own files is refused when the document begins, and again before it is replaced. A PDF that fails
+// is given up at once, and its failure thrown in the disk's words.
 class Printer {
 public:
     // outputPdf empty: the system's default printer; otherwise a PDF file (tests).
@@ -82,6 +86,8 @@ public:
     // Ends the document and sends it; a document the print server refuses throws the printer error, with
     // JobRefusal() telling why.
     void EndDoc();
+    // Ends the document without sending it: a PDF file is given up, and a file of its name stays as it was.
+    void KillDoc();
     // Prints a whole report document on the system printer the text goes to (or into the PDF file of a test
     // printer), as EndDoc sends and answers it.
     void PrintDocument(const report::Document& document);
@@ -104,9 +110,14 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
-    // Points `printer` at the system printer the text goes to, or at a new PDF file written beside the file named:
-    // the writer that puts it in that file's place (null for a system printer).
+    // Points `printer` at the system printer the text goes to, or at a test's PDF file standing in for it,
+    // written beside the file named: the writer that puts it in that file's place (null for a system printer).
     std::unique_ptr<filegate::Writer> direct(QPrinter& printer);
+    // What the document is painted on: the PDF file or the printer.
+    QPagedPaintDevice& device();
+    // A failure of the document: a PDF file is given up, and its disk's cause thrown; otherwise the printer
+    // error.
+    [[noreturn]] void fail();
     // Asks the print server, after a document was sent to `printer`, whether it took it.
     void checkJob(const QPrinter& printer);
     // The PDF file the document goes to; empty for a system printer.
@@ -126,7 +137,8 @@ private:
     double fontSize_ = 10;
     bool fontBold_ = false;
     int orientation_ = 1;
-    std::unique_ptr<filegate::Writer> pdf_;
+    std::unique_ptr<PdfFile> pdf_;              // the clerk's PDF file
+    std::unique_ptr<filegate::Writer> staged_;  // a test printer's PDF file
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString line_;

@@ -51,6 +51,11 @@ QString askPdfFile(Seam& s)
     }
 }
 
+QString pdfNotWritten(const QString& pdf)
+{
+    return QStringLiteral("The report could not be written to %1.").arg(QDir::toNativeSeparators(pdf));
+}
+
 bool choosePrintTarget(Seam& s, QString& pdf)
 {
     pdf.clear();
@@ -74,11 +79,8 @@ bool printPreviewedReport(Seam& s, const report::Document& document)
             printer.PrintDocument(document);
             return true;
         }
-        if (!document.writePdf(pdf)) {
-            s.MsgBox(QStringLiteral("The report could not be written to %1.").arg(QDir::toNativeSeparators(pdf)),
-                     vbOKOnly + vbExclamation);
-            return false;
-        }
+        document.writePdf(pdf);
+        s.MsgBox(QStringLiteral("The report was written to %1.").arg(QDir::toNativeSeparators(pdf)), vbOKOnly);
         return true;
     } catch (const dao::Error& e) {
         const QString refusal = sent ? printer.JobRefusal() : QString();

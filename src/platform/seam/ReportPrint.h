@@ -25,14 +25,18 @@ bool printsToPdf(Seam& s);
 // file may be written at all is the writer's to say when it writes.
 QString askPdfFile(Seam& s);
 
+// "The report could not be written to <pdf>.": a PDF given up for a cause the disk did not name.
+QString pdfNotWritten(const QString& pdf);
+
 // Asks where a report prints, as every print of the program does: the PDF file (askPdfFile) when prints go to
 // one, else the seam's printer dialog. False when the clerk cancelled; `pdf` is the PDF file, empty for a printer.
 bool choosePrintTarget(Seam& s, QString& pdf);
 
 // Print in a report's preview: the printer dialog of the seam and the printer the clerk chose there, or a PDF
-// file named as above and written through the program's writer of the clerk's files. A failure (a refused file,
-// a printer or print server that refuses the report) is told in a message box. True when the report was
-// printed or written.
+// file named as above and written through the program's writer of the clerk's files, which is then named in a
+// message as the text reports name it. A failure (a refused file, a file the disk did not take whole, a printer
+// or print server that refuses the report) is told in a message box. True when the report was printed or
+// written.
 bool printPreviewedReport(Seam& s, const report::Document& document);
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+#include "export/FullDisk.h"
 #include "platform/dao/Database.h"
 #include "platform/report/ReportDocument.h"
 
@@ -226,7 +227,7 @@ TEST_F(ReportDocumentTest, PdfHoldsTheTextsOnUsLetterPages)
     r.setRecordSource(db, "SELECT code, amount FROM t ORDER BY code");
     auto doc = r.Run();
     const QString pdf = dir.filePath("out.pdf");
-    ASSERT_TRUE(doc->writePdf(pdf));
+    ASSERT_NO_THROW(doc->writePdf(pdf));
     const QString text = pdftotext(pdf);
     EXPECT_EQ(text.count("Design title"), doc->pageCount());
     EXPECT_TRUE(text.contains("C0120")) << qPrintable(text.left(400));
@@ -237,6 +238,27 @@ TEST_F(ReportDocumentTest, PdfHoldsTheTextsOnUsLetterPages)
     info.start("pdfinfo", {pdf});
     ASSERT_TRUE(info.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("612 x 792 pts (letter)"));
+}
+
+// A PDF the disk cannot hold whole is given up: the failure names the file and the disk's cause, and where no
+// file of that name was, none is left, not even the part that was written.
+TEST_F(ReportDocumentTest, APdfTheDiskCannotHoldLeavesNothing)
+{
+    rows(120);
+    Report r(design());
+    r.setRecordSource(db, "SELECT code, amount FROM t ORDER BY code");
+    auto doc = r.Run();
+    FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    disk.leave(8 * 1024);
+    const QString pdf = disk.file("new.pdf");
+    try {
+        doc->writePdf(pdf);
+        ADD_FAILURE() << "a PDF larger than the room left was written";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.description, "Not enough space on disk to write '" + pdf + "'.");
+    }
+    EXPECT_EQ(disk.files(), QStringList());
 }
 
 }  // namespace

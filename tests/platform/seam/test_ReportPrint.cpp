@@ -89,6 +89,7 @@ TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSea
          [](ScriptedSeam& s, const QString& folder) {
              s.printer().setPdfTarget(true);
              s.answerFileDialog(folder + "/fees");
+             s.expectMsgBox("The report was written to " + folder + "/fees.pdf.", vbOKOnly);
          },
          true, "fees.pdf"},
         {"to a PDF file that is there",
@@ -101,6 +102,7 @@ TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSea
              s.answerFileDialog(folder + "/fees");
              s.expectMsgBox(folder + "/fees.pdf already exists.\nDo you want to replace it?",
                             vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
+             s.expectMsgBox("The report was written to " + folder + "/fees.pdf.", vbOKOnly);
          },
          true, "fees.pdf"},
         {"PDF file not named",
