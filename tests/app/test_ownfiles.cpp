@@ -346,7 +346,7 @@ TEST_F(OwnFilesTest, EveryReaderRefusesTheMainDatabaseAndItsWorkingFilesUnopened
     for (const ReadPath& reader : kReadPaths)
         for (const QString own : {"kelva.mdb", "kelva.mdb-wal", ".kelva.lock"})
             for (const bool hard : {false, true})
-                for (const QString linkName : {QString(reader.linkName), QString("kelva.mdb")}) {
+                for (const QString& linkName : {QString(reader.linkName), QString("kelva.mdb")}) {
                     if (reader.namesItsFile && linkName != reader.linkName)
                         continue;
                     QDir(other.path()).removeRecursively();

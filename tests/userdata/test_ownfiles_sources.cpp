@@ -95,8 +95,9 @@ protected:
         ASSERT_GE(watch, 0);
         ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN), 0);
         const bool elsewhere = chosenFolder != QFileInfo(folder.path()).absoluteFilePath();
-        if (elsewhere)
+        if (elsewhere) {
             ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(chosenFolder).constData(), IN_OPEN), 0);
+        }
         c.run();
         QSet<QString> opened;
         alignas(inotify_event) char events[8192];
