@@ -7,6 +7,8 @@
 #include "platform/seam/QtSeam.h"
 #include "platform/seam/ReportPrint.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -172,51 +174,63 @@ public:
     mutable int asked = 0;
 };
 
-TEST_F(ReportPrintTest, ThePreviewsPrintIsKnownWhateverItsText)
-{
-    RenamedPrint translation;
-    QCoreApplication::installTranslator(&translation);
-    seam.setPrinterNames({"PDF", "PDF2"});
-    seam.choosePrinter("PDF2");
-    bool clicked = false;
+// The fee report shown in the program's real preview window, whose Print `press` finds and presses once (true
+// when it did). Any other dialog that comes up is one of Qt's own print path (its print dialog, its "Export to
+// PDF" file box): it is closed and counted. The preview is closed after ten seconds at the latest.
+struct PreviewPress {
+    bool pressed = false;
     bool qtPrintDialog = false;
+};
+
+PreviewPress showPreviewAndPressPrint(const std::function<bool(QPrintPreviewDialog&)>& press)
+{
+    PreviewPress result;
     QElapsedTimer waited;
     waited.start();
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        // Any other dialog is Qt's own print path: its print dialog, or its "Export to PDF" file box.
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (dialog && !qobject_cast<QPrintPreviewDialog*>(modal)) {
-            qtPrintDialog = true;
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && !preview) {
+            result.qtPrintDialog = true;
             dialog->reject();
             return;
         }
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
         if (!preview)
             return;
-        if (!clicked) {
-            // Wide enough for the whole tool bar, as on the clerk's screen.
-            if (preview->width() < 1400)
-                preview->resize(1400, 800);
-            for (QToolButton* button : preview->findChildren<QToolButton*>())
-                if (button->defaultAction() && button->defaultAction()->text() == "Drucken" && button->isVisible()) {
-                    clicked = true;
-                    // Clicked from the event loop: the poll goes on while what the click opens waits.
-                    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-                    return;
-                }
-        }
-        if (waited.elapsed() > 10000)
+        if (!result.pressed)
+            result.pressed = press(*preview);
+        else if (waited.elapsed() > 10000)
             preview->reject();
     });
     poll.start();
     platform::QtSeam().PreviewReport("Fee Report", feeReport(), true);
     poll.stop();
+    return result;
+}
+
+TEST_F(ReportPrintTest, ThePreviewsPrintIsKnownWhateverItsText)
+{
+    RenamedPrint translation;
+    QCoreApplication::installTranslator(&translation);
+    seam.setPrinterNames({"PDF", "PDF2"});
+    seam.choosePrinter("PDF2");
+    const PreviewPress run = showPreviewAndPressPrint([](QPrintPreviewDialog& preview) {
+        // Wide enough for the whole tool bar, as on the clerk's screen.
+        if (preview.width() < 1400)
+            preview.resize(1400, 800);
+        for (QToolButton* button : preview.findChildren<QToolButton*>())
+            if (button->defaultAction() && button->defaultAction()->text() == "Drucken" && button->isVisible()) {
+                // Clicked from the event loop: the poll goes on while what the click opens waits.
+                QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+                return true;
+            }
+        return false;
+    });
     QCoreApplication::removeTranslator(&translation);
-    EXPECT_TRUE(clicked);
-    EXPECT_FALSE(qtPrintDialog) << "Qt's own print dialog was shown";
+    EXPECT_TRUE(run.pressed);
+    EXPECT_FALSE(run.qtPrintDialog) << "Qt's own print dialog was shown";
     EXPECT_EQ(seam.calls("PrinterDialog").size(), 1u);
     EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
 }
@@ -227,37 +241,16 @@ TEST_F(ReportPrintTest, ThePreviewWindowsPrintButtonAsksTheSeam)
 {
     seam.setPrinterNames({"PDF", "PDF2"});
     seam.choosePrinter("PDF2");
-    bool triggered = false;
-    bool qtPrintDialog = false;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
-            qtPrintDialog = true;
-            dialog->reject();
-            return;
-        }
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
-        if (!preview)
-            return;
-        if (!triggered) {
-            for (QAction* action : preview->findChildren<QAction*>())
-                if (action->text() == "Print") {
-                    triggered = true;
-                    QTimer::singleShot(0, action, &QAction::trigger);
-                }
-        } else if (waited.elapsed() > 10000) {
-            preview->reject();
-        }
+    const PreviewPress run = showPreviewAndPressPrint([](QPrintPreviewDialog& preview) {
+        for (QAction* action : preview.findChildren<QAction*>())
+            if (action->text() == "Print") {
+                QTimer::singleShot(0, action, &QAction::trigger);
+                return true;
+            }
+        return false;
     });
-    poll.start();
-    platform::QtSeam().PreviewReport("Fee Report", feeReport(), true);
-    poll.stop();
-    EXPECT_TRUE(triggered);
-    EXPECT_FALSE(qtPrintDialog) << "Qt's own print dialog was shown";
+    EXPECT_TRUE(run.pressed);
+    EXPECT_FALSE(run.qtPrintDialog) << "Qt's own print dialog was shown";
     EXPECT_EQ(seam.calls("PrinterDialog").size(), 1u);
     EXPECT_EQ(seam.printer().PrinterName(), "PDF2");
     EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
