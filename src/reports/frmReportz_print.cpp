@@ -159,6 +159,10 @@ void frmReportz::PrintReport()
         btn(1)->setEnabled(true);
         seam().MsgBox(printedMessage(pageCounter, pdf), vbOKOnly, kTitle);
     } catch (const dao::Error& e) {
+        // A PDF file is whole or not written at all: whatever failed, the document is given up (no page of it was
+        // printed), and the file that was there stays as it was.
+        if (!pdf.isEmpty())
+            printer.KillDoc();
         const bool pdfFailed = !pdf.isEmpty() && (e.number == kPrinterErrorNumber || e.number == dao::errDiskFull ||
                                                   e.number == dao::errPathAccess);
         if (e.number != kPrinterErrorNumber && !pdfFailed) {
@@ -168,9 +172,6 @@ void frmReportz::PrintReport()
         platform::SetBusyCursor(0);
         btn(1)->setEnabled(true);
         if (pdfFailed) {
-            // A PDF file is whole or not written at all: no page of it was printed, and the file that was there
-            // stays as it was.
-            printer.KillDoc();
             seam().MsgBox(e.number == kPrinterErrorNumber ? platform::pdfNotWritten(pdf) : e.description,
                           vbOKOnly + vbExclamation, kTitle);
             return;

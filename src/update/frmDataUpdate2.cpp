@@ -414,22 +414,21 @@ void frmDataUpdate2::takeChosenFile()
     releaseData5();
     const dao::Error notCopied(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
     // The copy takes the update file's place only once it is whole: whatever befalls it, the old one stays.
-    filegate::Writer copy(target);
+    filegate::Writer copy(target, filegate::Writer::Leftover::None);
     {
         // Read through the one reader of chosen files: the program's own working files are refused unopened.
         QFile from(chosen);
         QFile to(copy.path());
-        bool copied = filegate::openForReading(from) && to.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        while (copied && !from.atEnd()) {
-            const QByteArray block = from.read(1 << 20);
-            copied = !block.isEmpty() && to.write(block) == block.size();
-        }
-        copied = copied && to.flush() && to.error() == QFileDevice::NoError;
-        if (!copied) {
-            // Part of an update file is none: it never takes the update file's name.
-            to.remove();
+        if (!filegate::openForReading(from) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw notCopied;
+        // Part of an update file is none: the writer never gives it the update file's name.
+        while (!from.atEnd()) {
+            const QByteArray block = from.read(1 << 20);
+            if (block.isEmpty() || to.write(block) != block.size())
+                throw notCopied;
         }
+        if (!to.flush() || to.error() != QFileDevice::NoError)
+            throw notCopied;
     }
     copy.commit();
 }

@@ -28,8 +28,9 @@
 //         ...
 //
 // PDF output goes through the writer too, as a file that is whole or nothing (PdfFile.h): platform::Printer
-// given a PDF file and report::Document::writePdf paint on it and commit it. The seam's open dialog (CommonDialog) refuses the same working
-// files by the same rule, and asks again, so that a command hears of a refusal before it starts reading.
+// given a PDF file and report::Document::writePdf paint on it and commit it. The seam's open dialog
+// (CommonDialog) refuses the same working files by the same rule, and asks again, so that a command hears of a
+// refusal before it starts reading.
 namespace filegate {
 
 // The number of a refusal.
