@@ -1,4 +1,5 @@
 #include "update/WizardFixture.h"
+#include "support/FolderWatch.h"
 
 #include "app/endprogram.h"
 #include "update/updateserver.h"
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QTemporaryDir>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 using namespace updatetest;
 
@@ -313,20 +312,10 @@ TEST_F(WizardTest, TheCopyReplacesTheOldUpdateFileWithoutRemovingItFirst)
     w.Command2_Click();
     seam.expectMsgBox(kPreparation, vbOKOnly);
     seam.expectMsgBox(kCompletion, vbOKOnly);
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(programFile(".")).constData(), IN_DELETE | IN_MOVED_FROM), 0);
+    FolderWatch watch(programFile("."), IN_DELETE | IN_MOVED_FROM);
+    ASSERT_TRUE(watch.watching());
     w.Command3_Click(0);
-    QStringList gone;
-    alignas(inotify_event) char events[8192];
-    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
-        for (char* p = events; p < events + n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(p);
-            if (e->len > 0)
-                gone << QString::fromLocal8Bit(e->name);
-            p += sizeof(inotify_event) + e->len;
-        }
-    ::close(watch);
+    const QStringList gone = watch.seen();
     EXPECT_FALSE(gone.contains(update::kUpdateFileName)) << qPrintable(gone.join(", "));
     EXPECT_TRUE(programEnded());
     EXPECT_EQ(sourceRowsAt(target, "dme1"), sourceRowsAt(chosen, "dme1"));

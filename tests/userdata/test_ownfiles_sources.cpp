@@ -1,4 +1,5 @@
 #include "ImportFixture.h"
+#include "support/FolderWatch.h"
 
 #include "tagging/frmListSave.h"
 #include "update/frmDataUpdate2.h"
@@ -7,10 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <functional>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
 
@@ -91,24 +89,14 @@ protected:
         // The program folder and the folder of the file chosen: a hard link is opened under its own name.
         const QString chosenFolder = QFileInfo(path).absolutePath();
         const QString chosenName = QFileInfo(path).fileName();
-        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN), 0);
+        FolderWatch watch(folder.path(), IN_OPEN);
+        ASSERT_TRUE(watch.watching());
         const bool elsewhere = chosenFolder != QFileInfo(folder.path()).absoluteFilePath();
         if (elsewhere) {
-            ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(chosenFolder).constData(), IN_OPEN), 0);
+            ASSERT_TRUE(watch.add(chosenFolder, IN_OPEN));
         }
         c.run();
-        QSet<QString> opened;
-        alignas(inotify_event) char events[8192];
-        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
-            for (char* p = events; p < events + n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(p);
-                if (e->len > 0)
-                    opened << QString::fromLocal8Bit(e->name);
-                p += sizeof(inotify_event) + e->len;
-            }
-        ::close(watch);
+        const QStringList opened = watch.seen();
 
         seam.verifyNothingLeft();
         EXPECT_EQ(seam.calls("FileOpen").size(), dialogs + 2) << qPrintable(path);

@@ -1,3 +1,4 @@
+#include "support/FolderWatch.h"
 #include "support/oracles.h"
 
 #include "platform/report/ReportDocument.h"
@@ -24,55 +25,11 @@
 #include <map>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 // A dialog that lists a folder must not open the files it lists: on Linux, closing any descriptor of a file
 // cancels every POSIX lock the process holds on that file, SQLite's locks on the main database's files included.
 
 namespace {
-
-// The inotify events of one folder or file since the watch began.
-class Watch {
-public:
-    Watch(const QString& path, uint32_t events) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (fd_ >= 0)
-            watching_ = inotify_add_watch(fd_, QFile::encodeName(path).constData(), events) >= 0;
-    }
-    ~Watch()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-
-    bool watching() const { return watching_; }
-
-    // One entry per event: the name of the file in the folder, empty for the watched folder or file itself.
-    // Events on subfolders are left out.
-    QStringList seen()
-    {
-        QStringList names;
-        alignas(inotify_event) char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0)
-                return names;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (!(event->mask & IN_ISDIR))
-                    names << (event->len ? QFile::decodeName(event->name) : QString());
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    int fd_;
-    bool watching_ = false;
-};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -186,7 +143,7 @@ TEST(FileListing, FileDialogOpensNoneOfTheFilesItListsAndTypesThemByName)
     writeFile(dir.filePath(QStringLiteral("noext")), "plain words\n");
     writeFile(dir.filePath(QStringLiteral("a.txt")), "plain words\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    Watch opens(dir.path(), IN_OPEN);
+    FolderWatch opens(dir.path(), IN_OPEN);
     ASSERT_TRUE(opens.watching());
 
     const std::map<QString, QString> types = listInFileDialog(dir.path(), 5);
@@ -215,7 +172,7 @@ TEST(FileListing, FileDialogLeavesTheDatabaseLocksInPlace)
 
     listInFileDialog(dir.path(), 3);
 
-    Watch changes(path + QStringLiteral("-shm"), IN_MODIFY);
+    FolderWatch changes(path + QStringLiteral("-shm"), IN_MODIFY);
     ASSERT_TRUE(changes.watching());
     oracle::runPython(
         QStringLiteral("import sqlite3, sys\n"
@@ -307,7 +264,7 @@ TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
         // On a machine without printers the preview's Print names a PDF file: its dialog shows PDF files only.
         writeFile(home.filePath(QStringLiteral("Earlier.pdf")), "%PDF-1.4\n");
         writeFile(home.filePath(QStringLiteral("Later.pdf")), "%PDF-1.4\n");
-        Watch opens(home.path(), IN_OPEN);
+        FolderWatch opens(home.path(), IN_OPEN);
         ASSERT_TRUE(opens.watching());
         const QByteArray ownHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
@@ -359,7 +316,7 @@ TEST(FileListing, PrintDialogsOpenNoneOfTheProgramFolderFiles)
         SCOPED_TRACE(name);
         // The last PDF file was written into the program folder: its dialogs start there.
         printer.setOutputFile(folder.filePath(QStringLiteral("Report.pdf")));
-        Watch opens(folder.path(), IN_OPEN);
+        FolderWatch opens(folder.path(), IN_OPEN);
         ASSERT_TRUE(opens.watching());
         bool printClicked = false;
         bool browseClicked = false;
