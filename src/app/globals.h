@@ -42,10 +42,6 @@ struct Globals {
     // Focus and layout flags of the main window's panels.
     int GridHadFocus = 0;
     int SkipRecolumnize = 0;
-    int PlimViewHasFocus = 0;
-    int PlimListHasFocus = 0;
-    int PlimScrollHasFocus = 0;
-    int DbgScrollHasFocus = 0;
 
     // The recent-codes store behind the code panel's list: oldest first from slot 0; held for the run only.
     std::array<QString, 21> RecentCodes;

@@ -12,6 +12,7 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/WheelFilter.h"
 #include "platform/controls/colours.h"
+#include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
@@ -339,6 +340,9 @@ void frmMain::makeTopPanel()
     }
     for (QLineEdit* t : {kelvacf, Text2(0), Text2(1), Text2(2)})
         t->setReadOnly(true);
+    // An amount cut at a box's edge reads as another amount.
+    for (QLineEdit* t : {Text1(1), kelvacf, Text2(0), Text2(1), Text2(2)})
+        platform::showNumberWholeOrMarks(t);
     Label4 = caption(Frame4, QStringLiteral("Geographic Location"), 120, 1120, 5500, 315);
     Label4->setObjectName(QStringLiteral("Label4"));
 
@@ -373,6 +377,7 @@ void frmMain::makeDetailPanel()
         l->setPalette(p);
         if (field)
             l->setBinding(&Data1, QString::fromLatin1(field));
+        platform::showNumberWholeOrMarks(l);
         array.add(index, l);
         return l;
     };
@@ -497,11 +502,7 @@ void frmMain::wire()
 
     // Code panel.
     onClick(plimlist, [this] { plimlist_Click(); });
-    onGotFocus(plimlist, [this] { plimlist_GotFocus(); });
-    onLostFocus(plimlist, [this] { plimlist_LostFocus(); });
     onChange(plimscroll, [this](bool byUser) { plimscroll_Change(byUser); });
-    onGotFocus(plimscroll, [this] { plimscroll_GotFocus(); });
-    onLostFocus(plimscroll, [this] { plimscroll_LostFocus(); });
     for (auto [i, t] : Text1) {
         onChange(t, [this, i = i] { Text1_Change(i); });
         onKeyDown(t, [this, i = i](int& KeyCode, int Shift) { Text1_KeyDown(i, KeyCode, Shift); });
@@ -525,8 +526,6 @@ void frmMain::wire()
     onGotFocus(dbg, [this] { dbg_GotFocus(); });
     onReposition(Data1, [this] { Data1_Reposition(); });
     onChange(dbgscroll, [this](bool byUser) { dbgscroll_Change(byUser); });
-    onGotFocus(dbgscroll, [this] { dbgscroll_GotFocus(); });
-    onLostFocus(dbgscroll, [this] { dbgscroll_LostFocus(); });
 
     // Family grids and their data controls.
     wireFamilyGrids();

@@ -228,11 +228,7 @@ public:
     void RefreshMainGridData();
     // byUser: the user moved the bar; a value the program sets moves nothing.
     void dbgscroll_Change(bool byUser);
-    void dbgscroll_GotFocus();
-    void dbgscroll_LostFocus();
     void plimscroll_Change(bool byUser);
-    void plimscroll_GotFocus();
-    void plimscroll_LostFocus();
     void dbg_RowColChange(qint64 LastRow, int LastCol);
     void Data1_Reposition();
     void dbg_DblClick();
@@ -284,8 +280,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void Command3_Click();
     void plimlist_Click();
-    void plimlist_GotFocus();
-    void plimlist_LostFocus();
     void Text1_Change(int Index);
     void Text1_KeyDown(int Index, int& KeyCode, int Shift);
     void Text1_LostFocus(int Index);

@@ -352,6 +352,15 @@ bool listHasFocus(const frmMain& f)
     return focus && (focus == f.cmbNewCodes || f.cmbNewCodes->isAncestorOf(focus));
 }
 
+// The list's own drop-down is the popup open now.
+bool dropDownOpen(const QComboBox* list)
+{
+    for (const QObject* o = QApplication::activePopupWidget(); o; o = o->parent())
+        if (o == list)
+            return true;
+    return false;
+}
+
 // The focus has left the recent-codes list for another control of the window than the code box (a click there).
 bool focusLeftForAnotherControl(const frmMain& f)
 {
@@ -827,10 +836,10 @@ void frmMain::Command4_Click()
     platform::resumeNext([this] { giveFocus(Text1(0)); });
 }
 
+// Every change of the choice is the person's, whatever turned the list (wheel, keys, mouse) and whichever window
+// is active: the program fills and selects through signal blockers, so its own changes never arrive here.
 void frmMain::plimlist_Click()
 {
-    if (g().PlimListHasFocus == 0)
-        return;  // the program's own selection (a session load) stores nothing
     if (!views::physician(platform::listIndex(cmboCurrentView)))
         return;  // a family view's list names the family's amount: the session's fee kind stays
     // The entry chosen, by its place in the list: two entries of one text keep their own columns.
@@ -856,17 +865,6 @@ void frmMain::plimlist_Click()
     }
 }
 
-void frmMain::plimlist_GotFocus()
-{
-    g().PlimListHasFocus = -1;
-}
-
-void frmMain::plimlist_LostFocus()
-{
-    if (!frmPlimView::FocusInOwnDropDown(plimlist))
-        g().PlimListHasFocus = 0;
-}
-
 void frmMain::wireCodeBox()
 {
     using namespace platform;
@@ -878,8 +876,13 @@ void frmMain::wireCodeBox()
         onGotFocus(t, [this, i = i] { Text1_GotFocus(i); });
     }
     onChange(cmbNewCodes, [this] { cmbNewCodes_Change(); });
-    QObject::connect(cmbNewCodes, &QComboBox::activated, cmbNewCodes,
-                     [this] { guarded([this] { cmbNewCodes_Click(); }); });
+    QObject::connect(cmbNewCodes, &QComboBox::activated, cmbNewCodes, [this] {
+        // As the drop-down opens, the field gives up its text (editing finished) and the list reports the item of
+        // that text as activated: nothing is chosen while the drop-down is open, only as it closes on a pick.
+        if (dropDownOpen(cmbNewCodes))
+            return;
+        guarded([this] { cmbNewCodes_Click(); });
+    });
     onGotFocus(cmbNewCodes, [this] { cmbNewCodes_GotFocus(); });
     onLostFocus(cmbNewCodes, [this] { cmbNewCodes_LostFocus(); });
     onKeyDown(cmbNewCodes, [this](int& KeyCode, int Shift) { cmbNewCodes_KeyDown(KeyCode, Shift); });

@@ -43,7 +43,6 @@ void frmMain::Command2_Click()
     view.Show();
     // The focus is on its fee list (first in tab order).
     view.plimlist->setFocus(Qt::ActiveWindowFocusReason);
-    g().PlimViewHasFocus = -1;
 }
 
 void frmMain::MinimiseArrived()
@@ -53,8 +52,14 @@ void frmMain::MinimiseArrived()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    if (MinimisePending && e->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed())
-        MinimiseArrived();
+    // The window manager has minimised the window when it reports the state (some keep a minimised window on
+    // the screen, mapped) or when it takes the window off the screen.
+    if (MinimisePending && watched == windowHandle()) {
+        const QWindow* window = windowHandle();
+        if ((e->type() == QEvent::WindowStateChange && window->windowStates().testFlag(Qt::WindowMinimized)) ||
+            (e->type() == QEvent::Expose && !window->isExposed()))
+            MinimiseArrived();
+    }
     return Form::eventFilter(watched, e);
 }
 

@@ -171,7 +171,6 @@ void frmMain::dbgscroll_Change(bool byUser)
     // moves the rows.
     if (!byUser)
         return;
-    g().DbgScrollHasFocus = -1;
     const int view = cmboCurrentView->currentIndex();
     const views::ViewRow* shown = views::rowAt(view);
     if (!shown)
@@ -193,31 +192,11 @@ void frmMain::dbgscroll_Change(bool byUser)
     }
 }
 
-void frmMain::dbgscroll_GotFocus()
-{
-    g().DbgScrollHasFocus = -1;
-}
-
-void frmMain::dbgscroll_LostFocus()
-{
-    g().DbgScrollHasFocus = 0;
-}
-
 void frmMain::plimscroll_Change(bool byUser)
 {
     if (!byUser || !hasCurrentRecord(Data1))
         return;
     platform::resumeNext([this] { moveToBar(Data1, plimscroll->Value()); });
-}
-
-void frmMain::plimscroll_GotFocus()
-{
-    g().PlimScrollHasFocus = -1;
-}
-
-void frmMain::plimscroll_LostFocus()
-{
-    g().PlimScrollHasFocus = 0;
 }
 
 // ---- The current row.

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "db/feequery.h"
 #include "main/frmMain.h"
+#include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/FormRegistry.h"
@@ -79,6 +80,7 @@ frmPlimView::frmPlimView()
     Text1.add(1, new QLineEdit(this));
     place(Text1(1), 1620, 630, 1275, 330);
     Text1(1)->setReadOnly(true);
+    platform::showNumberWholeOrMarks(Text1(1));
     Text1.add(0, new QLineEdit(this));
     place(Text1(0), 120, 615, 1335, 330);
     for (auto [i, box] : Text1) {
@@ -126,11 +128,6 @@ void frmPlimView::wire()
 {
     using namespace platform;
     onClick(plimlist, [this] { plimlist_Click(); });
-    onGotFocus(plimlist, [] { g().PlimViewHasFocus = -1; });
-    onLostFocus(plimlist, [this] {
-        if (!FocusInOwnDropDown(plimlist))
-            g().PlimViewHasFocus = 0;
-    });
     // The person moved the bar when the change comes from one of its actions (arrow, trough, thumb, keys);
     // a value clamped by a new maximum is the program's.
     connect(plimscroll, &QAbstractSlider::actionTriggered, this, [this] {
@@ -143,8 +140,6 @@ void frmPlimView::wire()
         userAction_ = false;
         plimscroll_Change(user);
     });
-    onGotFocus(plimscroll, [] { g().PlimViewHasFocus = -1; });
-    onLostFocus(plimscroll, [] { g().PlimViewHasFocus = 0; });
     for (auto [i, box] : Text1) {
         onGotFocus(box, [this, i = i] { Text1_GotFocus(i); });
         onLostFocus(box, [this, i = i] { Text1_LostFocus(i); });
@@ -275,7 +270,6 @@ qint64 frmPlimView::OpenMainGridRows(frmMain* main)
 void frmPlimView::Form_Unload(int&)
 {
     g().PlimViewActive = 0;
-    g().PlimViewHasFocus = 0;
 }
 
 // ---- Showing a row, scrolling.
@@ -324,18 +318,9 @@ void frmPlimView::plimscroll_Change(bool byUser)
 
 // ---- Fee kind.
 
-bool frmPlimView::FocusInOwnDropDown(const QComboBox* list)
-{
-    for (const QObject* o = platform::ActiveControl(); o; o = o->parent())
-        if (o == list)
-            return true;
-    return false;
-}
-
+// As the code panel's list: every change that arrives is the person's (the program fills and selects blocked).
 void frmPlimView::plimlist_Click()
 {
-    if (g().PlimViewHasFocus == 0)
-        return;  // the program's own selection
     const int index = platform::listIndex(plimlist);
     if (index < 0 || index >= int(db::kFeeKinds.size()))
         return;
@@ -351,11 +336,10 @@ void frmPlimView::plimlist_Click()
         return;
     }
     platform::setText(Text1(1), hasRow() ? FeeText(Data1.Recordset().Fields(position).Value()) : QStringLiteral("$"));
-    if (g().PlimListHasFocus == 0) {
-        platform::setText(main->Text1(1), Text1(1)->text());
-        const QSignalBlocker block(main->plimlist);
-        main->plimlist->setCurrentIndex(index);
-    }
+    // The code panel names the same kind beside the same amount.
+    platform::setText(main->Text1(1), Text1(1)->text());
+    const QSignalBlocker block(main->plimlist);
+    main->plimlist->setCurrentIndex(index);
 }
 
 // ---- The two boxes.

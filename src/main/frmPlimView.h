@@ -55,9 +55,6 @@ public:
     static QString FeeText(const dao::Variant& value);
     // CPT, one blank, MOD.
     static QString CodeText(dao::Recordset& row);
-    // The focus went from a fee-kind list into the list's own drop-down: the list keeps the choice, so an
-    // entry picked there is the user's.
-    static bool FocusInOwnDropDown(const QComboBox* list);
 
 private:
     void fitTitle();

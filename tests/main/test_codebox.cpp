@@ -801,11 +801,6 @@ TEST_F(CodeBoxEntryTest, FeeChoiceStoresTheChosenEntrysColumn)
     rows().setAbsolutePosition(rowOf("10000"));
     auto stored = [&] { return db().scalar("SELECT PLIMCOL FROM SESSIONS WHERE Session = 'Sample'").toLongLong(); };
 
-    // A selection by the program stores nothing.
-    platform::setListIndex(main->plimlist, 3);
-    EXPECT_EQ(stored(), 45);
-
-    main->plimlist_GotFocus();
     const int columns[] = {19, 20, 21, 22, 23, 24, 44, 45, 46, 47, 48};
     for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
@@ -822,8 +817,6 @@ TEST_F(CodeBoxEntryTest, FeeChoiceStoresTheChosenEntrysColumn)
     rows().setAbsolutePosition(rowOf("12345"));
     platform::setListIndex(main->plimlist, 8);
     EXPECT_EQ(main->Text1(1)->text(), "$");  // a Null fee
-    main->plimlist_LostFocus();
-    EXPECT_EQ(g().PlimListHasFocus, 0);
 }
 
 TEST_F(CodeBoxEntryTest, ScrollBarMovedByTheUserMovesTheGrid)

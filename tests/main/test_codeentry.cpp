@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -232,6 +233,68 @@ TEST_F(CodeEntryTest, TheCodeBoxHasTheFocusBackWhenACodeLeavesTheRecentList)
     EXPECT_EQ(QApplication::focusWidget(), main->Text1(0));
     EXPECT_EQ(main->Text1(0)->text(), recent().value(0));
 }
+
+// The recent-codes list drops down on its first try in a run (in a fresh main window its drop-down does not exist
+// yet): the focus going into the drop-down is no leaving of the list. By a click on its arrow and by Alt+Down,
+// after a double-click on the code box and after a code not found.
+struct FirstDropDown {
+    const char* name;
+    bool doubleClick;   // else a code not found opens the list
+    bool arrow;         // else Alt+Down
+    bool feeListFirst;  // the fee list's drop-down was opened and closed before
+};
+
+class RecentCodesDropDownTest : public CodeEntryTest, public testing::WithParamInterface<FirstDropDown> {};
+
+TEST_P(RecentCodesDropDownTest, TheListDropsDownTheFirstTime)
+{
+    type("99213");
+    type("99214");
+    ASSERT_EQ(recent(), (QStringList{"99214 ", "99213 "}));
+    if (GetParam().feeListFirst) {
+        main->plimlist->showPopup();
+        settle();
+        main->plimlist->hidePopup();
+        main->activateWindow();
+        platform::SetFocus(main->Text1(0));
+        settle();
+    }
+    if (GetParam().doubleClick) {
+        QTest::mouseDClick(main->Text1(0), Qt::LeftButton);
+    } else {
+        seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+        type("93000");
+        seam.verifyNothingLeft();
+    }
+    settle();
+    QComboBox* list = main->cmbNewCodes;
+    ASSERT_FALSE(list->isHidden());
+    if (GetParam().arrow) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+        ASSERT_TRUE(arrow.isValid());
+        QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, arrow.center());
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    }
+    settle();
+    EXPECT_FALSE(list->isHidden());
+    ASSERT_TRUE(list->view()->isVisible());
+    EXPECT_EQ(list->view()->model()->rowCount(), 2);
+    EXPECT_EQ(list->view()->model()->index(0, 0).data().toString(), "99214 ");
+    list->hidePopup();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RecentCodesDropDownTest,
+                         testing::Values(FirstDropDown{"DoubleClickThenArrow", true, true, false},
+                                         FirstDropDown{"FeeListFirstThenArrow", true, true, true},
+                                         FirstDropDown{"NotFoundThenArrow", false, true, false},
+                                         FirstDropDown{"NotFoundThenAltDown", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Ways of leaving a code box that holds an abandoned entry or the code the program wrote into it.
 struct Abandon {

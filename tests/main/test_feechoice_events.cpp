@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -44,15 +46,171 @@ protected:
                           view->visualRect(view->model()->index(entry, 0)).center());
         QApplication::processEvents();
     }
+    // One notch of the mouse wheel over a control, as the window system delivers it (toward the user: negative).
+    // A control that takes the focus by the wheel gets it then, also in a window that is not active.
+    static void turnWheel(QWidget* control, int notches)
+    {
+        const QPointF at(control->width() / 2.0, control->height() / 2.0);
+        QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::instance()->notify(control, &wheel);
+        QApplication::processEvents();
+    }
+    // Another program's window takes the activation; the main window keeps its focus widget.
+    void anotherWindowActive()
+    {
+        other.setWindowTitle(QStringLiteral("Another program"));
+        other.setGeometry(700, 500, 200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(main->isActiveWindow());
+    }
     qint64 storedColumn() { return db().scalar("SELECT PLIMCOL FROM SESSIONS WHERE Session = 'Sample'").toLongLong(); }
     static QString feeOf(dao::Recordset& rs, int column)
     {
         const dao::Variant v = rs.Fields(column).Value();
         return QLatin1Char('$') + (v.isNull() ? QString() : jet::format(v, QStringLiteral("#0.00")));
     }
+    // The list names the kind stored and shows its fee.
+    void expectKindNamedAndShown(QComboBox* list, QLineEdit* feeBox, dao::Recordset& rows)
+    {
+        const int entry = list->currentIndex();
+        ASSERT_GE(entry, 0);
+        const int column = db::kFeeKinds[std::size_t(entry)].position;
+        EXPECT_EQ(storedColumn(), column) << qPrintable(list->currentText());
+        EXPECT_EQ(feeBox->text(), feeOf(rows, column)) << qPrintable(list->currentText());
+        EXPECT_EQ(main->plimlist->currentIndex(), entry);
+        EXPECT_EQ(main->Text1(1)->text(), feeBox->text());
+    }
 
+    QWidget other;
     int doubleClick = 400;
 };
+
+// The focus in the code box and another program's window active: the wheel over the fee list turns it (and
+// gives it the focus without telling it). That turn and every choice after it, by wheel, keys or mouse, in the
+// inactive window and once it is active again, stores the kind named and shows its fee.
+TEST_F(FeeChoiceEventsTest, EveryTurnOfTheCodePanelListStoresTheKindNamed)
+{
+    anotherWindowActive();
+    // The facility participating fee differs from the non-facility one the list starts on.
+    ASSERT_NE(feeOf(main->Data1.Recordset(), db::feecol::FPart), main->Text1(1)->text());
+    auto turns = [&](const char* window) {
+        SCOPED_TRACE(window);
+        for (int notches : {-3, 1, -2, -1}) {
+            SCOPED_TRACE(testing::Message() << "wheel " << notches);
+            for (int i = 0; i < std::abs(notches); ++i)
+                turnWheel(main->plimlist, notches < 0 ? -1 : 1);
+            expectKindNamedAndShown(main->plimlist, main->Text1(1), main->Data1.Recordset());
+        }
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home}) {
+            SCOPED_TRACE(testing::Message() << "key " << key);
+            QTest::keyClick(main->plimlist, key);
+            expectKindNamedAndShown(main->plimlist, main->Text1(1), main->Data1.Recordset());
+        }
+        for (int entry : {3, 8, 5}) {
+            SCOPED_TRACE(testing::Message() << "mouse " << entry);
+            pickWithMouse(main->plimlist, entry);
+            expectKindNamedAndShown(main->plimlist, main->Text1(1), main->Data1.Recordset());
+        }
+    };
+    turns("another window active");
+    ASSERT_EQ(storedColumn(), db::feecol::FLC);
+    // Back in the main window, the focus in the code box again.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    platform::SetFocus(main->Text1(0));
+    turns("main window active");
+}
+
+// The quick view's list follows the same rule, and the code panel names what it names.
+TEST_F(FeeChoiceEventsTest, EveryTurnOfTheQuickViewListStoresTheKindNamed)
+{
+    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
+                                     "the active KELVA Morvex item on your task bar."),
+                      vbOKOnly);
+    main->Command2_Click();
+    frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    platform::SetFocus(view->Text1(0));
+    anotherWindowActive();
+    for (int notches : {-3, 1, -2}) {
+        SCOPED_TRACE(testing::Message() << "wheel " << notches);
+        for (int i = 0; i < std::abs(notches); ++i)
+            turnWheel(view->plimlist, notches < 0 ? -1 : 1);
+        expectKindNamedAndShown(view->plimlist, view->Text1(1), view->Data1.Recordset());
+    }
+    QTest::keyClick(view->plimlist, Qt::Key_Down);
+    expectKindNamedAndShown(view->plimlist, view->Text1(1), view->Data1.Recordset());
+    pickWithMouse(view->plimlist, 3);
+    expectKindNamedAndShown(view->plimlist, view->Text1(1), view->Data1.Recordset());
+    EXPECT_EQ(storedColumn(), db::feecol::FPart);
+}
+
+// The bars move the rows whatever has the focus and whichever window is active: a wheel over them is the
+// person's move; the program's own writes (the bars following the row) move nothing.
+TEST_F(FeeChoiceEventsTest, TheWheelOverEveryBarMovesTheRowsWithoutTheFocus)
+{
+    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
+                                     "the active KELVA Morvex item on your task bar."),
+                      vbOKOnly);
+    main->Command2_Click();
+    frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    anotherWindowActive();
+    struct Bar {
+        const char* name;
+        platform::ScrollBar* bar;
+        bool quickView;  // the quick view's rows move with the main grid's
+    };
+    const Bar bars[] = {{"quick view", view->plimscroll, true},
+                        {"code panel", main->plimscroll, false},
+                        {"grid", main->dbgscroll, false}};
+    for (const Bar& b : bars) {
+        SCOPED_TRACE(b.name);
+        const qint64 before = main->Data1.Recordset().AbsolutePosition();
+        ASSERT_FALSE(b.bar->hasFocus());
+        turnWheel(b.bar, -1);
+        const qint64 after = main->Data1.Recordset().AbsolutePosition();
+        EXPECT_GT(after, before);
+        EXPECT_EQ(b.bar->Value(), after);
+        if (b.quickView) {
+            EXPECT_EQ(view->Data1.Recordset().AbsolutePosition(), after);
+            EXPECT_EQ(view->Text1(0)->text(), frmPlimView::CodeText(main->Data1.Recordset()));
+        }
+    }
+}
+
+// The program's own fills of the lists (start, session load, view switch, the quick view opening) store
+// nothing: a store refused on the way would say so.
+TEST_F(FeeChoiceEventsTest, TheProgramsOwnFillsStoreNothing)
+{
+    db().Execute("UPDATE SESSIONS SET PLIMCOL = 46 WHERE Session = 'Sample'");
+    main->Data3.Refresh();
+    main->Data3.Recordset().FindFirst("Session = 'Sample'");
+    db().Execute(
+        "CREATE TRIGGER refuse_kind BEFORE UPDATE OF PLIMCOL ON SESSIONS "
+        "BEGIN SELECT RAISE(ABORT, 'The kind was stored.'); END");
+    main->LoadSessionSettings();
+    EXPECT_EQ(main->plimlist->currentIndex(), 8);
+    choose(Dmepos);
+    choose(Kelva);
+    EXPECT_EQ(main->plimlist->currentIndex(), 8);
+    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
+                                     "the active KELVA Morvex item on your task bar."),
+                      vbOKOnly);
+    main->Command2_Click();
+    frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>();
+    ASSERT_NE(view, nullptr);
+    main->LoadSessionSettings();
+    QApplication::processEvents();
+    EXPECT_EQ(view->plimlist->currentIndex(), 8);
+    EXPECT_EQ(storedColumn(), 46);
+}
 
 TEST_F(FeeChoiceEventsTest, EveryEntryOfTheCodePanelListShowsAndStoresItsFee)
 {
@@ -75,11 +233,6 @@ TEST_F(FeeChoiceEventsTest, EveryEntryOfTheCodePanelListShowsAndStoresItsFee)
         QTest::keyClick(main->plimlist, Qt::Key_Down);
         check(entry);
     }
-    // Leaving the list for another control ends the person's choosing: the program's selection stores nothing.
-    platform::SetFocus(main->Text1(0));
-    QApplication::processEvents();
-    platform::setListIndex(main->plimlist, 2);
-    EXPECT_EQ(storedColumn(), 48);
 }
 
 // The fee box and the list beside it name the same fee whatever came before the choice.
@@ -166,12 +319,10 @@ protected:
     // Every entry of the code panel's list chosen as the person chooses one.
     void chooseEveryEntry()
     {
-        main->plimlist_GotFocus();
         for (int i = 0; i < main->plimlist->count(); ++i) {
             platform::setListIndex(main->plimlist, i);
             main->plimlist_Click();
         }
-        main->plimlist_LostFocus();
     }
 };
 

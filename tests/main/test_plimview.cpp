@@ -7,6 +7,7 @@
 #include "platform/forms/controls.h"
 
 #include <QSignalBlocker>
+#include <QWindow>
 
 namespace {
 
@@ -78,8 +79,9 @@ TEST_F(PlimViewTest, OpeningShowsTheCurrentCodeAndFeeAndStepsAside)
     EXPECT_TRUE(v.Command2->isVisibleTo(&v));
     EXPECT_FALSE(v.Command1->isVisibleTo(&v));
 
-    // Restoring the main window, once the window manager has taken it off the screen, closes it.
-    main->MinimiseArrived();
+    // Restoring the main window, once the window manager has reported it minimised (the offscreen window system
+    // reports what it is asked at once), closes it.
+    settle();
     main->setWindowState(vbNormal);
     EXPECT_FALSE(platform::forms().isLoaded<frmPlimView>());
     EXPECT_EQ(g().PlimViewActive, 0);
@@ -92,19 +94,20 @@ TEST_F(PlimViewTest, StaysWhileTheMinimiseArrivesAndClosesWhenTheWindowComesBack
 {
     main->setWindowState(vbMaximized);
     open();
-    const Qt::WindowStates asked = main->windowState();
-    ASSERT_TRUE(asked & Qt::WindowMinimized);
-    main->QWidget::setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(main->windowState() & Qt::WindowMinimized);
+    // Before it reports the window minimised, the window manager takes the maximised state away: the window
+    // reports its normal state and size.
+    main->overrideWindowState(Qt::WindowNoState);
     main->resize(main->size() + QSize(1, 1));
-    main->QWidget::setWindowState(asked);
+    EXPECT_TRUE(platform::forms().isLoaded<frmPlimView>());
+    // Then it reports the window minimised (the offscreen window system reports what it was asked).
     settle();
     EXPECT_TRUE(platform::forms().isLoaded<frmPlimView>());
     EXPECT_EQ(g().PlimViewActive, -1);
     EXPECT_EQ(g().SkipRecolumnize, -1);
 
-    // The window manager takes the window off the screen; the person brings it back from the task bar.
-    main->MinimiseArrived();
-    main->QWidget::setWindowState(Qt::WindowMaximized);
+    // The person brings it back from the task bar.
+    main->windowHandle()->setWindowStates(Qt::WindowMaximized);
     settle();
     EXPECT_FALSE(platform::forms().isLoaded<frmPlimView>());
     EXPECT_EQ(g().PlimViewActive, 0);
@@ -212,19 +215,12 @@ TEST_F(PlimViewTest, ChoosingAFeeKindStoresItAndShowsItOnBothPanels)
     EXPECT_EQ(main->plimlist->currentIndex(), 5);
     EXPECT_EQ(main->Data3.Recordset()["Session"].Value().toString(), "Sample");
 
-    // While the code panel's list has the focus, the code panel is left alone.
-    g().PlimListHasFocus = -1;
-    platform::setText(main->Text1(1), "as it was");
+    // Whichever list had the focus before, both panels name the kind stored beside its amount.
+    platform::SetFocus(main->plimlist);
     platform::setListIndex(v.plimlist, 0);
     EXPECT_EQ(db().scalar("SELECT PLIMCOL FROM SESSIONS WHERE Session = 'Sample'").toLongLong(), 19);
-    EXPECT_EQ(main->Text1(1)->text(), "as it was");
-    EXPECT_EQ(main->plimlist->currentIndex(), 5);
-
-    // A selection the program makes stores nothing.
-    g().PlimListHasFocus = 0;
-    platform::SetFocus(v.Text1(1));
-    platform::setListIndex(v.plimlist, 3);
-    EXPECT_EQ(db().scalar("SELECT PLIMCOL FROM SESSIONS WHERE Session = 'Sample'").toLongLong(), 19);
+    EXPECT_EQ(main->Text1(1)->text(), v.Text1(1)->text());
+    EXPECT_EQ(main->plimlist->currentIndex(), 0);
 }
 
 TEST_F(PlimViewTest, TwoSchedulesOfTheSameNameAreStoredByPosition)
@@ -267,7 +263,6 @@ TEST_F(PlimViewTest, HelpOpensTopic150AndClosingClearsTheFlags)
     platform::setText(v.Text1(0), "00000");
     EXPECT_TRUE(platform::forms().Unload(v, vbFormControlMenu));  // closing runs no lookup
     EXPECT_EQ(g().PlimViewActive, 0);
-    EXPECT_EQ(g().PlimViewHasFocus, 0);
     EXPECT_EQ(main->WindowState(), vbMinimized);
 }
 

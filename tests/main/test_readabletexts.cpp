@@ -2,6 +2,8 @@
 
 #include "app/frmSplash.h"
 #include "main/frmPlimView.h"
+#include "db/schema.h"
+#include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 
 // Every caption, label and column heading of a window shows whole at the window's designed size.
 // With KELVA_SHOTS set, each case also leaves a picture of its window there.
@@ -130,6 +133,79 @@ TEST_F(ReadableTextsTest, QuickViewShowsItsTitleAndTextsWhole)
     // The controls at the right keep their designed distance from the right edge.
     EXPECT_EQ(view->width() - view->Command3->geometry().right() - 1, platform::tw(3015 - 2910));
     EXPECT_EQ(view->width() - view->plimlist->geometry().right() - 1, platform::tw(3015 - 2925));
+}
+
+// Every box that shows an amount shows it whole, or as marks that say it does not fit with the whole amount
+// as its tooltip; never a part of it, which would read as another amount.
+TEST_F(ReadableTextsTest, WideAmountsShowWholeOrAsMarks)
+{
+    frmMain& w = startMain();
+    settleStarted();
+    w.showNormal();
+    w.resize(792, 554);
+    QApplication::processEvents();
+    db().Execute("UPDATE DATA0001 SET Opps_Cap_Ind = 'YC' WHERE CODEMOD = '99213'");
+    db().Execute("UPDATE SESSIONS SET PLIMCOL = 44 WHERE Session = 'Sample'");
+    auto expectWholeOrMarks = [](QWidget* box, const QString& text) {
+        SCOPED_TRACE(qPrintable(box->objectName()));
+        const QString shown = platform::shownNumberText(box);
+        if (shown == text) {
+            // Whole: the text fits the box.
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(text), box->contentsRect().width() - 4) << qPrintable(text);
+            return;
+        }
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('#')));
+        // The whole amount where the marks stand.
+        const QPoint at = box->rect().center();
+        QHelpEvent tip(QEvent::ToolTip, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &tip);
+        EXPECT_EQ(QToolTip::text(), text);
+        QToolTip::hideText();
+    };
+    for (const char* amount : {"123456789.125", "1000000.00"}) {
+        SCOPED_TRACE(amount);
+        const dao::Variant value(QString::fromLatin1(amount).toDouble());
+        db().Execute("UPDATE DATA0001 SET S1 = ? WHERE CODEMOD = '99213'", {value});
+        db().Execute("UPDATE SESSIONS SET CURCONVF = ? WHERE Session = 'Sample'", {value});
+        dao::Database file = db();
+        file.Execute("DELETE FROM DATAOPPSVIEW WHERE CODEMOD = '99213'");
+        db::insertRow(file, "DATAOPPSVIEW",
+                      {{"CODEMOD", "99213"},
+                       {"CPT", "99213"},
+                       {"MOD", ""},
+                       {"NFTTOTAL", value},
+                       {"FTTOTAL", value},
+                       {"carrier", first.carrier},
+                       {"locality", first.loc}});
+        w.Data3.Refresh();
+        w.Data3.Recordset().FindFirst("Session = 'Sample'");
+        w.LoadSessionSettings();
+        w.RefreshGrid();
+        goToCode(w, "99213");
+        QApplication::processEvents();
+        testsupport::saveShot(&w, QStringLiteral("amounts-main-%1").arg(QLatin1String(amount)));
+        ASSERT_TRUE(w.Text1(1)->text().startsWith(QStringLiteral("$") + QLatin1String(amount).left(7)));
+        ASSERT_TRUE(w.lblData(19)->text().startsWith(QLatin1String(amount).left(7)));
+        for (QWidget* box : std::initializer_list<QWidget*>{w.Text1(1), w.kelvacf, w.lblData(19), w.lblData(20)}) {
+            const auto* line = qobject_cast<QLineEdit*>(box);
+            expectWholeOrMarks(box, line ? line->text() : static_cast<QLabel*>(box)->text());
+        }
+
+        seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
+                                         "the active KELVA Morvex item on your task bar."),
+                          vbOKOnly);
+        w.Command2_Click();
+        auto* view = platform::forms().loadedOrNull<frmPlimView>();
+        ASSERT_NE(view, nullptr);
+        QApplication::processEvents();
+        testsupport::saveShot(view, QStringLiteral("amounts-quickview-%1").arg(QLatin1String(amount)));
+        EXPECT_EQ(view->Text1(1)->text(), w.Text1(1)->text());
+        expectWholeOrMarks(view->Text1(1), view->Text1(1)->text());
+        platform::forms().Unload(*view);
+        w.showNormal();
+        QApplication::processEvents();
+    }
 }
 
 // Every view at the smallest size the window keeps, at a common screen and at a wide one: every text whole,

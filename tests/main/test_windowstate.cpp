@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -21,19 +22,49 @@ protected:
     void SetUp() override
     {
         StartedProgram::SetUp();
-        startMain();
+        startShown();
         settleStarted();
+        QApplication::processEvents();
+    }
+    // What the window manager sends the window as it minimises it, delivered to the window as the window system
+    // delivers it. One that unmaps (openbox) first takes the maximised state away (the window reports its normal
+    // state and size), then reports the window minimised and takes it off the screen; one that keeps minimised
+    // windows mapped only reports the state.
+    void windowManagerMinimises(bool unmaps)
+    {
+        QWindow* window = main->windowHandle();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->windowStates().testFlag(Qt::WindowMinimized));
+        Qt::WindowStates before = main->windowState();
+        if (unmaps) {
+            main->overrideWindowState(Qt::WindowNoState);
+            main->resize(main->size() - QSize(40, 30));
+            before = Qt::WindowNoState;
+        }
+        QWindowStateChangeEvent minimised(before);
+        QCoreApplication::sendEvent(window, &minimised);
+        if (unmaps) {
+            QExposeEvent offTheScreen{QRegion()};
+            QCoreApplication::sendEvent(window, &offTheScreen);
+        }
+        QApplication::processEvents();
+    }
+    // The person brings the window back from the task bar: the window manager reports its state (the offscreen
+    // window system reports what the window is set to).
+    void windowManagerRestores(Qt::WindowStates state)
+    {
+        main->windowHandle()->setWindowStates(state);
         QApplication::processEvents();
     }
     // The person opens the quick view, then brings the main window back from the task bar.
     void quickViewAndBack()
     {
+        const Qt::WindowStates back = main->windowState();
         seam.expectMsgBox(kMinimizeMessage, vbOKOnly);
         main->Command2_Click();
         ASSERT_EQ(main->WindowState(), vbMinimized);
-        main->MinimiseArrived();  // the window manager has taken it off the screen
-        main->QWidget::setWindowState(main->windowState() & ~Qt::WindowMinimized);
-        QApplication::processEvents();
+        windowManagerMinimises(true);
+        windowManagerRestores(back);
         EXPECT_EQ(platform::forms().loadedOrNull<frmPlimView>(), nullptr);
     }
     // The main grid as the layout gives it for the window's size now.
@@ -58,12 +89,40 @@ TEST_F(WindowStateTest, AWindowBackAtAnotherSizeIsLaidOutForIt)
     QApplication::processEvents();
     seam.expectMsgBox(kMinimizeMessage, vbOKOnly);
     main->Command2_Click();
-    main->MinimiseArrived();
+    windowManagerMinimises(false);
     main->resize(1100, 700);
-    main->QWidget::setWindowState(main->windowState() & ~Qt::WindowMinimized);
-    QApplication::processEvents();
+    windowManagerRestores(Qt::WindowNoState);
     expectLaidOutForTheWindow();
     EXPECT_EQ(g().SkipRecolumnize, 0);
+}
+
+// The minimise counts as arrived when the window manager reports it, whether it takes the window off the screen
+// or keeps it mapped: the quick view stays while the minimise is on its way, and the window coming back closes
+// it; from then on every resize of the window is laid out.
+TEST_F(WindowStateTest, TheQuickViewClosesAsTheWindowComesBackUnderEitherWindowManager)
+{
+    for (const bool unmaps : {true, false}) {
+        SCOPED_TRACE(unmaps ? "unmaps" : "keeps the window mapped");
+        main->setWindowState(vbMaximized);
+        QApplication::processEvents();
+        seam.expectMsgBox(kMinimizeMessage, vbOKOnly);
+        main->Command2_Click();
+        windowManagerMinimises(unmaps);
+        EXPECT_NE(platform::forms().loadedOrNull<frmPlimView>(), nullptr);
+        EXPECT_EQ(g().PlimViewActive, -1);
+        EXPECT_EQ(main->WindowState(), vbMinimized);
+
+        windowManagerRestores(Qt::WindowMaximized);
+        EXPECT_EQ(platform::forms().loadedOrNull<frmPlimView>(), nullptr);
+        EXPECT_EQ(g().PlimViewActive, 0);
+        EXPECT_EQ(main->WindowState(), vbMaximized);
+        expectLaidOutForTheWindow();
+        windowManagerRestores(Qt::WindowNoState);
+        main->resize(1000, 700);
+        QApplication::processEvents();
+        ASSERT_EQ(main->size(), QSize(1000, 700));
+        expectLaidOutForTheWindow();
+    }
 }
 
 // The window's place between runs: the next start opens it where and as the user left it.

@@ -1,5 +1,6 @@
 #include "platform/controls/DBGrid.h"
 
+#include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/controls.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -224,7 +224,7 @@ public:
             if ((width < 0 || width > area.width()) && grid_.cellIsNumber(index.row(), index.column())) {
                 // A number cut at the cell's edge reads as another number: as many whole marks as the cell holds
                 // say that it does not fit.
-                shown = QString(area.width() / qMax(1, textWidth(option, QStringLiteral("#"))), QLatin1Char('#'));
+                shown = numberMarks(area.width(), textWidth(option, QStringLiteral("#")));
                 width = textWidth(option, shown);
             }
             if (width < 0 || width > area.width()) {
@@ -619,11 +619,8 @@ bool DBGrid::cellIsNumber(int row, int col) const
     case dao::Variant::Type::Double:
     case dao::Variant::Type::Date:
         return true;
-    case dao::Variant::Type::Text: {
-        static const QRegularExpression number(
-            QStringLiteral("^[-+(]?\\$?(\\d[\\d,]*(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?%?\\)?$"));
-        return number.match(cellText(row, col).trimmed()).hasMatch();
-    }
+    case dao::Variant::Type::Text:
+        return readsAsNumber(cellText(row, col));
     default:
         return false;
     }

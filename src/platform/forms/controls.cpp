@@ -449,8 +449,26 @@ void onLostFocus(QWidget* control, std::function<void()> handler)
     hook(control)->lostFocus.push_back(std::move(handler));
 }
 
+namespace {
+
+// The focus is in a window of the control's own (a list's drop-down), whose parent chain leads to the control.
+bool inOwnPopup(const QWidget* focus, const QWidget* control)
+{
+    if (!focus || focus->window() == control->window())
+        return false;
+    for (const QObject* o = focus; o; o = o->parent())
+        if (o == control)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool isOldFocusChange(const QFocusEvent* event, const QWidget* control)
 {
+    // A list's first drop-down moves the focus into itself without the popup's reason: the list keeps it.
+    if (event->type() == QEvent::FocusOut && inOwnPopup(QApplication::focusWidget(), control))
+        return false;
     switch (event->reason()) {
     case Qt::PopupFocusReason:
         return false;
