@@ -121,7 +121,7 @@ public:
     {
         std::vector<BackedUpSession> list;
         {
-            dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile));
+            dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile), false, true);
             dao::Recordset sessions =
                 all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
             for (; !sessions.EOF(); sessions.MoveNext()) {
@@ -186,7 +186,7 @@ private:
         // The session's own file of the set, and its codes.
         longRun.step(kStageNoBackup);
         dao::Database backup =
-            dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), backupset::kConnect);
+            dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), false, true, backupset::kConnect);
 
         platform::Progress& progress = bar.openForSession();
         seam().DoEvents();
