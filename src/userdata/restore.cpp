@@ -128,11 +128,10 @@ public:
 
     void run()
     {
-        const QString listFile = folder.filePath(backupset::kAllSessionsFile);
-        refuseRunningDatabase(listFile);
+        refuseRunningDatabase(folder.filePath(backupset::kAllSessionsFile));
         std::vector<BackedUpSession> list;
         {
-            dao::Database all = dao::OpenDatabase(listFile);
+            dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile));
             dao::Recordset sessions =
                 all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
             for (; !sessions.EOF(); sessions.MoveNext()) {

@@ -79,8 +79,8 @@ struct Outcome {
 // first row it replaces, and the current session's pointer follows. Sessions the set does not hold stay.
 // A name the restore cannot give (that of "Default", or one the set gives twice) is passed over whole and
 // named in `outcome.skipped`. A file of the set that is the running database or one of its working files is
-// refused before anything is read. Before anything else, a backup set that an interrupted backup left
-// half-moved is made complete again.
+// refused before it is opened and before any session is restored. Before anything else, a backup set that an
+// interrupted backup left half-moved is made complete again.
 // True when the restore is committed. False when there is no backup
 // set or the answer is No (nothing changed), or after a failure, which it has shown (the failure's
 // description, then the stage text) and rolled back; the window stays open.
