@@ -1,6 +1,7 @@
 #include "reports/ReportsFixture.h"
 
 #include "export/FullDisk.h"
+#include "support/PdfText.h"
 
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/controls.h"
@@ -475,7 +476,6 @@ TEST_F(PrintReportTest, LayoutOneReadsBackFromThePdf)
 // ---- Reports read back from the printer's PDF: sheets, their lines, the counts said.
 
 #include "reports/SelectPrinter.h"
-#include "support/PdfText.h"
 
 #include <QTemporaryDir>
 

@@ -169,7 +169,7 @@ TEST_F(PrinterTest, APdfTheDiskRefusesPartWayStopsAtThatPageAndSaysWhy)
         }
         limit.reset();
         disk.empty();
-        EXPECT_EQ(said, c.message);
+        EXPECT_EQ(said.toStdString(), c.message.toStdString());
         // The pages that reached the disk, the one it refused, and no more (a page's share of what the file
         // writes at its end, its entry in the index, is not written until then).
         EXPECT_LE(static_cast<double>(p.printedPages().size()), 1.25 * kRoom / perPage + 2);
