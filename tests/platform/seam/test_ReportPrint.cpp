@@ -217,7 +217,7 @@ TEST_F(ReportPrintTest, NoToolOfThePreviewReachesAPrintPathOfQtsOwn)
                 else
                     tools.push_back(button);
             }
-        if (tools.empty() || !close)
+        if (tools.empty())
             return false;
         // Clicked from the event loop: the poll goes on while what a click opens waits.
         QTimer::singleShot(0, &preview, [&clicked, tools, close, &preview] {
@@ -226,15 +226,18 @@ TEST_F(ReportPrintTest, NoToolOfThePreviewReachesAPrintPathOfQtsOwn)
                 QTest::mouseClick(tool, Qt::LeftButton);
                 QCoreApplication::processEvents();
             }
-            auto* widget = preview.findChild<QPrintPreviewWidget*>();
-            EXPECT_EQ(widget->orientation(), QPageLayout::Portrait);
-            QTest::mouseClick(close, Qt::LeftButton);
+            if (close)
+                QTest::mouseClick(close, Qt::LeftButton);
+            else
+                preview.reject();
         });
         return true;
     });
     EXPECT_TRUE(run.pressed);
     EXPECT_FALSE(run.qtPrintDialog) << "a dialog of Qt's own print path was shown";
     EXPECT_TRUE(clicked.contains("Print")) << qPrintable(clicked.join(", "));
+    // Turning the pages would change neither the preview nor the paper: no tool offers it.
+    EXPECT_FALSE(clicked.contains("Portrait") || clicked.contains("Landscape")) << qPrintable(clicked.join(", "));
     EXPECT_GE(clicked.size(), 10) << qPrintable(clicked.join(", "));
     EXPECT_EQ(seam.calls("PrinterDialog").size(), 1u);
 }
@@ -286,19 +289,16 @@ TEST(PrinterDialog, ThePrinterChosenInTheDialogIsTheOneKept)
     EXPECT_EQ(qt.printer().PrinterName(), printers[1]);
 }
 
-// The seam's printer dialog opens its Properties on the paper and orientation the reports print on; what the
-// clerk sets there is what they print on afterwards, and a cancelled dialog changes nothing.
+// The seam's printer dialog opens its Properties on the orientation the reports print on; the orientation and
+// paper the clerk sets there are what they print on afterwards, and a cancelled dialog changes nothing. (The paper
+// those Properties show first is the printer's own default where the print server names one.)
 TEST(PrinterDialog, ThePaperAndOrientationSetInItsPropertiesAreKept)
 {
     platform::QtSeam qt;
-    struct Seen {
+    // Opens the Properties of the dialog, sets landscape on `paper` there, and then ends the printer dialog with
+    // `ok`. Whether the Properties showed landscape when they opened.
+    auto run = [&](QPageSize::PageSizeId paper, bool ok) {
         bool landscapeShown = false;
-        QString paperShown;
-    };
-    // Opens the Properties of the dialog, notes what they show, sets landscape on `paper`, and then ends the
-    // printer dialog with `ok`.
-    auto run = [&](const QString& paper, bool ok) {
-        Seen seen;
         bool propertiesDone = false;
         QTimer poll;
         poll.setInterval(20);
@@ -320,10 +320,13 @@ TEST(PrinterDialog, ThePaperAndOrientationSetInItsPropertiesAreKept)
             auto* sizes = modal->findChild<QComboBox*>("pageSizeCombo");
             if (!landscape || !sizes || propertiesDone)
                 return;
-            seen.landscapeShown = landscape->isChecked();
-            seen.paperShown = sizes->currentText();
+            landscapeShown = landscape->isChecked();
             landscape->click();
-            sizes->setCurrentIndex(sizes->findText(paper, Qt::MatchStartsWith));
+            for (int i = 0; i < sizes->count(); ++i)
+                if (sizes->itemData(i).value<QPageSize>().id() == paper) {
+                    sizes->setCurrentIndex(i);
+                    break;
+                }
             propertiesDone = true;
             modal->accept();
         });
@@ -331,16 +334,12 @@ TEST(PrinterDialog, ThePaperAndOrientationSetInItsPropertiesAreKept)
         const bool accepted = qt.PrinterDialog();
         poll.stop();
         EXPECT_EQ(accepted, ok);
-        return seen;
+        return landscapeShown;
     };
-    Seen seen = run("Legal", true);
-    EXPECT_FALSE(seen.landscapeShown);
-    EXPECT_TRUE(seen.paperShown.startsWith("Letter")) << qPrintable(seen.paperShown);
+    EXPECT_FALSE(run(QPageSize::Legal, true));
     EXPECT_EQ(qt.printer().Orientation(), 2);
     EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
-    seen = run("A4", false);
-    EXPECT_TRUE(seen.landscapeShown);
-    EXPECT_TRUE(seen.paperShown.startsWith("Legal")) << qPrintable(seen.paperShown);
+    EXPECT_TRUE(run(QPageSize::A5, false));
     EXPECT_EQ(qt.printer().Orientation(), 2);
     EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
 }
