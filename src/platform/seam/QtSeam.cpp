@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
@@ -403,17 +404,31 @@ public:
                 // The preview shows the pages it could draw; printing reports its own failure.
             }
         });
-        auto* bar = new QToolBar(this);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        addTools(*bar);
+        bar_ = new QToolBar(this);
+        bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        addTools(*bar_);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(bar);
+        layout->addWidget(bar_);
         layout->addWidget(preview_, 1);
         QObject::connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
+        // The page shown changes as the pages scroll, too.
+        for (QScrollBar* scroll : preview_->findChildren<QScrollBar*>())
+            QObject::connect(scroll, &QScrollBar::valueChanged, this, [this] { showPageNumber(); });
         setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-        resize(std::max(bar->sizeHint().width(), 900), 760);
+        resize(900, 760);
+    }
+
+protected:
+    // Wide enough for every tool, Print and Close included, once their texts are measured.
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        const QLayout* tools = bar_->layout();
+        const int needed = (tools ? tools->sizeHint().width() : bar_->sizeHint().width()) + 24;
+        if (width() < needed)
+            resize(needed, height());
     }
 
 private:
@@ -424,17 +439,17 @@ private:
             QObject::connect(action, &QAction::triggered, this, slot);
             return action;
         };
-        tool(QStringLiteral("First"), [this] { preview_->setCurrentPage(1); });
-        tool(QStringLiteral("Previous"), [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
+        tool(QStringLiteral("First"), [this] { turnTo(1); });
+        tool(QStringLiteral("Previous"), [this] { turnTo(preview_->currentPage() - 1); });
         page_ = new QSpinBox(&bar);
         page_->setMinimum(1);
         page_->setKeyboardTracking(false);
         bar.addWidget(page_);
         pages_ = new QLabel(&bar);
         bar.addWidget(pages_);
-        QObject::connect(page_, &QSpinBox::valueChanged, this, [this](int n) { preview_->setCurrentPage(n); });
-        tool(QStringLiteral("Next"), [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
-        tool(QStringLiteral("Last"), [this] { preview_->setCurrentPage(preview_->pageCount()); });
+        QObject::connect(page_, &QSpinBox::valueChanged, this, [this](int n) { turnTo(n); });
+        tool(QStringLiteral("Next"), [this] { turnTo(preview_->currentPage() + 1); });
+        tool(QStringLiteral("Last"), [this] { turnTo(preview_->pageCount()); });
         bar.addSeparator();
         tool(QStringLiteral("Fit Width"), [this] { preview_->fitToWidth(); });
         tool(QStringLiteral("Fit Page"), [this] { preview_->fitInView(); });
@@ -452,6 +467,12 @@ private:
         tool(QStringLiteral("Close"), [this] { reject(); });
     }
 
+    void turnTo(int page)
+    {
+        preview_->setCurrentPage(page);
+        showPageNumber();
+    }
+
     void showPageNumber()
     {
         const QSignalBlocker quiet(page_);
@@ -463,6 +484,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::shared_ptr<const report::Document> document_;
     QPrintPreviewWidget* preview_ = nullptr;
+    QToolBar* bar_ = nullptr;
     QSpinBox* page_ = nullptr;
     QLabel* pages_ = nullptr;
 };
