@@ -110,14 +110,20 @@ void frmReportz::PrintReport()
     };
 
     const bool tagged = platform::checkValue(chk) > 0;
-    try {
-        QStringList texts;
-        for (int row = 0; row < lst(1)->count(); ++row)
-            texts << lst(1)->item(row)->text();
+    QStringList texts;
+    for (int row = 0; row < lst(1)->count(); ++row)
+        texts << lst(1)->item(row)->text();
+    // The report remembered, with the orientation the printer object holds.
+    auto storeLastPrint = [&] {
         const int orientation = printer.Orientation() == 1 ? 1 : 2;
         printer.setOrientation(orientation);
         g().MainDb.Execute(QStringLiteral("UPDATE Parms_CL SET Last_Print = ?"),
                            {reports::lastPrintText(txt(0)->text(), txt(1)->text(), tagged, orientation, texts)});
+        return orientation;
+    };
+    int storedOrientation = 0;
+    try {
+        storedOrientation = storeLastPrint();
     } catch (const dao::Error&) {
         btn(1)->setEnabled(true);
         throw;
@@ -164,6 +170,9 @@ void frmReportz::PrintReport()
             endRun();
             return;
         }
+        // The printer dialog may have turned the paper: the report is remembered as it prints.
+        if (printer.Orientation() != storedOrientation)
+            storeLastPrint();
         PrintPages(rs, descWidth, settings.lines, settings.columns);
         printer.EndDoc();
         platform::SetBusyCursor(0);

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <functional>
+#include <optional>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -567,6 +569,29 @@ PdfWords pdfWords(const QString& pdf, int n)
     return out;
 }
 
+// Every sheet of the PDF carries the text of its printed page, each word within the quarter inch margins.
+void expectSheetsWhole(const std::vector<QStringList>& printed, const QString& pdf)
+{
+    ASSERT_EQ(pdftext::pageCount(pdf), static_cast<int>(printed.size()));
+    for (int k = 1; k <= static_cast<int>(printed.size()); ++k) {
+        QStringList expected;
+        for (const QString& line : printed[k - 1])
+            if (!line.trimmed().isEmpty())
+                expected << line.simplified();
+        QStringList sheet;
+        for (const QString& line : pdftext::filledLines(pdftext::page(pdf, k)))
+            sheet << line.simplified();
+        EXPECT_EQ(sheet, expected) << "sheet " << k;
+        const PdfWords words = pdfWords(pdf, k);
+        ASSERT_GT(words.pageWidth, 0);
+        ASSERT_FALSE(words.words.empty());
+        double right = 0;
+        for (const auto& word : words.words)
+            right = std::max(right, word.right);
+        EXPECT_LE(right, words.pageWidth - 18 + 0.5) << "sheet " << k;
+    }
+}
+
 // The widest line of a report reaches the paper whole: a last column that the width check leaves out of its sum,
 // and an amount wider than its column, in a smaller type where the page is too narrow at the type chosen; the pages
 // announced are the pages printed.
@@ -595,30 +620,69 @@ TEST_F(PrintReportTest, EveryColumnReachesThePaper)
         seam.printer().setOrientation(c.orientation);
         const auto printed = print(w, 2);
         ASSERT_EQ(printed.size(), 2u);
-        const QString pdf = seam.printer().outputFile();
-        ASSERT_EQ(pdftext::pageCount(pdf), 2);
-        for (int k = 1; k <= 2; ++k) {
-            QStringList expected;
-            for (const QString& line : printed[k - 1])
-                if (!line.trimmed().isEmpty())
-                    expected << line.simplified();
-            QStringList sheet;
-            for (const QString& line : pdftext::filledLines(pdftext::page(pdf, k)))
-                sheet << line.simplified();
-            EXPECT_EQ(sheet, expected) << "sheet " << k;
-            const PdfWords words = pdfWords(pdf, k);
-            ASSERT_GT(words.pageWidth, 0);
-            ASSERT_FALSE(words.words.empty());
-            double right = 0;
-            for (const auto& word : words.words)
-                right = std::max(right, word.right);
-            // Within the quarter inch margins.
-            EXPECT_LE(right, words.pageWidth - 18 + 0.5) << "sheet " << k;
-        }
+        expectSheetsWhole(printed, seam.printer().outputFile());
         // The case itself: its last heading or amount runs past 90 characters.
         const QString& widest = c.last == 4 ? printed[0][7] : printed[0][kFirstRow];
         EXPECT_TRUE(widest.endsWith(c.last == 4 ? "Limiting Fee" : "1000000.00")) << widest.toStdString();
         EXPECT_GT(widest.size(), 97);
+        w.Unload();
+        settle();
+    }
+}
+
+// The paper and orientation chosen in the printer dialog's Properties, at "Printer Setup" or in the dialog that
+// Print shows, are the report's: its sheets are of that paper and orientation, every column of the widest custom
+// report on them, and the report is remembered with the orientation it printed in.
+TEST_F(PrintReportTest, ThePaperAndOrientationChosenInThePrinterDialogPrint)
+{
+    struct Layout {
+        int orientation;
+        QPageSize::PageSizeId paper;
+    };
+    struct Case {
+        const char* name;
+        std::optional<Layout> setup;  // "Printer Setup" answered with that layout; none: not pressed
+        std::optional<Layout> print;  // the dialog that Print shows; none: OK as it shows
+        const char* stored;           // the orientation field of Last_Print
+        const char* pageSize;         // pdfinfo's "Page size", a pattern
+    };
+    const Case cases[] = {
+        {"landscape at Printer Setup", Layout{2, QPageSize::Letter}, std::nullopt, "1", "792 x 612 pts"},
+        {"landscape at Print", std::nullopt, Layout{2, QPageSize::Letter}, "1", "792 x 612 pts"},
+        {"legal landscape at Printer Setup", Layout{2, QPageSize::Legal}, std::nullopt, "1", "1008 x 612 pts"},
+        {"landscape at Setup, portrait at Print", Layout{2, QPageSize::Letter}, Layout{1, QPageSize::Letter}, "0",
+         "612 x 792 pts"},
+        {"A4 portrait at Printer Setup", Layout{1, QPageSize::A4}, std::nullopt, "0", "595[.0-9]* x 84[12][.0-9]* pts"},
+    };
+    keepRows(60);
+    db().Execute(QStringLiteral("UPDATE %1 SET S4 = 12.5, S5 = 1000000, Freq1 = 3, USRDF = 'XXXXXXX'").arg(table));
+    const std::vector<int> items = {0, 1, 9, 11, 15, 17, 22, 16};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmReportz& w = builder(items);
+        if (c.setup) {
+            seam.choosePageLayout(c.setup->orientation, c.setup->paper);
+            QTest::mouseClick(w.btn(2), Qt::LeftButton);
+        }
+        seam.expectMsgBox("2 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+        if (c.print)
+            seam.choosePageLayout(c.print->orientation, c.print->paper);
+        else
+            seam.answerPrinterDialog(true);
+        seam.expectMsgBox("2 pages were printed.", vbOKOnly, vbOK, kTitle);
+        const std::size_t before = seam.printer().printedPages().size();
+        QTest::mouseClick(w.btn(1), Qt::LeftButton);
+        const auto& all = seam.printer().printedPages();
+        const std::vector<QStringList> printed(all.begin() + before, all.end());
+        ASSERT_EQ(printed.size(), 2u);
+        const QString pdf = seam.printer().outputFile();
+        const QString info = pdftext::run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + c.pageSize)))
+            << qPrintable(info);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page rot:\\s+0\\n")))) << qPrintable(info);
+        expectSheetsWhole(printed, pdf);
+        EXPECT_TRUE(printed[0][kFirstRow].endsWith("1000000.00")) << qPrintable(printed[0][kFirstRow]);
+        EXPECT_EQ(parms("Last_Print").toString().section(',', 2, 2), c.stored);
         w.Unload();
         settle();
     }
@@ -754,6 +818,28 @@ TEST_F(PdfTargetTest, ThePdfFileStandsBesideThePrinters)
 
 // The printer chosen last decides, wherever it was chosen: the printer dialog (Printer Setup or the one a print
 // shows) and "Print To:" show and change the same choice.
+// Landscape chosen at "Printer Setup" holds for a report written to a PDF file chosen afterwards in the print
+// settings: the file's sheets are landscape, and the report is remembered so.
+TEST_F(PdfTargetTest, ALandscapeReportWrittenToAPdfFile)
+{
+    keepRows(60);
+    seam.setPrinterNames({"PDF"});
+    frmReportz& w = builder({0, 1, 2});
+    seam.choosePageLayout(2);
+    w.btn(2)->click();  // Printer Setup
+    SelectPrinter& s = settings();
+    s.Combo1->setCurrentText("PDF File");
+    s.Command1->click();
+    seam.expectMsgBox("2 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.answerFileDialog(dir.filePath("fees"));
+    seam.expectMsgBox("2 pages were printed.\n\nThe report was written to " + dir.filePath("fees.pdf") + ".", vbOKOnly,
+                      vbOK, kTitle);
+    w.btn(1)->click();
+    const QString info = pdftext::run(QStringLiteral("pdfinfo"), {dir.filePath("fees.pdf")});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+792 x 612 pts")))) << qPrintable(info);
+    EXPECT_TRUE(parms("Last_Print").toString().startsWith("00000,ZZZZZZ,1,"));
+}
+
 TEST_F(PdfTargetTest, ThePrinterChosenLastIsTheOneBothShow)
 {
     keepRows(1);

@@ -83,14 +83,17 @@ void ScriptedSeam::cancelFileDialog()
 
 void ScriptedSeam::answerPrinterDialog(bool ok)
 {
-    printerDialog_.push_back(ok);
-    printerChoice_.push_back(QString());
+    printerDialog_.push_back({ok, QString(), std::nullopt});
 }
 
 void ScriptedSeam::choosePrinter(const QString& printerName)
 {
-    printerDialog_.push_back(true);
-    printerChoice_.push_back(printerName);
+    printerDialog_.push_back({true, printerName, std::nullopt});
+}
+
+void ScriptedSeam::choosePageLayout(int orientation, QPageSize::PageSizeId paper)
+{
+    printerDialog_.push_back({true, QString(), PageLayout{orientation, QPageSize(paper)}});
 }
 
 void ScriptedSeam::shellResult(int result)
@@ -158,7 +161,6 @@ void ScriptedSeam::verifyNothingLeft()
     input_.clear();
     file_.clear();
     printerDialog_.clear();
-    printerChoice_.clear();
     shell_.clear();
     doEvents_.clear();
     modal_.clear();
@@ -244,17 +246,20 @@ bool ScriptedSeam::PrinterDialog()
     calls_.push_back({QStringLiteral("PrinterDialog"), QString(), QString(), 0, QString()});
     if (printerDialog_.empty())
         unexpected(QStringLiteral("printer dialog"));
-    const bool ok = printerDialog_.front();
+    const PrinterAnswer answer = printerDialog_.front();
     printerDialog_.pop_front();
-    const QString choice = printerChoice_.empty() ? QString() : printerChoice_.front();
-    if (!printerChoice_.empty())
-        printerChoice_.pop_front();
+    const bool ok = answer.ok;
     // As the program's printer dialog: accepted, the printer shown (or chosen) is the one printed on, in place
-    // of a PDF file named at each print. The test printer still writes its file.
+    // of a PDF file named at each print, on the paper and in the orientation its Properties show (or were set
+    // to). The test printer still writes its file.
     if (ok)
         printer_.setPdfTarget(false);
-    if (ok && !choice.isEmpty())
-        printer_.setPrinterName(choice);
+    if (ok && !answer.printer.isEmpty())
+        printer_.setPrinterName(answer.printer);
+    if (ok && answer.layout) {
+        printer_.setOrientation(answer.layout->orientation);
+        printer_.setPaper(answer.layout->paper);
+    }
     dialogRoundTrip();
     return ok;
 }

@@ -48,6 +48,9 @@ public:
     void answerPrinterDialog(bool ok);
     // The next printer dialog is answered OK with that printer chosen (it becomes the program's printer).
     void choosePrinter(const QString& printerName);
+    // The next printer dialog is answered OK after its Properties were set to that orientation (1 portrait,
+    // 2 landscape) and paper.
+    void choosePageLayout(int orientation, QPageSize::PageSizeId paper = QPageSize::Letter);
     void shellResult(int result);
     // The next modal show of a T runs script with the loaded window; it must hide or unload the window.
     template <class T>
@@ -141,8 +144,16 @@ private:
     std::deque<MsgAnswer> msg_;
     std::deque<QString> input_;
     std::deque<FileAnswer> file_;
-    std::deque<bool> printerDialog_;
-    std::deque<QString> printerChoice_;
+    struct PageLayout {
+        int orientation;
+        QPageSize paper;
+    };
+    struct PrinterAnswer {
+        bool ok;
+        QString printer;
+        std::optional<PageLayout> layout;
+    };
+    std::deque<PrinterAnswer> printerDialog_;
     std::deque<int> shell_;
     std::map<std::type_index, std::deque<std::function<void(platform::Form&)>>> modal_;
     std::map<QString, std::deque<std::function<void(platform::Form&)>>> modalByName_;

@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QUrl>
 #include <dlfcn.h>
 
 namespace platform {
@@ -36,17 +37,40 @@ void* loadedCups()
     return dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
 }
 
-// The CUPS library keeps the answer to the last request of the thread, whatever asked it. It is set back before
-// a job, so that what is read after the job is the job's own answer, never one left by an earlier request (an
-// earlier refused job, a printer's options that could not be read).
-void forgetPrintServerAnswer()
+// The CUPS library keeps the answer to the last request of the thread, whatever asked it. Before a job the print
+// server is asked about the printer the job goes to (the default printer when none is named), through the
+// library's public requests: what is read after the job is then the job's own answer, or the server's answer about
+// that very printer, never one left by an earlier request (an earlier refused job, a printer's options that could
+// not be read).
+void askPrintServerAbout(const QString& printerName)
 {
     void* cups = loadedCups();
     if (!cups)
         return;
-    using SetError = void (*)(int, const char*, int);
-    if (auto setError = reinterpret_cast<SetError>(dlsym(cups, "_cupsSetError")))
-        setError(0, nullptr, 0);
+    using NewRequest = void* (*)(int);
+    using AddString = void* (*)(void*, int, int, const char*, const char*, const char*);
+    using DoRequest = void* (*)(void*, void*, const char*);
+    using Delete = void (*)(void*);
+    auto newRequest = reinterpret_cast<NewRequest>(dlsym(cups, "ippNewRequest"));
+    auto addString = reinterpret_cast<AddString>(dlsym(cups, "ippAddString"));
+    auto doRequest = reinterpret_cast<DoRequest>(dlsym(cups, "cupsDoRequest"));
+    auto deleteAnswer = reinterpret_cast<Delete>(dlsym(cups, "ippDelete"));
+    if (newRequest && addString && doRequest && deleteAnswer) {
+        // IPP's Get-Printer-Attributes, CUPS's Get-Default; the printer's URI in the operation group.
+        constexpr int getPrinterAttributes = 0x000B;
+        constexpr int getDefault = 0x4001;
+        constexpr int operationGroup = 0x01;
+        constexpr int uriTag = 0x45;
+        void* request = newRequest(printerName.isEmpty() ? getDefault : getPrinterAttributes);
+        if (request && !printerName.isEmpty()) {
+            const QByteArray uri = "ipp://localhost/printers/" + QUrl::toPercentEncoding(printerName);
+            addString(request, operationGroup, uriTag, "printer-uri", nullptr, uri.constData());
+        }
+        // The server's answer, and the request, are freed; only the library's note of the answer stays.
+        if (request)
+            if (void* answer = doRequest(nullptr, request, "/"))
+                deleteAnswer(answer);
+    }
     dlclose(cups);
 }
 
@@ -108,7 +132,7 @@ void Printer::begin()
         direct(*printer_);
     }
     QPagedPaintDevice& device = this->device();
-    device.setPageSize(QPageSize(QPageSize::Letter));
+    device.setPageSize(paper_);
     device.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     device.setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (failAtPage_ == 1)
@@ -284,7 +308,7 @@ void Printer::direct(QPrinter& printer)
 {
     if (!printerName_.isEmpty())
         printer.setPrinterName(printerName_);
-    forgetPrintServerAnswer();
+    askPrintServerAbout(printerName_);
 }
 
 void Printer::checkJob(const QPrinter* printer)
@@ -304,7 +328,7 @@ void Printer::checkJob(const QPrinter* printer)
 int Printer::ScaleHeight()
 {
     QPrinter probe(QPrinter::HighResolution);
-    probe.setPageSize(QPageSize(QPageSize::Letter));
+    probe.setPageSize(paper_);
     probe.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     probe.setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QRectF page = probe.pageLayout().paintRect(QPageLayout::Inch);

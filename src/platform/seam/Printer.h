@@ -2,6 +2,7 @@
 
 #include "platform/dao/Error.h"
 
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     void setFontBold(bool bold) { fontBold_ = bold; }
     int Orientation() const { return orientation_; }  // 1 portrait, 2 landscape
     void setOrientation(int orientation) { orientation_ = orientation == 2 ? 2 : 1; }
+    // The paper the pages are laid out on, as the printer dialog chose it; US Letter until then.
+    QPageSize Paper() const { return paper_; }
+    void setPaper(const QPageSize& paper) { paper_ = paper.isValid() ? paper : QPageSize(QPageSize::Letter); }
     // The system printer the document goes to (the printer dialog's choice); empty: the default printer.
     QString PrinterName() const { return printerName_; }
     void setPrinterName(const QString& name) { printerName_ = name; }
@@ -141,6 +145,7 @@ private:
     double fontSize_ = 10;
     bool fontBold_ = false;
     int orientation_ = 1;
+    QPageSize paper_ = QPageSize(QPageSize::Letter);
     std::unique_ptr<PdfFile> pdf_;  // the PDF file the document goes to: the clerk's, or a test printer's
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;

@@ -21,15 +21,21 @@
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QUrl>
 #include <map>
 
@@ -339,13 +345,21 @@ bool QtSeam::PrinterDialog()
     QPrinter printer;
     if (!printer_.PrinterName().isEmpty())
         printer.setPrinterName(printer_.PrinterName());
+    // The dialog's Properties show the paper and orientation the reports print on, and change them.
+    printer.setPageSize(printer_.Paper());
+    printer.setPageOrientation(printer_.Orientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, dialogParent());
     listByNameOnly(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     // The printer chosen is read once the dialog has ended, not before it was shown.
     const int result = dialog.exec();
-    return printer_.takePrinterDialogAnswer(result, printer.printerName());
+    if (!printer_.takePrinterDialogAnswer(result, printer.printerName()))
+        return false;
+    const QPageLayout chosen = printer.pageLayout();
+    printer_.setOrientation(chosen.orientation() == QPageLayout::Landscape ? 2 : 1);
+    printer_.setPaper(chosen.pageSize());
+    return true;
 }
 
 void QtSeam::ShowModal(Form& form)
@@ -369,34 +383,110 @@ void QtSeam::ShowModal(Form& form)
 
 namespace {
 
-// A preview window with its own printer and the document it shows. Its Print prints as the program prints
-// everywhere: the seam's printer dialog and printer, or the PDF file the clerk names, written through the
-// program's writer; never Qt's own print dialog with its file box.
-class ReportPreview : public QPrintPreviewDialog {
+// A report's preview window: its pages as they print, paged and zoomed, with its own printer. Built on Qt's preview
+// widget alone, so that no print path of Qt's own can be reached from it: its Print prints as the program prints
+// everywhere (the seam's printer dialog and printer, or the PDF file the clerk names, written through the
+// program's writer). The pages keep the paper and orientation of the report's design, so the window offers no
+// other.
+class ReportPreview : public QDialog {
 public:
-    ReportPreview(std::unique_ptr<QPrinter> printer, std::shared_ptr<const report::Document> document, QWidget* parent)
-        : QPrintPreviewDialog(printer.get(), parent), printer_(std::move(printer)), document_(std::move(document))
+    ReportPreview(std::shared_ptr<const report::Document> document, QWidget* parent)
+        : QDialog(parent),
+          printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+          document_(std::move(document))
     {
-        QObject::connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        printer_->setPageSize(QPageSize(QPageSize::Letter));
+        preview_ = new QPrintPreviewWidget(printer_.get(), this);
+        QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
             try {
                 document_->print(*p);
             } catch (const dao::Error&) {
                 // The preview shows the pages it could draw; printing reports its own failure.
             }
         });
-        // The dialog's own Print is the action that runs its print: known by that connection, whatever its text
-        // says in any language. Taken over, it prints as the program prints.
-        for (QAction* action : findChildren<QAction*>())
-            if (QObject::disconnect(action, SIGNAL(triggered(bool)), this, SLOT(_q_print())))
-                QObject::connect(action, &QAction::triggered, this, [this] {
-                    if (printPreviewedReport(seam(), *document_))
-                        accept();
-                });
+        bar_ = new QToolBar(this);
+        bar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        addTools(*bar_);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(bar_);
+        layout->addWidget(preview_, 1);
+        QObject::connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
+        // The page shown changes as the pages scroll, too.
+        for (QScrollBar* scroll : preview_->findChildren<QScrollBar*>())
+            QObject::connect(scroll, &QScrollBar::valueChanged, this, [this] { showPageNumber(); });
+        setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+        resize(900, 760);
+    }
+
+protected:
+    // Wide enough for every tool, Print and Close included, once their texts are measured.
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        const QLayout* tools = bar_->layout();
+        const int needed = (tools ? tools->sizeHint().width() : bar_->sizeHint().width()) + 24;
+        if (width() < needed)
+            resize(needed, height());
     }
 
 private:
+    void addTools(QToolBar& bar)
+    {
+        auto tool = [&](const QString& text, auto slot) {
+            QAction* action = bar.addAction(text);
+            QObject::connect(action, &QAction::triggered, this, slot);
+            return action;
+        };
+        tool(QStringLiteral("First"), [this] { turnTo(1); });
+        tool(QStringLiteral("Previous"), [this] { turnTo(preview_->currentPage() - 1); });
+        page_ = new QSpinBox(&bar);
+        page_->setMinimum(1);
+        page_->setKeyboardTracking(false);
+        bar.addWidget(page_);
+        pages_ = new QLabel(&bar);
+        bar.addWidget(pages_);
+        QObject::connect(page_, &QSpinBox::valueChanged, this, [this](int n) { turnTo(n); });
+        tool(QStringLiteral("Next"), [this] { turnTo(preview_->currentPage() + 1); });
+        tool(QStringLiteral("Last"), [this] { turnTo(preview_->pageCount()); });
+        bar.addSeparator();
+        tool(QStringLiteral("Fit Width"), [this] { preview_->fitToWidth(); });
+        tool(QStringLiteral("Fit Page"), [this] { preview_->fitInView(); });
+        tool(QStringLiteral("Zoom In"), [this] { preview_->zoomIn(); });
+        tool(QStringLiteral("Zoom Out"), [this] { preview_->zoomOut(); });
+        bar.addSeparator();
+        tool(QStringLiteral("One Page"), [this] { preview_->setSinglePageViewMode(); });
+        tool(QStringLiteral("Facing Pages"), [this] { preview_->setFacingPagesViewMode(); });
+        tool(QStringLiteral("All Pages"), [this] { preview_->setAllPagesViewMode(); });
+        bar.addSeparator();
+        tool(QStringLiteral("Print"), [this] {
+            if (printPreviewedReport(seam(), *document_))
+                accept();
+        });
+        tool(QStringLiteral("Close"), [this] { reject(); });
+    }
+
+    void turnTo(int page)
+    {
+        preview_->setCurrentPage(page);
+        showPageNumber();
+    }
+
+    void showPageNumber()
+    {
+        const QSignalBlocker quiet(page_);
+        page_->setMaximum(std::max(1, preview_->pageCount()));
+        page_->setValue(preview_->currentPage());
+        pages_->setText(QStringLiteral(" of %1 ").arg(preview_->pageCount()));
+    }
+
     std::unique_ptr<QPrinter> printer_;
     std::shared_ptr<const report::Document> document_;
+    QPrintPreviewWidget* preview_ = nullptr;
+    QToolBar* bar_ = nullptr;
+    QSpinBox* page_ = nullptr;
+    QLabel* pages_ = nullptr;
 };
 
 std::map<QString, QPointer<ReportPreview>>& openPreviews()
@@ -409,9 +499,7 @@ std::map<QString, QPointer<ReportPreview>>& openPreviews()
 
 void QtSeam::PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageSize(QPageSize(QPageSize::Letter));
-    auto* preview = new ReportPreview(std::move(printer), std::move(document), dialogParent());
+    auto* preview = new ReportPreview(std::move(document), dialogParent());
     preview->setWindowTitle(caption);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     if (modal) {

@@ -14,7 +14,7 @@
 #include <QMimeDatabase>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,7 +93,7 @@ std::map<QString, QString> listInFileDialog(const QString& folder, int rows)
 // True when the dialog is such a preview.
 bool pressPrintInPreview(QWidget& dialog, bool& pressed)
 {
-    if (!qobject_cast<QPrintPreviewDialog*>(&dialog))
+    if (!dialog.findChild<QPrintPreviewWidget*>())
         return false;
     for (QAction* action : dialog.findChildren<QAction*>())
         if (action->text() == QStringLiteral("Print") && !pressed) {

@@ -17,11 +17,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QTranslator>
 #include <QtTest/QTest>
 
 namespace {
@@ -159,21 +161,6 @@ TEST_F(ReportPrintTest, APrintersRefusalIsToldForItsOwnJobOnly)
     EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
 }
 
-// The Print of the preview's tool bar, clicked, reads "Drucken": Qt's own text for it is not the text the
-// program would look for (another language, another Qt). It still goes through the seam.
-class RenamedPrint : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        // Only the first asking, the dialog's own as it makes its button.
-        if (qstrcmp(context, "QPrintPreviewDialog") == 0 && qstrcmp(source, "Print") == 0 && asked++ == 0)
-            return QStringLiteral("Drucken");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-    mutable int asked = 0;
-};
-
 // The fee report shown in the program's real preview window, whose Print `press` finds and presses once (true
 // when it did). Any other dialog that comes up is one of Qt's own print path (its print dialog, its "Export to
 // PDF" file box): it is closed and counted. The preview is closed after ten seconds at the latest.
@@ -182,7 +169,7 @@ struct PreviewPress {
     bool qtPrintDialog = false;
 };
 
-PreviewPress showPreviewAndPressPrint(const std::function<bool(QPrintPreviewDialog&)>& press)
+PreviewPress showPreviewAndPressPrint(const std::function<bool(QDialog&)>& press)
 {
     PreviewPress result;
     QElapsedTimer waited;
@@ -191,8 +178,9 @@ PreviewPress showPreviewAndPressPrint(const std::function<bool(QPrintPreviewDial
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && !preview) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        QDialog* preview = dialog && dialog->findChild<QPrintPreviewWidget*>() ? dialog : nullptr;
+        if (dialog && !preview) {
             result.qtPrintDialog = true;
             dialog->reject();
             return;
@@ -210,29 +198,48 @@ PreviewPress showPreviewAndPressPrint(const std::function<bool(QPrintPreviewDial
     return result;
 }
 
-TEST_F(ReportPrintTest, ThePreviewsPrintIsKnownWhateverItsText)
+// Every tool of the preview window, clicked in turn: only its Print prints, and through the seam (here cancelled);
+// none opens a dialog of Qt's own print path, and none turns the pages, whose paper is the report's design.
+TEST_F(ReportPrintTest, NoToolOfThePreviewReachesAPrintPathOfQtsOwn)
 {
-    RenamedPrint translation;
-    QCoreApplication::installTranslator(&translation);
-    seam.setPrinterNames({"PDF", "PDF2"});
-    seam.choosePrinter("PDF2");
-    const PreviewPress run = showPreviewAndPressPrint([](QPrintPreviewDialog& preview) {
+    seam.answerPrinterDialog(false);
+    QStringList clicked;
+    const PreviewPress run = showPreviewAndPressPrint([&](QDialog& preview) {
         // Wide enough for the whole tool bar, as on the clerk's screen.
         if (preview.width() < 1400)
             preview.resize(1400, 800);
+        std::vector<QToolButton*> tools;
+        QToolButton* close = nullptr;
         for (QToolButton* button : preview.findChildren<QToolButton*>())
-            if (button->defaultAction() && button->defaultAction()->text() == "Drucken" && button->isVisible()) {
-                // Clicked from the event loop: the poll goes on while what the click opens waits.
-                QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-                return true;
+            if (button->defaultAction() && button->isVisible()) {
+                if (button->defaultAction()->text() == "Close")
+                    close = button;
+                else
+                    tools.push_back(button);
             }
-        return false;
+        if (tools.empty())
+            return false;
+        // Clicked from the event loop: the poll goes on while what a click opens waits.
+        QTimer::singleShot(0, &preview, [&clicked, tools, close, &preview] {
+            for (QToolButton* tool : tools) {
+                clicked << tool->defaultAction()->text();
+                QTest::mouseClick(tool, Qt::LeftButton);
+                QCoreApplication::processEvents();
+            }
+            if (close)
+                QTest::mouseClick(close, Qt::LeftButton);
+            else
+                preview.reject();
+        });
+        return true;
     });
-    QCoreApplication::removeTranslator(&translation);
     EXPECT_TRUE(run.pressed);
-    EXPECT_FALSE(run.qtPrintDialog) << "Qt's own print dialog was shown";
+    EXPECT_FALSE(run.qtPrintDialog) << "a dialog of Qt's own print path was shown";
+    EXPECT_TRUE(clicked.contains("Print")) << qPrintable(clicked.join(", "));
+    // Turning the pages would change neither the preview nor the paper: no tool offers it.
+    EXPECT_FALSE(clicked.contains("Portrait") || clicked.contains("Landscape")) << qPrintable(clicked.join(", "));
+    EXPECT_GE(clicked.size(), 10) << qPrintable(clicked.join(", "));
     EXPECT_EQ(seam.calls("PrinterDialog").size(), 1u);
-    EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
 }
 
 // The preview window's own Print button: it asks the installed seam, and no dialog of Qt's own print path
@@ -241,7 +248,7 @@ TEST_F(ReportPrintTest, ThePreviewWindowsPrintButtonAsksTheSeam)
 {
     seam.setPrinterNames({"PDF", "PDF2"});
     seam.choosePrinter("PDF2");
-    const PreviewPress run = showPreviewAndPressPrint([](QPrintPreviewDialog& preview) {
+    const PreviewPress run = showPreviewAndPressPrint([](QDialog& preview) {
         for (QAction* action : preview.findChildren<QAction*>())
             if (action->text() == "Print") {
                 QTimer::singleShot(0, action, &QAction::trigger);
@@ -280,6 +287,87 @@ TEST(PrinterDialog, ThePrinterChosenInTheDialogIsTheOneKept)
     EXPECT_TRUE(qt.PrinterDialog());
     poll.stop();
     EXPECT_EQ(qt.printer().PrinterName(), printers[1]);
+}
+
+// The seam's printer dialog opens its Properties on the orientation the reports print on; the orientation and
+// paper the clerk sets there are what they print on afterwards, and a cancelled dialog changes nothing. (The paper
+// those Properties show first is the printer's own default where the print server names one.)
+TEST(PrinterDialog, ThePaperAndOrientationSetInItsPropertiesAreKept)
+{
+    platform::QtSeam qt;
+    // Opens the Properties of the dialog, sets landscape on `paper` there, and then ends the printer dialog with
+    // `ok`. Whether the Properties showed landscape when they opened.
+    auto run = [&](QPageSize::PageSizeId paper, bool ok) {
+        bool landscapeShown = false;
+        bool propertiesDone = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal)
+                return;
+            if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+                if (propertiesDone) {
+                    ok ? print->accept() : print->reject();
+                    return;
+                }
+                if (auto* properties = print->findChild<QPushButton*>("properties");
+                    properties && properties->isEnabled())
+                    QTimer::singleShot(0, properties, [properties] { QTest::mouseClick(properties, Qt::LeftButton); });
+                return;
+            }
+            auto* landscape = modal->findChild<QRadioButton*>("landscape");
+            auto* sizes = modal->findChild<QComboBox*>("pageSizeCombo");
+            if (!landscape || !sizes || propertiesDone)
+                return;
+            landscapeShown = landscape->isChecked();
+            landscape->click();
+            for (int i = 0; i < sizes->count(); ++i)
+                if (sizes->itemData(i).value<QPageSize>().id() == paper) {
+                    sizes->setCurrentIndex(i);
+                    break;
+                }
+            propertiesDone = true;
+            modal->accept();
+        });
+        poll.start();
+        const bool accepted = qt.PrinterDialog();
+        poll.stop();
+        EXPECT_EQ(accepted, ok);
+        return landscapeShown;
+    };
+    EXPECT_FALSE(run(QPageSize::Legal, true));
+    EXPECT_EQ(qt.printer().Orientation(), 2);
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+    EXPECT_TRUE(run(QPageSize::A5, false));
+    EXPECT_EQ(qt.printer().Orientation(), 2);
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+}
+
+// Jobs sent to the print server's queues: one that refuses jobs is told in the server's words, and the next job,
+// to a queue that takes it, is not taken for refused. Needs two printers on the print server that
+// KELVA_TEST_CUPS_SERVER names; the second refuses jobs for the while.
+TEST(PrintServer, ARefusalIsToldForItsOwnJobOnly)
+{
+    const QStringList printers = platform::systemPrinterNames();
+    if (printers.size() < 2)
+        GTEST_SKIP() << "two printers are needed, on the print server that KELVA_TEST_CUPS_SERVER names";
+    auto admin = [](const QString& command, const QString& printer) {
+        return QProcess::execute(command, {printer}) == 0;
+    };
+    ASSERT_TRUE(admin("cupsreject", printers[1]));
+    struct Accept {
+        std::function<void()> undo;
+        ~Accept() { undo(); }
+    } accept{[&] { admin("cupsaccept", printers[1]); }};
+    const auto report = feeReport();
+    platform::Printer printer;
+    printer.setPrinterName(printers[1]);
+    EXPECT_THROW(printer.PrintDocument(*report), dao::Error);
+    EXPECT_TRUE(printer.JobRefusal().contains(printers[1])) << qPrintable(printer.JobRefusal());
+    printer.setPrinterName(printers[0]);
+    EXPECT_NO_THROW(printer.PrintDocument(*report));
+    EXPECT_EQ(printer.JobRefusal(), QString());
 }
 
 }  // namespace
