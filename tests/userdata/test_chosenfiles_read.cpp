@@ -3,7 +3,7 @@
 #include "ImportFixture.h"
 #include "support/ReadOnlyDisk.h"
 
-#include "app/buildinfo.h"
+#include "buildsettings.h"
 #include "db/schema.h"
 #include "platform/forms/controls.h"
 #include "tagging/frmListSave.h"
