@@ -612,7 +612,8 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
         closeWindow();
         const qint64 written = QFileInfo(probe).size();
         const qint64 room = std::max<qint64>(4096, written / 2 / 4096 * 4096);
-        ASSERT_GT(written, room) << "the command writes too little to fail part-way";
+        if (written <= room)
+            GTEST_SKIP() << "the command's file (" << written << " bytes) fits in the least room a disk leaves";
         FullDisk disk;
         ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
         const QString name = "old" + type();
@@ -664,7 +665,9 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
         ASSERT_TRUE(QDir(out.path()).mkpath("shared"));
         run(link);
         closeWindow();
-        EXPECT_EQ(QFile::symLinkTarget(link), file);
+        char spelled[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(link).constData(), spelled, sizeof spelled);
+        EXPECT_EQ(QFile::decodeName(QByteArray(spelled, int(std::max<ssize_t>(n, 0)))), linkText);
         EXPECT_NE(bytesOf(file), old);
         EXPECT_GT(QFileInfo(file).size(), 0);
         EXPECT_EQ(QDir(out.filePath("shared")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

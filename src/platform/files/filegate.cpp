@@ -251,6 +251,9 @@ void Writer::abandon()
 
 dao::Error Writer::named(const dao::Error& e) const
 {
+    // The engine's full disk knows no file: it is this one.
+    if (e.number == dao::errDiskFull && e.description == QLatin1String(dao::kDiskFullText))
+        return dao::diskFullError(target_);
     const QFileInfo staged(path_);
     const QFileInfo chosen(target_);
     QString text = e.description;

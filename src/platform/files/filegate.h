@@ -80,7 +80,7 @@ public:
     // The write abandoned now (see above).
     void abandon();
     // A failure of the write as the user reads it: wherever its description names the staged file, it
-    // names the chosen one.
+    // names the chosen one; the engine's full disk, which names no file, names the chosen one.
     dao::Error named(const dao::Error& e) const;
     // The write abandoned after failure `e`, which comes back named as the user reads it: no staged file is
     // left while the user reads why.
