@@ -455,7 +455,8 @@ public:
     StagedModeWatch(const StagedModeWatch&) = delete;
     StagedModeWatch& operator=(const StagedModeWatch&) = delete;
 
-    // Stops watching; the number of times a staged file's mode was read, and what was too open.
+    // Stops watching; the number of events on staged files (a file gone meanwhile is not read), and what was
+    // too open.
     int stop()
     {
         if (thread_.joinable()) {
@@ -487,10 +488,10 @@ private:
     }
     void look(const char* name)
     {
+        ++looked_;
         struct stat st {};
         if (::fstatat(dir_, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
-        ++looked_;
         if (st.st_mode & 0077 & ~allowed_)
             tooOpen_ << QString("%1 %2").arg(QFile::decodeName(name)).arg(st.st_mode & 0777, 4, 8, QChar('0'));
     }
