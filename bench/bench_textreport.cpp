@@ -1,6 +1,7 @@
 #include "app/buildinfo.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
+#include "reports/reportitems.h"
 #include "reports/textreport.h"
 
 #include <QFile>
@@ -11,7 +12,8 @@
 namespace {
 
 // The text report's query over every sample code (DATA0000), as layout 7 prints it: the recordset read to
-// its end and the pages counted, against the same statement stepped through the SQLite C API.
+// its end and the pages counted, each row laid out into its lines (code, description and three amounts), against
+// the same statement stepped through the SQLite C API.
 struct ReportData {
     QTemporaryDir dir;
     QString path;
@@ -44,10 +46,21 @@ void BM_TextReportCount(benchmark::State& state)
     }
     dao::Database db = dao::OpenDatabase(reportData().path, QStringLiteral(";PWD=") + databasePassword());
     const QString sql = query();
+    const std::vector<int> items = {0, 1, 2, 5, 12};
+    const int descWidth = reports::descriptionWidth(90, reports::widthSum(items));
+    const std::vector<int> starts = reports::columnStarts(items, descWidth);
     for (auto _ : state) {
         dao::Recordset rs = db.OpenRecordset(sql, {QStringLiteral("00000"), QStringLiteral("ZZZZZZ")});
-        rs.MoveLast();
-        benchmark::DoNotOptimize(reports::pageCount(rs.RecordCount(), 52));
+        std::vector<int> rowLines;
+        for (; !rs.EOF(); rs.MoveNext()) {
+            QStringList texts;
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const QString column = items[k] == 1 ? QStringLiteral("DESC") : reports::reportItemText(items[k]);
+                texts << reports::columnText(items[k], rs[column].Value(), descWidth, k + 1 == items.size());
+            }
+            rowLines.push_back(reports::lineCount(starts, texts));
+        }
+        benchmark::DoNotOptimize(reports::pageCount(rowLines, 52));
     }
 }
 BENCHMARK(BM_TextReportCount)->Unit(benchmark::kMillisecond);
@@ -72,7 +85,7 @@ void BM_TextReportQueryBareSql(benchmark::State& state)
         while (sqlite3_step(s) == SQLITE_ROW)
             ++rows;
         sqlite3_finalize(s);
-        benchmark::DoNotOptimize(reports::pageCount(rows, 52));
+        benchmark::DoNotOptimize(reports::pageCount(std::vector<int>(static_cast<std::size_t>(rows), 1), 52));
     }
 }
 BENCHMARK(BM_TextReportQueryBareSql)->Unit(benchmark::kMillisecond);

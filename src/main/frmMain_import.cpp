@@ -190,6 +190,7 @@ void runUserImport(frmMain& w, Member member)
         w.dia.InitDir = programFolder;
         run.step(QStringLiteral("Error Opening ") + path);
         w.Data4.setConnect(connect);
+        w.Data4.setReadOnly(true);  // the clerk's file is only read
         w.Data4.setDatabaseName(database);
         w.Data4.setRecordSource(source);
         w.Data4.Refresh();

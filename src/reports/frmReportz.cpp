@@ -31,7 +31,6 @@ constexpr int kPreselected = 4;
 constexpr int kMaxCodeLength = 5;
 const QString kTag = QStringLiteral("Tag");
 const QString kCode = QStringLiteral("Code");
-const QString kPrinterError = QStringLiteral("Printer error");
 
 // A range box hands the focus on from inside its own focus-in, so the box's own focus-in handling runs after it has
 // lost the focus and would leave its cursor blinking there. Once that has run, a focus-out that no handler hears
@@ -509,7 +508,7 @@ void frmReportz::btn_Click(int Index)
             break;
         }
     } catch (const dao::Error& e) {
-        if (e.description != kPrinterError)
+        if (!platform::isPrinterError(e))
             seam().MsgBox(e.description, vbOKOnly);
         platform::SetBusyCursor(0);
     }

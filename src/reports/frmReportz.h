@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <vector>
 
 namespace dao {
 class Recordset;
@@ -93,6 +94,6 @@ private:
     void add(int list, const QString& text);
     void removeAt(int list, int row);
     void swapChosen(int a, int b);
-    void PrintRow(dao::Recordset& rs, int descWidth);
+    void PrintRow(const std::vector<int>& starts, const QStringList& texts);
     void PrintPages(dao::Recordset& rs, int descWidth, int lines, int columns);
 };

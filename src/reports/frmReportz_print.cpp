@@ -17,13 +17,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Morvex Reports");
 const QString kTooMany = QStringLiteral(
     "There are too many items to print on this report.  Please remove an item from the right side list box.");
-constexpr int kPrinterErrorNumber = 482;
 
 // The query column an item prints.
 QString columnOf(int item)
@@ -49,32 +49,40 @@ int reach(int start, const QString& text)
     return end == 0 ? 0 : start - 1 + static_cast<int>(end);
 }
 
-// The characters of the report's widest line. Every text of a line starts at its column, or at that column of
-// the next line when the text before it runs past: a line reaches as far as its texts do, headings and values
-// wider than their columns included.
-int widestLine(dao::Recordset& rs, const std::vector<int>& items, int descWidth, int columns, int pages)
+// The texts of the row the record set stands on, one per chosen item.
+QStringList rowTexts(dao::Recordset& rs, const std::vector<int>& items, int descWidth)
 {
-    std::vector<int> starts;
-    int position = 1;
-    for (int item : items) {
-        starts.push_back(position);
-        position += (item == 1 ? descWidth : reports::reportColumn(item).width) + reports::kColumnGap;
-    }
-    int widest = reach(1, reports::kReportTitle);
-    widest = qMax(widest, reach(1, reports::kReportNotice));
-    widest = qMax(widest, reach(reports::pageNumberIndent(columns) + 1, QStringLiteral("Page %1").arg(pages)));
+    QStringList texts;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        texts << reports::columnText(items[k], rs[columnOf(items[k])].Value(), descWidth, k + 1 == items.size());
+    return texts;
+}
+
+// The rows laid out as the printing lays them, before anything is printed: the lines each row takes (a value
+// wider than its column puts the texts after it on a line of their own), and the characters of the widest line
+// but the page-number line. Every text of a line starts at its column, or at that column of the next line when
+// the text before it runs past: a line reaches as far as its texts do, headings and values wider than their
+// columns included.
+struct RunLayout {
+    std::vector<int> rowLines;
+    int widest = 0;
+};
+RunLayout layOut(dao::Recordset& rs, const std::vector<int>& items, int descWidth)
+{
+    const std::vector<int> starts = reports::columnStarts(items, descWidth);
+    RunLayout run;
+    run.widest = qMax(reach(1, reports::kReportTitle), reach(1, reports::kReportNotice));
     for (std::size_t k = 0; k < items.size(); ++k) {
         for (const char* heading : reports::reportColumn(items[k]).heading)
-            widest = qMax(widest, reach(starts[k], QString::fromLatin1(heading)));
+            run.widest = qMax(run.widest, reach(starts[k], QString::fromLatin1(heading)));
     }
     for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            const QString text =
-                reports::columnText(items[k], rs[columnOf(items[k])].Value(), descWidth, k + 1 == items.size());
-            widest = qMax(widest, reach(starts[k], text));
-        }
+        const QStringList texts = rowTexts(rs, items, descWidth);
+        run.rowLines.push_back(reports::lineCount(starts, texts));
+        for (std::size_t k = 0; k < items.size(); ++k)
+            run.widest = qMax(run.widest, reach(starts[k], texts[static_cast<qsizetype>(k)]));
     }
-    return widest;
+    return run;
 }
 
 }  // namespace
@@ -93,8 +101,6 @@ void frmReportz::PrintReport()
     printer.setFontName(reports::printerFontFor(settings.font));
     printer.setFontSize(settings.size);
     printer.setFontBold(false);
-    // Every page holds its rows, its head and its foot.
-    printer.setPageLines(settings.lines + 10);
 
     btn(1)->setEnabled(false);
     platform::SetBusyCursor(11);
@@ -138,10 +144,15 @@ void frmReportz::PrintReport()
             btn(1)->setEnabled(true);
             return;
         }
-        rs.MoveLast();
-        const int pages = reports::pageCount(rs.RecordCount(), settings.lines);
+        const RunLayout run = layOut(rs, items, descWidth);
+        const int pages = reports::pageCount(run.rowLines, settings.lines);
         // Every column reaches the paper: the type is made small enough for the widest line.
-        printer.setLineWidth(widestLine(rs, chosenItems(), descWidth, settings.columns, pages));
+        printer.setLineWidth(qMax(
+            run.widest, reach(reports::pageNumberIndent(settings.columns) + 1, QStringLiteral("Page %1").arg(pages))));
+        // Every page holds its head, its rows and its foot; a row taller than a page's rows has a page of its own,
+        // as tall as it needs.
+        const int tallest = *std::max_element(run.rowLines.begin(), run.rowLines.end());
+        printer.setPageLines(settings.lines + 10 + qMax(0, tallest - settings.lines));
         platform::SetBusyCursor(0);
         if (seam().MsgBox(QString::number(pages) + QStringLiteral(" pages will be printed. Continue with printing?"),
                           vbOKCancel, kTitle) == vbCancel) {
@@ -163,16 +174,16 @@ void frmReportz::PrintReport()
         // printed), and the file that was there stays as it was.
         if (!pdf.isEmpty())
             printer.KillDoc();
-        const bool pdfFailed = !pdf.isEmpty() && (e.number == kPrinterErrorNumber || e.number == dao::errDiskFull ||
+        const bool pdfFailed = !pdf.isEmpty() && (platform::isPrinterError(e) || e.number == dao::errDiskFull ||
                                                   e.number == dao::errPathAccess);
-        if (e.number != kPrinterErrorNumber && !pdfFailed) {
+        if (!platform::isPrinterError(e) && !pdfFailed) {
             endRun();
             throw;
         }
         platform::SetBusyCursor(0);
         btn(1)->setEnabled(true);
         if (pdfFailed) {
-            seam().MsgBox(e.number == kPrinterErrorNumber ? platform::pdfNotWritten(pdf) : e.description,
+            seam().MsgBox(platform::isPrinterError(e) ? platform::pdfNotWritten(pdf) : e.description,
                           vbOKOnly + vbExclamation, kTitle);
             return;
         }
@@ -189,13 +200,20 @@ void frmReportz::PrintReport()
 void frmReportz::PrintPages(dao::Recordset& rs, int descWidth, int lines, int columns)
 {
     platform::Printer& printer = seam().printer();
+    const std::vector<int> items = chosenItems();
+    const std::vector<int> starts = reports::columnStarts(items, descWidth);
     rs.MoveFirst();
     for (;;) {
         PrintPageHeader(descWidth);
         printer.Print();
-        while (!rs.EOF() && lineCounter <= lines) {
-            PrintRow(rs, descWidth);
-            ++lineCounter;
+        // The line counter counts the lines a row takes, so that the foot stays on its page.
+        while (!rs.EOF()) {
+            const QStringList texts = rowTexts(rs, items, descWidth);
+            const int rowLines = reports::lineCount(starts, texts);
+            if (!reports::rowFits(lineCounter, rowLines, lines))
+                break;
+            PrintRow(starts, texts);
+            lineCounter += rowLines;
             rs.MoveNext();
         }
         PrintPageFooter(lines, columns, lineCounter);
@@ -205,21 +223,16 @@ void frmReportz::PrintPages(dao::Recordset& rs, int descWidth, int lines, int co
     }
 }
 
-// Each column starts where the one before it started, plus its width and the gap.
-void frmReportz::PrintRow(dao::Recordset& rs, int descWidth)
+// Each text at its column's start; after the last one the line ends.
+void frmReportz::PrintRow(const std::vector<int>& starts, const QStringList& texts)
 {
     platform::Printer& printer = seam().printer();
-    const std::vector<int> items = chosenItems();
-    int position = 1;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const int item = items[k];
-        const bool last = k + 1 == items.size();
-        position += (item == 1 ? descWidth : reports::reportColumn(item).width) + reports::kColumnGap;
-        printer.Write(reports::columnText(item, rs[columnOf(item)].Value(), descWidth, last));
-        if (last)
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+        printer.Write(texts[k]);
+        if (k + 1 == texts.size())
             printer.Print();
         else
-            printer.Tab(position);
+            printer.Tab(starts[static_cast<std::size_t>(k) + 1]);
     }
 }
 
@@ -232,18 +245,16 @@ void frmReportz::PrintPageHeader(int descWidth)
     printer.Print(reports::kReportNotice);
     printer.Print();
     const std::vector<int> items = chosenItems();
+    const std::vector<int> starts = reports::columnStarts(items, descWidth);
     for (int line = 0; line < 3; ++line) {
-        int position = 1;
         for (std::size_t k = 0; k < items.size(); ++k) {
-            const int item = items[k];
-            const QString heading = QString::fromLatin1(reports::reportColumn(item).heading[line]);
+            const QString heading = QString::fromLatin1(reports::reportColumn(items[k]).heading[line]);
             if (k + 1 == items.size()) {
                 printer.Print(heading);
                 break;
             }
-            position += (item == 1 ? descWidth : reports::reportColumn(item).width) + reports::kColumnGap;
             printer.Write(heading);
-            printer.Tab(position);
+            printer.Tab(starts[k + 1]);
         }
     }
     lineCounter = 3;

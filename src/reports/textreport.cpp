@@ -96,10 +96,51 @@ int pageNumberIndent(int columns)
     return std::max(0, static_cast<int>(std::nearbyint(columns / 2.0 - 3)));
 }
 
-int pageCount(qint64 rows, int lines)
+std::vector<int> columnStarts(const std::vector<int>& items, int descWidth)
 {
-    const qint64 perPage = std::max(1, lines - 2);
-    return static_cast<int>((rows + perPage - 1) / perPage);
+    std::vector<int> starts;
+    int position = 1;
+    for (int item : items) {
+        starts.push_back(position);
+        position += (kColumns[item].style == PrintStyle::Description ? descWidth : kColumns[item].width) + kColumnGap;
+    }
+    return starts;
+}
+
+int lineCount(const std::vector<int>& starts, const QStringList& texts)
+{
+    int lines = 1;
+    qsizetype length = 0;
+    const qsizetype n = std::min(texts.size(), static_cast<qsizetype>(starts.size()));
+    for (qsizetype k = 0; k < n; ++k) {
+        length += texts[k].size();
+        if (k + 1 == static_cast<qsizetype>(starts.size()))
+            break;
+        const int column = starts[static_cast<std::size_t>(k) + 1] - 1;
+        if (length > column)
+            ++lines;
+        length = column;
+    }
+    return lines;
+}
+
+bool rowFits(int counter, int rowLines, int lines)
+{
+    return counter <= 3 || counter + rowLines - 1 <= lines;
+}
+
+int pageCount(const std::vector<int>& rowLines, int lines)
+{
+    int pages = 0;
+    int counter = 3;
+    for (int n : rowLines) {
+        if (!rowFits(counter, n, lines)) {
+            ++pages;
+            counter = 3;
+        }
+        counter += n;
+    }
+    return rowLines.empty() ? 0 : pages + 1;
 }
 
 QString lastPrintText(const QString& lower, const QString& upper, bool tagged, int orientation,

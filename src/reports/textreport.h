@@ -48,8 +48,17 @@ int widthSum(const std::vector<int>& items);
 int descriptionWidth(int columns, int sum);
 // Blanks before "Page " on the page-number line: columns / 2 - 3, a half rounded to even.
 int pageNumberIndent(int columns);
-// Pages for a number of rows at lines per page.
-int pageCount(qint64 rows, int lines);
+// The character column (1-based) where each chosen item starts: the first at 1, each further one where the one
+// before it started plus its width (d for the description) and the gap.
+std::vector<int> columnStarts(const std::vector<int>& items, int descWidth);
+// The printed lines of a row whose texts (one per item) are each printed at their column's start: a text the
+// line already stands past goes to that column of the next line, as Tab places it.
+int lineCount(const std::vector<int>& starts, const QStringList& texts);
+// Whether a row of that many lines goes on the page whose line counter stands at `counter` (3: no row yet):
+// it goes whole within `lines`, and a page takes at least one row.
+bool rowFits(int counter, int rowLines, int lines);
+// The pages that rows of these line counts fill at `lines` lines per page (rowFits).
+int pageCount(const std::vector<int>& rowLines, int lines);
 
 // Last_Print: "lower,upper" or "Tag,Tag", ",0" portrait or ",1" landscape, then ",text" per chosen item.
 QString lastPrintText(const QString& lower, const QString& upper, bool tagged, int orientation,

@@ -169,6 +169,8 @@ void frmListSave::btn_Click(int Index)
 int frmListSave::BindNames(const QString& file, const QString& source)
 {
     Data1.setConnect(g().DbConnect);
+    // A prior year's file is only read: it stays as it was, and one on a read-only disk can be read.
+    Data1.setReadOnly(file != tagListPath());
     Data1.setDatabaseName(file);
     Data1.setRecordSource(source);
     Data1.Refresh();
@@ -281,6 +283,7 @@ void frmListSave::Apply_List()
                 return;
             }
             Data2.setConnect(g().DbConnect);
+            Data2.setReadOnly(listSource_ != tagListPath());
             Data2.setDatabaseName(listSource_);
             Data2.setRecordSource(QStringLiteral("SELECT tagcodemod FROM taglist WHERE tagname = ?"), {n});
             Data2.Refresh();

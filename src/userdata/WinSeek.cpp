@@ -410,7 +410,7 @@ void WinSeek::SelectPriorDatabase()
             break;
         }
         run.raiseCursor();
-        dao::Database prior = dao::OpenDatabase(dia.FileName, g().DbConnect);
+        dao::Database prior = dao::OpenDatabase(dia.FileName, false, true, g().DbConnect);
         const std::vector<prioryear::PriorSession> sessions = prioryear::priorSessions(prior);
         platform::clearList(List1);
         SessionTables.clear();
@@ -442,7 +442,7 @@ void WinSeek::CopyPriorSession()
     platform::LongRun run(programFolder());
     run.raiseCursor();
     try {
-        dao::Database prior = dao::OpenDatabase(dia.FileName, g().DbConnect);
+        dao::Database prior = dao::OpenDatabase(dia.FileName, false, true, g().DbConnect);
         // A failure of the prior session's query names the releases whose tables lack the columns.
         run.step(prioryear::stageOldRelease());
         dao::Recordset rows = prioryear::priorRows(prior, PriorSessionTable);

@@ -99,7 +99,7 @@ void finishRestore(frmBackup& window, const restore::Outcome& outcome)
         platform::SetBusyCursor(0);
         platform::forms().unloadIfLoaded<ExprtInd>();
     }
-    seam().MsgBox(restore::completeMessage(outcome.skipped, outcome.defaultLocality), vbOKOnly);
+    seam().MsgBox(restore::completeMessage(outcome), vbOKOnly);
     EndProgram();
 }
 

@@ -124,6 +124,7 @@ void frmImport::Command1_Click()
         if (source.isEmpty())
             throw dao::Error(3011, QStringLiteral("No table was chosen."));
         main.Data4.setConnect(connect);
+        main.Data4.setReadOnly(true);  // the clerk's file is only read
         main.Data4.setDatabaseName(database);
         main.Data4.setRecordSource(source);
         main.Data4.Refresh();

@@ -54,9 +54,9 @@ void frmTableSelect::Form_Activate()
     // The label shows each CR as a line break.
     platform::setText(Label1, instruction().replace(QLatin1Char('\r'), QLatin1Char('\n')));
     try {
-        // Opened as the engine opens a file by default: no connect text, so no password is passed.
+        // Opened as the engine opens a file by default (no connect text, so no password is passed), and only read.
         platform::clearList(List1);
-        dao::Database db = dao::OpenDatabase(IDataBase->text());
+        dao::Database db = dao::OpenDatabase(IDataBase->text(), false, true);
         for (const QString& name : db.TableNames())
             if (!name.startsWith(QLatin1String("msys"), Qt::CaseInsensitive))
                 platform::addItem(List1, name);

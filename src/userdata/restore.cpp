@@ -7,6 +7,7 @@
 #include "platform/controls/DataControl.h"
 #include "platform/dao/Transaction.h"
 #include "platform/forms/InputBlock.h"
+#include "platform/files/ownfiles.h"
 #include "platform/forms/LongRun.h"
 #include "platform/seam/Seam.h"
 #include "sessions/locality.h"
@@ -86,15 +87,21 @@ QStringList stagedColumns()
     return columns;
 }
 
-// A name free of every name in `taken` (compared without regard to case) and of the database's sessions:
-// the name followed by "1", or by more, shortened to the column's length where it must.
-QString freeName(dao::Database& db, const QString& name, const QStringList& taken)
+// A session of the database that a backed-up one replaces.
+struct Replaced {
+    dao::Variant rowid;
+    QString name;
+    QString table;
+};
+
+// A file of the set that is the running main database (or one of its working files), reached through a link:
+// reading it as a backup would fail with the database's password, or take the database's locks with it.
+void refuseRunningDatabase(const QString& file)
 {
-    for (QString ones = QStringLiteral("1");; ones += QLatin1Char('1')) {
-        const QString candidate = name.left(db::kSessionNameMaxLength - int(ones.size())) + ones;
-        if (!taken.contains(candidate, Qt::CaseInsensitive) && !db::sessionExists(db, candidate))
-            return candidate;
-    }
+    if (ownfiles::isRunningDatabase(file))
+        throw dao::Error(dao::errPathAccess, kSetFileIsDatabase.arg(QDir::toNativeSeparators(file)));
+    if (ownfiles::isWorkingFile(file))
+        throw dao::Error(dao::errPathAccess, kSetFileIsWorkingFile.arg(QDir::toNativeSeparators(file)));
 }
 
 struct BackedUpSession {
@@ -112,16 +119,19 @@ public:
     {
     }
 
-    // The backed-up sessions passed over because their name is in use.
+    // The sessions of the database replaced, by their names (with the new name where it differs).
+    QStringList replaced;
+    // The backed-up sessions passed over because their name cannot be given.
     QStringList skipped;
     // The restored sessions whose locality this year's data does not hold: they took the "Default" row's.
     QStringList defaultLocality;
 
     void run()
     {
+        refuseRunningDatabase(folder.filePath(backupset::kAllSessionsFile));
         std::vector<BackedUpSession> list;
         {
-            dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile));
+            dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile), false, true);
             dao::Recordset sessions =
                 all.OpenRecordset(QStringLiteral("SELECT  * FROM ") + backupset::kAllSessionsTable);
             for (; !sessions.EOF(); sessions.MoveNext()) {
@@ -138,12 +148,12 @@ public:
             all.Close();
         }
         for (const BackedUpSession& s : list)
-            if (!s.name.isNull())
-                setNames << s.name.toString();
+            if (s.sestab != db::kModelTable)
+                refuseRunningDatabase(folder.filePath(backupset::sessionFileName(s.sestab)));
         for (const BackedUpSession& s : list) {
             // "Default" owns the model table; compared with case, as the backup compares it.
             if (s.sestab != db::kModelTable) {
-                if (nameInUse(s.name))
+                if (passedOver(s.name))
                     skipped << s.name.toString();
                 else
                     restoreSession(s);
@@ -152,17 +162,65 @@ public:
                 progress->setValue(progress->maximum());
         }
         db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + kStaged);
-        takeFirstSessionsPlace();
     }
 
 private:
-    // A session of the database, or one restored in this run, has the name already.
-    bool nameInUse(const dao::Variant& name)
+    // A name the restore cannot give: one an earlier session of the set took in this run, or the name of the
+    // session that owns the model table ("Default"), which nothing replaces.
+    bool passedOver(const dao::Variant& name)
     {
         if (name.isNull())
             return false;
         const QString n = name.toString();
-        return claimed.contains(n, Qt::CaseInsensitive) || db::sessionExists(db, n);
+        if (claimed.contains(n, Qt::CaseInsensitive))
+            return true;
+        const dao::Variant table = db.scalar(QStringLiteral("SELECT SESTAB FROM SESSIONS WHERE Session = ?"), {name});
+        return !table.isNull() && table.toString().compare(db::kModelTable, Qt::CaseInsensitive) == 0;
+    }
+
+    // The sessions of the database a backed-up session replaces, with their tables: the one of its name and,
+    // for a first session, the database's own first session (table DATA0001). A session this run restored is
+    // never one of them.
+    std::vector<Replaced> sessionsReplacedBy(const BackedUpSession& s)
+    {
+        std::vector<Replaced> found;
+        const bool first = s.sestab.contains(QLatin1String("DATA0001"), Qt::CaseSensitive);
+        dao::Recordset rows = db.OpenRecordset(
+            QStringLiteral("SELECT rowid, Session, SESTAB FROM SESSIONS WHERE Session = ? OR (? AND SESTAB = ?) "
+                           "ORDER BY rowid"),
+            {s.name, dao::Variant(first ? 1 : 0), dao::Variant(QStringLiteral("DATA0001"))});
+        for (; !rows.EOF(); rows.MoveNext()) {
+            const QString table = rows[2].Value().toString();
+            if (table.compare(db::kModelTable, Qt::CaseInsensitive) == 0 ||
+                restoredTables.contains(table, Qt::CaseInsensitive))
+                continue;
+            found.push_back({rows[0].Value(), rows[1].Value().toString(), table});
+        }
+        rows.Close();
+        return found;
+    }
+
+    // The replaced sessions go, their rows and their tables; the current session's pointer follows a
+    // replaced session to the name of the one taking its place. Returns the stored place the new row takes:
+    // the first of the replaced rows' (none when nothing is replaced).
+    dao::Variant removeReplaced(const std::vector<Replaced>& gone, const dao::Variant& name)
+    {
+        const QString now = name.isNull() ? QString() : name.toString();
+        dao::Variant place;
+        for (const Replaced& r : gone) {
+            if (place.isNull())
+                place = r.rowid;
+            db.Execute(QStringLiteral("DELETE FROM SESSIONS WHERE rowid = ?"), {r.rowid});
+            if (db.hasTable(r.table))
+                db.Execute(QStringLiteral("DROP TABLE ") + dao::quoteIdentifier(r.table));
+            // The start-up finds the current session by its name, letter case included.
+            if (r.name != now)
+                db.Execute(QStringLiteral("UPDATE PARMS_CL SET CURSES = ? WHERE CURSES = ?"), {name, r.name});
+            replaced << (r.name.compare(now, Qt::CaseInsensitive) == 0
+                             ? r.name
+                             : QStringLiteral("%1 (now %2)").arg(r.name, now));
+        }
+        return place;
     }
 
     // The backed-up table name followed by "1", or by more where a table of the database (one an earlier
@@ -179,6 +237,9 @@ private:
     {
         const QString& sestab = s.sestab;
         longRun.step(kStageTables);
+        // Before the new table is named: a replaced table's name is free again, so that restoring the same
+        // set twice gives the same tables.
+        const dao::Variant place = removeReplaced(sessionsReplacedBy(s), s.name);
         const QString table = freeTableName(sestab);
         db::createSessionCodeTable(db, table, QString(), kRestoredIndex);
         restoredTables << table;
@@ -186,7 +247,7 @@ private:
         // The session's own file of the set, and its codes.
         longRun.step(kStageNoBackup);
         dao::Database backup =
-            dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), backupset::kConnect);
+            dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), false, true, backupset::kConnect);
 
         platform::Progress& progress = bar.openForSession();
         seam().DoEvents();
@@ -201,7 +262,7 @@ private:
         stageRows(backup, progress);
         fillTable(table);
         addMissingCodes(backup, table);
-        insertSessionRow(backup, s, table);
+        insertSessionRow(backup, s, table, place);
         backup.Close();
     }
 
@@ -322,8 +383,9 @@ private:
     }
     // The session's row: the "Default" row's fee and layout settings, the backed-up names and ZIP code, and the
     // session's own locality with this year's GPCIs of it where this year's data holds it (else the "Default"
-    // row's, and the session is named in defaultLocality).
-    void insertSessionRow(dao::Database& backup, const BackedUpSession& s, const QString& table)
+    // row's, and the session is named in defaultLocality). In the stored place `place` when one is given.
+    void insertSessionRow(dao::Database& backup, const BackedUpSession& s, const QString& table,
+                          const dao::Variant& place)
     {
         const dao::Variant& name = s.name;
         const std::optional<SessionRow> dflt = db::readSession(db, db::kDefaultSession);
@@ -333,18 +395,8 @@ private:
         if (bkp.EOF())
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
 
-        // A first session comes in under its name followed by "1" until it takes the first session's place.
-        const bool first = s.sestab.contains(QLatin1String("DATA0001"), Qt::CaseSensitive);
-        dao::Variant session = name;
         if (!name.isNull())
             claimed << name.toString();
-        if (first && !name.isNull()) {
-            firstSessions.emplace_back(table, name.toString());
-            // Under a name no session of the database or of the set has, until the end of the run.
-            const QString held = freeName(db, name.toString(), setNames + claimed);
-            claimed << held;
-            session = dao::Variant(held);
-        }
 
         dao::Variant geoloc = dflt->value(SessionRow::GEOLOC);
         std::array<dao::Variant, 3> gpcis = {dflt->value(SessionRow::CURWORKGPCI), dflt->value(SessionRow::CURPRACGPCI),
@@ -360,7 +412,11 @@ private:
         }
 
         QStringList columns = {QStringLiteral("session"), QStringLiteral("sestab")};
-        std::vector<dao::Variant> values = {session, dao::Variant(table)};
+        std::vector<dao::Variant> values = {name, dao::Variant(table)};
+        if (!place.isNull()) {
+            columns << QStringLiteral("rowid");
+            values.push_back(place);
+        }
         const auto add = [&](const db::RowColumn& c, const dao::Variant& v) {
             columns << c.name();
             values.push_back(v);
@@ -394,34 +450,6 @@ private:
                    values);
     }
 
-    // A restored first session replaces the database's own: the session of DATA0001 goes, its row and its
-    // table, and the restored one takes its backed-up name. Without a restored first session nothing changes.
-    void takeFirstSessionsPlace()
-    {
-        if (firstSessions.empty())
-            return;
-        const dao::Variant own(QStringLiteral("DATA0001"));
-        QStringList replaced;
-        {
-            dao::Recordset rows =
-                db.OpenRecordset(QStringLiteral("SELECT SESTAB FROM SESSIONS WHERE SESTAB = ?"), {own});
-            for (; !rows.EOF(); rows.MoveNext())
-                replaced << rows[0].Value().toString();
-            rows.Close();
-        }
-        for (const QString& table : replaced) {
-            // A table this run made under that name is a restored session, not the one it replaces.
-            if (restoredTables.contains(table, Qt::CaseInsensitive))
-                continue;
-            if (db.hasTable(table))
-                db.Execute(QStringLiteral("DROP TABLE ") + dao::quoteIdentifier(table));
-            db.Execute(QStringLiteral("DELETE FROM SESSIONS WHERE SESTAB = ?"), {dao::Variant(table)});
-        }
-        for (const auto& [table, FirstSessionName] : firstSessions)
-            db.Execute(QStringLiteral("UPDATE SESSIONS SET Session = ? WHERE SESTAB = ?"),
-                       {dao::Variant(FirstSessionName), dao::Variant(table)});
-    }
-
     platform::LongRun& longRun;
     RestoreProgress& bar;
     QDir folder;
@@ -430,10 +458,7 @@ private:
     std::optional<bool> modelKeepsRules;
     // The tables this run made.
     QStringList restoredTables;
-    // The tables restored as first sessions, each with its backed-up name.
-    std::vector<std::pair<QString, QString>> firstSessions;
-    // The names of the set's sessions, and the names this run has given or holds for later.
-    QStringList setNames;
+    // The names this run has given.
     QStringList claimed;
 };
 
@@ -471,14 +496,16 @@ void releaseData(platform::DataControl& data)
     data.setRecordSource(QString());
 }
 
-QString completeMessage(const QStringList& skipped, const QStringList& defaultLocality)
+QString completeMessage(const Outcome& outcome)
 {
     QString text = kComplete;
-    if (!skipped.isEmpty())
-        text += QStringLiteral("\n\n") + kSkippedNote + skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
-    if (!defaultLocality.isEmpty())
-        text += QStringLiteral("\n\n") + kDefaultLocalityNote + defaultLocality.join(QStringLiteral(", ")) +
-                QLatin1Char('.');
+    const auto note = [&text](const QString& lead, const QStringList& names) {
+        if (!names.isEmpty())
+            text += QStringLiteral("\n\n") + lead + names.join(QStringLiteral(", ")) + QLatin1Char('.');
+    };
+    note(kReplacedNote, outcome.replaced);
+    note(kSkippedNote, outcome.skipped);
+    note(kDefaultLocalityNote, outcome.defaultLocality);
     return text;
 }
 
@@ -518,6 +545,7 @@ bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progre
         SessionRestore run(longRun, progress, backupFolder.path());
         run.run();
         restored.Commit();
+        outcome.replaced = run.replaced;
         outcome.skipped = run.skipped;
         outcome.defaultLocality = run.defaultLocality;
         return true;

@@ -14,8 +14,9 @@ class Progress;
 // DATA0000 holds now, on which the backed-up tags, schedules, frequencies and user fields are laid; its
 // SESSIONS row takes the "Default" row's fee and layout settings with the backed-up names and ZIP code, and
 // the session's own locality with this year's GPCIs of it (the "Default" row's where this year's data does
-// not hold it). A backed-up first session (table DATA0001, or one restored from it) takes the place of the
-// database's own first session, whose row and table go. The whole restore is one transaction: a failure
+// not hold it). A backed-up session takes the place of the database's session of the same name, and a
+// backed-up first session (table DATA0001, or one restored from it) also that of the database's own first
+// session: the replaced sessions' rows and tables go. The whole restore is one transaction: a failure
 // leaves the database as it was.
 namespace restore {
 
@@ -25,13 +26,24 @@ inline const QString kQuestion =
     QStringLiteral(" Warning: Restore will overwrite all user defined fee information.  Do you wish to continue?");
 inline const QString kQuestionTitle = QStringLiteral("Restoring");
 inline const QString kComplete = QStringLiteral("Restore complete. You will need to restart the application.");
-// Follows the closing message when backed-up sessions were passed over, with their names.
+// Follows the closing message when backed-up sessions replaced sessions of the database, with the names these
+// had ("<name> (now <new name>)" where the session taking the place has another name).
+inline const QString kReplacedNote = QStringLiteral("These sessions were replaced by the backed-up sessions: ");
+// Follows the closing message when backed-up sessions were passed over, with their names: a name given twice in
+// the set, or the name of "Default".
 inline const QString kSkippedNote =
     QStringLiteral("These sessions were not restored because a session of the same name already exists: ");
 // Follows the closing message when restored sessions took the "Default" row's locality, with their names.
 inline const QString kDefaultLocalityNote = QStringLiteral(
     "These sessions use the locality of the default settings, because their own locality is not in this "
     "year's Medicare data (choose it with KELVA Settings, Change Locality): ");
+// A file of the set that is the running database, or one of its working files (%1: the file).
+inline const QString kSetFileIsDatabase = QStringLiteral(
+    "The backup file '%1' is the KELVA Morvex database in use, not a backup: nothing was restored.  Make a new "
+    "backup with \"Create Backup File\", or remove the link from the backup folder.");
+inline const QString kSetFileIsWorkingFile = QStringLiteral(
+    "The backup file '%1' is one of the working files of the KELVA Morvex database in use, not a backup: nothing "
+    "was restored.  Make a new backup with \"Create Backup File\", or remove the link from the backup folder.");
 // The unique index of a restored session table.
 inline const QString kRestoredIndex = QStringLiteral("CODEMODIndexxData00");
 // The bar's margin beyond a session's codes: it stops short of full until the session is done.
@@ -52,7 +64,9 @@ public:
 
 // What a committed restore tells the user at its end.
 struct Outcome {
-    // The backed-up sessions passed over because a session of the database has their name.
+    // The sessions of the database that backed-up sessions replaced, as kReplacedNote names them.
+    QStringList replaced;
+    // The backed-up sessions passed over because their name cannot be given.
     QStringList skipped;
     // The restored sessions that took the "Default" row's locality in place of their own.
     QStringList defaultLocality;
@@ -60,17 +74,21 @@ struct Outcome {
 
 // Asks, then restores every backed-up session in one transaction on the main database; the program's
 // windows take no input meanwhile. `sessionData` is the window's data control for the session files, released
-// on a failure. A backed-up session whose name a session of the database has is
-// passed over whole (no table made, the database's session untouched) and named in `outcome.skipped`. Before
-// anything else, a backup set that an interrupted backup left half-moved is made complete again.
+// on a failure. A backed-up session replaces the database's session of its name (its row and its table), and
+// a backed-up first session also the database's own first session; the new row takes the stored place of the
+// first row it replaces, and the current session's pointer follows. Sessions the set does not hold stay.
+// A name the restore cannot give (that of "Default", or one the set gives twice) is passed over whole and
+// named in `outcome.skipped`. A file of the set that is the running database or one of its working files is
+// refused before it is opened and before any session is restored. Before anything else, a backup set that an
+// interrupted backup left half-moved is made complete again.
 // True when the restore is committed. False when there is no backup
 // set or the answer is No (nothing changed), or after a failure, which it has shown (the failure's
 // description, then the stage text) and rolled back; the window stays open.
 bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, Outcome& outcome);
 
-// The closing message: kComplete, then kSkippedNote with the names passed over, then kDefaultLocalityNote
-// with the sessions that took the "Default" row's locality.
-QString completeMessage(const QStringList& skipped, const QStringList& defaultLocality = {});
+// The closing message: kComplete, then kReplacedNote with the sessions replaced, kSkippedNote with the names
+// passed over, and kDefaultLocalityNote with the sessions that took the "Default" row's locality.
+QString completeMessage(const Outcome& outcome);
 
 // Releases the data control of the session files: no recordset, no database, no record source.
 void releaseData(platform::DataControl& data);

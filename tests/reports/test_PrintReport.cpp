@@ -1,6 +1,7 @@
 #include "reports/ReportsFixture.h"
 
 #include "export/FullDisk.h"
+#include "support/PdfText.h"
 
 #include "platform/controls/BusyCursor.h"
 #include "platform/forms/controls.h"
@@ -161,6 +162,50 @@ TEST_F(PrintReportTest, PagesHaveTheirHeadFootAndNumberLine)
     keepRows(100);
     EXPECT_EQ(print(w, 2).size(), 2u);
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// A value wider than its column puts the columns after it on a line of their own: that line is counted on its
+// page, so the foot stays on its page and the pages announced are the pages printed.
+TEST_F(PrintReportTest, ARowThatWrapsKeepsTheFootOnItsPage)
+{
+    struct Case {
+        const char* name;
+        int rows;     // PLENGTH 52: 50 lines of rows a page
+        int wideRow;  // the row holding the wide amount, from 0
+        int pages;
+    };
+    const Case cases[] = {
+        {"full page, the wide row first", 50, 0, 2},
+        {"full page, the wide row last", 50, 49, 2},
+        {"one line of room for the wrapped line", 49, 20, 1},
+    };
+    setParms("PLENGTH = 52, PCOLS = 90");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepRows(c.rows);
+        db().Execute(QStringLiteral("UPDATE %1 SET S1 = 1.5").arg(table));
+        db().Execute(QStringLiteral("UPDATE %1 SET S1 = 123456789.125 WHERE CODEMOD = (SELECT CODEMOD FROM %1 ORDER "
+                                    "BY CODEMOD LIMIT 1 OFFSET %2)")
+                         .arg(table)
+                         .arg(c.wideRow));
+        // Code, "User Schedule 1" (8 characters wide) and the participating fee.
+        const auto printed = print(builder({0, 12, 2}), c.pages);
+        ASSERT_EQ(printed.size(), static_cast<std::size_t>(c.pages));
+        const QString pdf = seam.printer().outputFile();
+        ASSERT_EQ(pdftext::pageCount(pdf), c.pages);
+        int rowLines = 0;
+        for (int k = 1; k <= c.pages; ++k) {
+            const QStringList sheet = pdftext::filledLines(pdftext::page(pdf, k));
+            ASSERT_GE(sheet.size(), 7) << "sheet " << k;
+            EXPECT_EQ(sheet.front(), "KELVA Morvex 2014") << "sheet " << k;
+            EXPECT_EQ(sheet.back(), QStringLiteral("Page %1").arg(k));
+            rowLines += static_cast<int>(sheet.size()) - 6;
+        }
+        // Every row, and the wide one's second line with its fee.
+        EXPECT_EQ(rowLines, c.rows + 1);
+        const QString wide = pdftext::page(pdf, c.wideRow == 49 ? 2 : 1);
+        EXPECT_TRUE(wide.contains("123456789.13")) << qPrintable(wide);
+    }
 }
 
 TEST_F(PrintReportTest, ValuesInTheirStyles)
@@ -431,7 +476,6 @@ TEST_F(PrintReportTest, LayoutOneReadsBackFromThePdf)
 // ---- Reports read back from the printer's PDF: sheets, their lines, the counts said.
 
 #include "reports/SelectPrinter.h"
-#include "support/PdfText.h"
 
 #include <QTemporaryDir>
 

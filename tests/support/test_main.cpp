@@ -12,6 +12,10 @@ namespace {
 // no test checks what a flush does.
 int commitWithoutFlush(sqlite3* db, char**, const sqlite3_api_routines*)
 {
+    // A connection that only reads commits nothing, and the pragma would read the file before its opener chose
+    // how (a WAL file's reader makes the files beside it).
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return SQLITE_OK;
     sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     return SQLITE_OK;  // a file that is no database is the opener's to report
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTimer>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +25,15 @@ using restore::kQuestion;
 using restore::kQuestionTitle;
 using restore::kStageNoBackup;
 using restore::kStageTables;
+
+restore::Outcome told(QStringList replaced, QStringList skipped = {}, QStringList defaultLocality = {})
+{
+    restore::Outcome o;
+    o.replaced = std::move(replaced);
+    o.skipped = std::move(skipped);
+    o.defaultLocality = std::move(defaultLocality);
+    return o;
+}
 
 QString shown(const dao::Variant& v)
 {
@@ -77,6 +87,7 @@ protected:
     }
 
     QStringList sessions() { return db::sessionNames(db()); }
+    QString parms(const QString& column) { return shown(db().scalar("SELECT " + column + " FROM PARMS_CL")); }
     QString sessionOf(const QString& table)
     {
         return shown(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = ?", {table}));
@@ -96,10 +107,12 @@ protected:
         d.Close();
     }
 
-    void restoreCompletes()
+    // The set's first session Main takes the place of the database's own, Mine.
+    static restore::Outcome mineReplaced() { return told({"Mine (now Main)"}); }
+    void restoreCompletes(const restore::Outcome& expected = mineReplaced())
     {
         seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
-        seam.expectMsgBox(kComplete, vbOKOnly);
+        seam.expectMsgBox(restore::completeMessage(expected), vbOKOnly);
         load<frmBackup>().Command2_Click();
         settle();
         EXPECT_TRUE(programEnded());
@@ -228,7 +241,10 @@ TEST_P(RestoreLocalityTest, RestoredSessionKeepsItsOwnLocality)
         QString("UPDATE allsessions SET GEOLOC = '%1', CURWORKGPCI = 1.5 WHERE Session = 'Office'").arg(c.backedUp));
 
     seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
-    seam.expectMsgBox(restore::completeMessage({}, c.named ? QStringList{"Office"} : QStringList{}), vbOKOnly);
+    restore::Outcome expected = mineReplaced();
+    if (c.named)
+        expected.defaultLocality = {"Office"};
+    seam.expectMsgBox(restore::completeMessage(expected), vbOKOnly);
     load<frmBackup>().Command2_Click();
     settle();
     EXPECT_TRUE(programEnded());
@@ -282,7 +298,7 @@ TEST_F(RestoreTest, EmptyListDeletesNothingAndEndsTheProgram)
 {
     execBackup("backupAllSess.mdb", "DELETE FROM allsessions");
     const std::map<QString, QStringList> before = snapshot();
-    restoreCompletes();
+    restoreCompletes({});
     EXPECT_TRUE(before == snapshot());
     EXPECT_EQ(sessions(), QStringList({"Default", "Mine"}));
 }
@@ -294,7 +310,7 @@ TEST_F(RestoreTest, ModelTableRowIsSkippedOnlyInItsOwnLetterCase)
     execBackup("backupAllSess.mdb",
                "INSERT INTO allsessions (Session, SESTAB, GEOLOC) VALUES ('Lower', 'Data0000', 'TEXAS - HOUSTON')");
     ASSERT_TRUE(QFile::copy(backupFile("DATA0003.mdb"), backupFile("Data0000.mdb")));
-    restoreCompletes();
+    restoreCompletes({});
     EXPECT_EQ(sessions(), QStringList({"Default", "Mine", "Lower"}));
     EXPECT_EQ(sessionOf("Data00001"), "Lower");
     EXPECT_EQ(cell("Data00001", "0001F", "S2"), "7");
@@ -313,7 +329,7 @@ TEST_F(RestoreTest, SetOfARestoredDatabaseGivesItsFirstSessionAnotherOne)
 TEST_F(RestoreTest, WithoutABackedUpFirstSessionTheOwnOneStays)
 {
     execBackup("backupAllSess.mdb", "DELETE FROM allsessions WHERE SESTAB = 'DATA0001'");
-    restoreCompletes();
+    restoreCompletes({});
     EXPECT_EQ(sessions(), QStringList({"Default", "Mine", "Office"}));
     EXPECT_EQ(sessionOf("DATA0001"), "Mine");
 }
@@ -424,10 +440,10 @@ protected:
             db().Execute("DELETE FROM SESSIONS WHERE SESTAB = ?", {table(n)});
         }
     }
-    void restoreEnds(const QStringList& skipped)
+    void restoreEnds(const QStringList& replaced)
     {
         seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
-        seam.expectMsgBox(restore::completeMessage(skipped), vbOKOnly);
+        seam.expectMsgBox(restore::completeMessage(told(replaced)), vbOKOnly);
         load<frmBackup>().Command2_Click();
         settle();
         EXPECT_TRUE(programEnded());
@@ -454,25 +470,38 @@ TEST_F(RestoreTwentyTest, FreshDatabaseTakesEverySession)
     }
 }
 
-TEST_F(RestoreTwentyTest, DatabaseItCameFromKeepsItsSessionsAndTakesTheOthers)
+// The database the set came from, some sessions deleted since and the others changed: every session holds what was
+// backed up, the ones still there in their places.
+TEST_F(RestoreTwentyTest, DatabaseItCameFromGetsBackWhatWasBackedUp)
 {
     dropFrom(12);
-    db().Execute("UPDATE DATA0001 SET S1 = 99");
+    for (int n = 1; n <= 11; ++n)
+        db().Execute("UPDATE " + table(n) + " SET S1 = 99");
     restoreEnds(names(1, 11));
     EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
-    EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = 'DATA0001'").toString(), "Session 1");
-    EXPECT_EQ(db().scalar("SELECT S1 FROM DATA0001 WHERE CODEMOD = '71010'").toLongLong(), 99);
-    EXPECT_FALSE(db().hasTable("DATA00011"));
-    EXPECT_FALSE(db().hasTable("DATA00111"));
-    EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = 'DATA00121'").toString(), "Session 12");
-    EXPECT_EQ(db().scalar("SELECT S1 FROM DATA00201 WHERE CODEMOD = '71010'").toLongLong(), 20);
+    for (int n = 1; n <= 20; ++n) {
+        const QString restored = table(n) + "1";
+        EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = ?", {restored}).toString(),
+                  QStringLiteral("Session %1").arg(n));
+        EXPECT_EQ(db().scalar("SELECT S1 FROM \"" + restored + "\" WHERE CODEMOD = '71010'").toLongLong(), n);
+        EXPECT_FALSE(db().hasTable(table(n))) << qPrintable(table(n));
+    }
 }
 
-TEST_F(RestoreTwentyTest, DatabaseWithEveryNamePassesOverEverySession)
+// Every name in the database: each session is replaced in its stored place, and the current one stays current.
+TEST_F(RestoreTwentyTest, DatabaseWithEveryNameGetsEverySessionBack)
 {
-    const std::map<QString, QStringList> before = snapshot();
+    db().Execute("UPDATE PARMS_CL SET CURSES = 'Session 7'");
+    for (int n = 1; n <= 20; ++n)
+        db().Execute("UPDATE " + table(n) + " SET S1 = 0, Tag = '+'");
     restoreEnds(names(1, 20));
-    EXPECT_TRUE(before == snapshot());
+    EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
+    EXPECT_EQ(db().scalar("SELECT CURSES FROM PARMS_CL").toString(), "Session 7");
+    for (int n = 1; n <= 20; ++n) {
+        const QString restored = table(n) + "1";
+        EXPECT_EQ(db().scalar("SELECT S1 FROM \"" + restored + "\" WHERE CODEMOD = '71010'").toLongLong(), n);
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM \"" + restored + "\" WHERE Tag IS NOT NULL").toLongLong(), 0);
+    }
 }
 
 // ---- Nothing to do, or No.
@@ -520,31 +549,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreNothingTest,
 
 // ---- Failures leave every table as it was.
 
-TEST_F(RestoreTest, SecondRestorePassesOverTheSessionsItMadeAndNamesThem)
+// What the clerk changed after the backup is gone again, and the second restore of the set gives the first's result
+// table for table, row for row.
+TEST_F(RestoreTest, SecondRestoreOfTheSameSetGivesTheSameResult)
 {
     restoreCompletes();
     resetProgramEnded();
-    const std::map<QString, QStringList> before = snapshot();
-    seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
-    seam.expectMsgBox(restore::completeMessage({"Main", "Office"}), vbOKOnly);
-    load<frmBackup>().Command2_Click();
-    settle();
-    EXPECT_TRUE(before == snapshot());
-    EXPECT_TRUE(seam.messages().last().endsWith("already exists: Main, Office."));
+    const std::map<QString, QStringList> restored = snapshot();
+    db().Execute("UPDATE DATA00011 SET S1 = 1, Tag = '+'");
+    db().Execute("UPDATE DATA00031 SET S1 = 2, USRDF = 'later'");
+    db().Execute("UPDATE SESSIONS SET S1NAME = 'Changed' WHERE SESTAB = 'DATA00031'");
+    restoreCompletes(told({"Main", "Office"}));
+    EXPECT_TRUE(restored == snapshot());
+    EXPECT_EQ(cell("DATA00031", "99213", "S1"), "5");
 }
 
 // ---- A second set restored after a first: its tables take names no table has.
 
 struct SecondSetCase {
     const char* name;
-    std::vector<const char*> setChanges;                        // statements on the set's session list
-    std::vector<const char*> dbChanges;                         // statements on the database after the first restore
-    std::vector<std::pair<const char*, const char*>> sessions;  // table -> session, in stored order
-    QStringList skipped;
+    std::vector<const char*> setChanges;  // statements on the set's session list
+    std::vector<const char*> dbChanges;   // statements on the database after the first restore
+    // table -> session and S1 of 99213, in stored order
+    std::vector<std::tuple<const char*, const char*, const char*>> sessions;
+    QStringList replaced;
 };
 
 class RestoreSecondSetTest : public RestoreTest, public ::testing::WithParamInterface<SecondSetCase> {};
 
+// Another practice's set restored after a first: a session of a name the database has is replaced, every other
+// comes in beside the sessions there, whose tables stay as they are.
 TEST_P(RestoreSecondSetTest, SecondSetComesBackBesideTheFirst)
 {
     const SecondSetCase& c = GetParam();
@@ -557,32 +591,25 @@ TEST_P(RestoreSecondSetTest, SecondSetComesBackBesideTheFirst)
         execBackup("backupAllSess.mdb", QString::fromLatin1(sql));
     execBackup("DATA0001.mdb", "UPDATE Data0000Bkp SET S1 = 21 WHERE Codemod = '99213'");
     execBackup("DATA0003.mdb", "UPDATE Data0000Bkp SET S1 = 23 WHERE Codemod = '99213'");
-    const QStringList firstMain = testsupport::tableRows(db(), "DATA00011", "rowid");
-    const QStringList firstOffice = testsupport::tableRows(db(), "DATA00031", "rowid");
+    std::map<QString, QStringList> kept;
+    for (const QString table : {"DATA00011", "DATA00031"})
+        kept[table] = testsupport::tableRows(db(), table, "rowid");
 
-    seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
-    seam.expectMsgBox(restore::completeMessage(c.skipped), vbOKOnly);
-    load<frmBackup>().Command2_Click();
-    settle();
-    EXPECT_TRUE(programEnded());
+    restoreCompletes(told(c.replaced));
 
     QStringList expected = {"DATA0000|Default"}, tables = {"DATA0000", "PARMS_CL", "SESSIONS"};
-    for (const auto& [table, session] : c.sessions) {
+    for (const auto& [table, session, s1] : c.sessions) {
         expected << QString::fromLatin1(table) + "|" + QString::fromLatin1(session);
         tables << QString::fromLatin1(table);
+        EXPECT_EQ(cell(table, "99213", "S1"), s1) << table;
+        // A table of a session the second set does not hold is untouched.
+        if (kept.count(table) && !c.replaced.contains(sessionOf(table))) {
+            EXPECT_EQ(testsupport::tableRows(db(), table, "rowid"), kept[table]) << table;
+        }
     }
     tables.sort(Qt::CaseInsensitive);
     EXPECT_EQ(testsupport::rowTexts(db(), "SELECT SESTAB, Session FROM SESSIONS ORDER BY rowid"), expected);
     EXPECT_EQ(db().TableNames(), tables);
-    // The first restore's tables are untouched; the second set's values are in its own.
-    EXPECT_EQ(testsupport::tableRows(db(), "DATA00011", "rowid"), firstMain);
-    EXPECT_EQ(testsupport::tableRows(db(), "DATA00031", "rowid"), firstOffice);
-    if (db().hasTable("DATA000111")) {
-        EXPECT_EQ(cell("DATA000111", "99213", "S1"), "21");
-    }
-    if (db().hasTable("DATA000311")) {
-        EXPECT_EQ(cell("DATA000311", "99213", "S1"), "23");
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -591,21 +618,110 @@ INSTANTIATE_TEST_SUITE_P(
         SecondSetCase{"AnotherPracticesFirstSession",
                       {"UPDATE allsessions SET Session = 'Home' WHERE SESTAB = 'DATA0001'"},
                       {},
-                      {{"DATA00011", "Main"}, {"DATA00031", "Office"}, {"DATA000111", "Home"}},
+                      {{"DATA00011", "Main", "11"}, {"DATA00031", "Office", "23"}, {"DATA000111", "Home", "21"}},
                       {"Office"}},
         SecondSetCase{"AnotherPracticesEverySession",
                       {"UPDATE allsessions SET Session = 'Home' WHERE SESTAB = 'DATA0001'",
                        "UPDATE allsessions SET Session = 'Annex' WHERE SESTAB = 'DATA0003'"},
                       {},
-                      {{"DATA00011", "Main"}, {"DATA00031", "Office"}, {"DATA000111", "Home"}, {"DATA000311", "Annex"}},
+                      {{"DATA00011", "Main", "11"},
+                       {"DATA00031", "Office", "5"},
+                       {"DATA000111", "Home", "21"},
+                       {"DATA000311", "Annex", "23"}},
                       {}},
-        SecondSetCase{
-            "SessionsRenamedSinceTheFirstRestore",
-            {},
-            {"UPDATE SESSIONS SET Session = 'Elsewhere' WHERE SESTAB = 'DATA00031'",
-             "UPDATE SESSIONS SET Session = 'Home' WHERE SESTAB = 'DATA00011'"},
-            {{"DATA00011", "Home"}, {"DATA00031", "Elsewhere"}, {"DATA000111", "Main"}, {"DATA000311", "Office"}},
-            {}}),
+        SecondSetCase{"SessionsRenamedSinceTheFirstRestore",
+                      {},
+                      {"UPDATE SESSIONS SET Session = 'Elsewhere' WHERE SESTAB = 'DATA00031'",
+                       "UPDATE SESSIONS SET Session = 'Home' WHERE SESTAB = 'DATA00011'"},
+                      {{"DATA00011", "Home", "11"},
+                       {"DATA00031", "Elsewhere", "5"},
+                       {"DATA000111", "Main", "21"},
+                       {"DATA000311", "Office", "23"}},
+                      {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A backed-up session takes the place of the database's session of its name.
+
+struct ReplaceCase {
+    const char* name;
+    std::vector<const char*> dbChanges;  // statements on the database before the restore
+    const char* curses;                  // the current session before the restore
+    QStringList replaced;
+    QStringList sessions;  // in stored order, "Default" left out
+    const char* cursesAfter;
+};
+
+class RestoreReplaceTest : public RestoreTest, public ::testing::WithParamInterface<ReplaceCase> {
+protected:
+    // Another session of the database, holding values of its own.
+    void addOwnSession(const QString& name, const QString& table)
+    {
+        addSession(name, table);
+        db().Execute("UPDATE " + table + " SET S1 = 77, Tag = '+'");
+    }
+};
+
+TEST_P(RestoreReplaceTest, EveryBackedUpSessionHoldsWhatWasBackedUp)
+{
+    const ReplaceCase& c = GetParam();
+    for (const char* sql : c.dbChanges) {
+        const QString text = QString::fromLatin1(sql);
+        if (text.startsWith("add "))
+            addOwnSession(text.section(' ', 1, 1), text.section(' ', 2, 2));
+        else
+            db().Execute(text);
+    }
+    db().Execute("UPDATE PARMS_CL SET CURSES = ?", {QString::fromLatin1(c.curses)});
+    restoreCompletes(told(c.replaced));
+    EXPECT_EQ(sessions(), QStringList{"Default"} + c.sessions);
+    EXPECT_EQ(sessionOf("DATA00011"), "Main");
+    EXPECT_EQ(sessionOf("DATA00031"), "Office");
+    // The replaced sessions' tables are gone with their rows.
+    QStringList tables = {"DATA0000", "DATA00011", "DATA00031", "PARMS_CL", "SESSIONS"};
+    if (c.sessions.contains("Keep"))
+        tables.insert(3, "DATA0004");
+    EXPECT_EQ(db().TableNames(), tables);
+    for (const QString table : {"DATA00011", "DATA00031"})
+        EXPECT_EQ(cell(table, "71010", "Tag"), "<null>") << qPrintable(table);
+    EXPECT_EQ(cell("DATA00011", "99213", "S1"), "11");
+    EXPECT_EQ(cell("DATA00031", "99213", "S1"), "5");
+    if (db().hasTable("DATA0004")) {
+        EXPECT_EQ(cell("DATA0004", "99213", "S1"), "77");
+    }
+    EXPECT_EQ(parms("CURSES"), QString::fromLatin1(c.cursesAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreReplaceTest,
+    ::testing::Values(
+        // The database the set came from: its first session by the very name the set gives it.
+        ReplaceCase{"FirstSessionOfTheSameName",
+                    {"UPDATE SESSIONS SET Session = 'Main' WHERE SESTAB = 'DATA0001'", "add Office DATA0003"},
+                    "Main",
+                    {"Main", "Office"},
+                    {"Main", "Office"},
+                    "Main"},
+        ReplaceCase{"FirstSessionOfAnotherName", {}, "Mine", {"Mine (now Main)"}, {"Main", "Office"}, "Main"},
+        ReplaceCase{"SessionTheSetDoesNotHoldStays",
+                    {"add Keep DATA0004"},
+                    "Keep",
+                    {"Mine (now Main)"},
+                    {"Main", "Keep", "Office"},
+                    "Keep"},
+        // Another table, another letter case: the name is what the set and the clerk go by.
+        ReplaceCase{"NameHeldByAnotherSession",
+                    {"add office DATA0002", "add Keep DATA0004"},
+                    "office",
+                    {"Mine (now Main)", "office"},
+                    {"Main", "Office", "Keep"},
+                    "Office"},
+        // Renamed since the backup, each to the other's name: both come back as backed up.
+        ReplaceCase{"NamesSwapped",
+                    {"UPDATE SESSIONS SET Session = 'Office' WHERE SESTAB = 'DATA0001'", "add Main DATA0002"},
+                    "Office",
+                    {"Office (now Main)", "Main"},
+                    {"Main", "Office"},
+                    "Main"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RestoreTest, ReplacedFirstSessionComesBackWhenTheRestoreFails)
@@ -618,20 +734,20 @@ TEST_F(RestoreTest, ReplacedFirstSessionComesBackWhenTheRestoreFails)
     EXPECT_TRUE(db().hasTable("DATA0001"));
 }
 
-TEST_F(RestoreTest, NameHeldByAnotherSessionIsPassedOverWhole)
+// A name the restore cannot give ("Default" holds it, or the set gives it twice) is passed over whole and named.
+TEST_F(RestoreTest, NameItCannotGiveIsPassedOverWhole)
 {
-    addSession("office", "DATA0002");
-    db().Execute("UPDATE DATA0002 SET S1 = 77");
-    const QStringList office = testsupport::tableRows(db(), "DATA0002", "rowid");
-    seam.expectMsgBox(kQuestion, vbYesNo, vbYes, kQuestionTitle);
-    seam.expectMsgBox(restore::completeMessage({"Office"}), vbOKOnly);
-    load<frmBackup>().Command2_Click();
-    settle();
-    EXPECT_TRUE(programEnded());
-    EXPECT_EQ(sessions(), QStringList({"Default", "office", "Main"}));
-    EXPECT_EQ(sessionOf("DATA00011"), "Main");
-    EXPECT_FALSE(db().hasTable("DATA00031"));
-    EXPECT_EQ(testsupport::tableRows(db(), "DATA0002", "rowid"), office);
+    execBackup("backupAllSess.mdb", "INSERT INTO allsessions (Session, SESTAB) VALUES ('default', 'DATA0005')");
+    execBackup("backupAllSess.mdb", "INSERT INTO allsessions (Session, SESTAB) VALUES ('OFFICE', 'DATA0006')");
+    for (const QString file : {"DATA0005.mdb", "DATA0006.mdb"})
+        ASSERT_TRUE(QFile::copy(backupFile("DATA0003.mdb"), backupFile(file)));
+    const QStringList model = testsupport::tableRows(db(), "DATA0000", "rowid");
+    restoreCompletes(told({"Mine (now Main)"}, {"default", "OFFICE"}));
+    EXPECT_EQ(sessions(), QStringList({"Default", "Main", "Office"}));
+    EXPECT_EQ(sessionOf("DATA0000"), "Default");
+    EXPECT_EQ(testsupport::tableRows(db(), "DATA0000", "rowid"), model);
+    EXPECT_FALSE(db().hasTable("DATA00051"));
+    EXPECT_FALSE(db().hasTable("DATA00061"));
 }
 
 TEST_F(RestoreTest, MissingSessionFileFails)
@@ -640,6 +756,42 @@ TEST_F(RestoreTest, MissingSessionFileFails)
     EXPECT_EQ(restoreFails(kStageNoBackup),
               "Could not find file '" + QDir::toNativeSeparators(backupFile("DATA0003.mdb")) + "'.");
 }
+
+// ---- A file of the set that is the running database, reached through a link.
+
+struct LinkCase {
+    const char* name;
+    const char* file;    // of the set
+    const char* target;  // in the program folder
+    bool hard;
+    bool working;  // a working file of the database rather than the database
+};
+
+class RestoreLinkTest : public RestoreTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(RestoreLinkTest, SetFileThatIsTheRunningDatabaseIsRefusedSayingWhatToDo)
+{
+    const LinkCase& c = GetParam();
+    const QString file = backupFile(c.file);
+    const QString target = programFile(c.target);
+    ASSERT_TRUE(QFile::remove(file));
+    if (c.hard)
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(file).constData()), 0);
+    else
+        ASSERT_TRUE(QFile::link(target, file));
+    const QString& text = c.working ? restore::kSetFileIsWorkingFile : restore::kSetFileIsDatabase;
+    EXPECT_EQ(restoreFails(kStageNoBackup), text.arg(QDir::toNativeSeparators(file)));
+    // The database keeps its locks and takes writes as before.
+    db().Execute("UPDATE PARMS_CL SET EXPMSG = 2");
+    EXPECT_EQ(db().scalar("SELECT EXPMSG FROM PARMS_CL").toLongLong(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreLinkTest,
+    ::testing::Values(LinkCase{"ListIsALinkToTheDatabase", "backupAllSess.mdb", "kelva.mdb", false, false},
+                      LinkCase{"SessionFileIsAHardLinkToTheDatabase", "DATA0003.mdb", "kelva.mdb", true, false},
+                      LinkCase{"SessionFileIsALinkToItsJournal", "DATA0001.mdb", "kelva.mdb-journal", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RestoreTest, MissingSessionListFailsBeforeAnySession)
 {
@@ -690,7 +842,7 @@ TEST_F(RestoreTest, ClicksDuringTheRestoreStartNothing)
     clickEverythingWhileRunning(attempts);
     restoreCompletes();
     EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(seam.messages(), QStringList({"Backup complete", kQuestion, kComplete}));
+    EXPECT_EQ(seam.messages(), QStringList({"Backup complete", kQuestion, restore::completeMessage(mineReplaced())}));
     EXPECT_EQ(sessions(), QStringList({"Default", "Main", "Office"}));
 }
 
@@ -753,7 +905,7 @@ TEST_F(RestoreTest, AsTheUserSeesItTheQuestionTheProgressAndTheClosingMessage)
     settle();
     ASSERT_EQ(answers.seen.size(), 2);
     EXPECT_EQ(answers.seen[0], "Restoring | " + kQuestion);
-    EXPECT_TRUE(answers.seen[1].endsWith("| " + kComplete));
+    EXPECT_TRUE(answers.seen[1].endsWith("| " + restore::completeMessage(mineReplaced())));
     EXPECT_TRUE(programEnded());
     EXPECT_EQ(sessions(), QStringList({"Default", "Main", "Office"}));
 }

@@ -24,6 +24,15 @@ void DataControl::setDatabaseName(const QString& path)
     ownDb_ = false;
 }
 
+void DataControl::setReadOnly(bool readOnly)
+{
+    if (readOnly == readOnly_)
+        return;
+    readOnly_ = readOnly;
+    if (!ownDb_)
+        db_ = dao::Database();
+}
+
 void DataControl::setDatabase(const dao::Database& db)
 {
     db_ = db;
@@ -35,7 +44,7 @@ dao::Database& DataControl::Database()
 {
     if (!db_.isOpen()) {
         // A name without a folder is found in the current folder, which the program keeps as its own.
-        db_ = dao::OpenDatabase(QDir::current().absoluteFilePath(databaseName_), false, false, connect_);
+        db_ = dao::OpenDatabase(QDir::current().absoluteFilePath(databaseName_), false, readOnly_, connect_);
     }
     return db_;
 }

@@ -39,6 +39,9 @@ public:
     void setDatabaseName(const QString& path);
     QString Connect() const { return connect_; }
     void setConnect(const QString& connect) { connect_ = connect; }
+    // ReadOnly: DatabaseName is opened only to be read (dao::OpenDatabase read-only). Takes effect at Refresh.
+    bool ReadOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
     // Uses a database that is already open (MainDb) instead of opening DatabaseName.
     void setDatabase(const dao::Database& db);
     dao::Database& Database();
@@ -107,6 +110,7 @@ private:
     std::vector<dao::Variant> params_;
     dao::Database db_;
     bool ownDb_ = false;
+    bool readOnly_ = false;
     dao::Recordset rs_;
     std::function<void()> reposition_;
     std::vector<BoundControl*> bound_;

@@ -14,6 +14,7 @@ struct Connection {
     QString path;  // as opened
     QString key;   // device and inode: one connection per file, whatever its name
     bool readOnly = false;
+    bool immutable = false;   // read as the file stands, without locks: nothing else writes it meanwhile
     QByteArray passwordHash;  // recorded in the file; empty when none
     int depth = 0;            // transaction nesting
     qint64 rollbacks = 0;     // transactions and savepoints rolled back, SQLite's own included

@@ -5,9 +5,11 @@
 #include "jetfunctions.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <cmath>
@@ -23,7 +25,12 @@ namespace {
 
 std::atomic<qint64> gStatements{0};
 std::mutex gRegistryMutex;
-std::map<QString, std::weak_ptr<Connection>> gRegistry;
+// Per file: the connection that writes it and the one that only reads it. A read-only opening never gets the
+// writing connection (it could write through it), nor does an opening for writing get the reading one.
+struct FileConnections {
+    std::weak_ptr<Connection> writer, reader;
+};
+std::map<QString, FileConnections> gRegistry;
 
 const char* kMetaTable = "kelva_dao_meta";
 constexpr int kCacheLimit = 64;
@@ -736,18 +743,74 @@ void checkPassword(const Connection& c, const QString& connect)
         throw Error(errBadPassword, QStringLiteral("Not a valid password."));
 }
 
-std::shared_ptr<Connection> openConnection(const QString& path, const QString& key, bool readOnly, bool create)
+// The file as an SQLite URI: its path with every character a URI gives a meaning to escaped.
+QByteArray fileUri(const QString& path, const char* query)
+{
+    return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?" + query;
+}
+
+// The journal mode the file's header records: true for WAL, whatever the journal files beside it.
+// Read through SQLite's own descriptor of the file: another descriptor, once closed, would take its locks.
+bool walHeader(sqlite3* db)
+{
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return false;
+    unsigned char header[100] = {};
+    const int rc = f->pMethods->xRead(f, header, sizeof header, 0);
+    return (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && (header[18] == 2 || header[19] == 2);
+}
+
+// Opens a file only to read it, so that reading changes nothing: no write, no journal mode, no file beside it,
+// and a file on a read-only disk or without write permission opens too. A file of the rollback journal is
+// read under SQLite's shared lock, which is no write. A WAL file needs its -wal and -shm beside it, which a
+// reader would make; when it has no -wal (or an empty one), everything it holds is in the file itself and no
+// connection has it open, so it is read as it stands. One whose -wal holds changes is read with them.
+void openReader(Connection& c, bool writerOpen)
+{
+    const auto open = [&](const char* query) {
+        if (c.db) {
+            sqlite3_close_v2(c.db);
+            c.db = nullptr;
+        }
+        const int rc = sqlite3_open_v2(fileUri(c.path, query).constData(), &c.db,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK)
+            throw sqliteError(c.db, rc);
+    };
+    open("mode=ro");
+    if (writerOpen || !walHeader(c.db))
+        return;
+    const QFileInfo wal(c.path + QStringLiteral("-wal"));
+    if (!wal.exists() || wal.size() == 0) {
+        open("immutable=1");
+        c.immutable = true;
+    }
+}
+
+// A WAL file whose -wal holds changes, where SQLite cannot make the -shm it needs to read them.
+Error unreadableChanges(const QString& path)
+{
+    return Error(3051, QStringLiteral("'%1' cannot be read where it is: '%2' beside it holds changes not yet written "
+                                      "into it, and its folder is read-only.  Copy the file and the files beside it "
+                                      "to a folder you can write to, and choose it there.")
+                           .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-wal")));
+}
+
+std::shared_ptr<Connection> openConnection(const QString& path, const QString& key, bool readOnly, bool create,
+                                           bool writerOpen = false)
 {
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->key = key;
     c->readOnly = readOnly;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
-                      SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const Error e = sqliteError(c->db, rc);
-        throw e;
+    if (readOnly) {
+        openReader(*c, writerOpen);
+    } else {
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db, flags, nullptr);
+        if (rc != SQLITE_OK)
+            throw sqliteError(c->db, rc);
     }
     sqlite3_extended_result_codes(c->db, 1);
     sqlite3_busy_timeout(c->db, 5000);
@@ -771,7 +834,12 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
         const int code = sqlite3_extended_errcode(c->db);
         if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
             throw Error(3343, QStringLiteral("Unrecognized database format '%1'.").arg(path));
-        sqlite3_finalize(s);
+        // A file without the table records no password; one that cannot be read cannot be checked.
+        if (!QString::fromUtf8(sqlite3_errmsg(c->db)).startsWith(QLatin1String("no such table"))) {
+            if (c->readOnly && (code & 0xff) == SQLITE_CANTOPEN)
+                throw unreadableChanges(path);
+            throw sqliteError(c->db, code);
+        }
     }
     jet::registerJetFunctions(c->db);
     registerRuleFunctions(c->db);
@@ -798,8 +866,9 @@ void registerConnection(const std::shared_ptr<Connection>& c)
 {
     std::lock_guard lock(gRegistryMutex);
     for (auto it = gRegistry.begin(); it != gRegistry.end();)
-        it = it->second.expired() ? gRegistry.erase(it) : std::next(it);
-    gRegistry[c->key] = c;
+        it = it->second.writer.expired() && it->second.reader.expired() ? gRegistry.erase(it) : std::next(it);
+    FileConnections& file = gRegistry[c->key];
+    (c->readOnly ? file.reader : file.writer) = c;
 }
 
 }  // namespace
@@ -814,20 +883,25 @@ Database OpenDatabase(const QString& path, bool /*exclusive: one program instanc
     // A file open already, under this name or another (a link, a hard link), is reached through the name it was
     // opened with: SQLite keeps its journals beside the name, and two sets of them would split the file.
     QString openAs = path;
+    bool writerOpen = false;
     {
         std::lock_guard lock(gRegistryMutex);
         auto it = gRegistry.find(key);
         if (it != gRegistry.end()) {
-            if (auto c = it->second.lock()) {
-                if (readOnly || !c->readOnly) {
-                    checkPassword(*c, connect);
-                    return Database(c);
-                }
-                openAs = c->path;
+            const auto writer = it->second.writer.lock();
+            const auto reader = it->second.reader.lock();
+            writerOpen = writer != nullptr;
+            // A reader that reads the file as it stood would miss what the writer writes.
+            const auto same = readOnly ? (reader && !(writer && reader->immutable) ? reader : nullptr) : writer;
+            if (same) {
+                checkPassword(*same, connect);
+                return Database(same);
             }
+            if (writer || reader)
+                openAs = (writer ? writer : reader)->path;
         }
     }
-    auto c = openConnection(openAs, key, readOnly, false);
+    auto c = openConnection(openAs, key, readOnly, false, writerOpen);
     checkPassword(*c, connect);
     useWal(*c);
     registerConnection(c);

@@ -49,7 +49,8 @@ FieldDef fieldFromDeclared(const QString& name, const QString& declared);
 // An open database file: a cheap handle; copies share one connection.
 //
 // One connection per file: opening a file that the program already has open returns a handle on that same
-// connection (after the password check), so a transaction covers the writes of every handle. The connection
+// connection (after the password check), so a transaction covers the writes of every handle. A read-only
+// opening has its own (below). The connection
 // closes when the last handle and the last recordset over it are gone.
 //
 // Passwords: a file records a password only after SetPassword. Opening such a file needs ";PWD=<password>" in
@@ -154,6 +155,13 @@ private:
 };
 
 // Opens an existing file: 3024 "Could not find file '<path>'." when there is none.
+//
+// Read-only, the file is only read: nothing is written to it or made beside it (its journal mode stays, its
+// bytes and time stay), the password is checked all the same, and a file on a read-only disk or without write
+// permission opens too; every write through the handle fails with 3027. A read-only opening gets a connection
+// of its own, never the one that writes the file (nor the other way round). A WAL file that nothing has open
+// is read as it stands, without locks: a reader opened before a writer of the same file does not see what the
+// writer writes (a reader opened after it does). Every file the clerk chooses to read is opened read-only.
 Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false,
                       const QString& connect = QString());
 // Overload for the common call OpenDatabase(path, DbConnect).

@@ -1,44 +1,125 @@
 #include "platform/files/PdfFile.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QPdfWriter>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
-// The file the PDF is written through, unbuffered: each write reaches the disk at once, and the first one
-// the disk refuses (or cuts short) is kept with its cause, whatever the device does after.
-class PdfFile::Device : public QFile {
+// The staged file the PDF is written through. The painter's many small writes gather in a buffer that goes to
+// the disk whenever it is full, at each page's end and at the close; the first write the disk refuses or cuts
+// short is kept with the system's own cause (errno of that very write), and nothing is written after it.
+class PdfFile::Device : public QIODevice {
 public:
-    using QFile::QFile;
+    explicit Device(QString path) : path_(std::move(path)) { buffer_.reserve(kBufferSize); }
+    ~Device() override { discard(); }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // The staged file opened for writing from its start; false with the cause kept.
+    bool openFile()
+    {
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0) {
+            keep(errno);
+            return false;
+        }
+        return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // What the buffer holds sent to the disk; false once any write has failed.
+    bool send()
+    {
+        const char* at = buffer_.data();
+        std::size_t left = buffer_.size();
+        while (!failure_ && left > 0) {
+            const ssize_t n = ::write(fd_, at, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A write that takes nothing without a cause is the disk's refusal too: writeError says what it
+                // can find (a disk with no room left).
+                keep(n < 0 ? errno : 0);
+                break;
+            }
+            at += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+        return !failure_;
+    }
+    // The file closed after what is held was sent; false when a write or the close failed.
+    bool finish()
+    {
+        if (fd_ >= 0) {
+            send();
+            if (::close(fd_) != 0)
+                keep(errno);
+            fd_ = -1;
+        }
+        QIODevice::close();
+        return !failure_;
+    }
+    // Closed, what is held dropped: the file is given up.
+    void discard()
+    {
+        buffer_.clear();
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        QIODevice::close();
+    }
+    void close() override { finish(); }
     const std::optional<dao::Error>& failure() const { return failure_; }
-    void fail() { failure_ = dao::writeError(fileName(), *this); }
 
 protected:
+    qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override
     {
-        const qint64 written = failure_ ? -1 : QFile::writeData(data, len);
-        if (written != len && !failure_)
-            fail();
-        return written;
+        if (failure_ || fd_ < 0)
+            return -1;
+        if (buffer_.size() + static_cast<std::size_t>(len) > kBufferSize && !send())
+            return -1;
+        buffer_.insert(buffer_.end(), data, data + len);
+        return len;
     }
 
 private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    void keep(int systemError)
+    {
+        if (!failure_)
+            failure_ = dao::writeError(path_, systemError);
+    }
+
+    QString path_;
+    int fd_ = -1;
+    std::vector<char> buffer_;
     std::optional<dao::Error> failure_;
 };
 
 PdfFile::PdfFile(const QString& target)
     : staged_(target, filegate::Writer::Leftover::None), file_(std::make_unique<Device>(staged_.path()))
 {
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        file_->fail();
+    if (!file_->openFile())
         throw staged_.giveUp(*file_->failure());
-    }
     pdf_ = std::make_unique<QPdfWriter>(file_.get());
 }
 
 PdfFile::~PdfFile()
 {
     abandon();
+}
+
+bool PdfFile::endPage()
+{
+    return file_->send();
 }
 
 bool PdfFile::failed() const
@@ -48,18 +129,13 @@ bool PdfFile::failed() const
 
 dao::Error PdfFile::failure() const
 {
-    return staged_.named(file_->failure().value_or(dao::writeError(staged_.path(), *file_)));
+    return staged_.named(file_->failure().value_or(dao::writeError(staged_.path(), 0)));
 }
 
 void PdfFile::commit()
 {
     pdf_.reset();
-    if (!failed() && file_->isOpen()) {
-        file_->close();
-        if (file_->error() != QFileDevice::NoError)
-            file_->fail();
-    }
-    if (failed()) {
+    if (!file_->finish()) {
         const dao::Error why = failure();
         abandon();
         throw why;
@@ -70,7 +146,7 @@ void PdfFile::commit()
 void PdfFile::abandon()
 {
     pdf_.reset();
-    file_->close();
+    file_->discard();
     staged_.abandon();
 }
 

@@ -1,10 +1,10 @@
 #include "platform/report/ReportDocument.h"
 
-#include "platform/files/PdfFile.h"
-
 #include "platform/dao/Error.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/jetfunctions.h"
+#include "platform/files/PdfFile.h"
+#include "platform/seam/Printer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -340,6 +340,11 @@ QStringList Document::cutTexts(int index) const
 
 void Document::print(QPagedPaintDevice& device) const
 {
+    paint(device, nullptr);
+}
+
+void Document::paint(QPagedPaintDevice& device, PdfFile* file) const
+{
     device.setPageSize(QPageSize(QPageSize::Letter));
     device.setPageOrientation(QPageLayout::Portrait);
     if (auto* printer = dynamic_cast<QPrinter*>(&device))
@@ -348,10 +353,13 @@ void Document::print(QPagedPaintDevice& device) const
         device.setPageMargins(QMarginsF());
     QPainter painter;
     if (!painter.begin(&device))
-        throw dao::Error(482, QStringLiteral("Printer error"));
+        throw printerError();
     for (int p = 0; p < pageCount(); ++p) {
         if (p > 0 && !device.newPage())
-            throw dao::Error(482, QStringLiteral("Printer error"));
+            throw printerError();
+        // The page just ended goes to the disk: a file the disk refuses stops here, not at the document's end.
+        if (p > 0 && file && !file->endPage())
+            throw file->failure();
         drawPage(painter, p);
     }
     painter.end();
@@ -362,7 +370,7 @@ void Document::writePdf(const QString& path) const
     PdfFile pdf(path);
     pdf.pdf().setResolution(1440);
     try {
-        print(pdf.pdf());
+        paint(pdf.pdf(), &pdf);
     } catch (const dao::Error&) {
         // A page the file did not take: the disk's cause, not the printer's.
         if (pdf.failed())

@@ -13,6 +13,10 @@
 class QPainter;
 class QPagedPaintDevice;
 
+namespace platform {
+class PdfFile;
+}
+
 // Report documents: a design of bands holding labels and fields placed in twips, run over the rows of one
 // query and drawn onto US Letter pages. A report's start step may set texts and cancel; the rows are read
 // once, at the run, so a document drawn later shows what was read then.
@@ -100,8 +104,8 @@ public:
     // Draws one page with the painter scaled to twips.
     void drawPage(QPainter& painter, int index) const;
     // Writes the document as a PDF file, beside the file named and then in its place once whole (PdfFile.h).
-    // Throws the writer's refusal of one of the program's own files, or why the file could not be written;
-    // a file of that name then stays as it was, and where none was, none is left.
+    // Throws the writer's refusal of one of the program's own files, or why the file could not be written, at
+    // the page the disk refused; a file of that name then stays as it was, and where none was, none is left.
     void writePdf(const QString& path) const;
 
     // US Letter in twips and the margins the pages keep.
@@ -112,6 +116,8 @@ public:
     int leftMargin() const;
 
 private:
+    // Draws every page onto `device`; file: the PDF file it writes, whose pages go to the disk one by one.
+    void paint(QPagedPaintDevice& device, PdfFile* file) const;
     void layout();
     // A band's items, rectangles measured from the band's top; row: null for a header or footer. height: the
     // band's height with every wrapping text grown to its lines.

@@ -17,11 +17,17 @@
 
 namespace platform {
 
-namespace {
-[[noreturn]] void printerError()
+dao::Error printerError()
 {
-    throw dao::Error(482, QStringLiteral("Printer error"));
+    return dao::Error(kPrinterError, QStringLiteral("Printer error"));
 }
+
+bool isPrinterError(const dao::Error& e)
+{
+    return e.number == kPrinterError;
+}
+
+namespace {
 
 // The CUPS library where Qt's printing has loaded it, asked by name; null without it: then there is no print
 // server to ask.
@@ -94,14 +100,12 @@ void Printer::begin()
         return;
     refusal_.clear();
     pdf_.reset();
-    staged_.reset();
     printer_.reset();
-    // A PDF file the clerk named is whole or nothing; a test's printer file is written as a printer prints.
-    if (pdfTarget_ && !outputPdf_.isEmpty()) {
-        pdf_ = std::make_unique<PdfFile>(outputPdf_);
+    if (!pdfFile().isEmpty()) {
+        pdf_ = std::make_unique<PdfFile>(pdfFile());
     } else {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        staged_ = direct(*printer_);
+        direct(*printer_);
     }
     QPagedPaintDevice& device = this->device();
     device.setPageSize(QPageSize(QPageSize::Letter));
@@ -127,9 +131,7 @@ QPagedPaintDevice& Printer::device()
 
 void Printer::fail()
 {
-    if (!pdf_)
-        printerError();
-    const dao::Error why = pdf_->failed() ? pdf_->failure() : dao::Error(482, QStringLiteral("Printer error"));
+    const dao::Error why = pdf_ && pdf_->failed() ? pdf_->failure() : printerError();
     KillDoc();
     throw why;
 }
@@ -140,7 +142,6 @@ void Printer::KillDoc()
         painter_->end();
     painter_.reset();
     pdf_.reset();
-    staged_.reset();
     printer_.reset();
     line_.clear();
     page_ = 0;
@@ -218,7 +219,8 @@ void Printer::flushLine()
 
 void Printer::startPage()
 {
-    if (failAtPage_ == page_ + 1 || !device().newPage())
+    // The page just ended goes to the disk now: a PDF file the disk refuses stops the run at that page.
+    if (failAtPage_ == page_ + 1 || !device().newPage() || (pdf_ && !pdf_->endPage()))
         fail();
     y_ = 0;
     ++page_;
@@ -254,56 +256,49 @@ void Printer::EndDoc()
     page_ = 0;
     if (!ok)
         fail();
-    if (const std::unique_ptr<PdfFile> pdf = std::move(pdf_)) {
+    // A test printer's file has reached the printer whole before the print server answers.
+    if (const std::unique_ptr<PdfFile> pdf = std::move(pdf_))
         pdf->commit();
-        return;
-    }
     const std::unique_ptr<QPrinter> printer = std::move(printer_);
-    std::unique_ptr<filegate::Writer> staged = std::move(staged_);
-    checkJob(*printer);
-    if (staged)
-        staged->commit();
+    if (!pdfTarget_ || outputPdf_.isEmpty())
+        checkJob(printer.get());
 }
 
 void Printer::PrintDocument(const report::Document& document)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    const std::unique_ptr<filegate::Writer> staged = direct(printer);
-    if (failAtPage_ == 1)
-        printerError();
-    document.print(printer);
-    checkJob(printer);
-    if (staged)
-        staged->commit();
-}
-
-std::unique_ptr<filegate::Writer> Printer::direct(QPrinter& printer)
-{
     refusal_.clear();
-    if (pdfFile().isEmpty()) {
-        if (!printerName_.isEmpty())
-            printer.setPrinterName(printerName_);
-        forgetPrintServerAnswer();
-        return nullptr;
+    if (failAtPage_ == 1)
+        throw printerError();
+    if (!pdfFile().isEmpty()) {
+        document.writePdf(pdfFile());
+        checkJob(nullptr);
+        return;
     }
-    auto staged = std::make_unique<filegate::Writer>(pdfFile());
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(staged->path());
-    return staged;
+    QPrinter printer(QPrinter::HighResolution);
+    direct(printer);
+    document.print(printer);
+    checkJob(&printer);
 }
 
-void Printer::checkJob(const QPrinter& printer)
+void Printer::direct(QPrinter& printer)
+{
+    if (!printerName_.isEmpty())
+        printer.setPrinterName(printerName_);
+    forgetPrintServerAnswer();
+}
+
+void Printer::checkJob(const QPrinter* printer)
 {
     refusal_.clear();
     QString cause = refuseJobs_;
-    if (cause.isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+    if (cause.isEmpty() && printer)
         cause = printServerRefusal();
     if (cause.isEmpty())
         return;
-    const QString name = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : printerName_;
+    const QString name = printer ? printer->printerName() : printerName_;
     refusal_ = QStringLiteral("The printer %1 refused the report; nothing was printed.\n\nThe print server says: %2")
                    .arg(name.isEmpty() ? QStringLiteral("(the default printer)") : name, cause);
-    printerError();
+    throw printerError();
 }
 
 int Printer::ScaleHeight()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dao/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -7,10 +9,6 @@
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
-
-namespace filegate {
-class Writer;
-}
 
 namespace platform {
 
@@ -20,12 +18,18 @@ namespace report {
 class Document;
 }
 
+// The number of the printer error, which a document that cannot be started or continued fails with.
+inline constexpr int kPrinterError = 482;
+// dao::Error 482 "Printer error".
+dao::Error printerError();
+bool isPrinterError(const dao::Error& e);
+
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
-// continue the document throws dao::Error 482 "Printer error". A PDF file is written beside the file named
-// and takes its place at the end of the document only when all of it reached the disk (PdfFile.h): one of the
-// program's own files is refused when the document begins, and again before it is replaced. A PDF that fails
-// is given up at once, and its failure thrown in the disk's words.
+// continue the document throws printerError(). A PDF file is written beside the file named and takes its
+// place at the end of the document only when all of it reached the disk (PdfFile.h): one of the program's own
+// files is refused when the document begins, and again before it is replaced. Each page goes to the disk as
+// the next one starts: a PDF that fails is given up at that page, and its failure thrown in the disk's words.
 class Printer {
 public:
     // outputPdf empty: the system's default printer; otherwise a PDF file (tests).
@@ -110,16 +114,16 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
-    // Points `printer` at the system printer the text goes to, or at a test's PDF file standing in for it,
-    // written beside the file named: the writer that puts it in that file's place (null for a system printer).
-    std::unique_ptr<filegate::Writer> direct(QPrinter& printer);
+    // Points `printer` at the system printer the text goes to.
+    void direct(QPrinter& printer);
     // What the document is painted on: the PDF file or the printer.
     QPagedPaintDevice& device();
     // A failure of the document: a PDF file is given up, and its disk's cause thrown; otherwise the printer
     // error.
     [[noreturn]] void fail();
-    // Asks the print server, after a document was sent to `printer`, whether it took it.
-    void checkJob(const QPrinter& printer);
+    // Asks the print server, after a document was sent to `printer` (null: a test's PDF file standing in for
+    // it), whether it took it.
+    void checkJob(const QPrinter* printer);
     // The PDF file the document goes to; empty for a system printer.
     QString pdfFile() const { return outputPdf_.isEmpty() ? standIn_ : outputPdf_; }
 
@@ -137,8 +141,7 @@ private:
     double fontSize_ = 10;
     bool fontBold_ = false;
     int orientation_ = 1;
-    std::unique_ptr<PdfFile> pdf_;              // the clerk's PDF file
-    std::unique_ptr<filegate::Writer> staged_;  // a test printer's PDF file
+    std::unique_ptr<PdfFile> pdf_;  // the PDF file the document goes to: the clerk's, or a test printer's
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString line_;

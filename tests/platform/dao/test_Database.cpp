@@ -1,6 +1,7 @@
 #include "platform/dao/Transaction.h"
 
 #include "DaoFixture.h"
+#include "support/ReadOnlyDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,14 +107,21 @@ TEST_F(DatabaseTest, AFileOpenUnderAnotherNameIsReachedThroughItsOneConnection)
     ASSERT_EQ(
         ::link(QFile::encodeName(path("test.mdb")).constData(), QFile::encodeName(path("other/kelva.mdb")).constData()),
         0);
+    dao::Database firstReader = dao::OpenDatabase(path("test.mdb"), false, true, ";PWD=pw");
     for (const char* name : {"other/symbolic.mdb", "other/kelva.mdb", "other/../test.mdb"})
         for (const bool readOnly : {true, false}) {
             SCOPED_TRACE(std::string(name) + (readOnly ? " read-only" : ""));
             dao::Database again = dao::OpenDatabase(path(name), false, readOnly, ";PWD=pw");
-            EXPECT_EQ(again.handle(), main.handle());
-            EXPECT_EQ(errorOf([&] { dao::OpenDatabase(path(name), ";PWD=nope"); }).number, 3031);
+            // A read-only opening has a connection of its own, which cannot write.
+            EXPECT_EQ(again.handle(), readOnly ? firstReader.handle() : main.handle());
+            EXPECT_EQ(again.Name(), path("test.mdb"));
+            EXPECT_EQ(errorOf([&] { dao::OpenDatabase(path(name), false, readOnly, ";PWD=nope"); }).number, 3031);
         }
+    EXPECT_NE(firstReader.handle(), main.handle());
     main.Execute("DELETE FROM CODES WHERE CODEMOD = '99211'");
+    EXPECT_EQ(firstReader.scalar("SELECT count(*) FROM CODES").toLongLong(), 3);
+    EXPECT_EQ(errorOf([&] { firstReader.Execute("DELETE FROM CODES"); }).number, 3027);
+    firstReader.Close();
     // Opened read-only first, the file is opened for writing under the name it was first opened with.
     main.Close();
     dao::Database reader = dao::OpenDatabase(path("test.mdb"), false, true, ";PWD=pw");
@@ -121,7 +129,12 @@ TEST_F(DatabaseTest, AFileOpenUnderAnotherNameIsReachedThroughItsOneConnection)
     EXPECT_NE(writer.handle(), reader.handle());
     EXPECT_EQ(writer.Name(), path("test.mdb"));
     writer.Execute("DELETE FROM CODES WHERE CODEMOD = '99212'");
-    EXPECT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 2);
+    // The reader of a file nothing else had open reads it as it stood; a reader opened now sees the write.
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 3);
+    EXPECT_EQ(dao::OpenDatabase(path("other/symbolic.mdb"), false, true, ";PWD=pw")
+                  .scalar("SELECT count(*) FROM CODES")
+                  .toLongLong(),
+              2);
     EXPECT_EQ(QDir(path("other")).entryList(QDir::Files | QDir::System | QDir::Hidden),
               QStringList({"kelva.mdb", "symbolic.mdb"}));
 }
@@ -296,6 +309,137 @@ TEST_F(DatabaseTest, CreateDatabaseRefusesAnExistingFile)
     dao::Database other = dao::CreateDatabase(path("other.mdb"));
     EXPECT_TRUE(other.TableNames().isEmpty());
     EXPECT_TRUE(QFile::exists(path("other.mdb")));
+}
+
+// The files a clerk may choose to read: one of the rollback journal, one in WAL mode closed as the program
+// closes it (nothing beside it), and one in WAL mode whose last change is still in its -wal.
+struct ReadCase {
+    const char* name;
+    const char* connect;
+    qint64 rows;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ReadCase kReadCases[] = {
+    {"Rollback", "", 4},
+    {"Wal", ";PWD=pw", 4},
+    {"WalWithPendingChange", ";PWD=pw", 3},
+};
+
+class ReadOnlyOpening : public DaoFixture, public ::testing::WithParamInterface<ReadCase> {
+protected:
+    void SetUp() override
+    {
+        DaoFixture::SetUp();
+        const QString name = GetParam().name;
+        if (name == "Rollback") {
+            db.Close();
+            ASSERT_TRUE(QFile::rename(path("test.mdb"), path("Rollback.mdb")));
+            return;
+        }
+        db.SetPassword("pw");
+        db.Close();
+        dao::OpenDatabase(path("test.mdb"), ";PWD=pw").Close();  // made WAL, as the program leaves its database
+        ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"test.mdb"});
+        if (name == "Wal") {
+            ASSERT_TRUE(QFile::rename(path("test.mdb"), path("Wal.mdb")));
+            return;
+        }
+        // A change left in the -wal, as a program that ended without closing its database leaves it.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path("test.mdb")).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0; DELETE FROM CODES WHERE CODEMOD = '99211'", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        for (const char* part : {"", "-wal", "-shm"})
+            ASSERT_TRUE(QFile::copy(path("test.mdb") + part, path(name + ".mdb") + part));
+        sqlite3_close(raw);
+    }
+    QString file() const { return path(QString::fromLatin1(GetParam().name) + ".mdb"); }
+
+    // Read through a read-only opening: the rows, the password checked, writes refused.
+    void read(const QString& file)
+    {
+        const ReadCase& c = GetParam();
+        if (*c.connect) {
+            EXPECT_EQ(errorOf([&] { dao::OpenDatabase(file, false, true, ";PWD=nope"); }).number, 3031);
+        }
+        dao::Database reader = dao::OpenDatabase(file, false, true, c.connect);
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), c.rows);
+        EXPECT_EQ(reader.OpenRecordset("SELECT CODEMOD FROM CODES ORDER BY CODEMOD")[0].Value().toString(),
+                  c.rows == 4 ? "99211" : "99212");
+        EXPECT_EQ(errorOf([&] { reader.Execute("DELETE FROM CODES"); }).number, 3027);
+        reader.Close();
+    }
+};
+
+TEST_P(ReadOnlyOpening, ChangesNothingOfTheFile)
+{
+    const FileState before = FileState::of(file());
+    ::usleep(20000);  // a write now would show in the file's time
+    read(file());
+    EXPECT_EQ(FileState::of(file()), before);
+}
+
+TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
+{
+    ReadOnlyDisk disk;
+    for (const QString& name : QDir(dir.path()).entryList({QString::fromLatin1(GetParam().name) + ".mdb*"}))
+        disk.put(path(name), name);
+    if (!disk.lock())
+        GTEST_SKIP() << "no read-only disk can be made here";
+    const FileState before = FileState::of(disk.file(QFileInfo(file()).fileName()));
+    read(disk.file(QFileInfo(file()).fileName()));
+    EXPECT_EQ(FileState::of(disk.file(QFileInfo(file()).fileName())), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadOnlyOpening, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A change that only the -wal holds cannot be read without the -shm beside it, which a read-only disk cannot
+// take: said, instead of the file's older state.
+TEST_F(DatabaseTest, PendingChangeOnAReadOnlyDiskWithoutItsIndexIsSaidNotHidden)
+{
+    db.SetPassword("pw");
+    db.Close();
+    dao::OpenDatabase(path("test.mdb"), ";PWD=pw").Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path("test.mdb")).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0; DELETE FROM CODES", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ReadOnlyDisk disk;
+    disk.put(path("test.mdb"), "prior.mdb");
+    disk.put(path("test.mdb-wal"), "prior.mdb-wal");
+    sqlite3_close(raw);
+    if (!disk.lock())
+        GTEST_SKIP() << "no read-only disk can be made here";
+    const dao::Error e = errorOf([&] { dao::OpenDatabase(disk.file("prior.mdb"), false, true, ";PWD=pw"); });
+    EXPECT_EQ(e.number, 3051);
+    EXPECT_EQ(e.description, "'" + disk.file("prior.mdb") +
+                                 "' cannot be read where it is: 'prior.mdb-wal' beside it holds changes not yet "
+                                 "written into it, and its folder is read-only.  Copy the file and the files beside "
+                                 "it to a folder you can write to, and choose it there.");
+}
+
+// A reader of a WAL file that nothing had open reads it as it stood; once the file is opened for writing, a new
+// read-only opening sees what is written.
+TEST_F(DatabaseTest, ReadOnlyOpeningAfterAWriterSeesItsWrites)
+{
+    db.SetPassword("pw");
+    db.Close();
+    dao::OpenDatabase(path("test.mdb"), ";PWD=pw").Close();
+    dao::Database early = dao::OpenDatabase(path("test.mdb"), false, true, ";PWD=pw");
+    ASSERT_EQ(early.scalar("SELECT count(*) FROM CODES").toLongLong(), 4);
+    dao::Database writer = dao::OpenDatabase(path("test.mdb"), ";PWD=pw");
+    EXPECT_NE(writer.handle(), early.handle());
+    writer.Execute("DELETE FROM CODES WHERE CODEMOD = '99211'");
+    dao::Database late = dao::OpenDatabase(path("test.mdb"), false, true, ";PWD=pw");
+    EXPECT_NE(late.handle(), early.handle());
+    EXPECT_EQ(late.scalar("SELECT count(*) FROM CODES").toLongLong(), 3);
 }
 
 }  // namespace

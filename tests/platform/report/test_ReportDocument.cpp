@@ -1,8 +1,10 @@
 #include "export/FullDisk.h"
+#include "support/FileSizeLimit.h"
 #include "platform/dao/Database.h"
 #include "platform/report/ReportDocument.h"
 
 #include <QProcess>
+#include <optional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -240,8 +242,9 @@ TEST_F(ReportDocumentTest, PdfHoldsTheTextsOnUsLetterPages)
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("612 x 792 pts (letter)"));
 }
 
-// A PDF the disk cannot hold whole is given up: the failure names the file and the disk's cause, and where no
-// file of that name was, none is left, not even the part that was written.
+// A PDF the disk cannot hold whole is given up: the failure names the file and the system's own cause (no room
+// left, or a write cut short by the limit on a file's size and the next one refused), and where no file of that
+// name was, none is left, not even the part that was written.
 TEST_F(ReportDocumentTest, APdfTheDiskCannotHoldLeavesNothing)
 {
     rows(120);
@@ -250,15 +253,34 @@ TEST_F(ReportDocumentTest, APdfTheDiskCannotHoldLeavesNothing)
     auto doc = r.Run();
     FullDisk disk;
     ASSERT_TRUE(disk.mounted());
-    disk.leave(8 * 1024);
     const QString pdf = disk.file("new.pdf");
-    try {
-        doc->writePdf(pdf);
-        ADD_FAILURE() << "a PDF larger than the room left was written";
-    } catch (const dao::Error& e) {
-        EXPECT_EQ(e.description, "Not enough space on disk to write '" + pdf + "'.");
+    struct Case {
+        const char* name;
+        bool sizeLimit;  // else the disk keeps that room
+        QString message;
+    };
+    const Case cases[] = {
+        {"disk with little room", false, "Not enough space on disk to write '" + pdf + "'."},
+        {"file size limit", true, "Path/File access error: '" + pdf + "' (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FileSizeLimit> limit;
+        if (c.sizeLimit)
+            limit.emplace(8 * 1024);
+        else
+            disk.leave(8 * 1024);
+        QString said;
+        try {
+            doc->writePdf(pdf);
+        } catch (const dao::Error& e) {
+            said = e.description;
+        }
+        limit.reset();
+        disk.empty();
+        EXPECT_EQ(said, c.message);
+        EXPECT_EQ(disk.files(), QStringList());
     }
-    EXPECT_EQ(disk.files(), QStringList());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "export/FullDisk.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfText.h"
 #include "support/SeamTest.h"
 
@@ -8,7 +10,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -103,6 +107,75 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageLinesTest,
                                            FitCase{"Portrait14", 1, 14, 62}, FitCase{"Landscape12Long", 2, 12, 90},
                                            FitCase{"ShortPageKeepsItsFont", 1, 10, 13}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A PDF that the disk takes in part and then refuses stops at the page where it did, however many pages the run
+// still had to print, and says the system's own cause, naming the file: no room left on the disk, or a write cut
+// short by the limit on a file's size and the next one refused.
+TEST_F(PrinterTest, APdfTheDiskRefusesPartWayStopsAtThatPageAndSaysWhy)
+{
+    const auto printPages = [](platform::Printer& p, int pages) {
+        p.setFontName(QStringLiteral("DejaVu Sans Mono"));
+        p.setFontSize(10);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                p.NewPage();
+            for (int i = 1; i <= 60; ++i)
+                p.Print(QStringLiteral("page %1 line %2 ").arg(page).arg(i) + QString(40, QChar(u'a' + i % 26)));
+        }
+        p.EndDoc();
+    };
+    // The bytes a page adds, from the same pages on a disk with room.
+    constexpr int kPages = 300;
+    qint64 sizes[2] = {};
+    for (int k : {0, 1}) {
+        platform::Printer whole;
+        whole.setPdfTarget(true);
+        whole.setOutputFile(pdf());
+        printPages(whole, k == 0 ? 1 : kPages);
+        sizes[k] = QFileInfo(pdf()).size();
+    }
+    const double perPage = double(sizes[1] - sizes[0]) / (kPages - 1);
+    // Far less room than the whole document takes, and than the buffer the file is written through.
+    constexpr qint64 kRoom = 16 * 1024;
+    ASSERT_GT(perPage * kPages, 16.0 * kRoom);
+
+    struct Case {
+        const char* name;
+        bool sizeLimit;  // else the disk keeps that room
+        QString message;
+    };
+    FullDisk disk;
+    ASSERT_TRUE(disk.mounted());
+    const QString target = disk.file(QStringLiteral("report.pdf"));
+    const Case cases[] = {
+        {"disk with little room", false, "Not enough space on disk to write '" + target + "'."},
+        {"file size limit", true, "Path/File access error: '" + target + "' (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Printer p;
+        p.setPdfTarget(true);
+        p.setOutputFile(target);
+        std::optional<FileSizeLimit> limit;
+        if (c.sizeLimit)
+            limit.emplace(kRoom);
+        else
+            disk.leave(kRoom);
+        QString said;
+        try {
+            printPages(p, kPages);
+        } catch (const dao::Error& e) {
+            said = e.description;
+        }
+        limit.reset();
+        disk.empty();
+        EXPECT_EQ(said.toStdString(), c.message.toStdString());
+        // The pages that reached the disk, the one it refused, and no more (a page's share of what the file
+        // writes at its end, its entry in the index, is not written until then).
+        EXPECT_LE(static_cast<double>(p.printedPages().size()), 1.25 * kRoom / perPage + 2);
+        EXPECT_EQ(disk.files(), QStringList());
+    }
+}
 
 // ---- Launching documents, addresses and help.
 

@@ -1,0 +1,250 @@
+// Every command that reads a database file the clerk chooses reads it without changing it, and reads it from a
+// read-only disk too.
+#include "ImportFixture.h"
+#include "support/ReadOnlyDisk.h"
+
+#include "app/buildinfo.h"
+#include "db/schema.h"
+#include "platform/forms/controls.h"
+#include "tagging/frmListSave.h"
+#include "userdata/WinSeek.h"
+#include "userdata/frmTableSelect.h"
+#include "userdata/prioryear.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+using platform::forms;
+
+class ChosenFileRead;
+
+// How the chosen file keeps its changes: SQLite's rollback journal, or a WAL, as a database once opened by the
+// program that wrote it (a prior year's kelva.mdb) is left.
+enum class Journal { Rollback, Wal };
+
+// A command that reads a database file the clerk chooses, run whole from its dialog to its end.
+struct ReadingCommand {
+    const char* name;
+    const char* source;    // the file of src/ whose open dialog chooses the file
+    const char* fileName;  // the name the command reads
+    void (*make)(ChosenFileRead& t, const QString& path);
+    void (*run)(ChosenFileRead& t, const QString& path);
+    void (*check)(ChosenFileRead& t);  // what reading the file brought
+};
+
+void PrintTo(const ReadingCommand& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The started program on its first session, and one code of the session to carry values over to.
+class ChosenFileRead : public ImportWindows, public ::testing::WithParamInterface<std::tuple<ReadingCommand, Journal>> {
+public:
+    using ImportWindows::importFrom;
+    using ImportWindows::load;
+    using ImportWindows::main;
+    using ImportWindows::seam;
+
+    void SetUp() override
+    {
+        ImportWindows::SetUp();
+        code = g().MainDb
+                   .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB "
+                                          "'[0-9]*' ORDER BY CODEMOD LIMIT 1")
+                               .arg(dao::quoteIdentifier(g().CurSesTab)))
+                   .toString();
+        ASSERT_FALSE(code.isEmpty());
+        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
+                               .arg(dao::quoteIdentifier(g().CurSesTab)),
+                           {code});
+    }
+    void TearDown() override
+    {
+        closeOtherWindows();
+        platform::SetBusyCursor(0);
+        ImportWindows::TearDown();
+    }
+
+    // An Access file of one table whose columns are CPT and `column`, holding the code with `value`.
+    void valueFile(const QString& file, const QString& table, const QString& column, double value)
+    {
+        dao::Database d = dao::CreateDatabase(file);
+        d.Execute(QStringLiteral("CREATE TABLE %1 (CPT TEXT(7), %2 REAL)").arg(table, column));
+        d.Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {code, value});
+        d.Close();
+    }
+    // The file made as the command's row says, in the journal of the case.
+    void make(const QString& file)
+    {
+        std::get<0>(GetParam()).make(*this, file);
+        if (std::get<1>(GetParam()) == Journal::Wal) {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        ASSERT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+    }
+    // The command run on the file, and what it read checked.
+    void readWhole(const QString& file)
+    {
+        const ReadingCommand& c = std::get<0>(GetParam());
+        c.run(*this, file);
+        seam.verifyNothingLeft();
+        c.check(*this);
+        EXPECT_EQ(platform::busyCount(), 0);
+        closeOtherWindows();
+        settle();
+    }
+    dao::Variant sessionValue(const QString& column) { return value(code, column); }
+
+    QString code;
+};
+
+const QString kImported = QStringLiteral("File Imported Successfully");
+
+// The imports of the File menu and of the fee manager take a table of an Access file.
+void chooseFirstTable(ChosenFileRead& t)
+{
+    t.seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
+}
+
+const ReadingCommand kCommands[] = {
+    {"PriorYearCarryOver", "userdata/WinSeek.cpp", "kelva.mdb",
+     [](ChosenFileRead& t, const QString& path) {
+         dao::Database p = dao::CreateDatabase(path);
+         db::createSchema(p, {"PARMS_CL", "SESSIONS", "DATA0000"}, true);
+         db::insertRow(p, "SESSIONS", {{"Session", "Last year"}, {"SESTAB", "DATA0004"}});
+         db::createSessionCodeTable(p, "DATA0004", "");
+         db::insertRow(p, "DATA0004", {{"CODEMOD", t.code}, {"S1", 42.5}, {"Freq1", 3.0}});
+         p.SetPassword(QString::fromUtf8(build::DbPassword));
+         p.Close();
+     },
+     [](ChosenFileRead& t, const QString& path) {
+         WinSeek& w = t.load<WinSeek>();
+         t.seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
+         t.seam.answerFileDialog(path);
+         w.btn_Click(2);
+         platform::setListIndex(w.List1, 0);
+         t.seam.expectMsgBox(prioryear::kImported, vbOKOnly);
+         w.btn_Click(0);
+     },
+     [](ChosenFileRead& t) {
+         EXPECT_EQ(t.sessionValue("S1").toDouble(), 42.5);
+         EXPECT_EQ(t.sessionValue("Freq1").toDouble(), 3.0);
+     }},
+    {"PriorYearTagLists", "tagging/frmListSave.cpp", "taglist.mdb",
+     [](ChosenFileRead& t, const QString& path) {
+         dao::Database d = dao::CreateDatabase(path);
+         d.Execute("CREATE TABLE taglist (tagname TEXT(15), tagcodemod TEXT(8))");
+         d.Execute("INSERT INTO taglist VALUES ('OLD', ?)", {t.code});
+         d.Close();
+     },
+     [](ChosenFileRead& t, const QString& path) {
+         QFile::remove(frmListSave::tagListPath());
+         t.seam.expectMsgBox(
+             "There are no current lists available. Click the Load Prior Year button or select the Create List Tab "
+             "to continue.",
+             vbOKOnly);
+         auto& w = *static_cast<frmListSave*>(forms().getByName("frmListSave"));
+         t.seam.answerFileDialog(path);
+         t.seam.expectMsgBox("List(s) loaded", vbOKOnly);
+         w.btn_Click(5);
+         w.Combo1->setCurrentIndex(w.Combo1->findText("OLD"));
+         t.seam.expectMsgBox("Tagged list load complete.", vbOKOnly);
+         w.btn_Click(11);
+     },
+     [](ChosenFileRead& t) { EXPECT_EQ(t.sessionValue("Tag").toString(), "+"); }},
+    {"ScheduleImport", "main/frmMain_import.cpp", "fees.mdb",
+     [](ChosenFileRead& t, const QString& path) { t.valueFile(path, "Fees", "S1", 42.5); },
+     [](ChosenFileRead& t, const QString& path) {
+         t.seam.answerMsgBox(vbOK);  // the note
+         t.seam.answerFileDialog(path);
+         chooseFirstTable(t);
+         t.seam.expectMsgBox(kImported, vbOKOnly);
+         t.main().ImportUserSchedules();
+     },
+     [](ChosenFileRead& t) { EXPECT_EQ(t.sessionValue("S1").toDouble(), 42.5); }},
+    {"FrequencyImport", "main/frmMain_import.cpp", "visits.mdb",
+     [](ChosenFileRead& t, const QString& path) { t.valueFile(path, "Visits", "Freq1", 3); },
+     [](ChosenFileRead& t, const QString& path) {
+         t.seam.answerMsgBox(vbOK);  // the note
+         t.seam.answerFileDialog(path);
+         chooseFirstTable(t);
+         t.seam.expectMsgBox(kImported, vbOKOnly);
+         t.main().ImportUserFrequencies();
+     },
+     [](ChosenFileRead& t) { EXPECT_EQ(t.sessionValue("Freq1").toDouble(), 3.0); }},
+    {"FeeManagerImport", "userdata/frmImport.cpp", "manager.mdb",
+     [](ChosenFileRead& t, const QString& path) { t.valueFile(path, "Fees", "S1", 42.5); },
+     [](ChosenFileRead& t, const QString& path) {
+         t.load<frmImport>();
+         chooseFirstTable(t);
+         t.seam.expectMsgBox(kImported, vbOKOnly);
+         t.importFrom(path);
+     },
+     [](ChosenFileRead& t) { EXPECT_EQ(t.sessionValue("S1").toDouble(), 42.5); }},
+};
+
+// Open dialogs whose file no command opens as a database: the update file is copied byte for byte into the
+// program folder, and the copy is what the update opens.
+const QStringList kCopiedNotOpened = {"update/frmDataUpdate2.cpp"};
+
+TEST_P(ChosenFileRead, LeavesAWritableFileAsItWasByteForByte)
+{
+    QTemporaryDir elsewhere;
+    const QString file = QDir(elsewhere.path()).filePath(std::get<0>(GetParam()).fileName);
+    make(file);
+    const FileState before = FileState::of(file);
+    ::usleep(20000);  // a write now would show in the file's time
+    readWhole(file);
+    EXPECT_EQ(FileState::of(file), before);
+}
+
+TEST_P(ChosenFileRead, ReadsAFileOnAReadOnlyDisk)
+{
+    QTemporaryDir elsewhere;
+    const QString name = std::get<0>(GetParam()).fileName;
+    make(QDir(elsewhere.path()).filePath(name));
+    ReadOnlyDisk disk;
+    disk.put(QDir(elsewhere.path()).filePath(name), name);
+    if (!disk.lock())
+        GTEST_SKIP() << "no read-only disk can be made here";
+    const FileState before = FileState::of(disk.file(name));
+    readWhole(disk.file(name));
+    EXPECT_EQ(FileState::of(disk.file(name)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChosenFileRead,
+                         ::testing::Combine(::testing::ValuesIn(kCommands),
+                                            ::testing::Values(Journal::Rollback, Journal::Wal)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Journal::Wal ? "Wal" : "Rollback");
+                         });
+
+// The table holds every command that lets the clerk choose a file to open: each source with an open dialog is a
+// row's, or its file is never opened as a database.
+TEST(ChosenFileCommands, TableHoldsEveryOpenDialogOfTheProgram)
+{
+    QStringList withDialog;
+    const QString src = QStringLiteral(KELVA_SOURCE_DIR "/src/");
+    for (QDirIterator it(src, {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (QString::fromUtf8(f.readAll()).contains(QRegularExpression(QStringLiteral(R"(\.ShowOpen\(\))"))))
+            withDialog << it.filePath().mid(src.size());
+    }
+    ASSERT_FALSE(withDialog.isEmpty());
+    QStringList covered = kCopiedNotOpened;
+    for (const ReadingCommand& c : kCommands)
+        covered << QString::fromLatin1(c.source);
+    for (const QString& file : withDialog)
+        EXPECT_TRUE(covered.contains(file)) << qPrintable(file + " lets the clerk choose a file no row reads");
+}
+
+}  // namespace
