@@ -5,6 +5,7 @@
 #include "platform/jet/delimited.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <vector>
 
 namespace crosswalkexport {
@@ -20,8 +21,12 @@ const QString kInsertNdExport = QStringLiteral("INSERT INTO [ND Export] VALUES (
 
 void write(QIODevice& out, const QByteArray& line, const QString& name)
 {
-    if (out.write(line) != line.size())
-        throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(name)));
+    if (out.write(line) == line.size())
+        return;
+    if (auto* file = qobject_cast<QFileDevice*>(&out))
+        throw dao::writeError(name, *file);
+    throw dao::Error(dao::errPathAccess,
+                     QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(name)));
 }
 
 bool endsAsExportable(const QString& path)

@@ -29,8 +29,8 @@ QString completedPath(const QString& path, int filterIndex);
 Kind kindOf(const QString& completedPath);
 
 // Writes the header line, then one line per row: every value quoted (its quotes doubled), Null as empty
-// quotes, each line ending with a comma and CR LF. A device that refuses a write fails with 75, naming
-// `name`; the lines written before stay.
+// quotes, each line ending with a comma and CR LF. A device that refuses a write fails as every write of a
+// file does (dao::writeError, its cause said), naming `name`; the lines written before stay.
 void writeCsv(dao::Recordset& rows, QIODevice& out, const QString& name);
 
 // Creates [ND Export] (nine text columns) in the target, appends one row per row - each value as text,

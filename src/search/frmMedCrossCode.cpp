@@ -189,17 +189,20 @@ std::unique_ptr<QIODevice> frmMedCrossCode::openFile(const QString& path)
         throw dao::Error(76, QStringLiteral("Path not found: '%1'").arg(QDir::toNativeSeparators(path)));
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(path)));
+        throw dao::writeError(path, *file);
     return file;
 }
 
 void frmMedCrossCode::closeTextFile(QIODevice& file, const QString& path)
 {
     auto* disk = qobject_cast<QFileDevice*>(&file);
-    const bool saved = !disk || (disk->flush() && disk->error() == QFileDevice::NoError);
+    if (disk && (!disk->flush() || disk->error() != QFileDevice::NoError)) {
+        // The device's own cause (a full disk among them), read before closing clears it.
+        const dao::Error failed = dao::writeError(path, *disk);
+        file.close();
+        throw failed;
+    }
     file.close();
-    if (!saved)
-        throw dao::Error(75, QStringLiteral("Path/File access error: '%1'").arg(QDir::toNativeSeparators(path)));
 }
 
 void frmMedCrossCode::ExportCrosswalk()
@@ -235,7 +238,7 @@ void frmMedCrossCode::ExportCrosswalk()
         staged.emplace(path);
         run.raiseCursor();
         if (crosswalkexport::kindOf(path) == crosswalkexport::Kind::Access) {
-            exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), staged->path());
+            filegate::copyTemplate(programPath(QStringLiteral("export.mdb")), staged->path());
             run.step(exportrules::kExportingData);
             dao::Recordset rows = g().MainDb.OpenRecordset(kExportRows);
             // The target has a connection of its own: the main database stays the program's throughout.

@@ -414,11 +414,11 @@ void frmDataUpdate2::takeChosenFile()
     releaseData5();
     const dao::Error notCopied(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
     // The copy takes the update file's place only once it is whole: whatever befalls it, the old one stays.
-    filegate::Writer copy(target, filegate::Writer::Leftover::None);
+    filegate::Writer staged(target, filegate::Writer::Leftover::None);
     {
         // Read through the one reader of chosen files: the program's own working files are refused unopened.
         QFile from(chosen);
-        QFile to(copy.path());
+        QFile to(staged.path());
         if (!filegate::openForReading(from) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw notCopied;
         // Part of an update file is none: the writer never gives it the update file's name.
@@ -430,7 +430,7 @@ void frmDataUpdate2::takeChosenFile()
         if (!to.flush() || to.error() != QFileDevice::NoError)
             throw notCopied;
     }
-    copy.commit();
+    staged.commit();
 }
 
 void frmDataUpdate2::Command3_Click(int Index)

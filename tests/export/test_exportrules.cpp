@@ -104,12 +104,15 @@ TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
         put(staged.path(), "partial");
     }
     EXPECT_EQ(read(fresh), "partial");
-    // No file written (the staged file, made with the writer, taken away): commit fails and the target stays.
-    filegate::Writer empty(target);
-    EXPECT_TRUE(QFileInfo(empty.path()).isFile());
-    QFile::remove(empty.path());
-    EXPECT_THROW(empty.commit(), dao::Error);
+    // Nothing written to the staged file the writer made: commit fails, the target stays, nothing is left.
+    {
+        filegate::Writer unwritten(target);
+        EXPECT_TRUE(QFileInfo(unwritten.path()).isFile());
+        EXPECT_THROW(unwritten.commit(), dao::Error);
+    }
     EXPECT_EQ(read(target), "new");
+    EXPECT_TRUE(files().contains("fees.2014.dbf"));
+    EXPECT_FALSE(files().join(' ').contains('~'));
     // A database's journal left beside the old file goes with it.
     const QString mdb = dir.filePath("x.mdb");
     put(mdb, "old");

@@ -25,8 +25,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -397,7 +403,107 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, OwnFilesAsTargets, ::testing::ValuesIn(co
                          [](const auto& info) { return info.param.name; });
 
 // What a command's clerk may find where the file goes, and what the write must leave.
-enum class Where { FullDisk, Link, PrivateFile, FolderTakingNoFile };
+enum class Where {
+    FullDisk,            // filled to its last byte
+    DiskFailingPartWay,  // a little room left: the write is taken in part, then refused
+    Link,                // a link to a file in another folder
+    LinkInLinkedFolder,  // a link, relative to its folder, inside a folder that is itself a link
+    GroupReadableFile,   // 0640, in a group of the clerk's other than the program's
+    OthersReadableFile,  // 0604
+    LongestName,         // 255 bytes, the most a folder takes
+    FolderTakingNoFile,
+};
+
+// The code-table exports whose failure shows their step alone, without the error's description.
+const QStringList kStepOnlyExports = {"DMEPOSCodesExport", "LabFeesExport", "ASCCodesExport", "LocalitiesExport",
+                                      "ZipCodesExport"};
+
+// A group the process may give a file other than its own: as root any; otherwise one of its other groups, where
+// it has one (-1: none).
+gid_t clerksOtherGroup()
+{
+    if (::geteuid() == 0)
+        return 4242;
+    gid_t groups[256];
+    const int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return static_cast<gid_t>(-1);
+}
+
+// Watches a folder's staged files while a command runs: each time one is made, written or changed, its mode is
+// read at once (nothing is opened). Whatever is more open than `allowed` is kept.
+class StagedModeWatch {
+public:
+    StagedModeWatch(const QString& folder, mode_t allowed)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          dir_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          allowed_(allowed)
+    {
+        EXPECT_GE(inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                                    IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE),
+                  0);
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~StagedModeWatch()
+    {
+        stop();
+        ::close(fd_);
+        ::close(dir_);
+    }
+    StagedModeWatch(const StagedModeWatch&) = delete;
+    StagedModeWatch& operator=(const StagedModeWatch&) = delete;
+
+    // Stops watching; the number of events on staged files (a file gone meanwhile is not read), and what was
+    // too open.
+    int stop()
+    {
+        if (thread_.joinable()) {
+            done_ = true;
+            thread_.join();
+        }
+        return looked_;
+    }
+    const QStringList& tooOpen() const { return tooOpen_; }
+
+private:
+    void watch()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const bool last = done_;
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 5);
+            for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->len && std::strchr(event->name, '~'))
+                        look(event->name);
+                }
+            if (last)
+                return;
+        }
+    }
+    void look(const char* name)
+    {
+        ++looked_;
+        struct stat st {};
+        if (::fstatat(dir_, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        if (st.st_mode & 0077 & ~allowed_)
+            tooOpen_ << QString("%1 %2").arg(QFile::decodeName(name)).arg(st.st_mode & 0777, 4, 8, QChar('0'));
+    }
+
+    int fd_;
+    int dir_;
+    mode_t allowed_;
+    std::atomic<bool> done_{false};
+    std::atomic<int> looked_{0};
+    QStringList tooOpen_;
+    std::thread thread_;
+};
 
 struct ClerksFileCase {
     Command command;
@@ -417,8 +523,9 @@ std::vector<ClerksFileCase> clerksFileCases(Where where)
     return cases;
 }
 
-// Every command that writes a file the clerk names, onto a file of the clerk's: a full disk, a link to a file in
-// another folder, a file only its owner may read, a folder in which no file can be made.
+// Every command that writes a file the clerk names, onto a file of the clerk's: a full disk (also one that takes
+// part of the write), links (also inside a linked folder), a file whose mode and group are not the program's,
+// the longest name a folder takes, a folder in which no file can be made.
 class ClerksFilesAsTargets : public PredefinedFixture, public ::testing::WithParamInterface<ClerksFileCase> {
 protected:
     void SetUp() override
@@ -451,6 +558,24 @@ protected:
         EXPECT_EQ(platform::busyCount(), 0);
         return seam.messages().mid(before + c.questionsFirst);
     }
+    // The window a run left open closed, as the clerk would before the next.
+    void closeWindow()
+    {
+        const Command& c = GetParam().command;
+        if (platform::Form* w = c.window ? forms().loadedByName(c.window) : nullptr)
+            w->Unload();
+        settle();
+    }
+    // The disk's cause said, in the command's own way.
+    static void diskFullSaid(const QStringList& shown, const QString& path)
+    {
+        if (kStepOnlyExports.contains(QString::fromStdString(GetParam().command.name)))
+            EXPECT_EQ(shown, QStringList{"Error creating file"});
+        else
+            EXPECT_TRUE(shown.join('\n').contains("Not enough space on disk to write '" + path + "'."))
+                << qPrintable(shown.join('\n'));
+        noSuccessSaid(shown);
+    }
     // No staged file beside the target.
     static void nothingBeside(const QString& folder)
     {
@@ -476,12 +601,27 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
         disk.put(name, old);
         disk.fill();
         const QString path = disk.file(name);
-        const QStringList shown = run(path);
-        // The disk's cause; the code-table exports that show no error's description say their step alone.
-        EXPECT_TRUE(shown.join('\n').contains("Not enough space on disk to write '" + path + "'.") ||
-                    shown == QStringList{"Error creating file"})
-            << qPrintable(shown.join('\n'));
-        noSuccessSaid(shown);
+        diskFullSaid(run(path), path);
+        EXPECT_EQ(bytesOf(path), old);
+        EXPECT_EQ(disk.files(), QStringList{name});
+        break;
+    }
+    case Where::DiskFailingPartWay: {
+        // Room for about half of what the command writes, so that its write is taken in part and then refused.
+        const QString probe = out.filePath("probe" + type());
+        run(probe);
+        closeWindow();
+        const qint64 written = QFileInfo(probe).size();
+        const qint64 room = std::max<qint64>(4096, written / 2 / 4096 * 4096);
+        if (written <= room)
+            GTEST_SKIP() << "the command's file (" << written << " bytes) fits in the least room a disk leaves";
+        FullDisk disk;
+        ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+        const QString name = "old" + type();
+        disk.put(name, old);
+        disk.leave(room);
+        const QString path = disk.file(name);
+        diskFullSaid(run(path), path);
         EXPECT_EQ(bytesOf(path), old);
         EXPECT_EQ(disk.files(), QStringList{name});
         break;
@@ -505,27 +645,84 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
         nothingBeside(out.path());
         break;
     }
-    case Where::PrivateFile: {
+    case Where::LinkInLinkedFolder: {
+        // Documents is a link to data/docs; in it the link is "../shared/<file>": the system takes ".." from
+        // data/docs, where the folder really is. A folder "shared" beside Documents is no part of it.
+        QTemporaryDir data;
+        ASSERT_TRUE(QDir(data.path()).mkpath("docs") && QDir(data.path()).mkpath("shared"));
+        const QString name = "shared" + type();
+        const QString file = QDir(data.path()).filePath("shared/" + name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        const QString documents = out.filePath("Documents");
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(data.filePath("docs")).constData(), QFile::encodeName(documents).constData()),
+            0);
+        const QString linkText = "../shared/" + name;
+        const QString link = documents + "/" + GetParam().command.linkName;
+        ASSERT_EQ(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_TRUE(QDir(out.path()).mkpath("shared"));
+        run(link);
+        closeWindow();
+        char spelled[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(link).constData(), spelled, sizeof spelled);
+        EXPECT_EQ(QFile::decodeName(QByteArray(spelled, int(std::max<ssize_t>(n, 0)))), linkText);
+        EXPECT_NE(bytesOf(file), old);
+        EXPECT_GT(QFileInfo(file).size(), 0);
+        EXPECT_EQ(QDir(out.filePath("shared")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        nothingBeside(data.filePath("shared"));
+        nothingBeside(data.filePath("docs"));
+        // Without the real folder the write is refused naming it, not the folder of the spelled name.
+        ASSERT_TRUE(QDir(data.filePath("shared")).removeRecursively());
+        const QStringList shown = run(link);
+        EXPECT_TRUE(shown.join('\n').contains("(no file can be made in the folder '" + data.filePath("shared") + "': "))
+            << qPrintable(shown.join('\n'));
+        noSuccessSaid(shown);
+        EXPECT_EQ(QDir(out.filePath("shared")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        break;
+    }
+    case Where::GroupReadableFile:
+    case Where::OthersReadableFile: {
+        const mode_t mode = GetParam().where == Where::GroupReadableFile ? 0640 : 0604;
         const QString path = out.filePath("private" + type());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(old);
         f.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-        // A group of the clerk's other than the program's, where the program may give one.
-        const bool groupSettable = ::geteuid() == 0;
-        const gid_t group = 4242;
-        if (groupSettable) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        // A group of the clerk's other than the program's, where the process has one to give.
+        const gid_t group = clerksOtherGroup();
+        if (group != static_cast<gid_t>(-1)) {
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), group), 0);
         }
-        run(path);
+        QStringList tooOpen;
+        {
+            // The clerk's data is never more open than the file it replaces, from the first byte to the last.
+            StagedModeWatch watch(out.path(), mode);
+            run(path);
+            EXPECT_GT(watch.stop(), 0) << "no staged file was seen";
+            tooOpen = watch.tooOpen();
+        }
+        EXPECT_EQ(tooOpen, QStringList());
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-        if (groupSettable) {
+        EXPECT_EQ(st.st_mode & 0777, mode);
+        if (group != static_cast<gid_t>(-1)) {
             EXPECT_EQ(st.st_gid, group);
         }
         EXPECT_NE(bytesOf(path), old);
+        nothingBeside(out.path());
+        break;
+    }
+    case Where::LongestName: {
+        const QString path = out.filePath(QString(255 - type().size(), QChar('n')) + type());
+        const QStringList shown = run(path);
+        EXPECT_FALSE(shown.join('\n').contains("error", Qt::CaseInsensitive)) << qPrintable(shown.join('\n'));
+        EXPECT_GT(QFileInfo(path).size(), 0);
         nothingBeside(out.path());
         break;
     }
@@ -541,15 +738,17 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FullDisk, ClerksFilesAsTargets, ::testing::ValuesIn(clerksFileCases(Where::FullDisk)),
-                         [](const auto& info) { return info.param.command.name; });
-INSTANTIATE_TEST_SUITE_P(Link, ClerksFilesAsTargets, ::testing::ValuesIn(clerksFileCases(Where::Link)),
-                         [](const auto& info) { return info.param.command.name; });
-INSTANTIATE_TEST_SUITE_P(PrivateFile, ClerksFilesAsTargets, ::testing::ValuesIn(clerksFileCases(Where::PrivateFile)),
-                         [](const auto& info) { return info.param.command.name; });
-INSTANTIATE_TEST_SUITE_P(FolderTakingNoFile, ClerksFilesAsTargets,
-                         ::testing::ValuesIn(clerksFileCases(Where::FolderTakingNoFile)),
-                         [](const auto& info) { return info.param.command.name; });
+#define CLERKS_FILES(where)                                                                                   \
+    INSTANTIATE_TEST_SUITE_P(where, ClerksFilesAsTargets, ::testing::ValuesIn(clerksFileCases(Where::where)), \
+                             [](const auto& info) { return info.param.command.name; })
+CLERKS_FILES(FullDisk);
+CLERKS_FILES(DiskFailingPartWay);
+CLERKS_FILES(Link);
+CLERKS_FILES(LinkInLinkedFolder);
+CLERKS_FILES(GroupReadableFile);
+CLERKS_FILES(OthersReadableFile);
+CLERKS_FILES(LongestName);
+CLERKS_FILES(FolderTakingNoFile);
 
 // The menu commands that write a file in the program folder under a name of their own, which no clerk names.
 const QStringList kFixedFileCommands = {"KELVA Lookup Utility"};

@@ -1,5 +1,7 @@
 #include "support/StartedProgram.h"
 
+#include "export/FullDisk.h"
+
 #include "search/crosswalkexport.h"
 #include "search/frmMedCrossCode.h"
 
@@ -377,6 +379,27 @@ TEST_F(CrosswalkTest, StreamFailingHalfwayReportsAndKeepsTheCount)
     EXPECT_EQ(count(), 1234);
     EXPECT_TRUE(stillOpen());
     EXPECT_EQ(QDir::currentPath(), folder.path());
+}
+
+// On a full disk the comma-delimited file says the disk's cause, as every export does, and leaves the clerk's file.
+TEST_F(CrosswalkTest, CsvOnAFullDiskSaysTheDisksCause)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+    disk.put("drugs.csv", "the clerk's file");
+    disk.fill();
+    setCount(1234);
+    auto& w = open();
+    w.btn_Click(3);
+    seam.answerFileDialog(disk.file("drugs.csv"));
+    seam.expectMsgBox("Not enough space on disk to write '" + disk.file("drugs.csv") + "'.", vbOKOnly);
+    seam.expectMsgBox("Error writing Text File", vbOKOnly);
+    w.ExportCrosswalk();
+    EXPECT_EQ(count(), 1234);
+    QFile f(disk.file("drugs.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "the clerk's file");
+    EXPECT_EQ(disk.files(), QStringList{"drugs.csv"});
 }
 
 // ---- Export: the Access file.

@@ -334,7 +334,7 @@ private:
     // Writes at `path`; the messages name the chosen file `shown`.
     void writeAccess(const QString& path, const QString& shown)
     {
-        exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
+        filegate::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
         if (m.attachCheck) {
             run.step(attachStep(shown));
             dao::Database copy = dao::OpenDatabase(path);

@@ -120,7 +120,7 @@ void frmExportWiz2::Create_Table()
     try {
         // The new file is written beside the lookup file and takes its place only when the run completes.
         staged_.emplace(lookup);
-        exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());
+        filegate::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());
         g().AuxDb = dao::OpenDatabase(staged_->path());
         auxOpened_ = true;
         LookupMainDb = dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect);

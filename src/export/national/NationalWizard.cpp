@@ -274,7 +274,7 @@ void NationalWizard::Create_Table(const QString& family)
             running_ = false;
             return;
         }
-        exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());
+        filegate::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());
         for (auto [i, b] : Command1)
             b->setEnabled(false);
         NatTargetDb = dao::OpenDatabase(staged_->path());

@@ -190,7 +190,7 @@ void frmPredefinedExport::WriteSheet(const exportrules::Target& target)
     const qsizetype dot = target.title.indexOf(QLatin1Char('.'));
     if (dot < 0)
         throw dao::Error(5, QStringLiteral("Invalid procedure call or argument"));
-    exportrules::copyTemplate(programPath(QString::fromLatin1(l.templateName)), target.path);
+    filegate::copyTemplate(programPath(QString::fromLatin1(l.templateName)), target.path);
     dao::Recordset rows = sourceRows(Option1(1)->isChecked());
 
     data1_.setConnect(QStringLiteral("Excel 4.0;"));
@@ -223,7 +223,7 @@ predefined::SessionNames frmPredefinedExport::ReadSessionNames()
 void frmPredefinedExport::WriteAccess(const QString& path)
 {
     const predefined::Layout& l = predefined::layout(selectedLayout());
-    exportrules::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
+    filegate::copyTemplate(programPath(QStringLiteral("export.mdb")), path);
     dao::Recordset rows = sourceRows(Option1(1)->isChecked());
     const predefined::SessionNames names = l.usesNames() ? ReadSessionNames() : predefined::SessionNames{};
 

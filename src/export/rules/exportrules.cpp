@@ -2,7 +2,6 @@
 
 #include "app/pathcheck.h"
 #include "platform/Progress.h"
-#include "platform/jet/delimited.h"
 #include "db/sqltext.h"
 #include "platform/seam/CommonDialog.h"
 #include "platform/seam/Seam.h"
@@ -11,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstring>
 
 namespace exportrules {
@@ -127,21 +125,6 @@ Target chooseTarget(const QString& filter, const QString& folder, const QString&
     dia.Flags = cdlOFNHideReadOnly | cdlOFNHelpButton;
     dia.ShowSave();
     return {dia.FileName, dia.FileTitle};
-}
-
-void copyTemplate(const QString& templatePath, const QString& target)
-{
-    QFile from(templatePath);
-    if (!QFileInfo(templatePath).isFile() || !from.open(QIODevice::ReadOnly))
-        throw dao::Error(dao::errFileNotFound,
-                         QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templatePath)));
-    const QByteArray bytes = from.readAll();
-    from.close();
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw dao::writeError(target, EACCES);
-    // Written as every file is, so that a full disk says so.
-    jet::writeFileWhole(target, bytes);
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 qint64 nextCount(qint64 n)

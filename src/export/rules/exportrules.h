@@ -80,10 +80,6 @@ struct Target {
 // 32755 "Cancel was selected.".
 Target chooseTarget(const QString& filter, const QString& folder, const QString& name);
 
-// Copies a template of the program folder onto the target, replacing a file that is there; the copy is
-// writable. 3024 when the template is missing, otherwise dao::writeError's when the target cannot be written.
-void copyTemplate(const QString& templatePath, const QString& target);
-
 // The count after n: above 2000 it restarts at 1000, then one is added (1234 -> 1235, 2001 -> 1001).
 qint64 nextCount(qint64 n);
 // Stores nextCount(n) as ExportCnt.

@@ -283,7 +283,7 @@ bool frmExportInfo::ExportTable(const exportrules::Target& target, const QString
         run.returnToFolder();
         return false;
     }
-    exportrules::copyTemplate(programPath(t.templateName), path);
+    filegate::copyTemplate(programPath(t.templateName), path);
 
     // The messages name the chosen file, not the one being written beside it.
     const TableTarget shown = tableTarget(type, target);

@@ -197,7 +197,7 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         if (dot < 0)
             throw dao::Error(5, QStringLiteral("Invalid procedure call or argument"));
         const QString sheet = title.left(dot) + QLatin1Char('$');
-        exportrules::copyTemplate(programPath(QStringLiteral("elleg.xls")), staged->path());
+        filegate::copyTemplate(programPath(QStringLiteral("elleg.xls")), staged->path());
 
         run.step(QStringLiteral("Error attaching to output database\r\nDB:") + path + QStringLiteral(" RecordSource:") +
                  sheet + QStringLiteral(" DBTYPE:Excel 4.0;"));

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -56,19 +57,41 @@ bool renameOnto(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// The file a name stands for: a symbolic link is followed, link by link, to the name it ends at (which need
-// not exist yet).
+// The file a name stands for, as the system resolves it: a symbolic link is followed, link by link, to the name it
+// ends at (which need not exist yet).
 QString followLinks(const QString& path)
 {
-    QString file = QFileInfo(path).absoluteFilePath();
-    // As many links as the system follows itself.
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(file);
-        if (!info.isSymLink())
-            return QDir::cleanPath(file);
-        file = info.symLinkTarget();
-    }
-    throw dao::writeError(path, ELOOP);
+    const ownfiles::Resolved file = ownfiles::resolve(path);
+    if (file.error == ELOOP)
+        throw dao::writeError(path, ELOOP);
+    return file.path;
+}
+
+// The longest name the engine gives a file of its own beside a database ("-journal").
+constexpr qsizetype kLongestSideName = 8;
+
+// The staged file's name: the file's name with `tag` before its type, its name shortened where the whole would
+// be longer than the folder takes (in the bytes of the name on the disk), with room for the engine's side files.
+QString stagedName(const QString& base, const QString& suffix, const QString& tag)
+{
+    QString name = base;
+    QString type = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    const auto bytes = [&] { return QFile::encodeName(name + tag + type).size(); };
+    const auto shorten = [&bytes](QString& text) {
+        while (!text.isEmpty() && bytes() > NAME_MAX - kLongestSideName)
+            text.chop(text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1);
+    };
+    shorten(name);
+    shorten(type);
+    return name + tag + type;
+}
+
+// The time a staged file is made with: nothing has written it while it still bears it.
+constexpr timespec kUnwritten{0, 0};
+
+bool unwritten(const struct stat& st)
+{
+    return st.st_mtim.tv_sec == kUnwritten.tv_sec && st.st_mtim.tv_nsec == kUnwritten.tv_nsec;
 }
 
 // The permission bits and group of the file that will be replaced; none where no file is there.
@@ -91,9 +114,8 @@ void takeOwner(const QString& path, const Owner& owner)
     if (!owner.there)
         return;
     const QByteArray name = QFile::encodeName(path);
-    if (::chown(name.constData(), static_cast<uid_t>(-1), owner.group) != 0) {
-        // Not a member of that group: the file keeps the program's.
-    }
+    // Refused where the program is not of that group: the file keeps the program's then.
+    [[maybe_unused]] const int grouped = ::chown(name.constData(), static_cast<uid_t>(-1), owner.group);
     ::chmod(name.constData(), owner.mode);
 }
 
@@ -135,6 +157,35 @@ void checkSource(const QString& path)
         throw sourceRefused(path);
 }
 
+void copyTemplate(const QString& templatePath, const QString& staged)
+{
+    QFile from(templatePath);
+    if (!QFileInfo(templatePath).isFile() || !from.open(QIODevice::ReadOnly))
+        throw dao::Error(dao::errFileNotFound,
+                         QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templatePath)));
+    const QByteArray bytes = from.readAll();
+    from.close();
+    // Into the file the writer made, never a new one: it stays private to its owner until it is committed.
+    const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throw dao::writeError(staged, errno);
+    // A write cut short (a disk with a little room left) goes on with the rest: the next write then fails with
+    // its cause.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int why = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw dao::writeError(staged, why);
+        }
+        done += n;
+    }
+    if (::close(fd) != 0)
+        throw dao::writeError(staged, errno);
+}
+
 bool openForReading(QFile& file, QIODevice::OpenMode extra)
 {
     checkSource(file.fileName());
@@ -157,11 +208,13 @@ Writer::Writer(const QString& target, Leftover leftover) : target_(target), left
     // it takes the bits of that file.
     const mode_t mode = owner.there ? (owner.mode & 0700) | S_IRUSR | S_IWUSR : 0666;
     for (;;) {
-        const QString tag = QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
-        path_ =
-            folder.filePath(base + QLatin1Char('~') + tag + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+        const QString tag = QLatin1Char('~') + QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
+        path_ = folder.filePath(stagedName(base, suffix, tag));
         const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
+            // Marked unwritten: whatever writes it, or opens it to write it anew, gives it a time of its own.
+            const timespec times[2] = {{0, UTIME_OMIT}, kUnwritten};
+            ::futimens(fd, times);
             ::close(fd);
             break;
         }
@@ -198,6 +251,9 @@ void Writer::abandon()
 
 dao::Error Writer::named(const dao::Error& e) const
 {
+    // The engine's full disk knows no file: it is this one.
+    if (e.number == dao::errDiskFull && e.description == QLatin1String(dao::kDiskFullText))
+        return dao::diskFullError(target_);
     const QFileInfo staged(path_);
     const QFileInfo chosen(target_);
     QString text = e.description;
@@ -216,8 +272,14 @@ dao::Error Writer::giveUp(const dao::Error& e)
 
 void Writer::commit()
 {
-    if (!open_ || !QFileInfo(path_).isFile())
+    struct stat st {};
+    if (!open_ || ::stat(QFile::encodeName(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         throw dao::writeError(target_, ENOENT);
+    // A file nothing wrote is not the clerk's file: the file there stays.
+    if (unwritten(st)) {
+        discard();
+        throw dao::writeError(target_, ENOENT);
+    }
     if (!syncFile(path_)) {
         const int why = errno;
         abandon();

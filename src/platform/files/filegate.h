@@ -52,9 +52,12 @@ void checkSource(const QString& path);
 // otherwise it is taken away. A file that is whole or nothing (a PDF) is always taken away.
 //
 // A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
-// the link stays. The new file takes the permission bits and, where the program may set it, the group of the
-// file it replaces; a new name gets the usual mode. The staged file is made when the writer is made (empty,
-// readable by its owner only where it will replace a file): a folder that takes no new file is told then.
+// the link stays; links are resolved as the system resolves them (ownfiles::resolve), so that the file checked
+// is the file written. The new file takes the permission bits and, where the program may set it, the group of
+// the file it replaces; a new name gets the usual mode. The staged file is made when the writer is made (empty,
+// readable by its owner only where it will replace a file): a folder that takes no new file is told then. Its
+// name fits in the folder whatever the target's length: the target's name is shortened in it where needed.
+// A template is copied into it with copyTemplate below, never onto it as a new file.
 class Writer {
 public:
     enum class Leftover { KeptWhereNoFileWas, None };
@@ -68,7 +71,8 @@ public:
     // Where the new file is written.
     const QString& path() const { return path_; }
     const QString& target() const { return target_; }
-    // The written file made safe on the disk and put in the target's place. The refusal when the target has
+    // The written file made safe on the disk and put in the target's place. A staged file nothing wrote (nor
+    // opened to write anew, which an empty file may be) fails as a file not there does, and is taken away. The refusal when the target has
     // become one of the program's own files: the written file is taken away. dao::writeError's naming the
     // target when it cannot be written: the write is abandoned (see above). Either way the target stays as it
     // was.
@@ -76,7 +80,7 @@ public:
     // The write abandoned now (see above).
     void abandon();
     // A failure of the write as the user reads it: wherever its description names the staged file, it
-    // names the chosen one.
+    // names the chosen one; the engine's full disk, which names no file, names the chosen one.
     dao::Error named(const dao::Error& e) const;
     // The write abandoned after failure `e`, which comes back named as the user reads it: no staged file is
     // left while the user reads why.
@@ -91,6 +95,12 @@ private:
     Leftover leftover_;
     bool open_ = true;
 };
+
+// Fills a staged file (Writer::path()) with a copy of the template at `templatePath`, in place: the file keeps
+// the mode the writer made it with, so that the clerk's data is never in a file more open than the one it
+// replaces. 3024 "Could not find file '<template>'." when the template is missing; dao::writeError's naming
+// `staged` when it cannot be written, also when no staged file is there.
+void copyTemplate(const QString& templatePath, const QString& staged);
 
 // The reader: checkSource on the file's name, then file.open(QIODevice::ReadOnly | extra), answering as that
 // does. Every file a clerk chose that is read without the database engine is opened here.

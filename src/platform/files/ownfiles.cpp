@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <deque>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +23,7 @@ namespace {
 const QString kProgram = QStringLiteral("kelva");
 const QString kMainDb = QStringLiteral("kelva.mdb");
 const char* const kJournals[] = {"-wal", "-shm", "-journal"};
-// Links that lead on further than this are followed no more (the system itself gives up sooner).
+// The links the system follows in one name before it gives up.
 constexpr int kMostLinks = 40;
 
 std::function<QString()>& folderSource()
@@ -69,26 +72,7 @@ QStringList ownNames()
 // A folder with its links and "." and ".." resolved, as far as it exists.
 QString canonicalFolder(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
-}
-
-// Where a path leads: relative to the current folder, every link followed, also one to a file that is not
-// there (a link to a journal not made yet leads to the journal).
-QString resolvedPath(const QString& path)
-{
-    QString p = QFileInfo(path).absoluteFilePath();
-    for (int hops = 0;; ++hops) {
-        const QFileInfo info(p);
-        const QString folder = canonicalFolder(info.absolutePath());
-        p = QDir(folder).filePath(info.fileName());
-        char target[PATH_MAX];
-        const ssize_t n = hops < kMostLinks ? ::readlink(QFile::encodeName(p).constData(), target, sizeof target) : -1;
-        if (n <= 0 || n >= ssize_t(sizeof target))
-            return p;
-        const QString next = QFile::decodeName(QByteArray(target, int(n)));
-        p = QDir::isAbsolutePath(next) ? next : QDir(folder).filePath(next);
-    }
+    return resolve(folder).path;
 }
 
 struct Identity {
@@ -112,7 +96,7 @@ bool leadsTo(const QString& path, const QStringList& names, bool backup, const Q
     if (path.trimmed().isEmpty())
         return false;
     const QString programFolder = ownfiles::programFolder();
-    const QString resolved = resolvedPath(path);
+    const QString resolved = resolve(path).path;
     const QFileInfo info(resolved);
     if (!programFolder.isEmpty()) {
         const QString folder = canonicalFolder(programFolder);
@@ -125,7 +109,7 @@ bool leadsTo(const QString& path, const QStringList& names, bool backup, const Q
             return true;
     }
     for (const QString& file : files)
-        if (resolved == resolvedPath(file))
+        if (resolved == resolve(file).path)
             return true;
     const std::optional<Identity> chosen = identity(path);
     if (!chosen)
@@ -146,6 +130,56 @@ bool leadsTo(const QString& path, const QStringList& names, bool backup, const Q
 }
 
 }  // namespace
+
+Resolved resolve(const QString& path)
+{
+    QByteArray name = QFile::encodeName(path);
+    if (!name.startsWith('/'))
+        name = QFile::encodeName(QDir::currentPath()) + '/' + name;
+    // The parts still to take, first part first; a link's target goes in front of them.
+    std::deque<QByteArray> rest;
+    const auto takeLater = [&rest](const QByteArray& spelled) {
+        const QList<QByteArray> parts = spelled.split('/');
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+            if (!part->isEmpty() && *part != ".")
+                rest.push_front(*part);
+    };
+    // The rest as spelled, after the part where resolving ended.
+    const auto ending = [&rest](QByteArray reached, int error) {
+        for (const QByteArray& part : rest)
+            reached += '/' + part;
+        return Resolved{QFile::decodeName(reached), error};
+    };
+    takeLater(name);
+    QByteArray reached;  // the real folder reached so far; empty for the root
+    int links = 0;
+    while (!rest.empty()) {
+        const QByteArray part = rest.front();
+        rest.pop_front();
+        if (part == "..") {
+            reached.truncate(std::max<qsizetype>(reached.lastIndexOf('/'), 0));
+            continue;
+        }
+        const QByteArray next = reached + '/' + part;
+        struct stat st {};
+        if (::lstat(next.constData(), &st) != 0)
+            return ending(next, rest.empty() ? 0 : errno);
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(next.constData(), target, sizeof target);
+            if (++links > kMostLinks || n <= 0 || n >= ssize_t(sizeof target))
+                return ending(next, ELOOP);
+            if (target[0] == '/')
+                reached.clear();
+            takeLater(QByteArray(target, n));
+            continue;
+        }
+        if (!rest.empty() && !S_ISDIR(st.st_mode))
+            return ending(next, ENOTDIR);
+        reached = next;
+    }
+    return {reached.isEmpty() ? QStringLiteral("/") : QFile::decodeName(reached), 0};
+}
 
 void setProgramFolderSource(std::function<QString()> source)
 {

@@ -12,6 +12,17 @@
 // The writer and the reader of the files a clerk names (filegate.h) ask this; commands do not.
 namespace ownfiles {
 
+// Where a name leads, resolved as the system resolves it when a file of that name is opened or made: relative
+// to the current folder; every folder's link followed before the next part is taken, so that ".." steps out of
+// where a linked folder really is; a final link followed to the name it ends at, which need not exist yet.
+// `error` is 0, ELOOP after 40 links, or the cause (ENOENT, ENOTDIR, EACCES) where a folder on the way is not
+// there: the path then names that folder and keeps the rest as it was spelled. Nothing is opened to tell.
+struct Resolved {
+    QString path;
+    int error = 0;
+};
+Resolved resolve(const QString& path);
+
 // The single-instance lock file in the program folder.
 inline const QString kLockFileName = QStringLiteral(".kelva.lock");
 

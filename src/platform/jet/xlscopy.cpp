@@ -2,7 +2,10 @@
 
 #include "platform/dao/numbertext.h"
 #include "platform/files/filegate.h"
+#include "platform/files/ownfiles.h"
 #include "platform/jet/delimited.h"
+
+#include <QDir>
 
 #include <cmath>
 
@@ -34,6 +37,16 @@ QString cellText(const dao::Variant& v)
 
 }  // namespace
 
+QString copyRefusal(const QString& copyPath)
+{
+    const QString copy = QDir::toNativeSeparators(copyPath);
+    return QStringLiteral(
+               "The workbook's comma-delimited copy is written to %1, but that file is a link to one of "
+               "KELVA Morvex's own files and cannot be replaced.  Please rename or remove %1, or give "
+               "the workbook another name, and import it again.")
+        .arg(copy);
+}
+
 QByteArray delimitedSheet(const Sheet& sheet)
 {
     QByteArray out;
@@ -51,7 +64,10 @@ QString saveWorkbookCopy(const QString& workbookPath)
     const Workbook book = readWorkbook(workbookPath);
     const QString copy = workbookCopyPath(workbookPath);
     // Written beside its name through the writer of the clerk's files: a name that leads to one of the
-    // program's own files is refused.
+    // program's own files is refused. The clerk named the workbook, not its copy, so the refusal says which
+    // file was found and what to do about it. No own file bears a name ending in csv: this one is a link.
+    if (ownfiles::isOwnFile(copy))
+        throw dao::Error(filegate::kRefused, copyRefusal(copy));
     filegate::Writer staged(copy);
     try {
         writeFileWhole(staged.path(), delimitedSheet(book.sheets.at(size_t(book.active))));

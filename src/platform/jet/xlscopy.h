@@ -19,7 +19,10 @@ QByteArray delimitedSheet(const Sheet& sheet);
 
 // Reads the workbook and writes its active sheet to workbookCopyPath(), replacing a file of that name.
 // Written whole or not at all: a workbook that cannot be read throws dao::Error and leaves that file as it
-// was. Returns the copy's path.
+// was. A copy's name that leads to one of the program's own files is refused (filegate::kRefused) with
+// copyRefusal. Returns the copy's path.
 QString saveWorkbookCopy(const QString& workbookPath);
+// The refusal of a copy's name: the file found there, whose it is, and what the clerk can do.
+QString copyRefusal(const QString& copyPath);
 
 }  // namespace jet

@@ -1,11 +1,16 @@
 #include "XlsFixture.h"
 
 #include "platform/dao/Error.h"
+#include "platform/files/filegate.h"
+#include "platform/files/ownfiles.h"
 #include "platform/jet/codepage.h"
 #include "platform/jet/delimited.h"
 #include "platform/jet/xlscopy.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +141,33 @@ TEST_F(XlsCopy, ARefusedWorkbookLeavesTheFileOfTheCopysNameAsItWas)
     const QByteArray book = readAll(path("book.xls"));
     expectUntouched("renamed", readAll(path("book.xlsx")));
     expectUntouched("half", book.left(book.size() / 2));
+}
+
+// The copy's name beside the workbook is a hard link to one of the program's own files: the refusal names it,
+// says what it is and what the clerk can do, and the file stays as it was.
+TEST_F(XlsCopy, ACopyNameThatIsALinkToAnOwnFileIsRefusedSayingWhatToDo)
+{
+    QTemporaryDir program;
+    const QString own = QDir(program.path()).filePath("kvdis.txt");
+    write("agreement", "the agreement");
+    ASSERT_TRUE(QFile::copy(path("agreement"), own));
+    ownfiles::setProgramFolderSource([&] { return program.path(); });
+    const QString workbook =
+        write("fees.xls", rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+                              rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {}));
+    ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(path("fees.csv")).constData()), 0);
+    try {
+        jet::saveWorkbookCopy(workbook);
+        ADD_FAILURE() << "wrote the copy";
+    } catch (const dao::Error& e) {
+        EXPECT_TRUE(filegate::isRefusal(e));
+        EXPECT_EQ(e.description, "The workbook's comma-delimited copy is written to " + path("fees.csv") +
+                                     ", but that file is a link to one of KELVA Morvex's own files and cannot be "
+                                     "replaced.  Please rename or remove " +
+                                     path("fees.csv") + ", or give the workbook another name, and import it again.");
+    }
+    ownfiles::setProgramFolderSource({});
+    EXPECT_EQ(readAll(own), "the agreement");
 }
 
 }  // namespace

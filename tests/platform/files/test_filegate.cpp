@@ -1,0 +1,256 @@
+#include "platform/dao/Error.h"
+#include "platform/files/filegate.h"
+#include "platform/files/ownfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    f.write(bytes);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void symlink(const QString& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0)
+        << qPrintable(link);
+}
+
+// Every file and link under a folder, links not followed.
+QStringList filesUnder(const QString& root)
+{
+    QStringList files;
+    for (QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink() || !entry.isDir())
+            files << QDir(root).relativeFilePath(entry.filePath());
+    }
+    files.sort();
+    return files;
+}
+
+// ~/Documents is a link to /data/docs; in it link.pdf is a link to ../shared/r.pdf, the shared report.
+class LinkedFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        for (const char* folder : {"data/docs", "data/shared", "home"})
+            ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+        put(shared(), "the shared report");
+        symlink(file("data/docs"), documents());
+        symlink("../shared/r.pdf", file("data/docs/link.pdf"));
+    }
+    QString file(const QString& name) const { return QDir(root.path()).filePath(name); }
+    QString shared() const { return file("data/shared/r.pdf"); }
+    QString documents() const { return file("home/Documents"); }
+    QString link() const { return documents() + "/link.pdf"; }
+
+    QTemporaryDir root;
+};
+
+// The kernel's rules: ".." steps out of where a linked folder really is, links lead on link by link, a final
+// link ends at a name that need not exist, and a folder not there ends the walk with its cause.
+TEST_F(LinkedFolder, NamesResolveAsTheSystemResolvesThem)
+{
+    symlink("link.pdf", file("data/docs/chain.pdf"));
+    symlink("../missing/x.pdf", file("data/docs/dangling.pdf"));
+    symlink("../shared/new.pdf", file("data/docs/fresh.pdf"));
+    symlink("loop2", file("home/loop1"));
+    symlink("loop1", file("home/loop2"));
+    put(file("data/plain"), "not a folder");
+    QDir(file("home")).mkpath("shared");  // where the link would lead were its folder taken as spelled
+    struct Case {
+        const char* name;
+        QString path;
+        QString resolved;
+        int error;
+    };
+    const Case cases[] = {
+        {"link in a linked folder", link(), shared(), 0},
+        {"chain of links", documents() + "/chain.pdf", shared(), 0},
+        {"dot dot after a linked folder", documents() + "/../shared/r.pdf", shared(), 0},
+        {"final link to a name not there yet", documents() + "/fresh.pdf", file("data/shared/new.pdf"), 0},
+        {"folder not there", documents() + "/dangling.pdf", file("data/missing/x.pdf"), ENOENT},
+        {"a file taken as a folder", file("data/plain/x.pdf"), file("data/plain/x.pdf"), ENOTDIR},
+        {"links in a circle", file("home/loop1"), file("home/loop1"), ELOOP},
+    };
+    for (const Case& c : cases) {
+        const ownfiles::Resolved r = ownfiles::resolve(c.path);
+        EXPECT_EQ(r.error, c.error) << c.name;
+        if (c.error != ELOOP) {
+            EXPECT_EQ(r.path, QFileInfo(c.resolved).absoluteFilePath()) << c.name;
+        }
+    }
+    // A relative name is taken from the current folder.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(documents()));
+    EXPECT_EQ(ownfiles::resolve("link.pdf").path, shared());
+    QDir::setCurrent(current);
+}
+
+// The writer replaces the file the system would open, and the own-file check looks at that same file: with or
+// without a folder of the spelled name, nothing is made elsewhere; where the real folder is missing, the
+// refusal names it.
+TEST_F(LinkedFolder, TheWriterReplacesTheFileTheLinkLeadsTo)
+{
+    for (const bool decoy : {false, true}) {
+        SCOPED_TRACE(decoy ? "with ~/shared" : "without ~/shared");
+        if (decoy) {
+            ASSERT_TRUE(QDir(root.path()).mkpath("home/shared"));
+        }
+        {
+            filegate::Writer w(link());
+            EXPECT_EQ(QFileInfo(w.path()).absolutePath(), file("data/shared"));
+            put(w.path(), decoy ? "second" : "first");
+            w.commit();
+        }
+        EXPECT_EQ(bytesOf(shared()), decoy ? "second" : "first");
+        EXPECT_EQ(QFileInfo(file("data/docs/link.pdf")).symLinkTarget(), shared());
+        EXPECT_EQ(filesUnder(root.path()), QStringList({"data/docs/link.pdf", "data/shared/r.pdf", "home/Documents"}));
+    }
+    QDir(file("data/shared")).removeRecursively();
+    try {
+        filegate::Writer w(link());
+        ADD_FAILURE() << "a file was made in " << qPrintable(QFileInfo(w.path()).absolutePath());
+    } catch (const dao::Error& e) {
+        EXPECT_TRUE(filegate::isRefusal(e));
+        EXPECT_EQ(e.description, "Path/File access error: '" + link() + "' (no file can be made in the folder '" +
+                                     file("data/shared") + "': " + QString::fromLocal8Bit(std::strerror(ENOENT)) + ")");
+    }
+    EXPECT_FALSE(QFileInfo::exists(file("home/shared/r.pdf")));
+    symlink("loop", file("home/loop"));
+    EXPECT_THROW(filegate::Writer w(file("home/loop")), dao::Error);
+}
+
+// The own-file check and the writer agree: a link that leads, through a linked folder, to one of the program's
+// own files is refused, though the same name taken as spelled leads to a folder of the clerk's.
+TEST_F(LinkedFolder, AnOwnFileReachedThroughALinkedFolderIsRefused)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath("data/program"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("home/program"));
+    put(file("data/program/kvdis.txt"), "the agreement");
+    ownfiles::setProgramFolderSource([this] { return file("data/program"); });
+    symlink("../program/kvdis.txt", file("data/docs/notes.txt"));
+    try {
+        filegate::Writer w(documents() + "/notes.txt");
+        ADD_FAILURE() << "writes " << qPrintable(w.path());
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.description, filegate::targetRefused(documents() + "/notes.txt").description);
+    }
+    ownfiles::setProgramFolderSource({});
+    EXPECT_EQ(bytesOf(file("data/program/kvdis.txt")), "the agreement");
+    EXPECT_EQ(filesUnder(file("home/program")), QStringList());
+}
+
+// Any name the folder takes is written: the staged name is shortened to fit in its bytes on the disk, with room
+// for the engine's journal beside it, and keeps the type.
+TEST(StagedName, FitsWhateverTheNameIsAndKeepsTheType)
+{
+    QTemporaryDir dir;
+    for (const QString& letter : {QString("n"), QString::fromUtf8("\u00e9"), QString::fromUtf8("\U0001F600")})
+        for (int bytes = 250; bytes <= 255; ++bytes) {
+            const QString type = ".mdb";
+            QString base;
+            while (QFile::encodeName(base + letter + type).size() <= bytes)
+                base += letter;
+            const QString target = dir.filePath(base + type);
+            SCOPED_TRACE(
+                QString("%1 bytes of %2").arg(QFile::encodeName(base + type).size()).arg(letter).toStdString());
+            {
+                filegate::Writer w(target);
+                EXPECT_TRUE(w.path().endsWith(type));
+                EXPECT_LE(QFile::encodeName(QFileInfo(w.path() + "-journal").fileName()).size(), NAME_MAX);
+                put(w.path(), "whole");
+                w.commit();
+            }
+            EXPECT_EQ(bytesOf(target), "whole");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+            QFile::remove(target);
+        }
+}
+
+// A staged file nothing wrote is no file: its commit fails as a file not there does, and the clerk's file stays;
+// one opened to be written anew and left empty is an empty export, and is committed.
+TEST(StagedFile, ACommitOfAFileNeverWrittenFails)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("fees.csv");
+    put(target, "the clerk's file");
+    {
+        filegate::Writer never(target);
+        EXPECT_TRUE(QFileInfo(never.path()).isFile());
+        try {
+            never.commit();
+            ADD_FAILURE() << "committed a file nothing wrote";
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.description, dao::writeError(target, ENOENT).description);
+        }
+    }
+    EXPECT_EQ(bytesOf(target), "the clerk's file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"fees.csv"});
+    {
+        filegate::Writer empty(target);
+        put(empty.path(), {});
+        empty.commit();
+    }
+    EXPECT_EQ(bytesOf(target), "");
+}
+
+// A template goes into the staged file the writer made, which keeps its inode and its private mode.
+TEST(StagedFile, ATemplateIsCopiedIntoTheStagedFile)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath("export.mdb");
+    put(templ, QByteArray(100000, 't'));
+    const QString target = dir.filePath("fees.mdb");
+    put(target, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    filegate::Writer w(target);
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(QFile::encodeName(w.path()).constData(), &before), 0);
+    filegate::copyTemplate(templ, w.path());
+    ASSERT_EQ(::stat(QFile::encodeName(w.path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_EQ(bytesOf(w.path()), bytesOf(templ));
+    w.commit();
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    EXPECT_EQ(bytesOf(target), bytesOf(templ));
+
+    try {
+        filegate::copyTemplate(dir.filePath("none.mdb"), dir.filePath("x~1.mdb"));
+        ADD_FAILURE() << "copied a template not there";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number, dao::errFileNotFound);
+    }
+    // Only into a staged file that is there: none is made.
+    EXPECT_THROW(filegate::copyTemplate(templ, dir.filePath("x~1.mdb")), dao::Error);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x~1.mdb")));
+}
+
+}  // namespace
