@@ -57,6 +57,15 @@ protected:
         QApplication::instance()->notify(control, &wheel);
         QApplication::processEvents();
     }
+    // The quick view opened by its button, as the clerk opens it.
+    frmPlimView* openQuickView()
+    {
+        seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click "
+                                         "on the active KELVA Morvex item on your task bar."),
+                          vbOKOnly);
+        main->Command2_Click();
+        return platform::forms().loadedOrNull<frmPlimView>();
+    }
     // Another program's window takes the activation; the main window keeps its focus widget.
     void anotherWindowActive()
     {
@@ -128,11 +137,7 @@ TEST_F(FeeChoiceEventsTest, EveryTurnOfTheCodePanelListStoresTheKindNamed)
 // The quick view's list follows the same rule, and the code panel names what it names.
 TEST_F(FeeChoiceEventsTest, EveryTurnOfTheQuickViewListStoresTheKindNamed)
 {
-    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
-                                     "the active KELVA Morvex item on your task bar."),
-                      vbOKOnly);
-    main->Command2_Click();
-    frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>();
+    frmPlimView* view = openQuickView();
     ASSERT_NE(view, nullptr);
     QApplication::processEvents();
     platform::SetFocus(view->Text1(0));
@@ -154,11 +159,7 @@ TEST_F(FeeChoiceEventsTest, EveryTurnOfTheQuickViewListStoresTheKindNamed)
 // person's move; the program's own writes (the bars following the row) move nothing.
 TEST_F(FeeChoiceEventsTest, TheWheelOverEveryBarMovesTheRowsWithoutTheFocus)
 {
-    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
-                                     "the active KELVA Morvex item on your task bar."),
-                      vbOKOnly);
-    main->Command2_Click();
-    frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>();
+    frmPlimView* view = openQuickView();
     ASSERT_NE(view, nullptr);
     QApplication::processEvents();
     anotherWindowActive();
@@ -200,11 +201,7 @@ TEST_F(FeeChoiceEventsTest, TheProgramsOwnFillsStoreNothing)
     choose(Dmepos);
     choose(Kelva);
     EXPECT_EQ(main->plimlist->currentIndex(), 8);
-    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
-                                     "the active KELVA Morvex item on your task bar."),
-                      vbOKOnly);
-    main->Command2_Click();
-    frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>();
+    frmPlimView* view = openQuickView();
     ASSERT_NE(view, nullptr);
     main->LoadSessionSettings();
     QApplication::processEvents();
@@ -269,11 +266,7 @@ TEST_F(FeeChoiceEventsTest, AKindThatCannotBeStoredLeavesTheListOnTheFeeShown)
 TEST_F(FeeChoiceEventsTest, EveryEntryOfTheQuickViewListShowsAndStoresItsFee)
 {
     main->Data1.Recordset().FindFirst("CODEMOD = '99214'");
-    seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
-                                     "the active KELVA Morvex item on your task bar."),
-                      vbOKOnly);
-    main->Command2_Click();
-    frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>();
+    frmPlimView* view = openQuickView();
     ASSERT_NE(view, nullptr);
     view->activateWindow();
     QApplication::processEvents();

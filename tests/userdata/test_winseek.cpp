@@ -294,8 +294,10 @@ TEST_F(CarryOverTest, OwnDatabaseIsRefusedUnderAnySpelling)
     ASSERT_EQ(::symlink(QFile::encodeName(folder.path()).constData(), QFile::encodeName(linked).constData()), 0);
     WinSeek& w = load<WinSeek>();
     seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
-    for (const QString& own : {folder.path() + "/kelva.mdb", folder.path() + "/./kelva.mdb", linked + "/kelva.mdb",
-                               linked + "/../linked/kelva.mdb"}) {
+    // ".." after a link is taken from where the link leads, as the system takes it.
+    const QString back = linked + "/../" + QFileInfo(folder.path()).fileName() + "/kelva.mdb";
+    for (const QString& own :
+         {folder.path() + "/kelva.mdb", folder.path() + "/./kelva.mdb", linked + "/kelva.mdb", back}) {
         seam.answerFileDialog(own);
         seam.expectMsgBox(prioryear::kOwnDatabase, vbOKOnly);
     }

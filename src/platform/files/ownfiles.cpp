@@ -214,9 +214,13 @@ bool isRunningDatabaseByName(const QString& path)
     const QString programFolder = ownfiles::programFolder();
     if (programFolder.isEmpty() || path.trimmed().isEmpty())
         return false;
-    const QFileInfo info(QFileInfo(path).absoluteFilePath());
-    return info.fileName().compare(kMainDb, Qt::CaseInsensitive) == 0 &&
-           canonicalFolder(info.absolutePath()) == canonicalFolder(programFolder);
+    // Split as spelled: Qt's absolute names drop ".." as text, where the system steps out of where a linked
+    // folder really is.
+    const QString spelled = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const qsizetype slash = spelled.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash > 0 ? spelled.left(slash) : QStringLiteral("/");
+    return spelled.mid(slash + 1).compare(kMainDb, Qt::CaseInsensitive) == 0 &&
+           canonicalFolder(folder) == canonicalFolder(programFolder);
 }
 
 bool isWorkingFile(const QString& path)
