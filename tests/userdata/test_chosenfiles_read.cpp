@@ -113,7 +113,7 @@ void chooseFirstTable(ChosenFileRead& t)
     t.seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
 }
 
-const ReadingCommand kCommands[] = {
+const ReadingCommand kReadingCommands[] = {
     {"PriorYearCarryOver", "userdata/WinSeek.cpp", "kelva.mdb",
      [](ChosenFileRead& t, const QString& path) {
          dao::Database p = dao::CreateDatabase(path);
@@ -220,7 +220,7 @@ TEST_P(ChosenFileRead, ReadsAFileOnAReadOnlyDisk)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChosenFileRead,
-                         ::testing::Combine(::testing::ValuesIn(kCommands),
+                         ::testing::Combine(::testing::ValuesIn(kReadingCommands),
                                             ::testing::Values(Journal::Rollback, Journal::Wal)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
@@ -241,7 +241,7 @@ TEST(ChosenFileCommands, TableHoldsEveryOpenDialogOfTheProgram)
     }
     ASSERT_FALSE(withDialog.isEmpty());
     QStringList covered = kCopiedNotOpened;
-    for (const ReadingCommand& c : kCommands)
+    for (const ReadingCommand& c : kReadingCommands)
         covered << QString::fromLatin1(c.source);
     for (const QString& file : withDialog)
         EXPECT_TRUE(covered.contains(file)) << qPrintable(file + " lets the clerk choose a file no row reads");
