@@ -1,4 +1,5 @@
 #include "support/StartedProgram.h"
+#include "userdata/RestoreMessages.h"
 
 #include "db/feequery.h"
 #include "db/sessions.h"
@@ -93,9 +94,7 @@ protected:
     void restoreAndStartAgain()
     {
         seam.expectMsgBox(restore::kQuestion, vbYesNo, vbYes, restore::kQuestionTitle);
-        restore::Outcome closing;
-        closing.replaced = names;
-        seam.expectMsgBox(restore::completeMessage(closing), vbOKOnly);
+        seam.expectMsgBox(restoretest::closingReplacing(names), vbOKOnly);
         backupWindow().Command2->click();
         settle();
         ASSERT_TRUE(programEnded());
