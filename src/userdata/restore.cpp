@@ -14,7 +14,9 @@
 #include "userdata/backupset.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <array>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 
@@ -223,14 +225,54 @@ private:
         return place;
     }
 
-    // The backed-up table name followed by "1", or by more where a table of the database (one an earlier
-    // restore made, or one of this run) has that name already.
-    QString freeTableName(const QString& sestab) const
+    // The backed-up table name followed by "1", or by more where the database has a table or a session of that
+    // name already (one an earlier restore made, or one of this run), as long as the name fits SESTAB. Past
+    // that, the shortest free name of the table's stem ("DATA" and the four digits it began with) followed by
+    // ones, then by a number: the ones a table took in earlier restores start again, and a table of the first
+    // session stays one of it.
+    QString freeTableName(const QString& sestab)
     {
-        QString table = sestab + QLatin1Char('1');
-        while (db.hasTable(table))
-            table += QLatin1Char('1');
-        return table;
+        const qsizetype room = tableNameRoom();
+        for (QString table = sestab + QLatin1Char('1'); table.size() <= room; table += QLatin1Char('1'))
+            if (isFreeTableName(table))
+                return table;
+        const QString stem = tableStem(sestab);
+        for (QString table = stem + QLatin1Char('1'); table.size() <= room; table += QLatin1Char('1'))
+            if (isFreeTableName(table))
+                return table;
+        for (qint64 n = 2; stem.size() + QString::number(n).size() <= room; ++n)
+            if (isFreeTableName(stem + QString::number(n)))
+                return stem + QString::number(n);
+        // Every name is taken: the column refuses the next, as it would refuse any longer name.
+        throw dao::Error(dao::errFieldTooSmall, QString::fromLatin1(dao::kFieldTooSmallText));
+    }
+
+    bool isFreeTableName(const QString& table) const
+    {
+        return !db.hasTable(table) &&
+               db.scalar(QStringLiteral("SELECT count(*) FROM SESSIONS WHERE SESTAB = ?"), {table}).toLongLong() == 0;
+    }
+
+    // "DATA" with the four digits the backed-up name begins with, as it spells them; "DATA" alone for a name of
+    // another form.
+    static QString tableStem(const QString& sestab)
+    {
+        static const QRegularExpression stemForm(QStringLiteral("^DATA[0-9]{4}"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = stemForm.match(sestab);
+        return m.hasMatch() ? m.captured() : QStringLiteral("DATA");
+    }
+
+    // The characters SESTAB holds.
+    qsizetype tableNameRoom()
+    {
+        if (!sestabSize) {
+            sestabSize = 0;
+            for (const dao::FieldDef& f : db.tableDef(QStringLiteral("SESSIONS")).fields)
+                if (f.name.compare(QLatin1String("SESTAB"), Qt::CaseInsensitive) == 0)
+                    sestabSize = f.size;
+        }
+        return *sestabSize > 0 ? *sestabSize : std::numeric_limits<int>::max();
     }
 
     void restoreSession(const BackedUpSession& s)
@@ -460,6 +502,8 @@ private:
     QStringList restoredTables;
     // The names this run has given.
     QStringList claimed;
+    // The characters SESTAB holds, once read.
+    std::optional<int> sestabSize;
 };
 
 // The main database's page cache, grown for the run: a restore writes several megabytes a session in one

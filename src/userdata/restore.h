@@ -10,14 +10,15 @@ class Progress;
 
 // The restore of frmBackup's "Restore ": every session of the backup set in the program folder's `backup`
 // folder becomes a new session of the main database. Its table is the backed-up table name followed by
-// "1" (by more ones where a table has that name already, as after an earlier restore), filled with the rows
-// DATA0000 holds now, on which the backed-up tags, schedules, frequencies and user fields are laid; its
+// "1" (by more ones where a table has that name already, as after an earlier restore) while the name fits
+// SESTAB, else the shortest free name of its stem ("DATA" and four digits) followed by ones, filled with the
+// rows DATA0000 holds now, on which the backed-up tags, schedules, frequencies and user fields are laid; its
 // SESSIONS row takes the "Default" row's fee and layout settings with the backed-up names and ZIP code, and
 // the session's own locality with this year's GPCIs of it (the "Default" row's where this year's data does
 // not hold it). A backed-up session takes the place of the database's session of the same name, and a
 // backed-up first session (table DATA0001, or one restored from it) also that of the database's own first
-// session: the replaced sessions' rows and tables go. The whole restore is one transaction: a failure
-// leaves the database as it was.
+// session: the replaced sessions' rows and tables go. The whole restore is one transaction: a failure leaves
+// the database as it was.
 namespace restore {
 
 inline const QString kStageNoBackup = QStringLiteral("Could not find backup information.");

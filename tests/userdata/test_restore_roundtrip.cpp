@@ -5,10 +5,15 @@
 #include "db/sessions.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "export/session/frmExportInfo.h"
+#include "sessions/frmDropSession.h"
+#include "sessions/frmNewSession.h"
 #include "userdata/frmBackup.h"
 #include "userdata/restore.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <utility>
 #include <vector>
@@ -33,8 +38,9 @@ protected:
     {
         StartedProgram::SetUp();
         const RoundTripCase& c = GetParam();
-        withFirstSession();
         dao::Database d = db();
+        prepare(d);
+        withFirstSession();
         for (const QString& name : c.others)
             ASSERT_FALSE(db::createUserSession(d, name, db::kDefaultSession).isEmpty());
         for (const auto& [from, to] : c.renames)
@@ -44,6 +50,8 @@ protected:
         startMain();
     }
 
+    // Changes the database before the first session is made.
+    virtual void prepare(dao::Database&) {}
     void choose(const QString& session)
     {
         const int i = main->Combo1->findText(session);
@@ -146,6 +154,122 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreRoundTripTest,
                                                          {{"Sample", "Main Office"}, {"Branch", "North Branch"}},
                                                          1},
                                            RoundTripCase{"TwiceInARow", {"Branch"}, {}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The clerk's routine over the years.
+
+// A backup, a change, "Restore " and a new start, thirty times over, each backup taken of what the restore before
+// it left: what was backed up last is back after each restore, and then the restored sessions work as sessions
+// do. Each name a restore gives must fit the session list however often the session has been restored.
+class RestoreRoutineTest : public RestoreRoundTripTest {
+protected:
+    // Thirty restores of a few codes show what thirty of the whole list would.
+    void prepare(dao::Database& d) override
+    {
+        d.Execute(
+            "DELETE FROM DATA0000 WHERE CODEMOD NOT IN (SELECT CODEMOD FROM DATA0000 ORDER BY CODEMOD LIMIT 20) "
+            "AND CODEMOD <> '99213'");
+    }
+    void backUp()
+    {
+        seam.expectMsgBox("Backup complete", vbOKOnly);
+        backupWindow().Command1->click();
+        settle();
+    }
+    // A new session "Extra", made from the defaults in the new-session window, becomes the current one.
+    void makeExtra()
+    {
+        frmNewSession& w = load<frmNewSession>();
+        w.cmd(1)->click();
+        QTest::keyClicks(w.Text1, "Extra");
+        seam.expectMsgBox(
+            "The new session has been created and is available in the drop down session box on the "
+            "main browser.",
+            vbOKOnly);
+        w.cmd(1)->click();
+        settle();
+        choose("Extra");
+    }
+    // File > Export > the session, all codes and all columns, to a comma-delimited file: the file's text.
+    QString exported(const QString& file)
+    {
+        main->mnuFileExport(0)->trigger();
+        frmExportInfo& w = forms().get<frmExportInfo>();
+        w.Option2(0)->click();
+        seam.answerFileDialog(out.filePath(file));
+        seam.expectMsgBox("File exported successfully", vbOKOnly);
+        w.Command1(2)->click();
+        settle();
+        QFile f(out.filePath(file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    frmDropSession& dropRenameWindow()
+    {
+        main->mnufile(5)->trigger();
+        return forms().get<frmDropSession>();
+    }
+    void rename(const QString& from, const QString& to)
+    {
+        frmDropSession& w = dropRenameWindow();
+        platform::setListIndex(w.Combo2, w.Combo2->findText(from));
+        QTest::keyClicks(w.Text1, to);
+        w.Command1(4)->click();
+        settle();
+    }
+    void drop(const QString& session)
+    {
+        frmDropSession& w = dropRenameWindow();
+        w.Command1(1)->click();
+        platform::setListIndex(w.Combo1, w.Combo1->findText(session));
+        seam.expectMsgBox(
+            "This is your last chance to cancel this procedure.  Clicking on OK will permenantly remove "
+            "the selected session.\r\n\r\nSession: " +
+                session,
+            vbOKCancel, vbOK);
+        w.Command1(2)->click();
+        settle();
+    }
+
+    QTemporaryDir out;
+};
+
+TEST_P(RestoreRoutineTest, EveryRestoreBringsBackTheLastBackupAndTheSessionsWorkOn)
+{
+    const RoundTripCase& c = GetParam();
+    for (int n = 0; n < c.restores; ++n) {
+        SCOPED_TRACE(n + 1);
+        typeEvery(10 * n);
+        backUp();
+        typeEvery(10 * n + 5);
+        restoreAndStartAgain();
+        EXPECT_EQ(db::sessionNames(g().MainDb).mid(1), names);
+        expectEvery(10 * n);
+        ASSERT_FALSE(HasFailure());
+    }
+    const double last = 10.0 * (c.restores - 1);
+    makeExtra();
+    dao::Database d = db();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString renamed = names[i] + " Old";
+        // Switched to, its values shown and exported.
+        EXPECT_EQ(shownS1(names[i]), last + 1.25 * i);
+        const QStringList rows = exported(QStringLiteral("session%1.csv").arg(i)).split('\n');
+        EXPECT_EQ(rows.filter(QStringLiteral("\"99213\"")).size(), 1) << qPrintable(names[i]);
+        // Renamed and deleted, its table with it.
+        choose("Extra");
+        const QString table = d.scalar("SELECT SESTAB FROM SESSIONS WHERE Session = ?", {names[i]}).toString();
+        rename(names[i], renamed);
+        EXPECT_EQ(d.scalar("SELECT SESTAB FROM SESSIONS WHERE Session = ?", {renamed}).toString(), table);
+        drop(renamed);
+        EXPECT_FALSE(d.hasTable(table)) << qPrintable(table);
+        EXPECT_EQ(main->Combo1->findText(renamed), -1);
+    }
+    EXPECT_EQ(db::sessionNames(d), QStringList({"Default", "Extra"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreRoutineTest,
+                         ::testing::Values(RoundTripCase{"OneSession", {}, {}, 30},
+                                           RoundTripCase{"TwoSessions", {"Branch"}, {}, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "userdata/RestoreFixture.h"
+
+#include <QFile>
+
+namespace {
+
+using namespace restoretest;
+
+// ---- The table a restored session takes, however often the session has been restored.
+
+struct TableNameCase {
+    const char* name;
+    const char* from;      // the session's table when the fixture's set was made: Main's DATA0001, Office's DATA0003
+    const char* sestab;    // the table the set names, after the restores it has seen
+    const char* taken;     // a table another session of the database owns, or nullptr
+    const char* restored;  // the table the restore gives the session
+};
+
+class RestoreTableNameTest : public RestoreTest, public ::testing::WithParamInterface<TableNameCase> {};
+
+// A "1" more while the name fits the session list's twenty characters; past that the ones start again from the
+// name's first eight, on a name no table of the database has. A first session stays the first.
+TEST_P(RestoreTableNameTest, RestoredTableTakesANameThatFits)
+{
+    const TableNameCase& c = GetParam();
+    const QString from = QString::fromLatin1(c.from), sestab = QString::fromLatin1(c.sestab);
+    ASSERT_TRUE(QFile::rename(backupFile(from + ".mdb"), backupFile(sestab + ".mdb")));
+    execBackup("backupAllSess.mdb",
+               QString("UPDATE allsessions SET SESTAB = '%1' WHERE SESTAB = '%2'").arg(sestab, from));
+    if (c.taken)
+        addSession("Keep", QString::fromLatin1(c.taken));
+    restoreCompletes();
+    const bool first = from == "DATA0001";
+    EXPECT_EQ(sessionOf(c.restored), first ? "Main" : "Office");
+    EXPECT_EQ(cell(c.restored, "99213", "S1"), first ? "11" : "5");
+    EXPECT_EQ(sessions(), c.taken ? QStringList({"Default", "Main", "Keep", "Office"})
+                                  : QStringList({"Default", "Main", "Office"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreTableNameTest,
+    ::testing::Values(
+        TableNameCase{"OneMoreWhileItFits", "DATA0003", "DATA000311111111111", nullptr, "DATA0003111111111111"},
+        TableNameCase{"OnesStartAgainOnceTheyWouldNotFit", "DATA0003", "DATA0003111111111111", nullptr, "DATA00031"},
+        TableNameCase{"ANameATableHasIsPassedOver", "DATA0003", "DATA0003111111111111", "DATA00031", "DATA000311"},
+        TableNameCase{"FirstSessionStaysTheFirst", "DATA0001", "DATA0001111111111111", nullptr, "DATA00011"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
