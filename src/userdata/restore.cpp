@@ -94,6 +94,8 @@ struct Replaced {
     dao::Variant rowid;
     QString name;
     QString table;
+    // Whether it has the backed-up session's name, as the database compares names.
+    bool sameName = false;
 };
 
 // A file of the set that is the running main database (or one of its working files), reached through a link:
@@ -181,22 +183,32 @@ private:
     }
 
     // The sessions of the database a backed-up session replaces, with their tables: the one of its name and,
-    // for a first session, the database's own first session (table DATA0001). A session this run restored is
-    // never one of them.
+    // for a first session, the database's own first session. That one owns DATA0001, or a table a restore made
+    // from it: DATA0001 followed by digits, as many as the restores it has seen (the first of them in stored
+    // order). A session this run restored is never one of them.
     std::vector<Replaced> sessionsReplacedBy(const BackedUpSession& s)
     {
         std::vector<Replaced> found;
         const bool first = s.sestab.contains(QLatin1String("DATA0001"), Qt::CaseSensitive);
+        const QString firstsTable = QStringLiteral(
+            "(substr(SESTAB, 1, 8) = 'DATA0001' COLLATE NOCASE AND trim(substr(SESTAB, 9), '0123456789') = '')");
         dao::Recordset rows = db.OpenRecordset(
-            QStringLiteral("SELECT rowid, Session, SESTAB FROM SESSIONS WHERE Session = ? OR (? AND SESTAB = ?) "
-                           "ORDER BY rowid"),
-            {s.name, dao::Variant(first ? 1 : 0), dao::Variant(QStringLiteral("DATA0001"))});
+            QStringLiteral(
+                "SELECT rowid, Session, SESTAB, Session = ?, %1 FROM SESSIONS WHERE Session = ? OR (? AND %1) "
+                "ORDER BY rowid")
+                .arg(firstsTable),
+            {s.name, s.name, dao::Variant(first ? 1 : 0)});
+        bool firstFound = false;
         for (; !rows.EOF(); rows.MoveNext()) {
             const QString table = rows[2].Value().toString();
             if (table.compare(db::kModelTable, Qt::CaseInsensitive) == 0 ||
                 restoredTables.contains(table, Qt::CaseInsensitive))
                 continue;
-            found.push_back({rows[0].Value(), rows[1].Value().toString(), table});
+            const bool sameName = rows[3].Value().toBool();
+            const bool theFirst = first && !firstFound && rows[4].Value().toBool();
+            firstFound = firstFound || theFirst;
+            if (sameName || theFirst)
+                found.push_back({rows[0].Value(), rows[1].Value().toString(), table, sameName});
         }
         rows.Close();
         return found;

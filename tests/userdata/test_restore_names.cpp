@@ -46,4 +46,38 @@ INSTANTIATE_TEST_SUITE_P(
         TableNameCase{"FirstSessionStaysTheFirst", "DATA0001", "DATA0001111111111111", nullptr, "DATA00011"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The database's own first session, however many restores its table has seen.
+
+struct OwnFirstCase {
+    const char* name;
+    const char* table;  // the table of the database's session Mine
+    bool first;         // Mine is the first session, which the set's first session replaces
+};
+
+class RestoreOwnFirstSessionTest : public RestoreTest, public ::testing::WithParamInterface<OwnFirstCase> {};
+
+TEST_P(RestoreOwnFirstSessionTest, SetsFirstSessionTakesItsPlace)
+{
+    const OwnFirstCase& c = GetParam();
+    db().Execute("DROP TABLE DATA0001");
+    db().Execute("DELETE FROM SESSIONS WHERE SESTAB = 'DATA0001'");
+    addSession("Mine", QString::fromLatin1(c.table));
+    if (c.first) {
+        restoreCompletes();
+        EXPECT_EQ(sessions(), QStringList({"Default", "Main", "Office"}));
+    } else {
+        restoreCompletes(kRestoreComplete);
+        EXPECT_EQ(sessions(), QStringList({"Default", "Mine", "Main", "Office"}));
+        EXPECT_EQ(sessionOf(c.table), "Mine");
+    }
+    EXPECT_EQ(cell("DATA00011", "99213", "S1"), "11");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestoreOwnFirstSessionTest,
+                         ::testing::Values(OwnFirstCase{"RestoredOnce", "DATA00011", true},
+                                           OwnFirstCase{"RestoredTwelveTimes", "DATA0001111111111111", true},
+                                           OwnFirstCase{"NamedPastItsOnes", "DATA00012", true},
+                                           OwnFirstCase{"AnotherSessionRestored", "DATA00101", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

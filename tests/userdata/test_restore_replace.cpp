@@ -9,7 +9,7 @@ namespace {
 
 using namespace restoretest;
 
-// ---- A second set restored after a first: its tables take names no table has.
+// ---- A second set restored after a first.
 
 struct SecondSetCase {
     const char* name;
@@ -18,12 +18,14 @@ struct SecondSetCase {
     // table -> session and S1 of 99213, in stored order
     std::vector<std::tuple<const char*, const char*, const char*>> sessions;
     QStringList replaced;
+    std::vector<const char*> untouched;  // the tables of the first restore that stay as they are
 };
 
 class RestoreSecondSetTest : public RestoreTest, public ::testing::WithParamInterface<SecondSetCase> {};
 
-// Another practice's set restored after a first: a session of a name the database has is replaced, every other
-// comes in beside the sessions there, whose tables stay as they are.
+// Another practice's set restored after a first: its first session takes the place of the database's first session
+// (under whatever name the restores left it), and a session of a name the database has is replaced; every other
+// comes in beside the sessions there, whose tables stay as they are, on a table name no table has.
 TEST_P(RestoreSecondSetTest, SecondSetComesBackBesideTheFirst)
 {
     const SecondSetCase& c = GetParam();
@@ -37,7 +39,7 @@ TEST_P(RestoreSecondSetTest, SecondSetComesBackBesideTheFirst)
     execBackup("DATA0001.mdb", "UPDATE Data0000Bkp SET S1 = 21 WHERE Codemod = '99213'");
     execBackup("DATA0003.mdb", "UPDATE Data0000Bkp SET S1 = 23 WHERE Codemod = '99213'");
     std::map<QString, QStringList> kept;
-    for (const QString table : {"DATA00011", "DATA00031"})
+    for (const char* table : c.untouched)
         kept[table] = testsupport::tableRows(db(), table, "rowid");
 
     restoreCompletes(closingReplacing(c.replaced));
@@ -47,11 +49,9 @@ TEST_P(RestoreSecondSetTest, SecondSetComesBackBesideTheFirst)
         expected << QString::fromLatin1(table) + "|" + QString::fromLatin1(session);
         tables << QString::fromLatin1(table);
         EXPECT_EQ(cell(table, "99213", "S1"), s1) << table;
-        // A table of a session the second set does not hold is untouched.
-        if (kept.count(table) && !c.replaced.contains(sessionOf(table))) {
-            EXPECT_EQ(testsupport::tableRows(db(), table, "rowid"), kept[table]) << table;
-        }
     }
+    for (const auto& [table, rows] : kept)
+        EXPECT_EQ(testsupport::tableRows(db(), table, "rowid"), rows) << qPrintable(table);
     tables.sort(Qt::CaseInsensitive);
     EXPECT_EQ(testsupport::rowTexts(db(), "SELECT SESTAB, Session FROM SESSIONS ORDER BY rowid"), expected);
     EXPECT_EQ(db().TableNames(), tables);
@@ -63,26 +63,24 @@ INSTANTIATE_TEST_SUITE_P(
         SecondSetCase{"AnotherPracticesFirstSession",
                       {"UPDATE allsessions SET Session = 'Home' WHERE SESTAB = 'DATA0001'"},
                       {},
-                      {{"DATA00011", "Main", "11"}, {"DATA00031", "Office", "23"}, {"DATA000111", "Home", "21"}},
-                      {"Office"}},
+                      {{"DATA00011", "Home", "21"}, {"DATA00031", "Office", "23"}},
+                      {"Main (now Home)", "Office"},
+                      {}},
         SecondSetCase{"AnotherPracticesEverySession",
                       {"UPDATE allsessions SET Session = 'Home' WHERE SESTAB = 'DATA0001'",
                        "UPDATE allsessions SET Session = 'Annex' WHERE SESTAB = 'DATA0003'"},
                       {},
-                      {{"DATA00011", "Main", "11"},
-                       {"DATA00031", "Office", "5"},
-                       {"DATA000111", "Home", "21"},
-                       {"DATA000311", "Annex", "23"}},
-                      {}},
+                      {{"DATA00011", "Home", "21"}, {"DATA00031", "Office", "5"}, {"DATA000311", "Annex", "23"}},
+                      {"Main (now Home)"},
+                      {"DATA00031"}},
+        // The first session renamed is the first session still.
         SecondSetCase{"SessionsRenamedSinceTheFirstRestore",
                       {},
                       {"UPDATE SESSIONS SET Session = 'Elsewhere' WHERE SESTAB = 'DATA00031'",
                        "UPDATE SESSIONS SET Session = 'Home' WHERE SESTAB = 'DATA00011'"},
-                      {{"DATA00011", "Home", "11"},
-                       {"DATA00031", "Elsewhere", "5"},
-                       {"DATA000111", "Main", "21"},
-                       {"DATA000311", "Office", "23"}},
-                      {}}),
+                      {{"DATA00011", "Main", "21"}, {"DATA00031", "Elsewhere", "5"}, {"DATA000311", "Office", "23"}},
+                      {"Home (now Main)"},
+                      {"DATA00031"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A backed-up session takes the place of the database's session of its name.
