@@ -170,16 +170,17 @@ public:
 
 private:
     // A name the restore cannot give: one an earlier session of the set took in this run, or the name of the
-    // session that owns the model table ("Default"), which nothing replaces.
+    // session that owns the model table ("Default"), which nothing replaces. Names are the same as the database
+    // compares them, where session names are unique.
     bool passedOver(const dao::Variant& name)
     {
         if (name.isNull())
             return false;
-        const QString n = name.toString();
-        if (claimed.contains(n, Qt::CaseInsensitive))
-            return true;
         const dao::Variant table = db.scalar(QStringLiteral("SELECT SESTAB FROM SESSIONS WHERE Session = ?"), {name});
-        return !table.isNull() && table.toString().compare(db::kModelTable, Qt::CaseInsensitive) == 0;
+        if (table.isNull())
+            return false;
+        const QString t = table.toString();
+        return t.compare(db::kModelTable, Qt::CaseInsensitive) == 0 || restoredTables.contains(t);
     }
 
     // The sessions of the database a backed-up session replaces, with their tables: the one of its name and,
@@ -201,8 +202,7 @@ private:
         bool firstFound = false;
         for (; !rows.EOF(); rows.MoveNext()) {
             const QString table = rows[2].Value().toString();
-            if (table.compare(db::kModelTable, Qt::CaseInsensitive) == 0 ||
-                restoredTables.contains(table, Qt::CaseInsensitive))
+            if (table.compare(db::kModelTable, Qt::CaseInsensitive) == 0 || restoredTables.contains(table))
                 continue;
             const bool sameName = rows[3].Value().toBool();
             const bool theFirst = first && !firstFound && rows[4].Value().toBool();
@@ -230,9 +230,7 @@ private:
             // The start-up finds the current session by its name, letter case included.
             if (r.name != now)
                 db.Execute(QStringLiteral("UPDATE PARMS_CL SET CURSES = ? WHERE CURSES = ?"), {name, r.name});
-            replaced << (r.name.compare(now, Qt::CaseInsensitive) == 0
-                             ? r.name
-                             : QStringLiteral("%1 (now %2)").arg(r.name, now));
+            replaced << (r.sameName ? r.name : QStringLiteral("%1 (now %2)").arg(r.name, now));
         }
         return place;
     }
@@ -449,9 +447,6 @@ private:
         if (bkp.EOF())
             throw dao::Error(dao::errNoCurrentRecord, QStringLiteral("No current record."));
 
-        if (!name.isNull())
-            claimed << name.toString();
-
         dao::Variant geoloc = dflt->value(SessionRow::GEOLOC);
         std::array<dao::Variant, 3> gpcis = {dflt->value(SessionRow::CURWORKGPCI), dflt->value(SessionRow::CURPRACGPCI),
                                              dflt->value(SessionRow::CURMALPGPCI)};
@@ -512,8 +507,6 @@ private:
     std::optional<bool> modelKeepsRules;
     // The tables this run made.
     QStringList restoredTables;
-    // The names this run has given.
-    QStringList claimed;
     // The characters SESTAB holds, once read.
     std::optional<int> sestabSize;
 };

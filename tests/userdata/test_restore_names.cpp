@@ -80,4 +80,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreOwnFirstSessionTest,
                                            OwnFirstCase{"AnotherSessionRestored", "DATA00101", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Session names, one or two as the database compares them.
+
+// The database tells the letters A to Z from their other case only: "Clínica" and "CLÍNICA" are two sessions
+// there, and so two sessions of the set, each restored; the first session's place goes to the set's first.
+TEST_F(RestoreTest, NamesAreOneOrTwoAsTheDatabaseComparesThem)
+{
+    db().Execute("UPDATE SESSIONS SET Session = 'Clínica' WHERE SESTAB = 'DATA0001'");
+    execBackup("backupAllSess.mdb", "UPDATE allsessions SET Session = 'CLÍNICA' WHERE SESTAB = 'DATA0001'");
+    execBackup("backupAllSess.mdb",
+               "INSERT INTO allsessions (Session, SESTAB, GEOLOC) VALUES ('Clínica', 'DATA0005', 'TEXAS - HOUSTON')");
+    ASSERT_TRUE(QFile::copy(backupFile("DATA0003.mdb"), backupFile("DATA0005.mdb")));
+    restoreCompletes(closingReplacing({"Clínica (now CLÍNICA)"}));
+    EXPECT_EQ(sessions(), QStringList({"Default", "CLÍNICA", "Office", "Clínica"}));
+    EXPECT_EQ(sessionOf("DATA00011"), "CLÍNICA");
+    EXPECT_EQ(sessionOf("DATA00051"), "Clínica");
+    EXPECT_EQ(cell("DATA00051", "99213", "S1"), "5");
+}
+
 }  // namespace
