@@ -51,6 +51,17 @@ protected:
         settle();
         EXPECT_TRUE(programEnded());
     }
+    // Every session of the set in the database, in stored order, on its table followed by "1" and with its S1.
+    void expectEverySessionAsBackedUp()
+    {
+        EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
+        for (int n = 1; n <= 20; ++n) {
+            const QString restored = table(n) + "1";
+            EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = ?", {restored}).toString(),
+                      QStringLiteral("Session %1").arg(n));
+            EXPECT_EQ(db().scalar("SELECT S1 FROM \"" + restored + "\" WHERE CODEMOD = '71010'").toLongLong(), n);
+        }
+    }
     static QStringList names(int from, int to)
     {
         QStringList out;
@@ -64,13 +75,7 @@ TEST_F(RestoreTwentyTest, FreshDatabaseTakesEverySession)
 {
     dropFrom(1);
     restoreEnds({});
-    EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
-    for (int n = 1; n <= 20; ++n) {
-        const QString restored = table(n) + "1";
-        EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = ?", {restored}).toString(),
-                  QStringLiteral("Session %1").arg(n));
-        EXPECT_EQ(db().scalar("SELECT S1 FROM \"" + restored + "\" WHERE CODEMOD = '71010'").toLongLong(), n);
-    }
+    expectEverySessionAsBackedUp();
 }
 
 // The database the set came from, some sessions deleted since and the others changed: every session holds what was
@@ -81,14 +86,9 @@ TEST_F(RestoreTwentyTest, DatabaseItCameFromGetsBackWhatWasBackedUp)
     for (int n = 1; n <= 11; ++n)
         db().Execute("UPDATE " + table(n) + " SET S1 = 99");
     restoreEnds(names(1, 11));
-    EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
-    for (int n = 1; n <= 20; ++n) {
-        const QString restored = table(n) + "1";
-        EXPECT_EQ(db().scalar("SELECT Session FROM SESSIONS WHERE SESTAB = ?", {restored}).toString(),
-                  QStringLiteral("Session %1").arg(n));
-        EXPECT_EQ(db().scalar("SELECT S1 FROM \"" + restored + "\" WHERE CODEMOD = '71010'").toLongLong(), n);
+    expectEverySessionAsBackedUp();
+    for (int n = 1; n <= 20; ++n)
         EXPECT_FALSE(db().hasTable(table(n))) << qPrintable(table(n));
-    }
 }
 
 // Every name in the database: each session is replaced in its stored place, and the current one stays current.
@@ -98,13 +98,10 @@ TEST_F(RestoreTwentyTest, DatabaseWithEveryNameGetsEverySessionBack)
     for (int n = 1; n <= 20; ++n)
         db().Execute("UPDATE " + table(n) + " SET S1 = 0, Tag = '+'");
     restoreEnds(names(1, 20));
-    EXPECT_EQ(db::sessionNames(db()), QStringList({"Default"}) + names(1, 20));
+    expectEverySessionAsBackedUp();
     EXPECT_EQ(db().scalar("SELECT CURSES FROM PARMS_CL").toString(), "Session 7");
-    for (int n = 1; n <= 20; ++n) {
-        const QString restored = table(n) + "1";
-        EXPECT_EQ(db().scalar("SELECT S1 FROM \"" + restored + "\" WHERE CODEMOD = '71010'").toLongLong(), n);
-        EXPECT_EQ(db().scalar("SELECT count(*) FROM \"" + restored + "\" WHERE Tag IS NOT NULL").toLongLong(), 0);
-    }
+    for (int n = 1; n <= 20; ++n)
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM \"" + table(n) + "1\" WHERE Tag IS NOT NULL").toLongLong(), 0);
 }
 
 }  // namespace
