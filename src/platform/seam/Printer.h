@@ -96,8 +96,8 @@ public:
     void EndDoc();
     // Ends the document without sending it: a PDF file is given up, and a file of its name stays as it was.
     void KillDoc();
-    // Prints a whole report document on the system printer the text goes to (or into the PDF file of a test
-    // printer), as EndDoc sends and answers it.
+    // Prints a whole report document on the system printer the text goes to, on its paper and in its
+    // orientation (or into the PDF file of a test printer), as EndDoc sends and answers it.
     void PrintDocument(const report::Document& document);
 
     // Printable height of a page and the height of a line of text in the current font, in twips.
@@ -118,8 +118,11 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
-    // Points `printer` at the system printer the text goes to.
+    // Points `printer` at the system printer the text goes to; one the print server does not know is refused
+    // (JobRefusal) with the printer error.
     void direct(QPrinter& printer);
+    // Keeps why the print server refused the document (JobRefusal).
+    void refuse(const QString& printerName, const QString& cause);
     // What the document is painted on: the PDF file or the printer.
     QPagedPaintDevice& device();
     // A failure of the document: a PDF file is given up, and its disk's cause thrown; otherwise the printer

@@ -1,4 +1,5 @@
 #include "support/PdfText.h"
+#include "support/PrintServer.h"
 #include "support/SeamTest.h"
 
 #include "platform/files/ownfiles.h"
@@ -263,13 +264,13 @@ TEST_F(ReportPrintTest, ThePreviewWindowsPrintButtonAsksTheSeam)
     EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
 }
 
-// The seam's printer dialog: the printer chosen in it is the one the program prints on afterwards. Needs two
-// printers on the print server that KELVA_TEST_CUPS_SERVER names (the tests see no other).
-TEST(PrinterDialog, ThePrinterChosenInTheDialogIsTheOneKept)
+class PrinterDialogTest : public PrintServerTest {};
+
+// The seam's printer dialog: the printer chosen in it is the one the program prints on afterwards.
+TEST_F(PrinterDialogTest, ThePrinterChosenInTheDialogIsTheOneKept)
 {
     const QStringList printers = platform::systemPrinterNames();
-    if (printers.size() < 2)
-        GTEST_SKIP() << "two printers are needed, on the print server that KELVA_TEST_CUPS_SERVER names";
+    ASSERT_GE(printers.size(), 2);
     platform::QtSeam qt;
     qt.printer().setPrinterName(printers[0]);
     QTimer poll;
@@ -290,9 +291,8 @@ TEST(PrinterDialog, ThePrinterChosenInTheDialogIsTheOneKept)
 }
 
 // The seam's printer dialog opens its Properties on the orientation the reports print on; the orientation and
-// paper the clerk sets there are what they print on afterwards, and a cancelled dialog changes nothing. (The paper
-// those Properties show first is the printer's own default where the print server names one.)
-TEST(PrinterDialog, ThePaperAndOrientationSetInItsPropertiesAreKept)
+// paper the clerk sets there are what they print on afterwards, and a cancelled dialog changes nothing.
+TEST_F(PrinterDialogTest, ThePaperAndOrientationSetInItsPropertiesAreKept)
 {
     platform::QtSeam qt;
     // Opens the Properties of the dialog, sets landscape on `paper` there, and then ends the printer dialog with
@@ -345,27 +345,15 @@ TEST(PrinterDialog, ThePaperAndOrientationSetInItsPropertiesAreKept)
 }
 
 // Jobs sent to the print server's queues: one that refuses jobs is told in the server's words, and the next job,
-// to a queue that takes it, is not taken for refused. Needs two printers on the print server that
-// KELVA_TEST_CUPS_SERVER names; the second refuses jobs for the while.
-TEST(PrintServer, ARefusalIsToldForItsOwnJobOnly)
+// to a queue that takes it, is not taken for refused.
+TEST_F(PrinterDialogTest, ARefusalIsToldForItsOwnJobOnly)
 {
-    const QStringList printers = platform::systemPrinterNames();
-    if (printers.size() < 2)
-        GTEST_SKIP() << "two printers are needed, on the print server that KELVA_TEST_CUPS_SERVER names";
-    auto admin = [](const QString& command, const QString& printer) {
-        return QProcess::execute(command, {printer}) == 0;
-    };
-    ASSERT_TRUE(admin("cupsreject", printers[1]));
-    struct Accept {
-        std::function<void()> undo;
-        ~Accept() { undo(); }
-    } accept{[&] { admin("cupsaccept", printers[1]); }};
     const auto report = feeReport();
     platform::Printer printer;
-    printer.setPrinterName(printers[1]);
+    printer.setPrinterName(PrintServer::kRefusing);
     EXPECT_THROW(printer.PrintDocument(*report), dao::Error);
-    EXPECT_TRUE(printer.JobRefusal().contains(printers[1])) << qPrintable(printer.JobRefusal());
-    printer.setPrinterName(printers[0]);
+    EXPECT_TRUE(printer.JobRefusal().contains(PrintServer::kRefusing)) << qPrintable(printer.JobRefusal());
+    printer.setPrinterName(PrintServer::kLetter);
     EXPECT_NO_THROW(printer.PrintDocument(*report));
     EXPECT_EQ(printer.JobRefusal(), QString());
 }
