@@ -244,7 +244,8 @@ void Printer::EndDoc()
     page_ = 0;
     if (!ok)
         fail();
-    // A test printer's file has reached the printer whole before the print server answers.
+    // A PDF file takes its name's place once whole; a document for a system printer is then answered by the print
+    // server.
     if (const std::unique_ptr<PdfFile> pdf = std::move(pdf_))
         pdf->commit();
     const std::unique_ptr<QPrinter> printer = std::move(printer_);

@@ -1,3 +1,4 @@
+#include "platform/seam/FeeReport.h"
 #include "support/PdfText.h"
 #include "support/PrintServer.h"
 #include "support/SeamTest.h"
@@ -17,38 +18,9 @@
 
 namespace {
 
-using platform::report::Control;
-using platform::report::Design;
-using platform::report::Document;
-using platform::report::Kind;
-
 const QString kRemoved = QStringLiteral(
     "The printer SheetA4 refused the report; nothing was printed.\n\nThe print server says: The printer or class does "
     "not exist.");
-
-// A one-page report whose rows are three codes.
-std::shared_ptr<const Document> codesReport()
-{
-    Design d;
-    d.pageHeader.height = 400;
-    Control title;
-    title.name = "Title";
-    title.text = "Codes";
-    title.width = 3000;
-    title.height = 300;
-    d.pageHeader.controls = {title};
-    Control code;
-    code.name = "Code";
-    code.kind = Kind::Field;
-    code.column = "code";
-    code.width = 2000;
-    code.height = 240;
-    d.detail.height = 240;
-    d.detail.controls = {code};
-    return std::make_shared<Document>(
-        d, QStringList{"code"},
-        std::vector<std::vector<dao::Variant>>{{QString("99211")}, {QString("99212")}, {QString("99213")}});
-}
 
 QSizeF points(QPageSize::PageSizeId paper, bool landscape = false)
 {
@@ -155,13 +127,13 @@ TEST_F(QtPrinterDialogTest, ThePaperChosenLastIsPrintedAndEachDialogOpensOnIt)
     EXPECT_EQ(opened, QPageSize::Legal);
     EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
 
-    qt.printer().Print("99213");
+    qt.printer().Print("99203");
     qt.printer().EndDoc();
     EXPECT_EQ(pdfPageSize(server->printed(PrintServer::kA4)), points(QPageSize::Legal));
     const QString pdf = dir.filePath("report.pdf");
     qt.printer().setOutputFile(pdf);
     qt.printer().setPdfTarget(true);
-    qt.printer().Print("99213");
+    qt.printer().Print("99203");
     qt.printer().EndDoc();
     EXPECT_EQ(pdfPageSize(pdf), points(QPageSize::Legal));
 }
@@ -176,12 +148,12 @@ TEST_F(QtPrinterDialogTest, AQueueRemovedWhileItsDialogIsOpenPrintsNowhere)
     EXPECT_EQ(qt.printer().PrinterName(), PrintServer::kA4);
     EXPECT_THROW(
         {
-            qt.printer().Print("99213");
+            qt.printer().Print("99203");
             qt.printer().EndDoc();
         },
         dao::Error);
     EXPECT_EQ(qt.printer().JobRefusal(), kRemoved);
-    EXPECT_THROW(qt.printer().PrintDocument(*codesReport()), dao::Error);
+    EXPECT_THROW(qt.printer().PrintDocument(*feeReport()), dao::Error);
     EXPECT_EQ(qt.printer().JobRefusal(), kRemoved);
     EXPECT_EQ(server->printed(PrintServer::kLetter), QString()) << "the job went to the default queue";
 }
@@ -194,13 +166,13 @@ TEST_F(PrinterOnServerTest, ARemovedQueueIsToldInTheServersWordsAboutIt)
 {
     platform::Printer printer;
     printer.setPrinterName(PrintServer::kRefusing);
-    EXPECT_THROW(printer.PrintDocument(*codesReport()), dao::Error);
+    EXPECT_THROW(printer.PrintDocument(*feeReport()), dao::Error);
     EXPECT_TRUE(printer.JobRefusal().contains("is not accepting jobs")) << qPrintable(printer.JobRefusal());
     ASSERT_TRUE(server->removeQueue(PrintServer::kA4));
     printer.setPrinterName(PrintServer::kA4);
     EXPECT_THROW(
         {
-            printer.Print("99213");
+            printer.Print("99203");
             printer.EndDoc();
         },
         dao::Error);
@@ -242,7 +214,7 @@ TEST_F(PreviewOnServerTest, ThePreviewPrintsOnTheSheetItsDialogShowsAndKeepsItTo
         {"the dialog as it opens", 2, QPageSize::A4, [](ScriptedSeam& s) { s.answerPrinterDialog(true); },
          points(QPageSize::A4)},
     };
-    const auto report = codesReport();
+    const auto report = feeReport();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server->reset();
@@ -252,7 +224,7 @@ TEST_F(PreviewOnServerTest, ThePreviewPrintsOnTheSheetItsDialogShowsAndKeepsItTo
         EXPECT_TRUE(platform::printPreviewedReport(seam, *report));
         const QString printed = server->printed(PrintServer::kLetter);
         EXPECT_EQ(pdfPageSize(printed), c.printed);
-        EXPECT_TRUE(pdftext::page(printed, 1).contains("99213"));
+        EXPECT_TRUE(pdftext::page(printed, 1).contains("99203"));
         EXPECT_EQ(seam.printer().Orientation(), c.orientation);
         EXPECT_EQ(seam.printer().Paper().id(), c.paper);
     }
@@ -264,7 +236,7 @@ TEST_F(PreviewOnServerTest, AQueueRemovedWhileThePreviewsDialogIsOpenPrintsNowhe
 {
     seam.choosePrinter(PrintServer::kA4, [&] { ASSERT_TRUE(server->removeQueue(PrintServer::kA4)); });
     seam.expectMsgBox(kRemoved, vbOKOnly + vbCritical);
-    EXPECT_FALSE(platform::printPreviewedReport(seam, *codesReport()));
+    EXPECT_FALSE(platform::printPreviewedReport(seam, *feeReport()));
     EXPECT_EQ(server->printed(PrintServer::kLetter), QString());
 }
 

@@ -1,3 +1,4 @@
+#include "platform/seam/FeeReport.h"
 #include "support/PdfText.h"
 #include "support/PrintServer.h"
 #include "support/SeamTest.h"
@@ -33,30 +34,6 @@ using platform::report::Control;
 using platform::report::Design;
 using platform::report::Document;
 using platform::report::Kind;
-
-// A report of three rows under the heading "Fee Report".
-std::shared_ptr<const Document> feeReport()
-{
-    Design d;
-    d.pageHeader.height = 400;
-    Control title;
-    title.name = "Title";
-    title.text = "Fee Report";
-    title.width = 3000;
-    title.height = 300;
-    d.pageHeader.controls = {title};
-    Control code;
-    code.name = "Code";
-    code.kind = Kind::Field;
-    code.column = "code";
-    code.width = 2000;
-    code.height = 240;
-    d.detail.height = 240;
-    d.detail.controls = {code};
-    return std::make_shared<Document>(
-        d, QStringList{"code"},
-        std::vector<std::vector<dao::Variant>>{{QString("99201")}, {QString("99202")}, {QString("99203")}});
-}
 
 class ReportPrintTest : public SeamTest {
 protected:
