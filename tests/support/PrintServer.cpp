@@ -21,7 +21,7 @@ const QString PrintServer::kRefusing = QStringLiteral("Refusing");
 
 namespace {
 
-QString tool(const QString& name)
+QString cupsTool(const QString& name)
 {
     return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
                                                  QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
@@ -83,17 +83,17 @@ QByteArray printerDescription(const QByteArray& paper)
     return ppd.replace('@', paper);
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
+bool writeServerFile(const QString& path, const QByteArray& content)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
 
-int run(const QString& program, const QStringList& args, QString* output = nullptr)
+int runCupsTool(const QString& program, const QStringList& args, QString* output = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool(program), args);
+    p.start(cupsTool(program), args);
     if (!p.waitForFinished(20000))
         return -1;
     if (output)
@@ -101,22 +101,22 @@ int run(const QString& program, const QStringList& args, QString* output = nullp
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-struct Queue {
+struct ServerQueue {
     QString name;
     QByteArray paper;
     bool accepting;
 };
 
-const Queue kQueues[] = {
+const ServerQueue kServerQueues[] = {
     {PrintServer::kLetter, "Letter", true}, {PrintServer::kA4, "A4", true}, {PrintServer::kRefusing, "Letter", false}};
 
-std::unique_ptr<PrintServer>& instance()
+std::unique_ptr<PrintServer>& theServer()
 {
     static std::unique_ptr<PrintServer> server;
     return server;
 }
 
-QString& failure()
+QString& startFailure()
 {
     static QString why;
     return why;
@@ -130,15 +130,15 @@ PrintServer* PrintServer::get()
     if (!tried) {
         tried = true;
         std::unique_ptr<PrintServer> server(new PrintServer);
-        if (server->start(failure()))
-            instance() = std::move(server);
+        if (server->start(startFailure()))
+            theServer() = std::move(server);
     }
-    return instance().get();
+    return theServer().get();
 }
 
 QString PrintServer::whyNot()
 {
-    return failure();
+    return startFailure();
 }
 
 bool PrintServer::start(QString& why)
@@ -148,7 +148,7 @@ bool PrintServer::start(QString& why)
         return false;
     }
     for (const char* name : {"cupsd", "lpadmin", "lpstat", "pdfinfo"})
-        if (tool(QString::fromLatin1(name)).isEmpty()) {
+        if (cupsTool(QString::fromLatin1(name)).isEmpty()) {
             why = QStringLiteral("%1 is not installed (scripts/deps.sh installs it)").arg(QString::fromLatin1(name));
             return false;
         }
@@ -177,24 +177,25 @@ bool PrintServer::start(QString& why)
                              at("state") + "\nAccessLog " + at("log/access_log") + "\nErrorLog " + at("log/error_log") +
                              "\nPageLog " + at("log/page_log") + "\n";
     QByteArray printers;
-    for (const Queue& q : kQueues) {
+    for (const ServerQueue& q : kServerQueues) {
         const QByteArray tag = q.name == kLetter ? "DefaultPrinter" : "Printer";
         printers += "<" + tag + " " + q.name.toLatin1() + ">\nInfo " + q.name.toLatin1() +
                     "\nDeviceURI file:" + QFile::encodeName(outputOf(q.name)) + "\nState Idle\nAccepting " +
                     (q.accepting ? "Yes" : "No") + "\nShared No\nJobSheets none none\n</" + tag + ">\n";
-        if (!writeFile(root.filePath(QStringLiteral("conf/ppd/%1.ppd").arg(q.name)), printerDescription(q.paper))) {
+        if (!writeServerFile(root.filePath(QStringLiteral("conf/ppd/%1.ppd").arg(q.name)),
+                             printerDescription(q.paper))) {
             why = QStringLiteral("the print server's queues could not be written");
             return false;
         }
     }
-    if (!writeFile(root.filePath(QStringLiteral("conf/cupsd.conf")), conf) ||
-        !writeFile(root.filePath(QStringLiteral("conf/cups-files.conf")), files) ||
-        !writeFile(root.filePath(QStringLiteral("conf/printers.conf")), printers)) {
+    if (!writeServerFile(root.filePath(QStringLiteral("conf/cupsd.conf")), conf) ||
+        !writeServerFile(root.filePath(QStringLiteral("conf/cups-files.conf")), files) ||
+        !writeServerFile(root.filePath(QStringLiteral("conf/printers.conf")), printers)) {
         why = QStringLiteral("the print server's configuration could not be written");
         return false;
     }
 
-    const QByteArray program = QFile::encodeName(tool(QStringLiteral("cupsd")));
+    const QByteArray program = QFile::encodeName(cupsTool(QStringLiteral("cupsd")));
     const QByteArray confArg = QFile::encodeName(root.filePath(QStringLiteral("conf/cupsd.conf")));
     const QByteArray filesArg = QFile::encodeName(root.filePath(QStringLiteral("conf/cups-files.conf")));
     char* const argv[] = {const_cast<char*>(program.constData()),
@@ -229,7 +230,7 @@ bool PrintServer::start(QString& why)
     waited.start();
     while (waited.elapsed() < 20000) {
         QString out;
-        if (QFileInfo::exists(socket) && run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &out) == 0 &&
+        if (QFileInfo::exists(socket) && runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &out) == 0 &&
             out.contains(QLatin1String("is running")))
             return true;
         int status = 0;
@@ -273,7 +274,7 @@ void PrintServer::waitIdle() const
     waited.start();
     QString out = QStringLiteral("-");
     while (waited.elapsed() < 20000) {
-        if (run(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &out) == 0 && out.trimmed().isEmpty())
+        if (runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &out) == 0 && out.trimmed().isEmpty())
             return;
         QThread::msleep(20);
     }
@@ -284,28 +285,29 @@ void PrintServer::reset()
 {
     waitIdle();
     QString listed;
-    run(QStringLiteral("lpstat"), {QStringLiteral("-p")}, &listed);
-    for (const Queue& q : kQueues) {
+    runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-p")}, &listed);
+    for (const ServerQueue& q : kServerQueues) {
         QFile::remove(outputOf(q.name));
         if (listed.contains(
                 QRegularExpression(QStringLiteral("^printer %1 ").arg(q.name), QRegularExpression::MultilineOption)))
             continue;
         const QString ppd = QDir(dir_.path()).filePath(QStringLiteral("ppd-%1.ppd").arg(q.name));
-        writeFile(ppd, printerDescription(q.paper));
+        writeServerFile(ppd, printerDescription(q.paper));
         QStringList args = {QStringLiteral("-p"), q.name,
                             QStringLiteral("-v"), QStringLiteral("file:") + outputOf(q.name),
                             QStringLiteral("-P"), ppd};
         if (q.accepting)
             args << QStringLiteral("-E");
-        EXPECT_EQ(run(QStringLiteral("lpadmin"), args), 0) << "queue " << q.name.toStdString() << " not set up again";
+        EXPECT_EQ(runCupsTool(QStringLiteral("lpadmin"), args), 0)
+            << "queue " << q.name.toStdString() << " not set up again";
         if (q.name == kLetter)
-            run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), q.name});
+            runCupsTool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), q.name});
     }
 }
 
 bool PrintServer::removeQueue(const QString& queue)
 {
-    return run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}) == 0;
+    return runCupsTool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}) == 0;
 }
 
 QString PrintServer::printed(const QString& queue) const
