@@ -1,5 +1,7 @@
 #include "reports/PrintReportFixture.h"
 
+#include "support/PrintServer.h"
+
 namespace {
 
 using platform::forms;
@@ -52,26 +54,31 @@ TEST_F(PrintReportTest, EndsOfARun)
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
 
-    // The print server refuses the whole document: nothing was printed, and that is said as a failure naming
-    // the printer and the server's cause.
-    seam.setPrinterNames({"PDF", "PDF2"});
-    seam.printer().refuseJobs("Destination \"PDF2\" is not accepting jobs.");
-    seam.expectMsgBox("3 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
-    seam.choosePrinter("PDF2");
-    seam.expectMsgBox(
-        "The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: "
-        "Destination \"PDF2\" is not accepting jobs.",
-        vbOKOnly + vbCritical, vbOK, kTitle);
-    w.btn(1)->click();
-    seam.printer().refuseJobs(QString());
-    EXPECT_TRUE(w.btn(1)->isEnabled());
-    EXPECT_EQ(platform::busyCount(), 0);
-
     // A failing query: its description, through the command's trap.
     g().CurSesTab = "NO_SUCH_TABLE";
     seam.answerMsgBox(vbOK);
     w.btn(1)->click();
     EXPECT_TRUE(seam.messages().last().contains("NO_SUCH_TABLE", Qt::CaseInsensitive));
+    EXPECT_TRUE(w.btn(1)->isEnabled());
+    EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// The print server refuses the whole document: nothing was printed, and that is said as a failure naming the
+// printer and the server's cause.
+TEST_F(PrintReportTest, ADocumentTheQueueRefusesIsSaidToHavePrintedNothing)
+{
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
+    keepRows(120);
+    frmReportz& w = builder({0, 2});
+    seam.printOnSystemPrinters();
+    seam.expectMsgBox("3 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.choosePrinter(PrintServer::kRefusing);
+    seam.expectMsgBox(
+        "The printer Refusing refused the report; nothing was printed.\n\nThe print server says: "
+        "Destination \"Refusing\" is not accepting jobs.",
+        vbOKOnly + vbCritical, vbOK, kTitle);
+    w.btn(1)->click();
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
 }

@@ -291,12 +291,10 @@ void Printer::refuse(const QString& printerName, const QString& cause)
 void Printer::checkJob(const QPrinter* printer)
 {
     refusal_.clear();
-    QString cause = refuseJobs_;
-    if (cause.isEmpty() && printer)
-        cause = printServerRefusal();
+    const QString cause = printer ? printServerRefusal() : QString();
     if (cause.isEmpty())
         return;
-    refuse(printer ? printer->printerName() : printerName_, cause);
+    refuse(printer->printerName(), cause);
     throw printerError();
 }
 

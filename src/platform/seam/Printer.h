@@ -75,9 +75,6 @@ public:
     // Every document for a system printer goes into this PDF file instead, and no printer of the machine gets a
     // job (empty: the system printer).
     void standInForSystemPrinters(const QString& pdf) { standIn_ = pdf; }
-    // Every document sent to a system printer is taken as refused by the print server, for that cause (empty:
-    // as the server answers).
-    void refuseJobs(const QString& cause) { refuseJobs_ = cause; }
     // Why the print server refused the last document sent to a system printer, naming the printer and in the
     // server's own words ("Destination \"PDF2\" is not accepting jobs."), as the clerk reads it; empty when the
     // document was taken.
@@ -129,8 +126,8 @@ private:
     // A failure of the document: a PDF file is given up, and its disk's cause thrown; otherwise the printer
     // error.
     [[noreturn]] void fail();
-    // Asks the print server, after a document was sent to `printer` (null: the PDF file standing in for the system
-    // printers), whether it took it.
+    // Asks the print server, after a document was sent to `printer`, whether it took it (null: the PDF file
+    // standing in for the system printers, which takes every document).
     void checkJob(const QPrinter* printer);
     // The PDF file the document goes to; empty for a system printer.
     QString pdfFile() const { return outputPdf_.isEmpty() ? standIn_ : outputPdf_; }
@@ -139,7 +136,6 @@ private:
     QString standIn_;
     QString printerName_;
     int failAtPage_ = 0;
-    QString refuseJobs_;
     QString refusal_;
     bool pdfTarget_ = false;
     int pageLines_ = 0;

@@ -41,8 +41,8 @@ protected:
 };
 
 // The Print of a report's preview prints as every print of the program does: on the printer chosen in the
-// seam's printer dialog, or into the PDF file named in the seam's save dialog; a printer that refuses the report
-// and a cancel each end it with nothing printed.
+// seam's printer dialog, or into the PDF file named in the seam's save dialog; a cancel ends it with nothing
+// printed.
 TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSeam)
 {
     const auto report = feeReport();
@@ -53,20 +53,10 @@ TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSea
         const char* pdf;      // the file that holds the report afterwards, in the folder; empty: the printer's
         bool sent = printed;  // the document reached the printer (which may refuse it)
     };
-    const QString refusal = "Destination \"PDF2\" is not accepting jobs.";
     const Case cases[] = {
         {"on the printer chosen", [](ScriptedSeam& s, const QString&) { s.choosePrinter("PDF2"); }, true, ""},
         {"printer dialog cancelled", [](ScriptedSeam& s, const QString&) { s.answerPrinterDialog(false); }, false,
          nullptr},
-        {"printer refuses",
-         [&](ScriptedSeam& s, const QString&) {
-             s.printer().refuseJobs(refusal);
-             s.choosePrinter("PDF2");
-             s.expectMsgBox(
-                 "The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: " + refusal,
-                 vbOKOnly + vbCritical);
-         },
-         false, nullptr, true},
         {"to a PDF file",
          [](ScriptedSeam& s, const QString& folder) {
              s.printer().setPdfTarget(true);
@@ -119,16 +109,17 @@ TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSea
 // cause, not the refusal of the print before it.
 TEST_F(ReportPrintTest, APrintersRefusalIsToldForItsOwnJobOnly)
 {
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
     const auto report = feeReport();
-    const QString refusal = "Destination \"PDF2\" is not accepting jobs.";
-    seam.setPrinterNames({"PDF", "PDF2"});
-    seam.printer().refuseJobs(refusal);
-    seam.choosePrinter("PDF2");
-    seam.expectMsgBox("The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: " + refusal,
-                      vbOKOnly + vbCritical);
+    seam.printOnSystemPrinters();
+    seam.choosePrinter(PrintServer::kRefusing);
+    seam.expectMsgBox(
+        "The printer Refusing refused the report; nothing was printed.\n\nThe print server says: "
+        "Destination \"Refusing\" is not accepting jobs.",
+        vbOKOnly + vbCritical);
     EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
     // Then into a PDF file the writer refuses: a link to the program itself.
-    seam.printer().refuseJobs(QString());
     seam.printer().setPdfTarget(true);
     const QString link = dir.filePath("report.pdf");
     ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), link));
