@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -101,6 +102,44 @@ class QtPrinterDialogTest : public PrintServerTest {
 protected:
     QTemporaryDir dir;
 };
+
+// The printer chosen in the dialog is the one the program prints on afterwards.
+TEST_F(QtPrinterDialogTest, ThePrinterChosenInTheDialogIsTheOneKept)
+{
+    platform::QtSeam qt;
+    qt.printer().setPrinterName(PrintServer::kLetter);
+    EXPECT_TRUE(runPrinterDialog(qt, {.choose = PrintServer::kA4}));
+    EXPECT_EQ(qt.printer().PrinterName(), PrintServer::kA4);
+}
+
+// The Properties open on the orientation the reports print on; the orientation and paper the clerk sets there are
+// what they print on afterwards, and a cancelled dialog changes nothing.
+TEST_F(QtPrinterDialogTest, ThePaperAndOrientationSetInItsPropertiesAreKept)
+{
+    platform::QtSeam qt;
+    // Sets landscape on `paper` in the Properties, and then ends the printer dialog with `ok`. Whether the
+    // Properties showed landscape when they opened.
+    auto run = [&](QPageSize::PageSizeId paper, bool ok) {
+        bool landscapeShown = false;
+        EXPECT_EQ(runPrinterDialog(qt, {.inProperties =
+                                            [&](QDialog& properties) {
+                                                auto* landscape = properties.findChild<QRadioButton*>("landscape");
+                                                landscapeShown = landscape->isChecked();
+                                                landscape->click();
+                                                showPaper(properties, paper);
+                                                properties.accept();
+                                            },
+                                        .ok = ok}),
+                  ok);
+        return landscapeShown;
+    };
+    EXPECT_FALSE(run(QPageSize::Legal, true));
+    EXPECT_EQ(qt.printer().Orientation(), 2);
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+    EXPECT_TRUE(run(QPageSize::A5, false));
+    EXPECT_EQ(qt.printer().Orientation(), 2);
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+}
 
 // The paper set in Printer Setup's Properties is the one printed, to the queue and to a PDF file, although the
 // queue's own default is another; every later dialog opens its Properties on it, and one ended without them

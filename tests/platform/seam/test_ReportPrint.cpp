@@ -232,89 +232,11 @@ TEST_F(ReportPrintTest, ThePreviewWindowsPrintButtonAsksTheSeam)
     EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
 }
 
-class PrinterDialogTest : public PrintServerTest {};
-
-// The seam's printer dialog: the printer chosen in it is the one the program prints on afterwards.
-TEST_F(PrinterDialogTest, ThePrinterChosenInTheDialogIsTheOneKept)
-{
-    const QStringList printers = platform::systemPrinterNames();
-    ASSERT_GE(printers.size(), 2);
-    platform::QtSeam qt;
-    qt.printer().setPrinterName(printers[0]);
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto* list = dialog->findChild<QComboBox*>("printers");
-        if (list)
-            list->setCurrentIndex(list->findText(printers[1]));
-        dialog->accept();
-    });
-    poll.start();
-    EXPECT_TRUE(qt.PrinterDialog());
-    poll.stop();
-    EXPECT_EQ(qt.printer().PrinterName(), printers[1]);
-}
-
-// The seam's printer dialog opens its Properties on the orientation the reports print on; the orientation and
-// paper the clerk sets there are what they print on afterwards, and a cancelled dialog changes nothing.
-TEST_F(PrinterDialogTest, ThePaperAndOrientationSetInItsPropertiesAreKept)
-{
-    platform::QtSeam qt;
-    // Opens the Properties of the dialog, sets landscape on `paper` there, and then ends the printer dialog with
-    // `ok`. Whether the Properties showed landscape when they opened.
-    auto run = [&](QPageSize::PageSizeId paper, bool ok) {
-        bool landscapeShown = false;
-        bool propertiesDone = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal)
-                return;
-            if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
-                if (propertiesDone) {
-                    ok ? print->accept() : print->reject();
-                    return;
-                }
-                if (auto* properties = print->findChild<QPushButton*>("properties");
-                    properties && properties->isEnabled())
-                    QTimer::singleShot(0, properties, [properties] { QTest::mouseClick(properties, Qt::LeftButton); });
-                return;
-            }
-            auto* landscape = modal->findChild<QRadioButton*>("landscape");
-            auto* sizes = modal->findChild<QComboBox*>("pageSizeCombo");
-            if (!landscape || !sizes || propertiesDone)
-                return;
-            landscapeShown = landscape->isChecked();
-            landscape->click();
-            for (int i = 0; i < sizes->count(); ++i)
-                if (sizes->itemData(i).value<QPageSize>().id() == paper) {
-                    sizes->setCurrentIndex(i);
-                    break;
-                }
-            propertiesDone = true;
-            modal->accept();
-        });
-        poll.start();
-        const bool accepted = qt.PrinterDialog();
-        poll.stop();
-        EXPECT_EQ(accepted, ok);
-        return landscapeShown;
-    };
-    EXPECT_FALSE(run(QPageSize::Legal, true));
-    EXPECT_EQ(qt.printer().Orientation(), 2);
-    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
-    EXPECT_TRUE(run(QPageSize::A5, false));
-    EXPECT_EQ(qt.printer().Orientation(), 2);
-    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
-}
+class QueueRefusalTest : public PrintServerTest {};
 
 // Jobs sent to the print server's queues: one that refuses jobs is told in the server's words, and the next job,
 // to a queue that takes it, is not taken for refused.
-TEST_F(PrinterDialogTest, ARefusalIsToldForItsOwnJobOnly)
+TEST_F(QueueRefusalTest, ARefusalIsToldForItsOwnJobOnly)
 {
     const auto report = feeReport();
     platform::Printer printer;
