@@ -27,5 +27,7 @@ find_package(benchmark REQUIRED)
 # apt-tests: python3-pyftpdlib
 # The text report tests read the printed PDF back (pdftotext, pdftoppm).
 # apt-tests: poppler-utils
+# The print server the printing tests start for themselves (cupsd, lpadmin, lpstat; the gziptoany filter).
+# apt-tests: cups-daemon cups-client cups-core-drivers
 # The layout check of the sources (scripts/check-format).
 # apt-tests: clang-format

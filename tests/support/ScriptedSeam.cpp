@@ -83,17 +83,24 @@ void ScriptedSeam::cancelFileDialog()
 
 void ScriptedSeam::answerPrinterDialog(bool ok)
 {
-    printerDialog_.push_back({ok, QString(), std::nullopt});
+    printerDialog_.push_back({ok, QString(), std::nullopt, {}});
 }
 
-void ScriptedSeam::choosePrinter(const QString& printerName)
+void ScriptedSeam::choosePrinter(const QString& printerName, std::function<void()> whileOpen)
 {
-    printerDialog_.push_back({true, printerName, std::nullopt});
+    printerDialog_.push_back({true, printerName, std::nullopt, std::move(whileOpen)});
+}
+
+void ScriptedSeam::printOnSystemPrinters()
+{
+    printer_.standInForSystemPrinters(QString());
+    printer_.setOutputFile(QString());
+    printerNames_ = platform::systemPrinterNames();
 }
 
 void ScriptedSeam::choosePageLayout(int orientation, QPageSize::PageSizeId paper)
 {
-    printerDialog_.push_back({true, QString(), PageLayout{orientation, QPageSize(paper)}});
+    printerDialog_.push_back({true, QString(), PageLayout{orientation, QPageSize(paper)}, {}});
 }
 
 void ScriptedSeam::shellResult(int result)
@@ -249,6 +256,8 @@ bool ScriptedSeam::PrinterDialog()
     const PrinterAnswer answer = printerDialog_.front();
     printerDialog_.pop_front();
     const bool ok = answer.ok;
+    if (answer.whileOpen)
+        answer.whileOpen();
     // As the program's printer dialog: accepted, the printer shown (or chosen) is the one printed on, in place
     // of a PDF file named at each print, on the paper and in the orientation its Properties show (or were set
     // to). The test printer still writes its file.

@@ -46,8 +46,12 @@ public:
     void answerFileDialog(const QString& path, int filterIndex = 0);
     void cancelFileDialog();
     void answerPrinterDialog(bool ok);
-    // The next printer dialog is answered OK with that printer chosen (it becomes the program's printer).
-    void choosePrinter(const QString& printerName);
+    // The next printer dialog is answered OK with that printer chosen (it becomes the program's printer);
+    // whileOpen runs before the answer (what changes in the world while the dialog is open).
+    void choosePrinter(const QString& printerName, std::function<void()> whileOpen = {});
+    // From now on the printer prints on the system's printers (the print server the test started), not into its
+    // file, and the program sees them.
+    void printOnSystemPrinters();
     // The next printer dialog is answered OK after its Properties were set to that orientation (1 portrait,
     // 2 landscape) and paper.
     void choosePageLayout(int orientation, QPageSize::PageSizeId paper = QPageSize::Letter);
@@ -152,6 +156,7 @@ private:
         bool ok;
         QString printer;
         std::optional<PageLayout> layout;
+        std::function<void()> whileOpen;
     };
     std::deque<PrinterAnswer> printerDialog_;
     std::deque<int> shell_;

@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // No test sees the printers of the machine it runs on, nor sends them a job: the print server is one that is
-    // not there (or the one a test run names), and no printer is named as the default.
+    // not there (or the one a test run names, or the one a test starts: PrintServer.h), and no printer is named as
+    // the default.
     const char* server = std::getenv("KELVA_TEST_CUPS_SERVER");
     setenv("CUPS_SERVER", server ? server : "/nonexistent/kelva-tests/cups.sock", 1);
     unsetenv("PRINTER");

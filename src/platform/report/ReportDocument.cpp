@@ -340,13 +340,19 @@ QStringList Document::cutTexts(int index) const
 
 void Document::print(QPagedPaintDevice& device) const
 {
-    paint(device, nullptr);
+    paint(device, nullptr, QPageSize(QPageSize::Letter), QPageLayout::Portrait);
 }
 
-void Document::paint(QPagedPaintDevice& device, PdfFile* file) const
+void Document::print(QPagedPaintDevice& device, const QPageSize& paper, QPageLayout::Orientation orientation) const
 {
-    device.setPageSize(QPageSize(QPageSize::Letter));
-    device.setPageOrientation(QPageLayout::Portrait);
+    paint(device, nullptr, paper, orientation);
+}
+
+void Document::paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& paper,
+                     QPageLayout::Orientation orientation) const
+{
+    device.setPageSize(paper.isValid() ? paper : QPageSize(QPageSize::Letter));
+    device.setPageOrientation(orientation);
     if (auto* printer = dynamic_cast<QPrinter*>(&device))
         printer->setFullPage(true);
     else
@@ -354,13 +360,22 @@ void Document::paint(QPagedPaintDevice& device, PdfFile* file) const
     QPainter painter;
     if (!painter.begin(&device))
         throw printerError();
+    // A page on the sheet: made smaller when the sheet is, set at its top and in the middle across it.
+    const QRectF sheet = device.pageLayout().fullRect(QPageLayout::Point);
+    const double sheetWidth = sheet.width() * 20, sheetHeight = sheet.height() * 20;
+    const double fit = std::min({1.0, sheetWidth / kPageWidth, sheetHeight / kPageHeight});
+    const double across = (sheetWidth - kPageWidth * fit) / 2 * twipsScale(painter);
     for (int p = 0; p < pageCount(); ++p) {
         if (p > 0 && !device.newPage())
             throw printerError();
         // The page just ended goes to the disk: a file the disk refuses stops here, not at the document's end.
         if (p > 0 && file && !file->endPage())
             throw file->failure();
+        painter.save();
+        painter.translate(across, 0);
+        painter.scale(fit, fit);
         drawPage(painter, p);
+        painter.restore();
     }
     painter.end();
 }
@@ -370,7 +385,7 @@ void Document::writePdf(const QString& path) const
     PdfFile pdf(path);
     pdf.pdf().setResolution(1440);
     try {
-        paint(pdf.pdf(), &pdf);
+        paint(pdf.pdf(), &pdf, QPageSize(QPageSize::Letter), QPageLayout::Portrait);
     } catch (const dao::Error&) {
         // A page the file did not take: the disk's cause, not the printer's.
         if (pdf.failed())

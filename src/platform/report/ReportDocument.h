@@ -3,6 +3,8 @@
 #include "platform/dao/Database.h"
 #include "platform/dao/Variant.h"
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -101,6 +103,9 @@ public:
 
     // Draws every page onto a printer or PDF file set to US Letter (its document begins and ends here).
     void print(QPagedPaintDevice& device) const;
+    // The same on sheets of that paper and orientation: a page is made smaller where the sheet is, and set at the
+    // sheet's top, in the middle across it.
+    void print(QPagedPaintDevice& device, const QPageSize& paper, QPageLayout::Orientation orientation) const;
     // Draws one page with the painter scaled to twips.
     void drawPage(QPainter& painter, int index) const;
     // Writes the document as a PDF file, beside the file named and then in its place once whole (PdfFile.h).
@@ -117,7 +122,8 @@ public:
 
 private:
     // Draws every page onto `device`; file: the PDF file it writes, whose pages go to the disk one by one.
-    void paint(QPagedPaintDevice& device, PdfFile* file) const;
+    void paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& paper,
+               QPageLayout::Orientation orientation) const;
     void layout();
     // A band's items, rectangles measured from the band's top; row: null for a header or footer. height: the
     // band's height with every wrapping text grown to its lines.

@@ -13,7 +13,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QUrl>
 #include <dlfcn.h>
 
 namespace platform {
@@ -37,45 +36,10 @@ void* loadedCups()
     return dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
 }
 
-// The CUPS library keeps the answer to the last request of the thread, whatever asked it. Before a job the print
-// server is asked about the printer the job goes to (the default printer when none is named), through the
-// library's public requests: what is read after the job is then the job's own answer, or the server's answer about
-// that very printer, never one left by an earlier request (an earlier refused job, a printer's options that could
-// not be read).
-void askPrintServerAbout(const QString& printerName)
-{
-    void* cups = loadedCups();
-    if (!cups)
-        return;
-    using NewRequest = void* (*)(int);
-    using AddString = void* (*)(void*, int, int, const char*, const char*, const char*);
-    using DoRequest = void* (*)(void*, void*, const char*);
-    using Delete = void (*)(void*);
-    auto newRequest = reinterpret_cast<NewRequest>(dlsym(cups, "ippNewRequest"));
-    auto addString = reinterpret_cast<AddString>(dlsym(cups, "ippAddString"));
-    auto doRequest = reinterpret_cast<DoRequest>(dlsym(cups, "cupsDoRequest"));
-    auto deleteAnswer = reinterpret_cast<Delete>(dlsym(cups, "ippDelete"));
-    if (newRequest && addString && doRequest && deleteAnswer) {
-        // IPP's Get-Printer-Attributes, CUPS's Get-Default; the printer's URI in the operation group.
-        constexpr int getPrinterAttributes = 0x000B;
-        constexpr int getDefault = 0x4001;
-        constexpr int operationGroup = 0x01;
-        constexpr int uriTag = 0x45;
-        void* request = newRequest(printerName.isEmpty() ? getDefault : getPrinterAttributes);
-        if (request && !printerName.isEmpty()) {
-            const QByteArray uri = "ipp://localhost/printers/" + QUrl::toPercentEncoding(printerName);
-            addString(request, operationGroup, uriTag, "printer-uri", nullptr, uri.constData());
-        }
-        // The server's answer, and the request, are freed; only the library's note of the answer stays.
-        if (request)
-            if (void* answer = doRequest(nullptr, request, "/"))
-                deleteAnswer(answer);
-    }
-    dlclose(cups);
-}
-
 // What the print server answered the job just sent, when it refused it: Qt hands a document to CUPS without
-// looking at the answer, so a job the queue does not accept would pass for printed.
+// looking at the answer, so a job the queue does not accept would pass for printed. The CUPS library keeps the
+// answer to the last request of the thread: read after a job, it is the job's own; read after Qt set a printer
+// up, the server's answer about that printer.
 QString printServerRefusal()
 {
     void* cups = loadedCups();
@@ -280,7 +244,8 @@ void Printer::EndDoc()
     page_ = 0;
     if (!ok)
         fail();
-    // A test printer's file has reached the printer whole before the print server answers.
+    // A PDF file takes its name's place once whole; a document for a system printer is then answered by the print
+    // server.
     if (const std::unique_ptr<PdfFile> pdf = std::move(pdf_))
         pdf->commit();
     const std::unique_ptr<QPrinter> printer = std::move(printer_);
@@ -300,7 +265,7 @@ void Printer::PrintDocument(const report::Document& document)
     }
     QPrinter printer(QPrinter::HighResolution);
     direct(printer);
-    document.print(printer);
+    document.print(printer, paper_, orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     checkJob(&printer);
 }
 
@@ -308,20 +273,28 @@ void Printer::direct(QPrinter& printer)
 {
     if (!printerName_.isEmpty())
         printer.setPrinterName(printerName_);
-    askPrintServerAbout(printerName_);
+    // For a name the print server no longer knows (a queue removed since it was chosen, also while its dialog was
+    // open) Qt keeps the printer it had, the default one: the document goes to the printer chosen or to none.
+    if (!printerName_.isEmpty() && printer.printerName() != printerName_) {
+        const QString cause = printServerRefusal();
+        refuse(printerName_, cause.isEmpty() ? QStringLiteral("The printer or class does not exist.") : cause);
+        fail();
+    }
+}
+
+void Printer::refuse(const QString& printerName, const QString& cause)
+{
+    refusal_ = QStringLiteral("The printer %1 refused the report; nothing was printed.\n\nThe print server says: %2")
+                   .arg(printerName.isEmpty() ? QStringLiteral("(the default printer)") : printerName, cause);
 }
 
 void Printer::checkJob(const QPrinter* printer)
 {
     refusal_.clear();
-    QString cause = refuseJobs_;
-    if (cause.isEmpty() && printer)
-        cause = printServerRefusal();
+    const QString cause = printer ? printServerRefusal() : QString();
     if (cause.isEmpty())
         return;
-    const QString name = printer ? printer->printerName() : printerName_;
-    refusal_ = QStringLiteral("The printer %1 refused the report; nothing was printed.\n\nThe print server says: %2")
-                   .arg(name.isEmpty() ? QStringLiteral("(the default printer)") : name, cause);
+    refuse(printer->printerName(), cause);
     throw printerError();
 }
 

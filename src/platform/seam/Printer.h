@@ -33,7 +33,7 @@ bool isPrinterError(const dao::Error& e);
 // the next one starts: a PDF that fails is given up at that page, and its failure thrown in the disk's words.
 class Printer {
 public:
-    // outputPdf empty: the system's default printer; otherwise a PDF file (tests).
+    // outputPdf empty: the system printer; otherwise the PDF file the documents are written to.
     explicit Printer(QString outputPdf = QString());
     ~Printer();
     Printer(const Printer&) = delete;
@@ -70,13 +70,11 @@ public:
     // the printable width, so that no column is cut at the paper's edge (0: the font's own size).
     void setLineWidth(int characters) { lineWidth_ = qMax(0, characters); }
     int LineWidth() const { return lineWidth_; }
-    // Tests: starting page n of a document fails as a printer does (0: never).
+    // Starting page n of a document fails, as a printer that stops there fails (0: never).
     void failAtPage(int n) { failAtPage_ = n; }
-    // Tests: every document for a system printer goes into this PDF file instead, so that no test sends a job to
-    // the printers of the machine it runs on (empty: the system printer).
+    // Every document for a system printer goes into this PDF file instead, and no printer of the machine gets a
+    // job (empty: the system printer).
     void standInForSystemPrinters(const QString& pdf) { standIn_ = pdf; }
-    // Tests: the print server refuses every document sent to a system printer, for that cause (empty: never).
-    void refuseJobs(const QString& cause) { refuseJobs_ = cause; }
     // Why the print server refused the last document sent to a system printer, naming the printer and in the
     // server's own words ("Destination \"PDF2\" is not accepting jobs."), as the clerk reads it; empty when the
     // document was taken.
@@ -96,8 +94,8 @@ public:
     void EndDoc();
     // Ends the document without sending it: a PDF file is given up, and a file of its name stays as it was.
     void KillDoc();
-    // Prints a whole report document on the system printer the text goes to (or into the PDF file of a test
-    // printer), as EndDoc sends and answers it.
+    // Prints a whole report document on the system printer the text goes to, on its paper and in its
+    // orientation (or into the PDF file standing in for it), as EndDoc sends and answers it.
     void PrintDocument(const report::Document& document);
 
     // Printable height of a page and the height of a line of text in the current font, in twips.
@@ -105,7 +103,7 @@ public:
     int TextHeight();
 
     int Page() const { return page_; }
-    // Every page printed since the object was made, as its text lines (what tests read).
+    // Every page printed since the object was made, as its text lines.
     const std::vector<QStringList>& printedPages() const { return pages_; }
     // Where PDF output goes; empty for the system printer.
     void setOutputFile(const QString& pdf) { outputPdf_ = pdf; }
@@ -118,15 +116,18 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
-    // Points `printer` at the system printer the text goes to.
+    // Points `printer` at the system printer the text goes to; one the print server does not know is refused
+    // (JobRefusal) with the printer error.
     void direct(QPrinter& printer);
+    // Keeps why the print server refused the document (JobRefusal).
+    void refuse(const QString& printerName, const QString& cause);
     // What the document is painted on: the PDF file or the printer.
     QPagedPaintDevice& device();
     // A failure of the document: a PDF file is given up, and its disk's cause thrown; otherwise the printer
     // error.
     [[noreturn]] void fail();
-    // Asks the print server, after a document was sent to `printer` (null: a test's PDF file standing in for
-    // it), whether it took it.
+    // Asks the print server, after a document was sent to `printer`, whether it took it (null: the PDF file
+    // standing in for the system printers, which takes every document).
     void checkJob(const QPrinter* printer);
     // The PDF file the document goes to; empty for a system printer.
     QString pdfFile() const { return outputPdf_.isEmpty() ? standIn_ : outputPdf_; }
@@ -135,7 +136,6 @@ private:
     QString standIn_;
     QString printerName_;
     int failAtPage_ = 0;
-    QString refuseJobs_;
     QString refusal_;
     bool pdfTarget_ = false;
     int pageLines_ = 0;
@@ -146,7 +146,7 @@ private:
     bool fontBold_ = false;
     int orientation_ = 1;
     QPageSize paper_ = QPageSize(QPageSize::Letter);
-    std::unique_ptr<PdfFile> pdf_;  // the PDF file the document goes to: the clerk's, or a test printer's
+    std::unique_ptr<PdfFile> pdf_;  // the PDF file the document goes to: the clerk's, or the stand-in's
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString line_;

@@ -6,6 +6,7 @@
 #include "platform/seam/ReportPrint.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -31,6 +32,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -340,25 +342,105 @@ bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
     return true;
 }
 
+namespace {
+
+// The paper and orientation of the printer dialog's Properties. Qt opens each Properties on the printer's own
+// default paper, and when the printer dialog is accepted it applies its Properties to its printer, also those never
+// shown: read back from the printer, the queue's default would take the place of the paper chosen. So every
+// Properties opens on the sheet chosen last, and only what the clerk accepted in one is taken.
+class PropertiesSheet : public QObject {
+public:
+    PropertiesSheet(QDialog& dialog, const QPageSize& paper, int orientation)
+        : dialog_(&dialog), paper_(paper), orientation_(orientation)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PropertiesSheet() override { qApp->removeEventFilter(this); }
+    PropertiesSheet(const PropertiesSheet&) = delete;
+    PropertiesSheet& operator=(const PropertiesSheet&) = delete;
+
+    // Whether Properties were accepted, and the sheet they showed then.
+    bool chosen() const { return chosen_; }
+    QPageSize paper() const { return paper_; }
+    int orientation() const { return orientation_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* properties = qobject_cast<QDialog*>(watched);
+                properties && properties != dialog_ && inDialog(*properties) && !opened_.contains(properties)) {
+                opened_ << properties;
+                showSheet(*properties);
+                QObject::connect(properties, &QDialog::accepted, this, [this, properties] { takeSheet(*properties); });
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool inDialog(const QObject& window) const
+    {
+        for (const QObject* o = window.parent(); o; o = o->parent())
+            if (o == dialog_)
+                return true;
+        return false;
+    }
+
+    void showSheet(QDialog& properties)
+    {
+        if (auto* sizes = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+            for (int i = 0; i < sizes->count(); ++i)
+                if (sizes->itemData(i).value<QPageSize>().isEquivalentTo(paper_)) {
+                    sizes->setCurrentIndex(i);
+                    break;
+                }
+        const QString option = orientation_ == 2 ? QStringLiteral("landscape") : QStringLiteral("portrait");
+        if (auto* turn = properties.findChild<QRadioButton*>(option); turn && !turn->isChecked())
+            turn->click();
+    }
+
+    void takeSheet(QDialog& properties)
+    {
+        if (auto* sizes = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+            const QPageSize shown = sizes->currentData().value<QPageSize>();
+            if (shown.isValid())
+                paper_ = shown;
+        }
+        if (auto* landscape = properties.findChild<QRadioButton*>(QStringLiteral("landscape")))
+            orientation_ = landscape->isChecked() ? 2 : 1;
+        chosen_ = true;
+    }
+
+    QPointer<QDialog> dialog_;
+    QList<QPointer<QDialog>> opened_;
+    QPageSize paper_;
+    int orientation_;
+    bool chosen_ = false;
+};
+
+}  // namespace
+
 bool QtSeam::PrinterDialog()
 {
     QPrinter printer;
     if (!printer_.PrinterName().isEmpty())
         printer.setPrinterName(printer_.PrinterName());
-    // The dialog's Properties show the paper and orientation the reports print on, and change them.
     printer.setPageSize(printer_.Paper());
     printer.setPageOrientation(printer_.Orientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, dialogParent());
     listByNameOnly(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // The dialog's Properties show the paper and orientation the reports print on, and change them.
+    PropertiesSheet sheet(dialog, printer_.Paper(), printer_.Orientation());
     // The printer chosen is read once the dialog has ended, not before it was shown.
     const int result = dialog.exec();
     if (!printer_.takePrinterDialogAnswer(result, printer.printerName()))
         return false;
-    const QPageLayout chosen = printer.pageLayout();
-    printer_.setOrientation(chosen.orientation() == QPageLayout::Landscape ? 2 : 1);
-    printer_.setPaper(chosen.pageSize());
+    if (sheet.chosen()) {
+        printer_.setOrientation(sheet.orientation());
+        printer_.setPaper(sheet.paper());
+    }
     return true;
 }
 

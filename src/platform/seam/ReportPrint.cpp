@@ -68,6 +68,19 @@ bool choosePrintTarget(Seam& s, QString& pdf)
 bool printPreviewedReport(Seam& s, const report::Document& document)
 {
     Printer& printer = s.printer();
+    // The report's pages are laid out upright: the printer dialog opens on the paper chosen last, upright, and
+    // the sheet chosen in it is this print's alone. The text reports keep their own.
+    struct KeepSheet {
+        Printer& printer;
+        const QPageSize paper = printer.Paper();
+        const int orientation = printer.Orientation();
+        ~KeepSheet()
+        {
+            printer.setPaper(paper);
+            printer.setOrientation(orientation);
+        }
+    } keep{printer};
+    printer.setOrientation(1);
     // A print server's refusal is told only for this print's own job, never one left from an earlier print.
     bool sent = false;
     try {

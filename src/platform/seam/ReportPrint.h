@@ -32,7 +32,8 @@ QString pdfNotWritten(const QString& pdf);
 // one, else the seam's printer dialog. False when the clerk cancelled; `pdf` is the PDF file, empty for a printer.
 bool choosePrintTarget(Seam& s, QString& pdf);
 
-// Print in a report's preview: the printer dialog of the seam and the printer the clerk chose there, or a PDF
+// Print in a report's preview: the printer dialog of the seam and the printer the clerk chose there, the report
+// placed on the sheet chosen there for this print only (the dialog opens on the paper chosen last, upright), or a PDF
 // file named as above and written through the program's writer of the clerk's files, which is then named in a
 // message as the text reports name it. A failure (a refused file, a file the disk did not take whole, a printer
 // or print server that refuses the report) is told in a message box. True when the report was printed or

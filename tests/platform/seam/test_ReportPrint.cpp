@@ -1,4 +1,6 @@
+#include "platform/seam/FeeReport.h"
 #include "support/PdfText.h"
+#include "support/PrintServer.h"
 #include "support/SeamTest.h"
 
 #include "platform/files/ownfiles.h"
@@ -33,38 +35,14 @@ using platform::report::Design;
 using platform::report::Document;
 using platform::report::Kind;
 
-// A report of three rows under the heading "Fee Report".
-std::shared_ptr<const Document> feeReport()
-{
-    Design d;
-    d.pageHeader.height = 400;
-    Control title;
-    title.name = "Title";
-    title.text = "Fee Report";
-    title.width = 3000;
-    title.height = 300;
-    d.pageHeader.controls = {title};
-    Control code;
-    code.name = "Code";
-    code.kind = Kind::Field;
-    code.column = "code";
-    code.width = 2000;
-    code.height = 240;
-    d.detail.height = 240;
-    d.detail.controls = {code};
-    return std::make_shared<Document>(
-        d, QStringList{"code"},
-        std::vector<std::vector<dao::Variant>>{{QString("99201")}, {QString("99202")}, {QString("99203")}});
-}
-
 class ReportPrintTest : public SeamTest {
 protected:
     QTemporaryDir dir;
 };
 
 // The Print of a report's preview prints as every print of the program does: on the printer chosen in the
-// seam's printer dialog, or into the PDF file named in the seam's save dialog; a printer that refuses the report
-// and a cancel each end it with nothing printed.
+// seam's printer dialog, or into the PDF file named in the seam's save dialog; a cancel ends it with nothing
+// printed.
 TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSeam)
 {
     const auto report = feeReport();
@@ -75,20 +53,10 @@ TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSea
         const char* pdf;      // the file that holds the report afterwards, in the folder; empty: the printer's
         bool sent = printed;  // the document reached the printer (which may refuse it)
     };
-    const QString refusal = "Destination \"PDF2\" is not accepting jobs.";
     const Case cases[] = {
         {"on the printer chosen", [](ScriptedSeam& s, const QString&) { s.choosePrinter("PDF2"); }, true, ""},
         {"printer dialog cancelled", [](ScriptedSeam& s, const QString&) { s.answerPrinterDialog(false); }, false,
          nullptr},
-        {"printer refuses",
-         [&](ScriptedSeam& s, const QString&) {
-             s.printer().refuseJobs(refusal);
-             s.choosePrinter("PDF2");
-             s.expectMsgBox(
-                 "The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: " + refusal,
-                 vbOKOnly + vbCritical);
-         },
-         false, nullptr, true},
         {"to a PDF file",
          [](ScriptedSeam& s, const QString& folder) {
              s.printer().setPdfTarget(true);
@@ -141,16 +109,17 @@ TEST_F(ReportPrintTest, PreviewPrintGoesToThePrinterOrPdfFileChosenThroughTheSea
 // cause, not the refusal of the print before it.
 TEST_F(ReportPrintTest, APrintersRefusalIsToldForItsOwnJobOnly)
 {
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
     const auto report = feeReport();
-    const QString refusal = "Destination \"PDF2\" is not accepting jobs.";
-    seam.setPrinterNames({"PDF", "PDF2"});
-    seam.printer().refuseJobs(refusal);
-    seam.choosePrinter("PDF2");
-    seam.expectMsgBox("The printer PDF2 refused the report; nothing was printed.\n\nThe print server says: " + refusal,
-                      vbOKOnly + vbCritical);
+    seam.printOnSystemPrinters();
+    seam.choosePrinter(PrintServer::kRefusing);
+    seam.expectMsgBox(
+        "The printer Refusing refused the report; nothing was printed.\n\nThe print server says: "
+        "Destination \"Refusing\" is not accepting jobs.",
+        vbOKOnly + vbCritical);
     EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
     // Then into a PDF file the writer refuses: a link to the program itself.
-    seam.printer().refuseJobs(QString());
     seam.printer().setPdfTarget(true);
     const QString link = dir.filePath("report.pdf");
     ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), link));
@@ -263,109 +232,18 @@ TEST_F(ReportPrintTest, ThePreviewWindowsPrintButtonAsksTheSeam)
     EXPECT_TRUE(pdftext::page(seam.printer().outputFile(), 1).contains("99203"));
 }
 
-// The seam's printer dialog: the printer chosen in it is the one the program prints on afterwards. Needs two
-// printers on the print server that KELVA_TEST_CUPS_SERVER names (the tests see no other).
-TEST(PrinterDialog, ThePrinterChosenInTheDialogIsTheOneKept)
-{
-    const QStringList printers = platform::systemPrinterNames();
-    if (printers.size() < 2)
-        GTEST_SKIP() << "two printers are needed, on the print server that KELVA_TEST_CUPS_SERVER names";
-    platform::QtSeam qt;
-    qt.printer().setPrinterName(printers[0]);
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto* list = dialog->findChild<QComboBox*>("printers");
-        if (list)
-            list->setCurrentIndex(list->findText(printers[1]));
-        dialog->accept();
-    });
-    poll.start();
-    EXPECT_TRUE(qt.PrinterDialog());
-    poll.stop();
-    EXPECT_EQ(qt.printer().PrinterName(), printers[1]);
-}
-
-// The seam's printer dialog opens its Properties on the orientation the reports print on; the orientation and
-// paper the clerk sets there are what they print on afterwards, and a cancelled dialog changes nothing. (The paper
-// those Properties show first is the printer's own default where the print server names one.)
-TEST(PrinterDialog, ThePaperAndOrientationSetInItsPropertiesAreKept)
-{
-    platform::QtSeam qt;
-    // Opens the Properties of the dialog, sets landscape on `paper` there, and then ends the printer dialog with
-    // `ok`. Whether the Properties showed landscape when they opened.
-    auto run = [&](QPageSize::PageSizeId paper, bool ok) {
-        bool landscapeShown = false;
-        bool propertiesDone = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal)
-                return;
-            if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
-                if (propertiesDone) {
-                    ok ? print->accept() : print->reject();
-                    return;
-                }
-                if (auto* properties = print->findChild<QPushButton*>("properties");
-                    properties && properties->isEnabled())
-                    QTimer::singleShot(0, properties, [properties] { QTest::mouseClick(properties, Qt::LeftButton); });
-                return;
-            }
-            auto* landscape = modal->findChild<QRadioButton*>("landscape");
-            auto* sizes = modal->findChild<QComboBox*>("pageSizeCombo");
-            if (!landscape || !sizes || propertiesDone)
-                return;
-            landscapeShown = landscape->isChecked();
-            landscape->click();
-            for (int i = 0; i < sizes->count(); ++i)
-                if (sizes->itemData(i).value<QPageSize>().id() == paper) {
-                    sizes->setCurrentIndex(i);
-                    break;
-                }
-            propertiesDone = true;
-            modal->accept();
-        });
-        poll.start();
-        const bool accepted = qt.PrinterDialog();
-        poll.stop();
-        EXPECT_EQ(accepted, ok);
-        return landscapeShown;
-    };
-    EXPECT_FALSE(run(QPageSize::Legal, true));
-    EXPECT_EQ(qt.printer().Orientation(), 2);
-    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
-    EXPECT_TRUE(run(QPageSize::A5, false));
-    EXPECT_EQ(qt.printer().Orientation(), 2);
-    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
-}
+class QueueRefusalTest : public PrintServerTest {};
 
 // Jobs sent to the print server's queues: one that refuses jobs is told in the server's words, and the next job,
-// to a queue that takes it, is not taken for refused. Needs two printers on the print server that
-// KELVA_TEST_CUPS_SERVER names; the second refuses jobs for the while.
-TEST(PrintServer, ARefusalIsToldForItsOwnJobOnly)
+// to a queue that takes it, is not taken for refused.
+TEST_F(QueueRefusalTest, ARefusalIsToldForItsOwnJobOnly)
 {
-    const QStringList printers = platform::systemPrinterNames();
-    if (printers.size() < 2)
-        GTEST_SKIP() << "two printers are needed, on the print server that KELVA_TEST_CUPS_SERVER names";
-    auto admin = [](const QString& command, const QString& printer) {
-        return QProcess::execute(command, {printer}) == 0;
-    };
-    ASSERT_TRUE(admin("cupsreject", printers[1]));
-    struct Accept {
-        std::function<void()> undo;
-        ~Accept() { undo(); }
-    } accept{[&] { admin("cupsaccept", printers[1]); }};
     const auto report = feeReport();
     platform::Printer printer;
-    printer.setPrinterName(printers[1]);
+    printer.setPrinterName(PrintServer::kRefusing);
     EXPECT_THROW(printer.PrintDocument(*report), dao::Error);
-    EXPECT_TRUE(printer.JobRefusal().contains(printers[1])) << qPrintable(printer.JobRefusal());
-    printer.setPrinterName(printers[0]);
+    EXPECT_TRUE(printer.JobRefusal().contains(PrintServer::kRefusing)) << qPrintable(printer.JobRefusal());
+    printer.setPrinterName(PrintServer::kLetter);
     EXPECT_NO_THROW(printer.PrintDocument(*report));
     EXPECT_EQ(printer.JobRefusal(), QString());
 }

@@ -1,0 +1,282 @@
+#include "platform/seam/FeeReport.h"
+#include "support/PdfText.h"
+#include "support/PrintServer.h"
+#include "support/SeamTest.h"
+
+#include "platform/dao/Error.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/seam/Printer.h"
+#include "platform/seam/QtSeam.h"
+#include "platform/seam/ReportPrint.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const QString kRemoved = QStringLiteral(
+    "The printer SheetA4 refused the report; nothing was printed.\n\nThe print server says: The printer or class does "
+    "not exist.");
+
+QSizeF points(QPageSize::PageSizeId paper, bool landscape = false)
+{
+    const QSizeF size = QPageSize(paper).size(QPageSize::Point);
+    return landscape ? size.transposed() : size;
+}
+
+// What the clerk does in the Qt seam's printer dialog: picks a printer in its list, opens its Properties and acts
+// there (ending them), and ends the dialog, after `beforeEnd` when there is one.
+struct DialogScript {
+    QString choose = QString();
+    std::function<void(QDialog& properties)> inProperties = nullptr;
+    std::function<void()> beforeEnd = nullptr;
+    bool ok = true;
+};
+
+bool runPrinterDialog(platform::QtSeam& qt, const DialogScript& script)
+{
+    bool chosen = script.choose.isEmpty();
+    bool propertiesAsked = !script.inProperties;
+    bool propertiesDone = !script.inProperties;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            if (!chosen) {
+                auto* list = print->findChild<QComboBox*>("printers");
+                ASSERT_NE(list, nullptr);
+                list->setCurrentIndex(list->findText(script.choose));
+                chosen = true;
+                return;
+            }
+            if (!propertiesAsked) {
+                auto* properties = print->findChild<QPushButton*>("properties");
+                if (properties && properties->isEnabled()) {
+                    propertiesAsked = true;
+                    QTimer::singleShot(0, properties, [properties] { properties->click(); });
+                }
+                return;
+            }
+            if (!propertiesDone)
+                return;
+            poll.stop();
+            if (script.beforeEnd)
+                script.beforeEnd();
+            script.ok ? print->accept() : print->reject();
+            return;
+        }
+        if (!propertiesDone && modal->findChild<QComboBox*>("pageSizeCombo")) {
+            propertiesDone = true;
+            script.inProperties(*modal);
+        }
+    });
+    poll.start();
+    const bool accepted = qt.PrinterDialog();
+    poll.stop();
+    return accepted;
+}
+
+QPageSize::PageSizeId paperShown(QDialog& properties)
+{
+    return properties.findChild<QComboBox*>("pageSizeCombo")->currentData().value<QPageSize>().id();
+}
+
+void showPaper(QDialog& properties, QPageSize::PageSizeId paper)
+{
+    auto* sizes = properties.findChild<QComboBox*>("pageSizeCombo");
+    for (int i = 0; i < sizes->count(); ++i)
+        if (sizes->itemData(i).value<QPageSize>().id() == paper)
+            sizes->setCurrentIndex(i);
+    ASSERT_EQ(paperShown(properties), paper);
+}
+
+class QtPrinterDialogTest : public PrintServerTest {
+protected:
+    QTemporaryDir dir;
+};
+
+// The printer chosen in the dialog is the one the program prints on afterwards.
+TEST_F(QtPrinterDialogTest, ThePrinterChosenInTheDialogIsTheOneKept)
+{
+    platform::QtSeam qt;
+    qt.printer().setPrinterName(PrintServer::kLetter);
+    EXPECT_TRUE(runPrinterDialog(qt, {.choose = PrintServer::kA4}));
+    EXPECT_EQ(qt.printer().PrinterName(), PrintServer::kA4);
+}
+
+// The Properties open on the orientation the reports print on; the orientation and paper the clerk sets there are
+// what they print on afterwards, and a cancelled dialog changes nothing.
+TEST_F(QtPrinterDialogTest, ThePaperAndOrientationSetInItsPropertiesAreKept)
+{
+    platform::QtSeam qt;
+    // Sets landscape on `paper` in the Properties, and then ends the printer dialog with `ok`. Whether the
+    // Properties showed landscape when they opened.
+    auto run = [&](QPageSize::PageSizeId paper, bool ok) {
+        bool landscapeShown = false;
+        EXPECT_EQ(runPrinterDialog(qt, {.inProperties =
+                                            [&](QDialog& properties) {
+                                                auto* landscape = properties.findChild<QRadioButton*>("landscape");
+                                                landscapeShown = landscape->isChecked();
+                                                landscape->click();
+                                                showPaper(properties, paper);
+                                                properties.accept();
+                                            },
+                                        .ok = ok}),
+                  ok);
+        return landscapeShown;
+    };
+    EXPECT_FALSE(run(QPageSize::Legal, true));
+    EXPECT_EQ(qt.printer().Orientation(), 2);
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+    EXPECT_TRUE(run(QPageSize::A5, false));
+    EXPECT_EQ(qt.printer().Orientation(), 2);
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+}
+
+// The paper set in Printer Setup's Properties is the one printed, to the queue and to a PDF file, although the
+// queue's own default is another; every later dialog opens its Properties on it, and one ended without them
+// keeps it.
+TEST_F(QtPrinterDialogTest, ThePaperChosenLastIsPrintedAndEachDialogOpensOnIt)
+{
+    platform::QtSeam qt;
+    qt.printer().setPrinterName(PrintServer::kA4);
+    QPageSize::PageSizeId opened = QPageSize::Custom;
+    ASSERT_TRUE(runPrinterDialog(qt, {.inProperties = [&](QDialog& properties) {
+                                     opened = paperShown(properties);
+                                     showPaper(properties, QPageSize::Legal);
+                                     properties.accept();
+                                 }}));
+    EXPECT_EQ(opened, QPageSize::Letter) << "Properties opened on the queue's paper, not the one printed on";
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+
+    ASSERT_TRUE(runPrinterDialog(qt, {}));
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal) << "a dialog ended without its Properties changed the paper";
+    ASSERT_TRUE(runPrinterDialog(qt, {.inProperties = [&](QDialog& properties) {
+                                     opened = paperShown(properties);
+                                     properties.reject();
+                                 }}));
+    EXPECT_EQ(opened, QPageSize::Legal);
+    EXPECT_EQ(qt.printer().Paper().id(), QPageSize::Legal);
+
+    qt.printer().Print("99203");
+    qt.printer().EndDoc();
+    EXPECT_EQ(pdfPageSize(server->printed(PrintServer::kA4)), points(QPageSize::Legal));
+    const QString pdf = dir.filePath("report.pdf");
+    qt.printer().setOutputFile(pdf);
+    qt.printer().setPdfTarget(true);
+    qt.printer().Print("99203");
+    qt.printer().EndDoc();
+    EXPECT_EQ(pdfPageSize(pdf), points(QPageSize::Legal));
+}
+
+// A queue chosen in the dialog and removed before Print is pressed: the job goes to no printer, and the clerk
+// reads why in the print server's words; the default queue gets nothing.
+TEST_F(QtPrinterDialogTest, AQueueRemovedWhileItsDialogIsOpenPrintsNowhere)
+{
+    platform::QtSeam qt;
+    ASSERT_TRUE(runPrinterDialog(
+        qt, {.choose = PrintServer::kA4, .beforeEnd = [&] { ASSERT_TRUE(server->removeQueue(PrintServer::kA4)); }}));
+    EXPECT_EQ(qt.printer().PrinterName(), PrintServer::kA4);
+    EXPECT_THROW(
+        {
+            qt.printer().Print("99203");
+            qt.printer().EndDoc();
+        },
+        dao::Error);
+    EXPECT_EQ(qt.printer().JobRefusal(), kRemoved);
+    EXPECT_THROW(qt.printer().PrintDocument(*feeReport()), dao::Error);
+    EXPECT_EQ(qt.printer().JobRefusal(), kRemoved);
+    EXPECT_EQ(server->printed(PrintServer::kLetter), QString()) << "the job went to the default queue";
+}
+
+class PrinterOnServerTest : public PrintServerTest {};
+
+// The words told about a removed queue are the server's answer about that queue, not those of an earlier job
+// that another queue refused.
+TEST_F(PrinterOnServerTest, ARemovedQueueIsToldInTheServersWordsAboutIt)
+{
+    platform::Printer printer;
+    printer.setPrinterName(PrintServer::kRefusing);
+    EXPECT_THROW(printer.PrintDocument(*feeReport()), dao::Error);
+    EXPECT_TRUE(printer.JobRefusal().contains("is not accepting jobs")) << qPrintable(printer.JobRefusal());
+    ASSERT_TRUE(server->removeQueue(PrintServer::kA4));
+    printer.setPrinterName(PrintServer::kA4);
+    EXPECT_THROW(
+        {
+            printer.Print("99203");
+            printer.EndDoc();
+        },
+        dao::Error);
+    EXPECT_EQ(printer.JobRefusal(), kRemoved);
+    EXPECT_EQ(server->printed(PrintServer::kLetter), QString());
+}
+
+class PreviewOnServerTest : public SeamTest {
+protected:
+    void SetUp() override
+    {
+        SeamTest::SetUp();
+        REQUIRE_PRINT_SERVER(server);
+        seam.printOnSystemPrinters();
+    }
+    void TearDown() override
+    {
+        if (server)
+            server->reset();
+        SeamTest::TearDown();
+    }
+    PrintServer* server = nullptr;
+};
+
+// A preview's Print prints on the sheet its dialog shows: the dialog opens upright on the paper chosen last, and
+// what is chosen in it is this print's alone: the text reports keep their paper and orientation.
+TEST_F(PreviewOnServerTest, ThePreviewPrintsOnTheSheetItsDialogShowsAndKeepsItToThatJob)
+{
+    struct Case {
+        const char* name;
+        int orientation;  // the text reports'
+        QPageSize::PageSizeId paper;
+        std::function<void(ScriptedSeam&)> dialog;
+        QSizeF printed;
+    };
+    const Case cases[] = {
+        {"landscape US Legal chosen in the dialog", 1, QPageSize::Letter,
+         [](ScriptedSeam& s) { s.choosePageLayout(2, QPageSize::Legal); }, points(QPageSize::Legal, true)},
+        {"the dialog as it opens", 2, QPageSize::A4, [](ScriptedSeam& s) { s.answerPrinterDialog(true); },
+         points(QPageSize::A4)},
+    };
+    const auto report = feeReport();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->reset();
+        seam.printer().setOrientation(c.orientation);
+        seam.printer().setPaper(QPageSize(c.paper));
+        c.dialog(seam);
+        EXPECT_TRUE(platform::printPreviewedReport(seam, *report));
+        const QString printed = server->printed(PrintServer::kLetter);
+        EXPECT_EQ(pdfPageSize(printed), c.printed);
+        EXPECT_TRUE(pdftext::page(printed, 1).contains("99203"));
+        EXPECT_EQ(seam.printer().Orientation(), c.orientation);
+        EXPECT_EQ(seam.printer().Paper().id(), c.paper);
+    }
+}
+
+// A queue chosen in the preview's printer dialog and removed while it is open: nothing is printed, and that is
+// said in the print server's words.
+TEST_F(PreviewOnServerTest, AQueueRemovedWhileThePreviewsDialogIsOpenPrintsNowhere)
+{
+    seam.choosePrinter(PrintServer::kA4, [&] { ASSERT_TRUE(server->removeQueue(PrintServer::kA4)); });
+    seam.expectMsgBox(kRemoved, vbOKOnly + vbCritical);
+    EXPECT_FALSE(platform::printPreviewedReport(seam, *feeReport()));
+    EXPECT_EQ(server->printed(PrintServer::kLetter), QString());
+}
+
+}  // namespace
