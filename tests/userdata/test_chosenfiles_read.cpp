@@ -58,6 +58,11 @@ public:
                                .arg(dao::quoteIdentifier(g().CurSesTab)))
                    .toString();
         ASSERT_FALSE(code.isEmpty());
+        resetCode();
+    }
+    // The code's values before any command brought some.
+    void resetCode()
+    {
         g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
                                .arg(dao::quoteIdentifier(g().CurSesTab)),
                            {code});
@@ -101,6 +106,43 @@ public:
         settle();
     }
     dao::Variant sessionValue(const QString& column) { return value(code, column); }
+
+    // The WAL file's rows left in its -wal alone, as a program that still has the file open, or ended without
+    // closing it, leaves them: the file itself holds its tables empty.
+    static void leaveRowsInWal(const QString& file)
+    {
+        QTemporaryDir side;
+        const QString whole = side.filePath("whole.mdb");
+        ASSERT_TRUE(QFile::copy(file, whole));
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        QStringList tables;
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                     "'sqlite%' AND name <> 'kelva_dao_meta'",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables << dao::quoteIdentifier(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        const auto exec = [&](const QString& sql) {
+            EXPECT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sql.toStdString();
+        };
+        for (const QString& t : tables)
+            exec("DELETE FROM " + t);
+        exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        exec("PRAGMA wal_autocheckpoint = 0");
+        exec("ATTACH '" + whole + "' AS whole");
+        for (const QString& t : tables)
+            exec("INSERT INTO main." + t + " SELECT * FROM whole." + t);
+        exec("DETACH whole");
+        sqlite3_close(raw);
+        ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+    }
 
     QString code;
 };
@@ -218,6 +260,36 @@ TEST_P(ChosenFileRead, ReadsAFileOnAReadOnlyDisk)
     readWhole(disk.file(name));
     EXPECT_EQ(FileState::of(disk.file(name)), before);
 }
+
+// The file chosen through a link, and through such a link in a linked folder, its rows only in the -wal beside
+// the real file: the newest rows are read, and nothing is left beside either name.
+class ChosenFileThroughLink : public ChosenFileRead {};
+
+TEST_P(ChosenFileThroughLink, ReadsTheNewestRowsOfTheFileALinkReaches)
+{
+    QTemporaryDir elsewhere;
+    const QDir there(elsewhere.path());
+    ASSERT_TRUE(there.mkpath("real") && there.mkpath("links"));
+    const QString name = std::get<0>(GetParam()).fileName;
+    const QString real = there.filePath("real/" + name);
+    make(real);
+    leaveRowsInWal(real);
+    ASSERT_TRUE(QFile::link(real, there.filePath("links/" + name)));
+    ASSERT_TRUE(QFile::link(there.filePath("links"), there.filePath("linked")));
+    const FileState before = FileState::of(real);
+    for (const QString& chosen : {there.filePath("links/" + name), there.filePath("linked/" + name)}) {
+        SCOPED_TRACE(chosen.toStdString());
+        resetCode();
+        readWhole(chosen);
+        EXPECT_EQ(FileState::of(real), before);
+        EXPECT_EQ(QDir(there.filePath("links")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{name});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChosenFileThroughLink,
+                         ::testing::Combine(::testing::ValuesIn(kReadingCommands), ::testing::Values(Journal::Wal)),
+                         [](const auto& info) { return std::string(std::get<0>(info.param).name); });
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChosenFileRead,
                          ::testing::Combine(::testing::ValuesIn(kReadingCommands),

@@ -14,7 +14,10 @@ struct Connection {
     QString path;  // as opened
     QString key;   // device and inode: one connection per file, whatever its name
     bool readOnly = false;
+    QString realPath;         // a reader's: the file the name reaches, links resolved
     bool immutable = false;   // read as the file stands, without locks: nothing else writes it meanwhile
+    bool snapshot = false;    // holds a read transaction for its whole life: one state of the file
+    bool madeWal = false;     // its reading made the -wal and -shm beside the file
     QByteArray passwordHash;  // recorded in the file; empty when none
     int depth = 0;            // transaction nesting
     qint64 rollbacks = 0;     // transactions and savepoints rolled back, SQLite's own included

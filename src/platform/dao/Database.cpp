@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Connection.h"
+#include "ReadOnlyOpening.h"
 #include "RecordsetData.h"
 #include "jetfunctions.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <atomic>
 #include <cmath>
@@ -164,6 +164,8 @@ Connection::~Connection()
         sqlite3_finalize(s);
     if (db)
         sqlite3_close_v2(db);
+    if (readOnly)
+        removeMadeJournals(*this);
 }
 
 quint64 Connection::watch(const QString& table)
@@ -743,60 +745,6 @@ void checkPassword(const Connection& c, const QString& connect)
         throw Error(errBadPassword, QStringLiteral("Not a valid password."));
 }
 
-// The file as an SQLite URI: its path with every character a URI gives a meaning to escaped.
-QByteArray fileUri(const QString& path, const char* query)
-{
-    return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?" + query;
-}
-
-// The journal mode the file's header records: true for WAL, whatever the journal files beside it.
-// Read through SQLite's own descriptor of the file: another descriptor, once closed, would take its locks.
-bool walHeader(sqlite3* db)
-{
-    sqlite3_file* f = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
-        return false;
-    unsigned char header[100] = {};
-    const int rc = f->pMethods->xRead(f, header, sizeof header, 0);
-    return (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && (header[18] == 2 || header[19] == 2);
-}
-
-// Opens a file only to read it, so that reading changes nothing: no write, no journal mode, no file beside it,
-// and a file on a read-only disk or without write permission opens too. A file of the rollback journal is
-// read under SQLite's shared lock, which is no write. A WAL file needs its -wal and -shm beside it, which a
-// reader would make; when it has no -wal (or an empty one), everything it holds is in the file itself and no
-// connection has it open, so it is read as it stands. One whose -wal holds changes is read with them.
-void openReader(Connection& c, bool writerOpen)
-{
-    const auto open = [&](const char* query) {
-        if (c.db) {
-            sqlite3_close_v2(c.db);
-            c.db = nullptr;
-        }
-        const int rc = sqlite3_open_v2(fileUri(c.path, query).constData(), &c.db,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK)
-            throw sqliteError(c.db, rc);
-    };
-    open("mode=ro");
-    if (writerOpen || !walHeader(c.db))
-        return;
-    const QFileInfo wal(c.path + QStringLiteral("-wal"));
-    if (!wal.exists() || wal.size() == 0) {
-        open("immutable=1");
-        c.immutable = true;
-    }
-}
-
-// A WAL file whose -wal holds changes, where SQLite cannot make the -shm it needs to read them.
-Error unreadableChanges(const QString& path)
-{
-    return Error(3051, QStringLiteral("'%1' cannot be read where it is: '%2' beside it holds changes not yet written "
-                                      "into it, and its folder is read-only.  Copy the file and the files beside it "
-                                      "to a folder you can write to, and choose it there.")
-                           .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-wal")));
-}
-
 std::shared_ptr<Connection> openConnection(const QString& path, const QString& key, bool readOnly, bool create,
                                            bool writerOpen = false)
 {
@@ -823,6 +771,8 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
         c.get());
     sqlite3_rollback_hook(
         c->db, [](void* conn) { ++static_cast<Connection*>(conn)->rollbacks; }, c.get());
+    if (readOnly && !writerOpen)
+        beginSnapshot(*c);
     // Reading the schema tells a database from any other file.
     sqlite3_stmt* s = nullptr;
     int prc = sqlite3_prepare_v2(c->db, "SELECT value FROM kelva_dao_meta WHERE key = 'password'", -1, &s, nullptr);
@@ -835,11 +785,8 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
         if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
             throw Error(3343, QStringLiteral("Unrecognized database format '%1'.").arg(path));
         // A file without the table records no password; one that cannot be read cannot be checked.
-        if (!QString::fromUtf8(sqlite3_errmsg(c->db)).startsWith(QLatin1String("no such table"))) {
-            if (c->readOnly && (code & 0xff) == SQLITE_CANTOPEN)
-                throw unreadableChanges(path);
+        if (!QString::fromUtf8(sqlite3_errmsg(c->db)).startsWith(QLatin1String("no such table")))
             throw sqliteError(c->db, code);
-        }
     }
     jet::registerJetFunctions(c->db);
     registerRuleFunctions(c->db);
@@ -891,8 +838,8 @@ Database OpenDatabase(const QString& path, bool /*exclusive: one program instanc
             const auto writer = it->second.writer.lock();
             const auto reader = it->second.reader.lock();
             writerOpen = writer != nullptr;
-            // A reader that reads the file as it stood would miss what the writer writes.
-            const auto same = readOnly ? (reader && !(writer && reader->immutable) ? reader : nullptr) : writer;
+            // A reader that keeps the state of the file it began with would miss what the writer writes.
+            const auto same = readOnly ? (reader && !(writer && reader->snapshot) ? reader : nullptr) : writer;
             if (same) {
                 checkPassword(*same, connect);
                 return Database(same);
@@ -1518,7 +1465,7 @@ void Database::BeginTrans()
     Connection& conn = live(c);
     if (conn.depth > 0 && sqlite3_get_autocommit(conn.db))
         conn.depth = 0;  // SQLite ended the transaction itself after an error
-    if (conn.depth == 0)
+    if (conn.depth == 0 && !conn.snapshot)
         exec(conn.db, conn.readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
     else
         exec(conn.db, QStringLiteral("SAVEPOINT kelva_%1").arg(conn.depth).toUtf8().constData());
@@ -1532,7 +1479,7 @@ void Database::CommitTrans()
         throw Error(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
                                          "transaction."));
     --conn.depth;
-    if (conn.depth == 0)
+    if (conn.depth == 0 && !conn.snapshot)
         exec(conn.db, "COMMIT");
     else
         exec(conn.db, QStringLiteral("RELEASE kelva_%1").arg(conn.depth).toUtf8().constData());
@@ -1550,7 +1497,7 @@ void Database::Rollback()
         conn.depth = 0;
         return;
     }
-    if (conn.depth == 0) {
+    if (conn.depth == 0 && !conn.snapshot) {
         exec(conn.db, "ROLLBACK");
     } else {
         const QByteArray name = QStringLiteral("kelva_%1").arg(conn.depth).toUtf8();

@@ -159,9 +159,12 @@ private:
 // Read-only, the file is only read: nothing is written to it or made beside it (its journal mode stays, its
 // bytes and time stay), the password is checked all the same, and a file on a read-only disk or without write
 // permission opens too; every write through the handle fails with 3027. A read-only opening gets a connection
-// of its own, never the one that writes the file (nor the other way round). A WAL file that nothing has open
-// is read as it stands, without locks: a reader opened before a writer of the same file does not see what the
-// writer writes (a reader opened after it does). Every file the clerk chooses to read is opened read-only.
+// of its own, never the one that writes the file (nor the other way round). A read-only opening reads the file
+// with the changes its -wal holds, whatever link reached it. Opened while this program does not write the file,
+// it reads one state of it from its opening to its last handle's close: what a writer, of this program or
+// another, writes meanwhile shows to a reader opened after it; a file that another program keeps locked is
+// refused with 3045. Beside this program's writer, a reader sees what it writes. Every file the clerk chooses to
+// read is opened read-only.
 Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false,
                       const QString& connect = QString());
 // Overload for the common call OpenDatabase(path, DbConnect).

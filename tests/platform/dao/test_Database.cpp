@@ -392,9 +392,32 @@ TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
         disk.put(path(name), name);
     if (!disk.lock())
         GTEST_SKIP() << "no read-only disk can be made here";
-    const FileState before = FileState::of(disk.file(QFileInfo(file()).fileName()));
-    read(disk.file(QFileInfo(file()).fileName()));
-    EXPECT_EQ(FileState::of(disk.file(QFileInfo(file()).fileName())), before);
+    const QString name = QFileInfo(file()).fileName();
+    const FileState before = FileState::of(disk.file(name));
+    read(disk.file(name));
+    // Also through a link in a folder that can be written, where nothing of the file lies beside the link.
+    QTemporaryDir links;
+    ASSERT_TRUE(QFile::link(disk.file(name), links.filePath(name)));
+    read(links.filePath(name));
+    EXPECT_EQ(FileState::of(disk.file(name)), before);
+    EXPECT_EQ(QDir(links.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+}
+
+// Chosen through a link to the file, or through such a link in a linked folder: the file the link reaches is
+// read with the changes its -wal holds, and nothing is left beside either.
+TEST_P(ReadOnlyOpening, ReadsTheFileALinkReachesAsItStands)
+{
+    QTemporaryDir links, outer;
+    const QString name = QFileInfo(file()).fileName();
+    ASSERT_TRUE(QFile::link(file(), links.filePath(name)));
+    ASSERT_TRUE(QFile::link(links.path(), outer.filePath("linked")));
+    const FileState before = FileState::of(file());
+    for (const QString& chosen : {links.filePath(name), outer.filePath("linked/" + name)}) {
+        SCOPED_TRACE(chosen.toStdString());
+        read(chosen);
+        EXPECT_EQ(FileState::of(file()), before);
+        EXPECT_EQ(QDir(links.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadOnlyOpening, ::testing::ValuesIn(kReadCases),
