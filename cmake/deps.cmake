@@ -27,5 +27,7 @@ find_package(benchmark REQUIRED)
 # apt-tests: python3-pyftpdlib
 # The text report tests read the printed PDF back (pdftotext, pdftoppm).
 # apt-tests: poppler-utils
+# The staged-file tests on a FAT disk make one in an image file (mkfs.vfat) and mount it as root.
+# apt-tests: dosfstools
 # The layout check of the sources (scripts/check-format).
 # apt-tests: clang-format
