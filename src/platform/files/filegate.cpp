@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,15 +71,19 @@ QString followLinks(const QString& path)
 // The longest name the engine gives a file of its own beside a database ("-journal").
 constexpr qsizetype kLongestSideName = 8;
 
-// The staged file's name: the file's name with `tag` before its type, its name shortened where the whole would
-// be longer than the folder takes (in the bytes of the name on the disk), with room for the engine's side files.
-QString stagedName(const QString& base, const QString& suffix, const QString& tag)
+}  // namespace
+
+QString stagedName(const QString& base, const QString& suffix, const QString& tag, long nameMax)
 {
     QString name = base;
     QString type = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    const auto bytes = [&] { return QFile::encodeName(name + tag + type).size(); };
-    const auto shorten = [&bytes](QString& text) {
-        while (!text.isEmpty() && bytes() > NAME_MAX - kLongestSideName)
+    const auto fits = [&] {
+        const QString whole = name + tag + type;
+        return QFile::encodeName(whole).size() <= nameMax - kLongestSideName &&
+               whole.size() <= NAME_MAX - kLongestSideName;
+    };
+    const auto shorten = [&fits](QString& text) {
+        while (!text.isEmpty() && !fits())
             text.chop(text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1);
     };
     shorten(name);
@@ -86,12 +91,34 @@ QString stagedName(const QString& base, const QString& suffix, const QString& ta
     return name + tag + type;
 }
 
-// The time a staged file is made with: nothing has written it while it still bears it.
-constexpr timespec kUnwritten{0, 0};
+namespace {
 
-bool unwritten(const struct stat& st)
+// The longest name, in bytes, the folder takes; the usual one where it does not say.
+long nameMaxOf(const QString& folder)
 {
-    return st.st_mtim.tv_sec == kUnwritten.tv_sec && st.st_mtim.tv_nsec == kUnwritten.tv_nsec;
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : NAME_MAX;
+}
+
+// The time a staged file is made with, 1 January 1990 at noon: one every disk can keep (FAT's first is 1980, in
+// local time), in whole seconds of an even number (FAT keeps two-second steps), and long before any write.
+constexpr timespec kUnwritten{631195200, 0};
+
+// The time the staged file's disk keeps for the mark: what a write or an opening to write anew replaces. None
+// where the disk kept no time that old (it sets its own): nothing then tells a file opened anew from one never
+// touched, and only the bytes in it count.
+std::optional<timespec> markOf(int fd)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, kUnwritten};
+    struct stat st {};
+    if (::futimens(fd, times) != 0 || ::fstat(fd, &st) != 0 || st.st_mtim.tv_sec > kUnwritten.tv_sec + 86400)
+        return std::nullopt;
+    return st.st_mtim;
+}
+
+bool unwritten(const struct stat& st, const std::optional<timespec>& mark)
+{
+    return st.st_size == 0 && mark && st.st_mtim.tv_sec == mark->tv_sec && st.st_mtim.tv_nsec == mark->tv_nsec;
 }
 
 // The permission bits and group of the file that will be replaced; none where no file is there.
@@ -207,14 +234,14 @@ Writer::Writer(const QString& target, Leftover leftover) : target_(target), left
     // clerk from the start where the file it replaces is: it may be read or written by its owner only until
     // it takes the bits of that file.
     const mode_t mode = owner.there ? (owner.mode & 0700) | S_IRUSR | S_IWUSR : 0666;
+    const long nameMax = nameMaxOf(folder.absolutePath());
     for (;;) {
         const QString tag = QLatin1Char('~') + QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
-        path_ = folder.filePath(stagedName(base, suffix, tag));
+        path_ = folder.filePath(stagedName(base, suffix, tag, nameMax));
         const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             // Marked unwritten: whatever writes it, or opens it to write it anew, gives it a time of its own.
-            const timespec times[2] = {{0, UTIME_OMIT}, kUnwritten};
-            ::futimens(fd, times);
+            mark_ = markOf(fd);
             ::close(fd);
             break;
         }
@@ -276,7 +303,7 @@ void Writer::commit()
     if (!open_ || ::stat(QFile::encodeName(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         throw dao::writeError(target_, ENOENT);
     // A file nothing wrote is not the clerk's file: the file there stays.
-    if (unwritten(st)) {
+    if (unwritten(st, mark_)) {
         discard();
         throw dao::writeError(target_, ENOENT);
     }

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QString>
 
+#include <ctime>
+#include <optional>
+
 // The one way a file the clerk names is written or read without the database engine. Both refuse the
 // program's own files (ownfiles.h) themselves, whichever command or dialog named the file:
 //
@@ -94,7 +97,17 @@ private:
     QString path_;
     Leftover leftover_;
     bool open_ = true;
+    // The staged file's time while nothing has written it, as its disk keeps it (none where it keeps no
+    // time of ours).
+    std::optional<timespec> mark_;
 };
+
+// The name of the staged file of a file named `base` (without its type) and `suffix` (its type, without the
+// dot), marked with `tag`, in a folder that takes names of up to `nameMax` bytes (pathconf): the file's name is
+// shortened where the whole would be longer than the folder takes, in the bytes of the name on the disk and in
+// the 255 characters (UTF-16) no disk goes beyond, with room for the engine's files beside it (its journal).
+// The type is shortened last.
+QString stagedName(const QString& base, const QString& suffix, const QString& tag, long nameMax);
 
 // Fills a staged file (Writer::path()) with a copy of the template at `templatePath`, in place: the file keeps
 // the mode the writer made it with, so that the clerk's data is never in a file more open than the one it
