@@ -3,6 +3,7 @@
 #include "platform/dao/Error.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/jetfunctions.h"
+#include "platform/Progress.h"
 #include "platform/files/PdfFile.h"
 #include "platform/seam/Printer.h"
 
@@ -343,7 +344,7 @@ void Document::print(QPagedPaintDevice& device) const
     paint(device, nullptr);
 }
 
-void Document::paint(QPagedPaintDevice& device, PdfFile* file) const
+void Document::paint(QPagedPaintDevice& device, PdfFile* file, Progress* progress) const
 {
     device.setPageSize(QPageSize(QPageSize::Letter));
     device.setPageOrientation(QPageLayout::Portrait);
@@ -354,6 +355,8 @@ void Document::paint(QPagedPaintDevice& device, PdfFile* file) const
     QPainter painter;
     if (!painter.begin(&device))
         throw printerError();
+    if (progress)
+        progress->setMaximum(pageCount());
     for (int p = 0; p < pageCount(); ++p) {
         if (p > 0 && !device.newPage())
             throw printerError();
@@ -361,16 +364,18 @@ void Document::paint(QPagedPaintDevice& device, PdfFile* file) const
         if (p > 0 && file && !file->endPage())
             throw file->failure();
         drawPage(painter, p);
+        if (progress)
+            progress->setValue(p + 1);
     }
     painter.end();
 }
 
-void Document::writePdf(const QString& path) const
+void Document::writePdf(const QString& path, Progress* progress) const
 {
     PdfFile pdf(path);
     pdf.pdf().setResolution(1440);
     try {
-        paint(pdf.pdf(), &pdf);
+        paint(pdf.pdf(), &pdf, progress);
     } catch (const dao::Error&) {
         // A page the file did not take: the disk's cause, not the printer's.
         if (pdf.failed())
