@@ -19,13 +19,10 @@ namespace filegate {
 
 namespace {
 
-// The journal and other files SQLite keeps beside a database.
-const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
-
 void removeWithSideFiles(const QString& path)
 {
     QFile::remove(path);
-    for (const char* suffix : kSideFiles)
+    for (const char* suffix : ownfiles::kSideFiles)
         QFile::remove(path + QLatin1String(suffix));
 }
 
@@ -68,9 +65,6 @@ QString followLinks(const QString& path)
     return file.path;
 }
 
-// The longest name the engine gives a file of its own beside a database ("-journal").
-constexpr qsizetype kLongestSideName = 8;
-
 }  // namespace
 
 QString stagedName(const QString& base, const QString& suffix, const QString& tag, long nameMax)
@@ -79,8 +73,8 @@ QString stagedName(const QString& base, const QString& suffix, const QString& ta
     QString type = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const auto fits = [&] {
         const QString whole = name + tag + type;
-        return QFile::encodeName(whole).size() <= nameMax - kLongestSideName &&
-               whole.size() <= NAME_MAX - kLongestSideName;
+        return QFile::encodeName(whole).size() <= nameMax - ownfiles::kLongestSideName &&
+               whole.size() <= NAME_MAX - ownfiles::kLongestSideName;
     };
     const auto shorten = [&fits](QString& text) {
         while (!text.isEmpty() && !fits())
@@ -184,33 +178,71 @@ void checkSource(const QString& path)
         throw sourceRefused(path);
 }
 
-void copyTemplate(const QString& templatePath, const QString& staged)
+std::optional<int> writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : 0;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return std::nullopt;
+}
+
+dao::Error templateMissing(const QString& templatePath)
+{
+    return dao::Error(dao::errFileNotFound,
+                      QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templatePath)));
+}
+
+namespace {
+
+QByteArray templateBytes(const QString& templatePath)
 {
     QFile from(templatePath);
     if (!QFileInfo(templatePath).isFile() || !from.open(QIODevice::ReadOnly))
-        throw dao::Error(dao::errFileNotFound,
-                         QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templatePath)));
-    const QByteArray bytes = from.readAll();
-    from.close();
+        throw templateMissing(templatePath);
+    return from.readAll();
+}
+
+// The bytes written whole at fd, which is closed: the cause of the write or the close that failed.
+std::optional<int> writeAndClose(int fd, const QByteArray& bytes)
+{
+    std::optional<int> failed = writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    if (::close(fd) != 0 && !failed)
+        failed = errno;
+    return failed;
+}
+
+}  // namespace
+
+void copyTemplate(const QString& templatePath, const QString& staged)
+{
+    const QByteArray bytes = templateBytes(templatePath);
     // Into the file the writer made, never a new one: it stays private to its owner until it is committed.
     const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         throw dao::writeError(staged, errno);
-    // A write cut short (a disk with a little room left) goes on with the rest: the next write then fails with
-    // its cause.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int why = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            throw dao::writeError(staged, why);
-        }
-        done += n;
+    if (const std::optional<int> failed = writeAndClose(fd, bytes))
+        throw dao::writeError(staged, *failed);
+}
+
+bool copyTemplateToNew(const QString& templatePath, const QString& path)
+{
+    const QByteArray bytes = templateBytes(templatePath);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (const std::optional<int> failed = writeAndClose(fd, bytes)) {
+        ::unlink(name.constData());
+        errno = *failed;
+        return false;
     }
-    if (::close(fd) != 0)
-        throw dao::writeError(staged, errno);
+    return true;
 }
 
 bool openForReading(QFile& file, QIODevice::OpenMode extra)
@@ -327,10 +359,10 @@ void Writer::commit()
     syncFolder(QFileInfo(file_).absolutePath());
     // A journal left beside the file that was replaced would be taken as the new database's own.
     if (isDatabaseName(file_))
-        for (const char* suffix : kSideFiles)
+        for (const char* suffix : ownfiles::kSideFiles)
             QFile::remove(file_ + QLatin1String(suffix));
     // The staged file's own side files, if the engine left any.
-    for (const char* suffix : kSideFiles)
+    for (const char* suffix : ownfiles::kSideFiles)
         QFile::remove(path_ + QLatin1String(suffix));
 }
 

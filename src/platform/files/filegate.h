@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 
@@ -114,6 +115,18 @@ QString stagedName(const QString& base, const QString& suffix, const QString& ta
 // replaces. 3024 "Could not find file '<template>'." when the template is missing; dao::writeError's naming
 // `staged` when it cannot be written, also when no staged file is there.
 void copyTemplate(const QString& templatePath, const QString& staged);
+
+// A new file at `path` made as a copy of the template at `templatePath`, with the usual mode of a new file
+// whatever the template's: templateMissing's error when the template is missing; false, errno set and nothing
+// left, when the file cannot be made (one of that name is there, or the folder takes none) or written whole.
+bool copyTemplateToNew(const QString& templatePath, const QString& path);
+// 3024 "Could not find file '<template>'.", the error of a template that is not there.
+dao::Error templateMissing(const QString& templatePath);
+
+// Writes all `size` bytes at `data` to `fd`, going on after a write cut short (a disk with a little room
+// left: the next write then fails with its cause). Nothing when all were written; otherwise the errno of the
+// write that failed, 0 for one that took nothing without a cause (dao::writeError finds it).
+std::optional<int> writeAll(int fd, const char* data, std::size_t size);
 
 // The reader: checkSource on the file's name, then file.open(QIODevice::ReadOnly | extra), answering as that
 // does. Every file a clerk chose that is read without the database engine is opened here.

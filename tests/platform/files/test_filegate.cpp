@@ -1,3 +1,4 @@
+#include "export/FullDisk.h"
 #include "platform/dao/Error.h"
 #include "platform/files/filegate.h"
 #include "platform/files/ownfiles.h"
@@ -314,6 +315,34 @@ TEST(StagedFile, ATemplateIsCopiedIntoTheStagedFile)
     // Only into a staged file that is there: none is made.
     EXPECT_THROW(filegate::copyTemplate(templ, dir.filePath("x~1.mdb")), dao::Error);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x~1.mdb")));
+}
+
+// A template copied as a new file is the clerk's to write whatever the template's mode; a name already there is
+// refused and keeps its file; a disk that cannot hold the copy whole keeps none of it.
+TEST(StagedFile, ATemplateCopiedAsANewFileIsWholeOrNothing)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath("export.mdb");
+    put(templ, QByteArray(100000, 't'));
+    ASSERT_EQ(::chmod(QFile::encodeName(templ).constData(), 0444), 0);
+    const QString copy = dir.filePath("taglist.mdb");
+    ASSERT_TRUE(filegate::copyTemplateToNew(templ, copy));
+    EXPECT_EQ(bytesOf(copy), bytesOf(templ));
+    EXPECT_TRUE(QFileInfo(copy).permissions() & QFileDevice::WriteOwner);
+    put(copy, "the lists");
+    EXPECT_FALSE(filegate::copyTemplateToNew(templ, copy));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(bytesOf(copy), "the lists");
+    EXPECT_THROW(filegate::copyTemplateToNew(dir.filePath("none.mdb"), dir.filePath("new.mdb")), dao::Error);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("new.mdb")));
+
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    disk.leave(8 * 1024);
+    EXPECT_FALSE(filegate::copyTemplateToNew(templ, disk.file("DATA0001.mdb")));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(disk.files(), QStringList());
 }
 
 }  // namespace
