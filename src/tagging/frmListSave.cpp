@@ -6,6 +6,7 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/Transaction.h"
+#include "platform/files/filegate.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
@@ -37,13 +38,8 @@ dao::Database createTagListFile(bool keepExport)
 {
     const QString path = frmListSave::tagListPath();
     QDir().mkpath(QFileInfo(path).path());  // an existing folder is no failure
-    const QString templ = programPath(QStringLiteral("export.mdb"));
-    if (!QFileInfo(templ).isFile())
-        throw dao::Error(dao::errFileNotFound,
-                         QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templ)));
-    if (!QFile::copy(templ, path))
+    if (!filegate::copyTemplateToNew(programPath(QStringLiteral("export.mdb")), path))
         throw dao::Error(3044, QStringLiteral("'%1' is not a valid path.").arg(QDir::toNativeSeparators(path)));
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     dao::Database lists = dao::OpenDatabase(path, g().DbConnect);
     if (!keepExport)
         lists.Execute(QStringLiteral("DROP TABLE export"));

@@ -8,6 +8,7 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/FieldProperty.h"
+#include "platform/files/filegate.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/InputBlock.h"
 #include "platform/forms/LongRun.h"
@@ -35,12 +36,8 @@ const QString kAttachedFile = QStringLiteral("kelva_backup_file");
 // A template's copy, writable whatever the template's own permissions.
 void copyTemplate(const QString& from, const QString& to)
 {
-    if (!QFileInfo(from).isFile())
-        throw dao::Error(dao::errFileNotFound,
-                         QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(from)));
-    if (!QFile::copy(from, to))
+    if (!filegate::copyTemplateToNew(from, to))
         backupset::pathError(to);
-    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void bindData(platform::DataControl& data, const QString& file, const QString& source)

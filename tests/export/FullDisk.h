@@ -1,39 +1,23 @@
 #pragma once
 
-#include <QDir>
+#include "support/MountedDisk.h"
+
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // A folder on a small file system of its own, filled to its last byte: every byte written there fails as
 // on a full disk. Where the test may not mount one, the folder is made read-only instead, so that no new
 // file can be written in it either.
-class FullDisk {
+class FullDisk : public MountedDisk {
 public:
-    FullDisk()
-    {
-        path_ = dir_.filePath("disk");
-        QDir().mkpath(path_);
-        mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0, "size=8m") == 0;
-    }
-    ~FullDisk()
-    {
-        empty();
-        if (mounted_)
-            ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-    QString path() const { return path_; }
-    QString file(const QString& name) const { return QDir(path_).filePath(name); }
+    FullDisk() { mountTmpfs("size=8m"); }
+    ~FullDisk() { empty(); }
 
     // A file of the folder holding `bytes`, written while there is room.
     void put(const QString& name, const QByteArray& bytes) const
@@ -45,8 +29,8 @@ public:
     // Takes what is left.
     void fill()
     {
-        if (!mounted_) {
-            ::chmod(QFile::encodeName(path_).constData(), 0555);
+        if (!mounted()) {
+            ::chmod(QFile::encodeName(path()).constData(), 0555);
             return;
         }
         const int fd = ::open(QFile::encodeName(file(kFiller)).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -62,7 +46,7 @@ public:
     void leave(qint64 bytes)
     {
         fill();
-        if (!mounted_)
+        if (!mounted())
             return;
         const QByteArray filler = QFile::encodeName(file(kFiller));
         struct stat st {};
@@ -72,20 +56,17 @@ public:
     // Gives it back.
     void empty()
     {
-        ::chmod(QFile::encodeName(path_).constData(), 0755);
+        ::chmod(QFile::encodeName(path()).constData(), 0755);
         QFile::remove(file(kFiller));
     }
     // The folder's files but the filler, by name.
     QStringList files() const
     {
-        QStringList names = QDir(path_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList names = QDir(path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         names.removeAll(kFiller);
         return names;
     }
 
 private:
     static inline const QString kFiller = QStringLiteral("filler");
-    QTemporaryDir dir_;
-    QString path_;
-    bool mounted_ = false;
 };

@@ -382,12 +382,15 @@ TEST_F(CrosswalkTest, StreamFailingHalfwayReportsAndKeepsTheCount)
 }
 
 // On a full disk the comma-delimited file says the disk's cause, as every export does, and leaves the clerk's file.
+// The rows are more than the file holds back before it writes: the disk refuses a row's write, not only the close.
 TEST_F(CrosswalkTest, CsvOnAFullDiskSaysTheDisksCause)
 {
     FullDisk disk;
     ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
     disk.put("drugs.csv", "the clerk's file");
     disk.fill();
+    for (int i = 0; i < 9; ++i)
+        db().Execute("INSERT INTO crosswalk SELECT * FROM crosswalk");
     setCount(1234);
     auto& w = open();
     w.btn_Click(3);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "support/MountedDisk.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,30 +18,17 @@
 // A folder whose files can be read and not written, as on a CD or a write-protected drive: a small file
 // system of its own mounted read-only where the test may mount one (as root, whom file modes do not stop),
 // otherwise files of mode 0444 in a folder of mode 0555. Files are put in first, then the disk is locked.
-class ReadOnlyDisk {
+class ReadOnlyDisk : public MountedDisk {
 public:
-    ReadOnlyDisk()
-    {
-        path_ = dir_.filePath("disk");
-        QDir().mkpath(path_);
-        mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0, "size=64m") == 0;
-    }
+    ReadOnlyDisk() { mountTmpfs("size=64m"); }
     ~ReadOnlyDisk()
     {
-        if (mounted_) {
-            ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+        if (mounted())
             return;
-        }
-        ::chmod(QFile::encodeName(path_).constData(), 0755);
-        for (const QString& name : QDir(path_).entryList(QDir::Files | QDir::Hidden))
+        ::chmod(QFile::encodeName(path()).constData(), 0755);
+        for (const QString& name : QDir(path()).entryList(QDir::Files | QDir::Hidden))
             ::chmod(QFile::encodeName(file(name)).constData(), 0644);
     }
-    ReadOnlyDisk(const ReadOnlyDisk&) = delete;
-    ReadOnlyDisk& operator=(const ReadOnlyDisk&) = delete;
-
-    QString path() const { return path_; }
-    QString file(const QString& name) const { return QDir(path_).filePath(name); }
-    bool mounted() const { return mounted_; }
 
     // A copy of `from` under `name`, before the disk is locked.
     void put(const QString& from, const QString& name) const
@@ -51,14 +39,13 @@ public:
     // From now on nothing can be written there. False when the test can neither mount nor be stopped by modes.
     bool lock()
     {
-        if (mounted_) {
-            if (::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64m") !=
-                0)
+        if (mounted()) {
+            if (!remount(MS_RDONLY))
                 ADD_FAILURE() << "cannot mount the disk read-only";
         } else {
-            for (const QString& name : QDir(path_).entryList(QDir::Files | QDir::Hidden))
+            for (const QString& name : QDir(path()).entryList(QDir::Files | QDir::Hidden))
                 ::chmod(QFile::encodeName(file(name)).constData(), 0444);
-            ::chmod(QFile::encodeName(path_).constData(), 0555);
+            ::chmod(QFile::encodeName(path()).constData(), 0555);
         }
         const QByteArray probe = QFile::encodeName(file("probe"));
         const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT, 0644);
@@ -68,11 +55,6 @@ public:
         ::unlink(probe.constData());
         return false;
     }
-
-private:
-    QTemporaryDir dir_;
-    QString path_;
-    bool mounted_ = false;
 };
 
 // What reading may not change about a file: its bytes, its time, and the files beside it.

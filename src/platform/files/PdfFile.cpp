@@ -35,20 +35,11 @@ public:
     // What the buffer holds sent to the disk; false once any write has failed.
     bool send()
     {
-        const char* at = buffer_.data();
-        std::size_t left = buffer_.size();
-        while (!failure_ && left > 0) {
-            const ssize_t n = ::write(fd_, at, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                // A write that takes nothing without a cause is the disk's refusal too: writeError says what it
-                // can find (a disk with no room left).
-                keep(n < 0 ? errno : 0);
-                break;
-            }
-            at += n;
-            left -= static_cast<std::size_t>(n);
+        if (!failure_) {
+            // A write that takes nothing without a cause is the disk's refusal too: writeError says what it can
+            // find (a disk with no room left).
+            if (const std::optional<int> failed = filegate::writeAll(fd_, buffer_.data(), buffer_.size()))
+                keep(*failed);
         }
         buffer_.clear();
         return !failure_;

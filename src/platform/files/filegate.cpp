@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,10 @@ namespace filegate {
 
 namespace {
 
-// The journal and other files SQLite keeps beside a database.
-const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
-
 void removeWithSideFiles(const QString& path)
 {
     QFile::remove(path);
-    for (const char* suffix : kSideFiles)
+    for (const char* suffix : ownfiles::kSideFiles)
         QFile::remove(path + QLatin1String(suffix));
 }
 
@@ -67,18 +65,19 @@ QString followLinks(const QString& path)
     return file.path;
 }
 
-// The longest name the engine gives a file of its own beside a database ("-journal").
-constexpr qsizetype kLongestSideName = 8;
+}  // namespace
 
-// The staged file's name: the file's name with `tag` before its type, its name shortened where the whole would
-// be longer than the folder takes (in the bytes of the name on the disk), with room for the engine's side files.
-QString stagedName(const QString& base, const QString& suffix, const QString& tag)
+QString stagedName(const QString& base, const QString& suffix, const QString& tag, long nameMax)
 {
     QString name = base;
     QString type = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    const auto bytes = [&] { return QFile::encodeName(name + tag + type).size(); };
-    const auto shorten = [&bytes](QString& text) {
-        while (!text.isEmpty() && bytes() > NAME_MAX - kLongestSideName)
+    const auto fits = [&] {
+        const QString whole = name + tag + type;
+        return QFile::encodeName(whole).size() <= nameMax - ownfiles::kLongestSideName &&
+               whole.size() <= NAME_MAX - ownfiles::kLongestSideName;
+    };
+    const auto shorten = [&fits](QString& text) {
+        while (!text.isEmpty() && !fits())
             text.chop(text.size() > 1 && text.back().isLowSurrogate() ? 2 : 1);
     };
     shorten(name);
@@ -86,12 +85,34 @@ QString stagedName(const QString& base, const QString& suffix, const QString& ta
     return name + tag + type;
 }
 
-// The time a staged file is made with: nothing has written it while it still bears it.
-constexpr timespec kUnwritten{0, 0};
+namespace {
 
-bool unwritten(const struct stat& st)
+// The longest name, in bytes, the folder takes; the usual one where it does not say.
+long nameMaxOf(const QString& folder)
 {
-    return st.st_mtim.tv_sec == kUnwritten.tv_sec && st.st_mtim.tv_nsec == kUnwritten.tv_nsec;
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : NAME_MAX;
+}
+
+// The time a staged file is made with, 1 January 1990 at noon: one every disk can keep (FAT's first is 1980, in
+// local time), in whole seconds of an even number (FAT keeps two-second steps), and long before any write.
+constexpr timespec kUnwritten{631195200, 0};
+
+// The time the staged file's disk keeps for the mark: what a write or an opening to write anew replaces. None
+// where the disk kept no time that old (it sets its own): nothing then tells a file opened anew from one never
+// touched, and only the bytes in it count.
+std::optional<timespec> markOf(int fd)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, kUnwritten};
+    struct stat st {};
+    if (::futimens(fd, times) != 0 || ::fstat(fd, &st) != 0 || st.st_mtim.tv_sec > kUnwritten.tv_sec + 86400)
+        return std::nullopt;
+    return st.st_mtim;
+}
+
+bool unwritten(const struct stat& st, const std::optional<timespec>& mark)
+{
+    return st.st_size == 0 && mark && st.st_mtim.tv_sec == mark->tv_sec && st.st_mtim.tv_nsec == mark->tv_nsec;
 }
 
 // The permission bits and group of the file that will be replaced; none where no file is there.
@@ -157,33 +178,71 @@ void checkSource(const QString& path)
         throw sourceRefused(path);
 }
 
-void copyTemplate(const QString& templatePath, const QString& staged)
+std::optional<int> writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : 0;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return std::nullopt;
+}
+
+dao::Error templateMissing(const QString& templatePath)
+{
+    return dao::Error(dao::errFileNotFound,
+                      QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templatePath)));
+}
+
+namespace {
+
+QByteArray templateBytes(const QString& templatePath)
 {
     QFile from(templatePath);
     if (!QFileInfo(templatePath).isFile() || !from.open(QIODevice::ReadOnly))
-        throw dao::Error(dao::errFileNotFound,
-                         QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(templatePath)));
-    const QByteArray bytes = from.readAll();
-    from.close();
+        throw templateMissing(templatePath);
+    return from.readAll();
+}
+
+// The bytes written whole at fd, which is closed: the cause of the write or the close that failed.
+std::optional<int> writeAndClose(int fd, const QByteArray& bytes)
+{
+    std::optional<int> failed = writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    if (::close(fd) != 0 && !failed)
+        failed = errno;
+    return failed;
+}
+
+}  // namespace
+
+void copyTemplate(const QString& templatePath, const QString& staged)
+{
+    const QByteArray bytes = templateBytes(templatePath);
     // Into the file the writer made, never a new one: it stays private to its owner until it is committed.
     const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         throw dao::writeError(staged, errno);
-    // A write cut short (a disk with a little room left) goes on with the rest: the next write then fails with
-    // its cause.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int why = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            throw dao::writeError(staged, why);
-        }
-        done += n;
+    if (const std::optional<int> failed = writeAndClose(fd, bytes))
+        throw dao::writeError(staged, *failed);
+}
+
+bool copyTemplateToNew(const QString& templatePath, const QString& path)
+{
+    const QByteArray bytes = templateBytes(templatePath);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (const std::optional<int> failed = writeAndClose(fd, bytes)) {
+        ::unlink(name.constData());
+        errno = *failed;
+        return false;
     }
-    if (::close(fd) != 0)
-        throw dao::writeError(staged, errno);
+    return true;
 }
 
 bool openForReading(QFile& file, QIODevice::OpenMode extra)
@@ -207,14 +266,14 @@ Writer::Writer(const QString& target, Leftover leftover) : target_(target), left
     // clerk from the start where the file it replaces is: it may be read or written by its owner only until
     // it takes the bits of that file.
     const mode_t mode = owner.there ? (owner.mode & 0700) | S_IRUSR | S_IWUSR : 0666;
+    const long nameMax = nameMaxOf(folder.absolutePath());
     for (;;) {
         const QString tag = QLatin1Char('~') + QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
-        path_ = folder.filePath(stagedName(base, suffix, tag));
+        path_ = folder.filePath(stagedName(base, suffix, tag, nameMax));
         const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             // Marked unwritten: whatever writes it, or opens it to write it anew, gives it a time of its own.
-            const timespec times[2] = {{0, UTIME_OMIT}, kUnwritten};
-            ::futimens(fd, times);
+            mark_ = markOf(fd);
             ::close(fd);
             break;
         }
@@ -276,7 +335,7 @@ void Writer::commit()
     if (!open_ || ::stat(QFile::encodeName(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         throw dao::writeError(target_, ENOENT);
     // A file nothing wrote is not the clerk's file: the file there stays.
-    if (unwritten(st)) {
+    if (unwritten(st, mark_)) {
         discard();
         throw dao::writeError(target_, ENOENT);
     }
@@ -300,10 +359,10 @@ void Writer::commit()
     syncFolder(QFileInfo(file_).absolutePath());
     // A journal left beside the file that was replaced would be taken as the new database's own.
     if (isDatabaseName(file_))
-        for (const char* suffix : kSideFiles)
+        for (const char* suffix : ownfiles::kSideFiles)
             QFile::remove(file_ + QLatin1String(suffix));
     // The staged file's own side files, if the engine left any.
-    for (const char* suffix : kSideFiles)
+    for (const char* suffix : ownfiles::kSideFiles)
         QFile::remove(path_ + QLatin1String(suffix));
 }
 

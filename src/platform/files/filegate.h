@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QString>
 
+#include <cstddef>
+#include <ctime>
+#include <optional>
+
 // The one way a file the clerk names is written or read without the database engine. Both refuse the
 // program's own files (ownfiles.h) themselves, whichever command or dialog named the file:
 //
@@ -94,13 +98,35 @@ private:
     QString path_;
     Leftover leftover_;
     bool open_ = true;
+    // The staged file's time while nothing has written it, as its disk keeps it (none where it keeps no
+    // time of ours).
+    std::optional<timespec> mark_;
 };
+
+// The name of the staged file of a file named `base` (without its type) and `suffix` (its type, without the
+// dot), marked with `tag`, in a folder that takes names of up to `nameMax` bytes (pathconf): the file's name is
+// shortened where the whole would be longer than the folder takes, in the bytes of the name on the disk and in
+// the 255 characters (UTF-16) no disk goes beyond, with room for the engine's files beside it (its journal).
+// The type is shortened last.
+QString stagedName(const QString& base, const QString& suffix, const QString& tag, long nameMax);
 
 // Fills a staged file (Writer::path()) with a copy of the template at `templatePath`, in place: the file keeps
 // the mode the writer made it with, so that the clerk's data is never in a file more open than the one it
 // replaces. 3024 "Could not find file '<template>'." when the template is missing; dao::writeError's naming
 // `staged` when it cannot be written, also when no staged file is there.
 void copyTemplate(const QString& templatePath, const QString& staged);
+
+// A new file at `path` made as a copy of the template at `templatePath`, with the usual mode of a new file
+// whatever the template's: templateMissing's error when the template is missing; false, errno set and nothing
+// left, when the file cannot be made (one of that name is there, or the folder takes none) or written whole.
+bool copyTemplateToNew(const QString& templatePath, const QString& path);
+// 3024 "Could not find file '<template>'.", the error of a template that is not there.
+dao::Error templateMissing(const QString& templatePath);
+
+// Writes all `size` bytes at `data` to `fd`, going on after a write cut short (a disk with a little room
+// left: the next write then fails with its cause). Nothing when all were written; otherwise the errno of the
+// write that failed, 0 for one that took nothing without a cause (dao::writeError finds it).
+std::optional<int> writeAll(int fd, const char* data, std::size_t size);
 
 // The reader: checkSource on the file's name, then file.open(QIODevice::ReadOnly | extra), answering as that
 // does. Every file a clerk chose that is read without the database engine is opened here.

@@ -22,7 +22,6 @@ namespace {
 
 const QString kProgram = QStringLiteral("kelva");
 const QString kMainDb = QStringLiteral("kelva.mdb");
-const char* const kJournals[] = {"-wal", "-shm", "-journal"};
 // The links the system follows in one name before it gives up.
 constexpr int kMostLinks = 40;
 
@@ -58,7 +57,7 @@ QStringList backupFiles(const QString& programFolder)
 QStringList workingNames()
 {
     QStringList names{kMainDb};
-    for (const char* suffix : kJournals)
+    for (const char* suffix : kSideFiles)
         names << kMainDb + QLatin1String(suffix);
     names << kLockFileName;
     return names;

@@ -2,7 +2,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 // The program's own files: what no command replaces with a file the clerk names, and what no command reads
 // while the program runs. Names in the program folder compare without regard to case, links and relative
@@ -22,6 +24,16 @@ struct Resolved {
     int error = 0;
 };
 Resolved resolve(const QString& path);
+
+// The files the database engine keeps beside a database, by what they add to its name: its journal, the
+// write-ahead log and the log's index. The longest of these, in bytes.
+inline constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
+inline constexpr qsizetype kLongestSideName = [] {
+    qsizetype longest = 0;
+    for (const char* suffix : kSideFiles)
+        longest = std::max(longest, qsizetype(std::char_traits<char>::length(suffix)));
+    return longest;
+}();
 
 // The single-instance lock file in the program folder.
 inline const QString kLockFileName = QStringLiteral(".kelva.lock");

@@ -1,11 +1,14 @@
 #include "platform/jet/delimited.h"
 
 #include "platform/dao/Error.h"
+#include "platform/files/filegate.h"
 #include "platform/jet/codepage.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace jet {
 
@@ -39,18 +42,13 @@ void writeFileWhole(const QString& path, const QByteArray& bytes)
                                    .arg(QDir::toNativeSeparators(info.absolutePath())));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    // Unbuffered: a full disk fails the write itself, where the device keeps its cause (a buffer flushed by
-    // the commit may fail without the commit failing).
+    // Written through its handle, nothing held back: a full disk fails the write itself, with its cause (a
+    // buffer flushed by the commit may fail without the commit failing).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw dao::writeError(path, file);
-    // A write cut short (a disk with a little room left) goes on with the rest: the next write then fails with
-    // its cause.
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0 || file.error() != QFileDevice::NoError)
-            throw dao::writeError(path, file);
-        done += n;
-    }
+    if (const std::optional<int> failed =
+            filegate::writeAll(file.handle(), bytes.constData(), std::size_t(bytes.size())))
+        throw dao::writeError(path, *failed);
     if (!file.commit())
         throw dao::writeError(path, file);
 }

@@ -3,6 +3,7 @@
 #include "platform/dao/Error.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/jetfunctions.h"
+#include "platform/Progress.h"
 #include "platform/files/PdfFile.h"
 #include "platform/seam/Printer.h"
 
@@ -349,7 +350,7 @@ void Document::print(QPagedPaintDevice& device, const QPageSize& paper, QPageLay
 }
 
 void Document::paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& paper,
-                     QPageLayout::Orientation orientation) const
+                     QPageLayout::Orientation orientation, Progress* progress) const
 {
     device.setPageSize(paper.isValid() ? paper : QPageSize(QPageSize::Letter));
     device.setPageOrientation(orientation);
@@ -365,6 +366,8 @@ void Document::paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& 
     const double sheetWidth = sheet.width() * 20, sheetHeight = sheet.height() * 20;
     const double fit = std::min({1.0, sheetWidth / kPageWidth, sheetHeight / kPageHeight});
     const double across = (sheetWidth - kPageWidth * fit) / 2 * twipsScale(painter);
+    if (progress)
+        progress->setMaximum(pageCount());
     for (int p = 0; p < pageCount(); ++p) {
         if (p > 0 && !device.newPage())
             throw printerError();
@@ -376,16 +379,18 @@ void Document::paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& 
         painter.scale(fit, fit);
         drawPage(painter, p);
         painter.restore();
+        if (progress)
+            progress->setValue(p + 1);
     }
     painter.end();
 }
 
-void Document::writePdf(const QString& path) const
+void Document::writePdf(const QString& path, Progress* progress) const
 {
     PdfFile pdf(path);
     pdf.pdf().setResolution(1440);
     try {
-        paint(pdf.pdf(), &pdf, QPageSize(QPageSize::Letter), QPageLayout::Portrait);
+        paint(pdf.pdf(), &pdf, QPageSize(QPageSize::Letter), QPageLayout::Portrait, progress);
     } catch (const dao::Error&) {
         // A page the file did not take: the disk's cause, not the printer's.
         if (pdf.failed())

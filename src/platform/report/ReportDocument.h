@@ -17,7 +17,8 @@ class QPagedPaintDevice;
 
 namespace platform {
 class PdfFile;
-}
+class Progress;
+}  // namespace platform
 
 // Report documents: a design of bands holding labels and fields placed in twips, run over the rows of one
 // query and drawn onto US Letter pages. A report's start step may set texts and cancel; the rows are read
@@ -111,7 +112,8 @@ public:
     // Writes the document as a PDF file, beside the file named and then in its place once whole (PdfFile.h).
     // Throws the writer's refusal of one of the program's own files, or why the file could not be written, at
     // the page the disk refused; a file of that name then stays as it was, and where none was, none is left.
-    void writePdf(const QString& path) const;
+    // `progress`, where one watches, counts the pages as they go to the file.
+    void writePdf(const QString& path, Progress* progress = nullptr) const;
 
     // US Letter in twips and the margins the pages keep.
     static constexpr int kPageWidth = 12240;
@@ -121,9 +123,10 @@ public:
     int leftMargin() const;
 
 private:
-    // Draws every page onto `device`; file: the PDF file it writes, whose pages go to the disk one by one.
-    void paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& paper,
-               QPageLayout::Orientation orientation) const;
+    // Draws every page onto `device`, each on a sheet of `paper` in `orientation`; file: the PDF file it writes,
+    // whose pages go to the disk one by one; progress: the pages drawn, where one watches.
+    void paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& paper, QPageLayout::Orientation orientation,
+               Progress* progress = nullptr) const;
     void layout();
     // A band's items, rectangles measured from the band's top; row: null for a header or footer. height: the
     // band's height with every wrapping text grown to its lines.

@@ -1,6 +1,8 @@
+#include "export/FullDisk.h"
 #include "platform/dao/Error.h"
 #include "platform/files/filegate.h"
 #include "platform/files/ownfiles.h"
+#include "support/MountedDisk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,39 +168,99 @@ TEST_F(LinkedFolder, AnOwnFileReachedThroughALinkedFolderIsRefused)
     EXPECT_EQ(filesUnder(file("home/program")), QStringList());
 }
 
-// Any name the folder takes is written: the staged name is shortened to fit in its bytes on the disk, with room
-// for the engine's journal beside it, and keeps the type.
-TEST(StagedName, FitsWhateverTheNameIsAndKeepsTheType)
+// The folders the staged files are tried in: one on the usual disk, and one on a FAT disk as the USB sticks
+// clerks carry files on (skipped, with the reason, where the test may not mount one).
+enum class Disk { Usual, Fat };
+
+class OnEveryDisk : public ::testing::TestWithParam<Disk> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Disk::Usual) {
+            ASSERT_TRUE(usual.isValid());
+            folder = usual.path();
+            return;
+        }
+        fat.emplace();
+        if (!fat->mounted())
+            GTEST_SKIP() << "no FAT disk: " << fat->why().toStdString();
+        folder = fat->path();
+    }
+    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+    QStringList files() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    QTemporaryDir usual;
+    std::optional<FatDisk> fat;
+    QString folder;
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, OnEveryDisk, ::testing::Values(Disk::Usual, Disk::Fat),
+                         [](const ::testing::TestParamInfo<Disk>& info) {
+                             return info.param == Disk::Fat ? "Fat" : "Usual";
+                         });
+
+// Any name the folder takes is written: the staged name is shortened to fit in the folder, with room for the
+// engine's journal beside it, and keeps the type.
+TEST_P(OnEveryDisk, AStagedNameFitsWhateverTheNameIsAndKeepsTheType)
 {
-    QTemporaryDir dir;
     for (const QString& letter : {QString("n"), QString::fromUtf8("\u00e9"), QString::fromUtf8("\U0001F600")})
         for (int bytes = 250; bytes <= 255; ++bytes) {
             const QString type = ".mdb";
             QString base;
             while (QFile::encodeName(base + letter + type).size() <= bytes)
                 base += letter;
-            const QString target = dir.filePath(base + type);
+            const QString target = file(base + type);
             SCOPED_TRACE(
                 QString("%1 bytes of %2").arg(QFile::encodeName(base + type).size()).arg(letter).toStdString());
             {
                 filegate::Writer w(target);
                 EXPECT_TRUE(w.path().endsWith(type));
-                EXPECT_LE(QFile::encodeName(QFileInfo(w.path() + "-journal").fileName()).size(), NAME_MAX);
+                // The engine can make its journal beside it.
+                QFile journal(w.path() + "-journal");
+                EXPECT_TRUE(journal.open(QIODevice::WriteOnly)) << journal.errorString().toStdString();
+                journal.close();
+                journal.remove();
                 put(w.path(), "whole");
                 w.commit();
             }
             EXPECT_EQ(bytesOf(target), "whole");
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+            EXPECT_EQ(files(), QStringList{QFileInfo(target).fileName()});
             QFile::remove(target);
         }
 }
 
+// The staged name keeps to the folder's own limit (pathconf), in bytes, and to the 255 characters FAT counts in
+// UTF-16 whatever larger number of bytes it says it takes; the tag stays whole and no character is split.
+TEST(StagedName, KeepsToTheFoldersLimit)
+{
+    const QString smile = QString::fromUtf8("\U0001F600");
+    struct Case {
+        const char* disk;
+        long nameMax;
+        QString base;
+        QString suffix;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"usual, fits", 255, "fees", "csv", "fees~tag.csv"},
+        {"minix v1, the type shortened last", 14, "fees", "csv", "~tag.c"},
+        {"minix v2", 30, QString(40, 'n'), "mdb", QString(14, 'n') + "~tag.mdb"},
+        {"usual, long", 255, QString(300, 'n'), "mdb", QString(239, 'n') + "~tag.mdb"},
+        {"usual, four-byte letters", 255, smile.repeated(100), "mdb", smile.repeated(59) + "~tag.mdb"},
+        {"FAT, long", 1530, QString(300, 'n'), "mdb", QString(239, 'n') + "~tag.mdb"},
+        {"FAT, four-byte letters", 1530, smile.repeated(200), "mdb", smile.repeated(119) + "~tag.mdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disk);
+        EXPECT_EQ(filegate::stagedName(c.base, c.suffix, "~tag", c.nameMax).toStdString(), c.expected.toStdString());
+    }
+}
+
 // A staged file nothing wrote is no file: its commit fails as a file not there does, and the clerk's file stays;
 // one opened to be written anew and left empty is an empty export, and is committed.
-TEST(StagedFile, ACommitOfAFileNeverWrittenFails)
+TEST_P(OnEveryDisk, ACommitOfAFileNeverWrittenFails)
 {
-    QTemporaryDir dir;
-    const QString target = dir.filePath("fees.csv");
+    const QString target = file("fees.csv");
     put(target, "the clerk's file");
     {
         filegate::Writer never(target);
@@ -210,13 +273,14 @@ TEST(StagedFile, ACommitOfAFileNeverWrittenFails)
         }
     }
     EXPECT_EQ(bytesOf(target), "the clerk's file");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"fees.csv"});
+    EXPECT_EQ(files(), QStringList{"fees.csv"});
     {
         filegate::Writer empty(target);
         put(empty.path(), {});
         empty.commit();
     }
     EXPECT_EQ(bytesOf(target), "");
+    EXPECT_EQ(files(), QStringList{"fees.csv"});
 }
 
 // A template goes into the staged file the writer made, which keeps its inode and its private mode.
@@ -251,6 +315,34 @@ TEST(StagedFile, ATemplateIsCopiedIntoTheStagedFile)
     // Only into a staged file that is there: none is made.
     EXPECT_THROW(filegate::copyTemplate(templ, dir.filePath("x~1.mdb")), dao::Error);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x~1.mdb")));
+}
+
+// A template copied as a new file is the clerk's to write whatever the template's mode; a name already there is
+// refused and keeps its file; a disk that cannot hold the copy whole keeps none of it.
+TEST(StagedFile, ATemplateCopiedAsANewFileIsWholeOrNothing)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath("export.mdb");
+    put(templ, QByteArray(100000, 't'));
+    ASSERT_EQ(::chmod(QFile::encodeName(templ).constData(), 0444), 0);
+    const QString copy = dir.filePath("taglist.mdb");
+    ASSERT_TRUE(filegate::copyTemplateToNew(templ, copy));
+    EXPECT_EQ(bytesOf(copy), bytesOf(templ));
+    EXPECT_TRUE(QFileInfo(copy).permissions() & QFileDevice::WriteOwner);
+    put(copy, "the lists");
+    EXPECT_FALSE(filegate::copyTemplateToNew(templ, copy));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(bytesOf(copy), "the lists");
+    EXPECT_THROW(filegate::copyTemplateToNew(dir.filePath("none.mdb"), dir.filePath("new.mdb")), dao::Error);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("new.mdb")));
+
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    disk.leave(8 * 1024);
+    EXPECT_FALSE(filegate::copyTemplateToNew(templ, disk.file("DATA0001.mdb")));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(disk.files(), QStringList());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "export/FullDisk.h"
 #include "support/FileSizeLimit.h"
+#include "platform/Progress.h"
 #include "platform/dao/Database.h"
 #include "platform/report/ReportDocument.h"
 
@@ -242,12 +243,26 @@ TEST_F(ReportDocumentTest, PdfHoldsTheTextsOnUsLetterPages)
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("612 x 792 pts (letter)"));
 }
 
-// A PDF the disk cannot hold whole is given up: the failure names the file and the system's own cause (no room
-// left, or a write cut short by the limit on a file's size and the next one refused), and where no file of that
-// name was, none is left, not even the part that was written.
+// Counts the pages a document drew.
+class PagesDrawn : public platform::Progress {
+public:
+    void setMaximum(double max) override { max_ = max; }
+    double maximum() const override { return max_; }
+    void setValue(double value) override { value_ = value; }
+    double value() const override { return value_; }
+    void setStepText(const QString&) override {}
+
+private:
+    double max_ = 0;
+    double value_ = 0;
+};
+
+// A PDF the disk cannot hold whole is given up at the page the disk refused, not drawn on to the end: the failure
+// names the file and the system's own cause (no room left, or a write cut short by the limit on a file's size and
+// the next one refused), and where no file of that name was, none is left, not even the part that was written.
 TEST_F(ReportDocumentTest, APdfTheDiskCannotHoldLeavesNothing)
 {
-    rows(120);
+    rows(1200);
     Report r(design());
     r.setRecordSource(db, "SELECT code, amount FROM t ORDER BY code");
     auto doc = r.Run();
@@ -271,8 +286,9 @@ TEST_F(ReportDocumentTest, APdfTheDiskCannotHoldLeavesNothing)
         else
             disk.leave(8 * 1024);
         QString said;
+        PagesDrawn drawn;
         try {
-            doc->writePdf(pdf);
+            doc->writePdf(pdf, &drawn);
         } catch (const dao::Error& e) {
             said = e.description;
         }
@@ -280,6 +296,9 @@ TEST_F(ReportDocumentTest, APdfTheDiskCannotHoldLeavesNothing)
         disk.empty();
         EXPECT_EQ(said, c.message);
         EXPECT_EQ(disk.files(), QStringList());
+        EXPECT_EQ(drawn.maximum(), doc->pageCount());
+        EXPECT_GT(drawn.value(), 0);
+        EXPECT_LT(drawn.value(), doc->pageCount() / 2);
     }
 }
 

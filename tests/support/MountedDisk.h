@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+// A folder on a small file system of its own, in a folder of the test's own (tests running side by side each
+// have theirs), unmounted when the object goes. A test may mount one only as root: otherwise the folder is an
+// ordinary one and why() says what stopped the mount.
+class MountedDisk {
+public:
+    ~MountedDisk()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+    }
+    MountedDisk(const MountedDisk&) = delete;
+    MountedDisk& operator=(const MountedDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    // What stopped the mount; empty when the disk is mounted.
+    const QString& why() const { return why_; }
+    QString path() const { return path_; }
+    QString file(const QString& name) const { return QDir(path_).filePath(name); }
+
+    // The disk mounted again with `flags` (MS_RDONLY) and its options: false when that fails.
+    bool remount(unsigned long flags) const
+    {
+        return mounted_ && ::mount(type_.constData(), QFile::encodeName(path_).constData(), type_.constData(),
+                                   MS_REMOUNT | flags, options_.constData()) == 0;
+    }
+
+protected:
+    MountedDisk()
+    {
+        path_ = dir_.filePath("disk");
+        QDir().mkpath(path_);
+    }
+    // A tmpfs with `options` ("size=8m").
+    void mountTmpfs(const QByteArray& options)
+    {
+        type_ = "tmpfs";
+        options_ = options;
+        mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0, options.constData()) == 0;
+        if (!mounted_)
+            why_ = QStringLiteral("no tmpfs can be mounted: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // A file system of `type` made by `mkfs` (with `mkfsArguments` before the image's name) in an image file of
+    // `megabytes`, mounted through a loop device with `options`.
+    void mountImage(const QString& mkfs, const QStringList& mkfsArguments, const QByteArray& type, int megabytes,
+                    const QByteArray& options)
+    {
+        type_ = type;
+        options_ = options;
+        if (::geteuid() != 0) {
+            why_ = QStringLiteral("only root may mount a %1 image").arg(QString::fromLatin1(type));
+            return;
+        }
+        const QString image = dir_.filePath("disk.img");
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) * 1024 * 1024)) {
+            why_ = QStringLiteral("no image file can be made: %1").arg(file.errorString());
+            return;
+        }
+        file.close();
+        if (!run(mkfs, mkfsArguments + QStringList{image}))
+            return;
+        mounted_ = run(QStringLiteral("mount"), {QStringLiteral("-t"), QString::fromLatin1(type), QStringLiteral("-o"),
+                                                 QStringLiteral("loop,") + QString::fromLatin1(options), image, path_});
+    }
+
+private:
+    // False with why() set when the program cannot be run or fails.
+    bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, arguments);
+        if (!p.waitForFinished(60000)) {
+            why_ = QStringLiteral("%1 cannot be run: %2").arg(program, p.errorString());
+            return false;
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            why_ = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAll()).trimmed());
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    QByteArray type_;
+    QByteArray options_;
+    bool mounted_ = false;
+    QString why_;
+};
+
+// A FAT disk, as the USB sticks clerks carry files on: names of up to 255 UTF-16 characters taken as UTF-8,
+// times in two-second steps from 1980 on, no links, and file modes fixed by the mount.
+class FatDisk : public MountedDisk {
+public:
+    FatDisk() { mountImage(QStringLiteral("mkfs.vfat"), {}, "vfat", 16, "utf8,shortname=mixed"); }
+};
