@@ -414,7 +414,7 @@ void frmDataUpdate2::takeChosenFile()
     releaseData5();
     const dao::Error notCopied(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
     // The copy takes the update file's place only once it is whole: whatever befalls it, the old one stays.
-    filegate::Writer staged(target, filegate::Writer::Leftover::None);
+    filegate::Writer staged(target);
     {
         // Read through the one reader of chosen files: the program's own working files are refused unopened.
         QFile from(chosen);

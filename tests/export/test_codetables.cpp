@@ -301,7 +301,8 @@ TEST_F(CodeTableExportTest, CancelAndUnknownTypesEndAsEachMemberReportsFailures)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList());
 }
 
-TEST_F(CodeTableExportTest, FailuresAfterTheTargetExistsKeepWhatWasWritten)
+// A failure after the new file is made leaves no file of the chosen name: what the run wrote is not the table.
+TEST_F(CodeTableExportTest, FailuresAfterTheFileIsMadeLeaveNoFileOfItsName)
 {
     struct Case {
         const char* name;
@@ -309,36 +310,24 @@ TEST_F(CodeTableExportTest, FailuresAfterTheTargetExistsKeepWhatWasWritten)
         const char* file;
         std::function<void()> prepare;
         QStringList messages;
-        QStringList tables;  // an Access target's tables afterwards
-        int csvLines = -1;   // a CSV target's lines afterwards
     };
     const Case cases[] = {
         {"base rate no number",
          5,
          "rate.mdb",
          [this] { setBoxes("12a", "1"); },
-         {"Type mismatch", "An Error occurred while exporting data"},
-         {"DRG Export", "export"}},
-        {"wage index with a quote",
-         4,
-         "windex.csv",
-         [this] { setBoxes("5000", "1'0"); },
-         {"Error writing Text File"},
-         {},
-         1},
+         {"Type mismatch", "An Error occurred while exporting data"}},
+        {"wage index with a quote", 4, "windex.csv", [this] { setBoxes("5000", "1'0"); }, {"Error writing Text File"}},
         {"J-code state the table lacks",
          3,
          "state.csv",
          [this] { setParm("JCDSTATE", "ZZ"); },
-         {"Item not found in this collection.", "Error writing Text File"},
-         {},
-         1},
+         {"Item not found in this collection.", "Error writing Text File"}},
         {"Lab state the table lacks",
          2,
          "state.mdb",
          [this] { setParm("LABSTATE", "CA"); },
-         {"An Error occurred while exporting data"},
-         {"Lab Fees Export", "export"}},
+         {"An Error occurred while exporting data"}},
     };
     for (const Case& c : cases) {
         c.prepare();
@@ -351,19 +340,7 @@ TEST_F(CodeTableExportTest, FailuresAfterTheTargetExistsKeepWhatWasWritten)
         EXPECT_EQ(count(), 1234) << c.name;
         EXPECT_EQ(platform::busyCount(), 0) << c.name;
         EXPECT_EQ(QDir::currentPath(), QDir(out.path()).canonicalPath()) << c.name;
-        if (c.csvLines >= 0) {
-            EXPECT_EQ(int(jet::parseDelimited(QString::fromLatin1(bytes(target(c.file)))).size()), c.csvLines)
-                << c.name;
-        } else {
-            dao::Database file = dao::OpenDatabase(target(c.file));
-            QStringList tables = file.TableNames();
-            tables.sort(Qt::CaseInsensitive);
-            QStringList want = c.tables;
-            want.sort(Qt::CaseInsensitive);
-            EXPECT_EQ(tables, want) << c.name;
-            EXPECT_TRUE(testsupport::tableRows(file, c.tables[0], "rowid").isEmpty()) << c.name;
-            file.Close();
-        }
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << c.name;
         w.Command1(1)->click();
         settle();
         setBoxes("5000", "1");

@@ -7,13 +7,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 // A failed export as the user reads it: the message names the file chosen in the save dialog (never the
-// staged file written beside it), says why, and no staged file is left in the folder.
+// staged file written beside it) and says why; from its first message on, nothing but what was there before
+// is in the folder: the old file as it was, or no file of the chosen name.
 
 enum class ExportWindow { Session, Predefined, Zuzizavoz, Wlt };
-enum class WriteFault { FullDisk, NearlyFullDisk, UnwritableFolder, TooManyRows };
+// TooManyRows: more rows than the file's format holds. FullDiskWhenNamingColumns: the rows fit; the Access
+// file's renaming of its schedule columns does not.
+enum class WriteFault { FullDisk, NearlyFullDisk, FullDiskWhenNamingColumns, UnwritableFolder, TooManyRows };
 
 struct FailedExportCase {
     const char* name;
@@ -25,8 +31,9 @@ struct FailedExportCase {
 
 class FailedExportTest : public PredefinedFixture, public ::testing::WithParamInterface<FailedExportCase> {
 protected:
-    // Runs the case's export to `path`, answering its failure messages; the messages it showed.
-    QStringList runExport(const QString& path)
+    // Runs the case's export to `path`, answering its failure messages, and `whileShown` at the first of
+    // them; the messages it showed.
+    QStringList runExport(const QString& path, const std::function<void()>& whileShown)
     {
         const FailedExportCase& c = GetParam();
         const qsizetype before = seam.messages().size();
@@ -37,6 +44,12 @@ protected:
         case ExportWindow::Session: {
             frmExportInfo& w = load<frmExportInfo>();
             platform::setOptionValue(w.Option2(c.option), true);
+            // An Access file there is replaced only when the user says so.
+            if (path.endsWith(".mdb") && QFileInfo::exists(path)) {
+                seam.onMsgBox([](const QString&) {});
+                seam.answerMsgBox(vbYes);
+            }
+            seam.onMsgBox([&](const QString&) { whileShown(); });
             seam.answerMsgBox(vbOK);
             if (!refused)
                 seam.answerMsgBox(vbOK);
@@ -45,6 +58,7 @@ protected:
         }
         case ExportWindow::Predefined: {
             frmPredefinedExport& w = open(c.option);
+            seam.onMsgBox([&](const QString&) { whileShown(); });
             seam.answerMsgBox(vbOK);
             if (!refused)
                 seam.answerMsgBox(vbOK);
@@ -54,6 +68,7 @@ protected:
         case ExportWindow::Zuzizavoz: {
             frmExportELIG& w = load<frmExportELIG>();
             platform::setOptionValue(w.Option1(c.option), true);
+            seam.onMsgBox([&](const QString&) { whileShown(); });
             seam.answerMsgBox(vbOK);
             w.Command1(1)->click();
             break;
@@ -61,6 +76,7 @@ protected:
         case ExportWindow::Wlt: {
             frmExportWLT& w = load<frmExportWLT>();
             platform::setOptionValue(w.Option1(c.option), true);
+            seam.onMsgBox([&](const QString&) { whileShown(); });
             seam.answerMsgBox(vbOK);
             w.Command1(1)->click();
             break;
@@ -73,6 +89,29 @@ protected:
     {
         return QDir(folder).entryList({"*~*"}, QDir::Files | QDir::Hidden);
     }
+    void addRows(int n)
+    {
+        db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(n) +
+                     ") INSERT INTO " + table + " (CODEMOD, CPT, DESC, S1, S3) SELECT printf('A%05d', i), " +
+                     "printf('A%05d', i), 'a description of some length', i, i FROM n");
+    }
+    // The room the session's Access export needs to hold its rows but not to rename its schedule columns,
+    // which copies them: measured on the same export where there is room.
+    qint64 roomForRowsAlone()
+    {
+        const QString probe = target("probe.mdb");
+        seam.answerFileDialog(probe);
+        frmExportInfo& w = load<frmExportInfo>();
+        platform::setOptionValue(w.Option2(0), true);
+        seam.answerMsgBox(vbOK);
+        pressContinue(w);
+        settle();
+        const qint64 renamed = QFileInfo(probe).size();
+        const qint64 empty = QFileInfo(QDir(g().ProgramFolder).filePath("export.mdb")).size();
+        QFile::remove(probe);
+        // The renamed file holds the rows twice (the copy, and the pages the dropped table leaves free).
+        return empty + (renamed - empty) * 3 / 4;
+    }
 };
 
 TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStays)
@@ -84,6 +123,7 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStay
     QString path;
     QString cause;
     const QByteArray old = "the file that was there\r\n";
+    const auto limitOf = [](const QString& name) { return name.endsWith(".xls") ? 16383 : 65535; };
     switch (c.fault) {
     case WriteFault::FullDisk:
         disk.emplace();
@@ -96,9 +136,7 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStay
         break;
     case WriteFault::NearlyFullDisk:
         // Rows enough that the file outgrows the room left: a write is cut short, and the next one fails.
-        db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO " +
-                     table + " (CODEMOD, CPT, DESC, S1, S3) SELECT printf('A%05d', i), printf('A%05d', i), " +
-                     "'a description of some length', i, i FROM n");
+        addRows(3000);
         disk.emplace();
         disk->put(c.file, old);
         disk->leave(16 * 1024);
@@ -106,34 +144,61 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStay
         cause =
             disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
         break;
+    case WriteFault::FullDiskWhenNamingColumns: {
+        addRows(3000);
+        const qint64 room = roomForRowsAlone();
+        setCount(1234);
+        disk.emplace();
+        if (!disk->mounted())
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+        disk->put(c.file, old);
+        disk->leave(room);
+        path = disk->file(c.file);
+        cause = "Not enough space on disk to write '" + path + "'.\nerror creating export file";
+        break;
+    }
     case WriteFault::UnwritableFolder:
         path = QDir("/proc").filePath(c.file);
         cause = "Path/File access error: '" + path + "' (no file can be made in the folder '/proc': ";
         break;
     case WriteFault::TooManyRows:
-        db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " +
-                     table + " (CODEMOD, CPT, S1) SELECT printf('A%05d', i), printf('A%05d', i), i FROM n");
+        // One more than the format holds, with the fixture's codes.
+        db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                     QString::number(limitOf(c.file) - 1) + ") INSERT INTO " + table +
+                     " (CODEMOD, CPT, S1) SELECT printf('A%05d', i), printf('A%05d', i), i FROM n");
         path = target(c.file);
-        cause = "'" + path + "' holds at most 16383 records: no more can be added.";
+        cause = "'" + path + "' holds at most " + QString::number(limitOf(c.file)) + " records: no more can be added.";
         break;
     }
 
-    const QStringList shown = runExport(path);
+    // Nothing but what was there before is beside the chosen file while the first message is up, nor after.
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto filesThere = [&] {
+        return disk ? disk->files() : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const QStringList before = filesThere();
+    std::optional<QStringList> whileShown;
+    const QStringList shown = runExport(path, [&] { whileShown = filesThere(); });
     ASSERT_FALSE(shown.isEmpty());
     const QString said = shown.join('\n');
     EXPECT_TRUE(said.contains(cause)) << qPrintable(said);
     EXPECT_FALSE(said.contains('~')) << qPrintable(said);
     EXPECT_FALSE(said.contains("Unknown error")) << qPrintable(said);
-    // The WLT export spends its number before it writes.
-    if (c.window != ExportWindow::Wlt) {
+    // The WLT export spends its number before it writes, the session export's Access file before it names its
+    // columns.
+    if (c.window != ExportWindow::Wlt && c.fault != WriteFault::FullDiskWhenNamingColumns) {
         EXPECT_EQ(count(), 1234);
     }
 
-    const QString folder = QFileInfo(path).absolutePath();
     EXPECT_EQ(stagedFiles(folder), QStringList());
+    // A folder that takes no new file is the system's own: nothing was made there.
+    if (c.fault != WriteFault::UnwritableFolder) {
+        ASSERT_TRUE(whileShown.has_value());
+        EXPECT_EQ(*whileShown, before);
+        EXPECT_EQ(filesThere(), before);
+    }
     if (disk) {
         EXPECT_EQ(bytes(path), old);
-        EXPECT_EQ(disk->files(), QStringList{c.file});
     }
 }
 
@@ -154,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedExportCase{"SessionDbaseOnANearlyFullDisk", ExportWindow::Session, 0, "old.dbf",
                          WriteFault::NearlyFullDisk},
         FailedExportCase{"WltOnANearlyFullDisk", ExportWindow::Wlt, 0, "old.txt", WriteFault::NearlyFullDisk},
+        FailedExportCase{"SessionAccessOnAFullDisk", ExportWindow::Session, 0, "old.mdb", WriteFault::FullDisk},
+        FailedExportCase{"SessionAccessOnANearlyFullDisk", ExportWindow::Session, 0, "old.mdb",
+                         WriteFault::NearlyFullDisk},
+        FailedExportCase{"SessionAccessNamingItsColumnsOnAFullDisk", ExportWindow::Session, 0, "old.mdb",
+                         WriteFault::FullDiskWhenNamingColumns},
         FailedExportCase{"SessionSheetInAFolderNoFileCanBeMadeIn", ExportWindow::Session, 0, "kelva.xls",
                          WriteFault::UnwritableFolder},
         FailedExportCase{"SessionTextInAFolderNoFileCanBeMadeIn", ExportWindow::Session, 1, "kelva.csv",
@@ -165,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedExportCase{"WltInAFolderNoFileCanBeMadeIn", ExportWindow::Wlt, 0, "kelva.txt",
                          WriteFault::UnwritableFolder},
         FailedExportCase{"ZuzizavozPastTheSheetsLastRow", ExportWindow::Zuzizavoz, 0, "zz_s5.xls",
+                         WriteFault::TooManyRows},
+        FailedExportCase{"SessionSheetPastItsLastRow", ExportWindow::Session, 0, "zz_s5.xls", WriteFault::TooManyRows},
+        FailedExportCase{"SessionLotusSheetPastItsLastRow", ExportWindow::Session, 0, "zz_s5.wk1",
                          WriteFault::TooManyRows},
         FailedExportCase{"LayoutTwoPastTheSheetsLastRow", ExportWindow::Predefined, 1, "zz_s5.xls",
                          WriteFault::TooManyRows}),

@@ -97,13 +97,13 @@ TEST(StagedFile, ReplacesOnlyWhenCompleteAndLeavesNothingBeside)
         EXPECT_EQ(read(target), c.after) << c.name;
         EXPECT_EQ(files(), QStringList{"fees.2014.dbf"}) << c.name;
     }
-    // Without a file of the target's name, what an abandoned write reached takes the name.
+    // Without a file of the target's name, what an abandoned write reached takes no name either.
     const QString fresh = dir.filePath("fresh.csv");
     {
         filegate::Writer staged(fresh);
         put(staged.path(), "partial");
     }
-    EXPECT_EQ(read(fresh), "partial");
+    EXPECT_FALSE(QFileInfo::exists(fresh));
     // Nothing written to the staged file the writer made: commit fails, the target stays, nothing is left.
     {
         filegate::Writer unwritten(target);

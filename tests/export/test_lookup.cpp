@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -229,7 +230,7 @@ protected:
     }
 };
 
-TEST_F(LookupFailure, InTheFacilityCopyKeepsWhatWasCopied)
+TEST_F(LookupFailure, InTheFacilityCopyLeavesNoLookupFile)
 {
     ASSERT_EQ(sqlite3_exec(db().handle(),
                            "DROP TRIGGER kelva_rules_DATA0077_bu; UPDATE DATA0077 SET FTPERVU = 'abc' "
@@ -241,14 +242,13 @@ TEST_F(LookupFailure, InTheFacilityCopyKeepsWhatWasCopied)
     frmExportWiz2& w = create();
     expectOrderlyEnd(w);
     EXPECT_FALSE(g().AuxDb.isOpen());
-    EXPECT_EQ(rows(lookupFile(), "KELVA_NonFacility", "CODE").size(), 4);
-    EXPECT_EQ(lookupFile().scalar("SELECT group_concat(CODE, ',') FROM KELVA_Facility").toString(), "99213,71010");
+    // What the run copied is no lookup file: none takes its name.
+    EXPECT_FALSE(QFileInfo::exists(lookupPath()));
     EXPECT_FALSE(db().hasTable("KELVA_NonFacility"));
     EXPECT_FALSE(db().hasTable("KELVA_Facility"));
 
     // Nothing of the failed run stands in the way of the next.
     db().Execute("UPDATE DATA0077 SET FTPERVU = 2 WHERE CPT = '00100'");
-    seam.expectMsgBox(kOverwrite, vbYesNo, vbYes);
     seam.expectMsgBox("Export Successful", vbOKOnly);
     w.Command1->click();
     EXPECT_EQ(rows(lookupFile(), "KELVA_Facility", "FTPERVU").first(), "2.00");
@@ -280,7 +280,7 @@ TEST_F(LookupFailure, AnEmptySessionTableEndsAtTheFirstCopy)
     seam.expectMsgBox(kFailed, vbOKOnly);
     seam.expectMsgBox("No current record.", vbOKOnly);
     expectOrderlyEnd(create());
-    EXPECT_EQ(lookupFile().TableNames(), QStringList({"KELVA_NonFacility"}));
+    EXPECT_FALSE(QFileInfo::exists(lookupPath()));
     EXPECT_FALSE(db().hasTable("KELVA_NonFacility"));
 }
 

@@ -5,6 +5,7 @@
 #include "support/ReadableTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(NationalTables, ALabWithoutAStateColumnOrRowsEndsAsItShould)
     only("LAB", {r});
     db().Execute("ALTER TABLE LAB RENAME COLUMN KS2 TO KS9");
     exportFails<frmExportWiz>(1, target("short.mdb"), "Item not found in this collection.");
-    EXPECT_EQ(exportFile(target("short.mdb")).scalar("SELECT COUNT(*) FROM LAB_States").toLongLong(), 0);
+    EXPECT_FALSE(QFileInfo::exists(target("short.mdb")));
 }
 
 TEST_F(NationalTables, DmeposKeepsEveryRowOfACode)
@@ -139,13 +140,11 @@ TEST_F(NationalTables, DmeposKeepsEveryRowOfACode)
     EXPECT_EQ(bar.back(), std::make_pair(4.0, 4.0));
 }
 
-TEST_F(NationalTables, AnEmptyDmeposEndsInTheFailureReportWithItsTable)
+TEST_F(NationalTables, AnEmptyDmeposEndsInTheFailureReportAndLeavesNoFile)
 {
     only("DME", {});
     exportFails<frmExportWiz>(2, target("dme.mdb"), "No current record.");
-    dao::Database f = exportFile(target("dme.mdb"));
-    EXPECT_TRUE(f.hasTable("DME_States"));
-    EXPECT_EQ(f.scalar("SELECT COUNT(*) FROM DME_States").toLongLong(), 0);
+    EXPECT_FALSE(QFileInfo::exists(target("dme.mdb")));
 }
 
 TEST_F(NationalTables, JcodeTableHasSeventyColumnsAndTheBarCountsRows)

@@ -279,8 +279,8 @@ TEST_F(NationalTest, AFailedRunClosesItsHandlesAndTheWindowOpenedAgainRunsAtOnce
     EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());
     EXPECT_FALSE(platform::forms().isLoaded<ExprtInd>());
     EXPECT_EQ(count(), 300);
-    // Both handles are closed: the file can be replaced at once.
-    EXPECT_TRUE(QFile::remove(target("j.mdb")));
+    // No file takes the chosen name, and nothing of the run is left beside it.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     ASSERT_TRUE(w.Unload());
     settle();
 

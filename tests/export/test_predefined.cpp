@@ -132,7 +132,7 @@ TEST_F(PredefinedExportTest, EveryLayoutInEveryFormat)
         const QString mdb = target(QString("layout%1.mdb").arg(i + 1));
         if (i >= 4) {
             exportFails(i, mdb, "Error creating file");
-            EXPECT_EQ(dao::OpenDatabase(mdb).TableNames(), QStringList({"export"}));
+            EXPECT_FALSE(QFile::exists(mdb));
             setNames("S3NAME = 'Third'");
         }
         exportTo(i, mdb);

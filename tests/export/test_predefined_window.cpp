@@ -132,10 +132,7 @@ TEST_F(PredefinedWindowTest, NullAmounts)
                  "FTPERVU = NULL, FTTOTAL = NULL WHERE CODEMOD = '0010026'");
     setCount(1234);
     exportFails(0, target("null1.csv"), "Error writing Text File", "Invalid use of Null");
-    EXPECT_EQ(QString::fromLatin1(bytes(target("null1.csv"))),
-              "\"CPT\",\"Mod\",\"GLOBAL\",\"Desc\",\"QNPART\",\"\"\r\n"
-              "\"CPT\",\"Mod\",\"GFP\",\"Description\",\"Non Facility Par Fee\",\"\"\r\n"
-              "\"00100\",\"\",\"090\",\"Cut, \"\"quoted\"\" text\",69.50\r\n");
+    EXPECT_FALSE(QFile::exists(target("null1.csv")));
     EXPECT_EQ(count(), 1234);
     settle();
     exportTo(3, target("null4.csv"));
@@ -166,7 +163,7 @@ TEST_F(PredefinedWindowTest, TaggedWithNoneTaggedSaysSoAndAsksForNoFile)
 }
 
 // The session's names become the Access table's columns as they stand; names the engine cannot take apart
-// fail the export and leave the template copy.
+// fail the export, and no file takes the chosen name.
 TEST_F(PredefinedWindowTest, AccessColumnsNamedAfterTheSession)
 {
     setNames("S1NAME = ?, S2NAME = ?, S3NAME = ?, S4NAME = ?", {"Fee ] one", ".a!b`c", " lead", "[x]"});
@@ -186,7 +183,7 @@ TEST_F(PredefinedWindowTest, AccessColumnsNamedAfterTheSession)
     exportFails(5, target("equal.mdb"), "Error creating file");
     EXPECT_TRUE(seam.messages().back().contains("duplicate column name", Qt::CaseInsensitive))
         << qPrintable(seam.messages().back());
-    EXPECT_EQ(dao::OpenDatabase(target("equal.mdb")).TableNames(), QStringList({"export"}));
+    EXPECT_FALSE(QFile::exists(target("equal.mdb")));
 }
 
 TEST_F(PredefinedWindowTest, OppsViewCarriesTheStoredTotals)
@@ -208,11 +205,10 @@ TEST_F(PredefinedWindowTest, OppsViewCarriesTheStoredTotals)
     EXPECT_TRUE(rs.EOF());
 }
 
-// The worksheet holds 16,384 rows with its header: the last code of such a session fails at its save, and
-// the rows before it stay in the file.
-TEST_F(PredefinedWindowTest, TheSheetsLastRowFailsTheLastCode)
+// The worksheet holds 16,384 rows with its header: a session of more codes refuses the export whole, and no
+// sheet takes the chosen name.
+TEST_F(PredefinedWindowTest, TheSheetsLastRowRefusesTheWholeExport)
 {
-    REQUIRE_TOOL(oracle::Tool::Ssconvert);
     db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " +
                  table +
                  " (CODEMOD, CPT, WORKZ, NF98WORK, MRVU, calcflag) SELECT printf('A%05d', i), printf('A%05d', i), 1, "
@@ -222,10 +218,7 @@ TEST_F(PredefinedWindowTest, TheSheetsLastRowFailsTheLastCode)
     exportFails(0, target("big.xls"), "Error creating file");
     EXPECT_TRUE(seam.messages().back().contains("16383")) << qPrintable(seam.messages().back());
     EXPECT_EQ(count(), 1234);
-    QString messages;
-    const std::vector<jet::Rows> read = oracle::ssconvertRead({target("big.xls")}, &messages);
-    EXPECT_EQ(read[0].size(), 16384u);
-    EXPECT_FALSE(messages.contains("corrupt")) << qPrintable(messages);
+    EXPECT_FALSE(QFile::exists(target("big.xls")));
 }
 
 // As a user sees it: the layout window over the session dialog (saved when KELVA_SHOTS names a folder).

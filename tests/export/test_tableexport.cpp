@@ -183,7 +183,8 @@ TEST_F(TableExportTest, FourTypesHoldTheFieldTablesValues)
     EXPECT_TRUE(rs.Fields("USRDF").Value().isNull());
 }
 
-TEST_F(TableExportTest, RenamingFailuresLeaveWhatWasReached)
+// A failure renaming the schedule columns leaves no file of the chosen name: the half-renamed copy is no export.
+TEST_F(TableExportTest, RenamingFailuresLeaveNoFile)
 {
     struct Case {
         const char* name;
@@ -200,8 +201,8 @@ TEST_F(TableExportTest, RenamingFailuresLeaveWhatWasReached)
         EXPECT_TRUE(messages[0].contains(c.description)) << messages[0].toStdString();
         EXPECT_EQ(messages[1], "error creating export file");
         EXPECT_EQ(count(), before + 1);
-        dao::Database mdb = dao::OpenDatabase(target(file), "");
-        EXPECT_TRUE(mdb.hasTable("export") && mdb.hasTable("exportF")) << c.name;
+        EXPECT_EQ(QDir(QFileInfo(target(file)).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList())
+            << c.name;
         db().Execute("UPDATE SESSIONS SET S2NAME = 'Home Visit', F3NAME = 'F3' WHERE SESTAB = ?", {table});
     }
 }

@@ -104,9 +104,9 @@ TEST_F(ZuzizavozTest, RefusedCancelledAndUntypedTargets)
     EXPECT_EQ(count(), 1234);
 }
 
-TEST_F(ZuzizavozTest, TheSheetsLastRowFailsTheLastCode)
+// More codes than the sheet holds refuse the export whole: no sheet of the chosen name.
+TEST_F(ZuzizavozTest, TheSheetsLastRowRefusesTheWholeExport)
 {
-    REQUIRE_TOOL(oracle::Tool::Ssconvert);
     db().Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 16382) INSERT INTO " +
                  table + " (CODEMOD, CPT, S1) SELECT printf('A%05d', i), printf('A%05d', i), i FROM n");
     setCount(1234);
@@ -117,8 +117,7 @@ TEST_F(ZuzizavozTest, TheSheetsLastRowFailsTheLastCode)
     EXPECT_TRUE(seam.messages().back().startsWith("Error writing excel File- ")) << qPrintable(seam.messages().back());
     EXPECT_EQ(count(), 1234);
     EXPECT_FALSE(forms().isLoaded<ExprtInd>());
-    const std::vector<jet::Rows> read = oracle::ssconvertRead({target("big.xls")});
-    EXPECT_EQ(read[0].size(), 16384u);
+    EXPECT_FALSE(QFile::exists(target("big.xls")));
 }
 
 TEST_F(ZuzizavozTest, OptionsCaptionedFromTheSessionRow)

@@ -160,11 +160,13 @@ void ScriptedSeam::verifyNothingLeft()
     left("printer dialog", printerDialog_.size());
     left("shell", shell_.size());
     left("DoEvents", doEvents_.size());
+    left("message box watch", msgBoxShown_.size());
     for (const auto& [type, scripts] : modal_)
         left(type.name(), scripts.size());
     for (const auto& [name, scripts] : modalByName_)
         left(qPrintable(name), scripts.size());
     msg_.clear();
+    msgBoxShown_.clear();
     input_.clear();
     file_.clear();
     printerDialog_.clear();
@@ -187,9 +189,14 @@ void ScriptedSeam::dialogRoundTrip()
     QApplication::sendEvent(owner, &activate);
 }
 
-int ScriptedSeam::MsgBox(const QString& prompt, int buttons, const QString& title)
+int ScriptedSeam::ShowMsgBox(const QString& prompt, int buttons, const QString& title)
 {
     calls_.push_back({QStringLiteral("MsgBox"), prompt, title, buttons, QString()});
+    if (!msgBoxShown_.empty()) {
+        const std::function<void(const QString&)> shown = std::move(msgBoxShown_.front());
+        msgBoxShown_.pop_front();
+        shown(prompt);
+    }
     if (msg_.empty() && declineEveryMsgBox_) {
         // The button that starts nothing: Cancel, No, else OK.
         switch (buttons & 7) {

@@ -41,6 +41,9 @@ public:
     // From now on a message box with no queued answer is answered with its button that starts nothing
     // (Cancel, No, else OK) instead of failing: for tests that open windows whose messages they do not know.
     void declineEveryMsgBox() { declineEveryMsgBox_ = true; }
+    // Runs at the next message box, before it is answered, with its text: what the program has left on the
+    // disk while the message is up.
+    void onMsgBox(std::function<void(const QString&)> fn) { msgBoxShown_.push_back(std::move(fn)); }
     void answerInputBox(const QString& text);
     // The next file dialog chooses path (filterIndex 0 keeps the caller's); cancelFileDialog cancels it.
     void answerFileDialog(const QString& path, int filterIndex = 0);
@@ -104,7 +107,7 @@ public:
     void verifyNothingLeft();
 
     // ---- the seam
-    int MsgBox(const QString& prompt, int buttons, const QString& title) override;
+    int ShowMsgBox(const QString& prompt, int buttons, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     bool FileDialog(platform::FileDialogKind kind, platform::FileDialogState& state) override;
     bool PrinterDialog() override;
@@ -163,6 +166,7 @@ private:
     std::map<std::type_index, std::deque<std::function<void(platform::Form&)>>> modal_;
     std::map<QString, std::deque<std::function<void(platform::Form&)>>> modalByName_;
     std::deque<std::function<void()>> doEvents_;
+    std::deque<std::function<void(const QString&)>> msgBoxShown_;
     std::deque<std::function<void()>> report_;
     QStringList reportPdfs_;
     std::vector<std::shared_ptr<const platform::report::Document>> reports_;

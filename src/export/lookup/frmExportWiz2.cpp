@@ -140,8 +140,8 @@ void frmExportWiz2::Create_Table()
             RunHalf(s);
         CommonEnd(run);
     } catch (const dao::Error& e) {
-        // A lookup file of an earlier run stays as it was; without one the unfinished file keeps what the run
-        // wrote. The main database goes back to where it was before the run.
+        // A lookup file of an earlier run stays as it was; without one no file takes its name. The main database
+        // goes back to where it was before the run.
         dao::Database none;
         // The messages name the chosen file, and no staged file is left while the user reads them.
         nationalrun::fail(

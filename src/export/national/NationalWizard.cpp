@@ -295,9 +295,8 @@ void NationalWizard::Create_Table(const QString& family)
             stage_ = nationaltables::runStage(*t, row.lab, NatMainDb, NatTargetDb, run.progressWindow<ExprtInd>());
         CommonEnd(run);
     } catch (const dao::Error& e) {
-        // A file the target named before stays as it was; without one the rows written before the failure stay
-        // in the new file. The export number is not spent; the window stays open, its buttons as the run left
-        // them, and can only be closed.
+        // A file the target named before stays as it was; without one no file takes its name. The export number
+        // is not spent; the window stays open, its buttons as the run left them, and can only be closed.
         // The messages name the chosen file, and no staged file is left while the user reads them.
         nationalrun::fail(
             run, staged_ ? staged_->named(e) : e, NatTargetDb, NatMainDb, [this] { setMousePointer(0); },

@@ -95,8 +95,7 @@ private:
     std::optional<dao::Error> failure_;
 };
 
-PdfFile::PdfFile(const QString& target)
-    : staged_(target, filegate::Writer::Leftover::None), file_(std::make_unique<Device>(staged_.path()))
+PdfFile::PdfFile(const QString& target) : staged_(target), file_(std::make_unique<Device>(staged_.path()))
 {
     if (!file_->openFile())
         throw staged_.giveUp(*file_->failure());

@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +90,13 @@ QString stagedName(const QString& base, const QString& suffix, const QString& ta
 }
 
 namespace {
+
+// The writers made and not yet gone, oldest first: the failure path gives up those still open.
+std::vector<Writer*>& liveWriters()
+{
+    static std::vector<Writer*> writers;
+    return writers;
+}
 
 // The longest name, in bytes, the folder takes; the usual one where it does not say.
 long nameMaxOf(const QString& folder)
@@ -251,7 +262,7 @@ bool openForReading(QFile& file, QIODevice::OpenMode extra)
     return file.open(QIODevice::ReadOnly | extra);
 }
 
-Writer::Writer(const QString& target, Leftover leftover) : target_(target), leftover_(leftover)
+Writer::Writer(const QString& target) : target_(target)
 {
     checkTarget(target);
     // A link is followed: the file it names is replaced, and the link stays.
@@ -280,11 +291,18 @@ Writer::Writer(const QString& target, Leftover leftover) : target_(target), left
         if (errno != EEXIST)
             throw folderRefused(target_, folder.absolutePath(), errno);
     }
+    liveWriters().push_back(this);
 }
 
 Writer::~Writer()
 {
+    std::vector<Writer*>& writers = liveWriters();
+    writers.erase(std::remove(writers.begin(), writers.end(), this), writers.end());
     abandon();
+    // Given up before its message, the file may have been written again since (a driver writing out what it
+    // held, the engine's journal): nothing of it stays.
+    if (!committed_)
+        removeWithSideFiles(path_);
 }
 
 void Writer::discard()
@@ -298,14 +316,19 @@ void Writer::abandon()
     if (!open_)
         return;
     open_ = false;
-    // A database with a journal beside it is not whole without it: it goes; so does a file nothing reached.
-    const bool journal = QFileInfo::exists(path_ + QLatin1String("-journal"));
-    const QFileInfo written(path_);
-    if (leftover_ == Leftover::KeptWhereNoFileWas && !journal && written.isFile() && written.size() > 0 &&
-        !QFileInfo::exists(file_) && !ownfiles::isOwnFile(target_) && !ownfiles::isOwnFile(file_) &&
-        renameOnto(path_, file_))
-        return;
+    // What the write reached is not the chosen file: the name keeps what it held.
     removeWithSideFiles(path_);
+}
+
+QString Writer::namedText(QString text) const
+{
+    const QFileInfo staged(path_);
+    const QFileInfo chosen(target_);
+    text.replace(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(target_));
+    text.replace(path_, target_);
+    text.replace(staged.fileName(), chosen.fileName());
+    text.replace(staged.completeBaseName(), chosen.completeBaseName());
+    return text;
 }
 
 dao::Error Writer::named(const dao::Error& e) const
@@ -313,14 +336,7 @@ dao::Error Writer::named(const dao::Error& e) const
     // The engine's full disk knows no file: it is this one.
     if (e.number == dao::errDiskFull && e.description == QLatin1String(dao::kDiskFullText))
         return dao::diskFullError(target_);
-    const QFileInfo staged(path_);
-    const QFileInfo chosen(target_);
-    QString text = e.description;
-    text.replace(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(target_));
-    text.replace(path_, target_);
-    text.replace(staged.fileName(), chosen.fileName());
-    text.replace(staged.completeBaseName(), chosen.completeBaseName());
-    return dao::Error(e.number, text);
+    return dao::Error(e.number, namedText(e.description));
 }
 
 dao::Error Writer::giveUp(const dao::Error& e)
@@ -356,6 +372,7 @@ void Writer::commit()
         throw dao::writeError(target_, why);
     }
     open_ = false;
+    committed_ = true;
     syncFolder(QFileInfo(file_).absolutePath());
     // A journal left beside the file that was replaced would be taken as the new database's own.
     if (isDatabaseName(file_))
@@ -364,6 +381,34 @@ void Writer::commit()
     // The staged file's own side files, if the engine left any.
     for (const char* suffix : ownfiles::kSideFiles)
         QFile::remove(path_ + QLatin1String(suffix));
+}
+
+void giveUpOpenWriters()
+{
+    for (Writer* w : liveWriters())
+        w->abandon();
+}
+
+QString beforeMessage(const QString& prompt)
+{
+    std::vector<const Writer*> failed;
+    for (const Writer* w : liveWriters())
+        if (w->open_)
+            failed.push_back(w);
+    if (std::current_exception())
+        giveUpOpenWriters();
+    QString text = prompt;
+    for (const Writer* w : liveWriters())
+        text = w->namedText(text);
+    if (failed.size() == 1) {
+        // The engine's full disk alone on a line: the disk of the file being written.
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        for (QString& line : lines)
+            if (line == QLatin1String(dao::kDiskFullText))
+                line = dao::diskFullError(failed.front()->target_).description;
+        text = lines.join(QStringLiteral("\r\n"));
+    }
+    return text;
 }
 
 }  // namespace filegate

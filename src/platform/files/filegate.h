@@ -50,10 +50,15 @@ void checkSource(const QString& path);
 
 // A new file written beside its target, as a staged file in the same folder and with the same type, and
 // put in the target's place only once it is complete. Until then a file of the target's name stays as it
-// was, whatever befalls the write (a full disk, an error, the program stopped). A write that is not
-// completed is abandoned: where no file of the target's name is there (and the name is not one of the
-// program's own), what it reached takes that name, as the exports keep what they wrote before a failure;
-// otherwise it is taken away. A file that is whole or nothing (a PDF) is always taken away.
+// was, whatever befalls the write (a full disk, an error, a limit of the file's format, the program stopped).
+// A write that is not completed is abandoned: the staged file and the side files the engine keeps beside it
+// are taken away, so that the target's name keeps what it held (the old file, or no file).
+//
+// A failure is told only once its write is given up, whichever command failed: every message box the seam
+// shows while a failure is being handled (inside an exception's handler) or on a long run's failure path first
+// abandons every writer still open (giveUpOpenWriters), and every message names the chosen file wherever it
+// would name a staged one (beforeMessage). What wrote on after that (a driver writing out what it held, the
+// engine's journal) is taken away again when the writer goes.
 //
 // A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
 // the link stays; links are resolved as the system resolves them (ownfiles::resolve), so that the file checked
@@ -64,10 +69,9 @@ void checkSource(const QString& path);
 // A template is copied into it with copyTemplate below, never onto it as a new file.
 class Writer {
 public:
-    enum class Leftover { KeptWhereNoFileWas, None };
     // Throws the refusal for one of the program's own files, or of a folder that takes no new file (a
     // Path/File access error naming the file and the folder); nothing is made then.
-    explicit Writer(const QString& target, Leftover leftover = Leftover::KeptWhereNoFileWas);
+    explicit Writer(const QString& target);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -91,16 +95,20 @@ public:
     dao::Error giveUp(const dao::Error& e);
 
 private:
+    friend QString beforeMessage(const QString& prompt);
+    friend void giveUpOpenWriters();
+
     void discard();
+    QString namedText(QString text) const;
 
     QString target_;
     QString file_;  // the file replaced: the target, its links followed
     QString path_;
-    Leftover leftover_;
     bool open_ = true;
     // The staged file's time while nothing has written it, as its disk keeps it (none where it keeps no
     // time of ours).
     std::optional<timespec> mark_;
+    bool committed_ = false;
 };
 
 // The name of the staged file of a file named `base` (without its type) and `suffix` (its type, without the
@@ -109,6 +117,14 @@ private:
 // the 255 characters (UTF-16) no disk goes beyond, with room for the engine's files beside it (its journal).
 // The type is shortened last.
 QString stagedName(const QString& base, const QString& suffix, const QString& tag, long nameMax);
+
+// Abandons every writer not yet committed or abandoned: the failure path does so before its first message.
+void giveUpOpenWriters();
+// The text of a message box as the clerk reads it, and what comes before it is shown (the seam calls it for
+// every message box): inside an exception's handler, every open writer is given up first. A staged file's name
+// becomes its chosen one's; the engine's full disk, which names no file, names the chosen file of the writer
+// that failed, when one alone did.
+QString beforeMessage(const QString& prompt);
 
 // Fills a staged file (Writer::path()) with a copy of the template at `templatePath`, in place: the file keeps
 // the mode the writer made it with, so that the clerk's data is never in a file more open than the one it

@@ -227,7 +227,7 @@ public:
 
 }  // namespace
 
-int QtSeam::MsgBox(const QString& prompt, int buttons, const QString& title)
+int QtSeam::ShowMsgBox(const QString& prompt, int buttons, const QString& title)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(titleOrProgram(title));

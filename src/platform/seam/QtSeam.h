@@ -13,7 +13,7 @@ class QtSeam : public Seam {
 public:
     // Every file and printer dialog lists by name only from here on (listDialogsByNameOnly).
     QtSeam();
-    int MsgBox(const QString& prompt, int buttons, const QString& title) override;
+    int ShowMsgBox(const QString& prompt, int buttons, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     bool FileDialog(FileDialogKind kind, FileDialogState& state) override;
     bool PrinterDialog() override;

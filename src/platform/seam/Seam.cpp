@@ -1,5 +1,7 @@
 #include "platform/seam/QtSeam.h"
 
+#include "platform/files/filegate.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,6 +17,11 @@ Seam& seam()
         return *installed;
     static QtSeam qtSeam;
     return qtSeam;
+}
+
+int Seam::MsgBox(const QString& prompt, int buttons, const QString& title)
+{
+    return ShowMsgBox(filegate::beforeMessage(prompt), buttons, title);
 }
 
 QStringList Seam::PrinterNames()

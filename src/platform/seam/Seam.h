@@ -45,7 +45,9 @@ public:
     virtual ~Seam() = default;
 
     // A message box; an empty title shows the program's title. Returns vbOK, vbYes, vbNo, vbCancel ...
-    virtual int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString()) = 0;
+    // Whichever seam shows it, a failure's message comes only after the files its command was writing are
+    // given up, and names the chosen file, never a staged one (filegate::beforeMessage).
+    int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
     // An input box; Cancel returns the empty text, as the old one did.
     virtual QString InputBox(const QString& prompt, const QString& title = QString(),
                              const QString& defaultText = QString()) = 0;
@@ -77,6 +79,10 @@ public:
                                                       int port = 0, bool useProxy = false) = 0;
     // The mouse pointer of the whole program (vbDefault, vbHourglass ...).
     virtual void SetMousePointer(int pointer) = 0;
+
+protected:
+    // Shows the message box MsgBox has made ready.
+    virtual int ShowMsgBox(const QString& prompt, int buttons, const QString& title) = 0;
 };
 
 // Help as the program shows it: the page help/<help file without extension>/<context>.html in the help

@@ -1,7 +1,10 @@
+#include "support/SeamTest.h"
+
 #include "export/FullDisk.h"
 #include "platform/dao/Error.h"
 #include "platform/files/filegate.h"
 #include "platform/files/ownfiles.h"
+#include "platform/forms/LongRun.h"
 #include "support/MountedDisk.h"
 
 #include <QDir>
@@ -343,6 +346,76 @@ TEST(StagedFile, ATemplateCopiedAsANewFileIsWholeOrNothing)
     EXPECT_FALSE(filegate::copyTemplateToNew(templ, disk.file("DATA0001.mdb")));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(disk.files(), QStringList());
+}
+
+// A failure is read with nothing of its write beside the chosen file, whichever way its message comes: a
+// message box shown in an error's handler, or a long run's failure path. The message names the chosen file,
+// the engine's full disk too. A question asked while the file is written leaves the write be.
+class FailedWrite : public SeamTest {
+protected:
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // The folder's files while the next message is up.
+    void watchNextMessage()
+    {
+        seam.onMsgBox([this](const QString&) { whileShown = files(); });
+    }
+
+    QTemporaryDir dir;
+    QStringList whileShown;
+};
+
+TEST_F(FailedWrite, AMessageInTheErrorsHandlerComesAfterTheStagedFileAndItsJournalAreGone)
+{
+    const QString target = dir.filePath("fees.mdb");
+    {
+        filegate::Writer w(target);
+        put(w.path(), QByteArray(8192, 'x'));
+        put(w.path() + "-journal", "a hot journal");
+        const QString staged = QFileInfo(w.path()).fileName();
+
+        watchNextMessage();
+        seam.answerMsgBox(vbYes);
+        platform::seam().MsgBox("Replace '" + w.path() + "'?", vbYesNo);
+        EXPECT_EQ(whileShown, (QStringList{staged, staged + "-journal"}));
+        EXPECT_EQ(seam.messages().back(), "Replace '" + target + "'?");
+
+        watchNextMessage();
+        seam.answerMsgBox(vbOK);
+        seam.answerMsgBox(vbOK);
+        try {
+            throw dao::diskFullError();
+        } catch (const dao::Error& e) {
+            platform::seam().MsgBox(e.description, vbOKOnly);
+            platform::seam().MsgBox("error creating export file", vbOKOnly);
+        }
+        EXPECT_EQ(whileShown, QStringList());
+        EXPECT_EQ(seam.messages().at(1), "Not enough space on disk to write '" + target + "'.");
+        // What writes the staged file after its message (a driver letting go of it) is taken away with the writer.
+        put(w.path(), "written out late");
+    }
+    EXPECT_EQ(files(), QStringList());
+}
+
+TEST_F(FailedWrite, ALongRunsFailurePathLeavesTheOldFileAloneBesideItsMessages)
+{
+    const QString target = dir.filePath("fees.xls");
+    put(target, "the old sheet");
+    filegate::Writer w(target);
+    put(w.path(), QByteArray(16383, 'r'));
+    {
+        platform::LongRun run(dir.path());
+        run.step("Error creating file");
+        watchNextMessage();
+        seam.answerMsgBox(vbOK);
+        seam.answerMsgBox(vbOK);
+        run.fail(dao::Error(3010, "'" + w.path() + "' holds at most 16383 records: no more can be added."),
+                 platform::LongRun::Order::StepFirst);
+    }
+    EXPECT_EQ(whileShown, QStringList{"fees.xls"});
+    EXPECT_EQ(seam.messages().at(1), "'" + target + "' holds at most 16383 records: no more can be added.");
+    EXPECT_EQ(bytesOf(target), "the old sheet");
+    EXPECT_THROW(w.commit(), dao::Error);
+    EXPECT_EQ(files(), QStringList{"fees.xls"});
 }
 
 }  // namespace
