@@ -1,5 +1,7 @@
 #include "platform/seam/QtSeam.h"
 
+#include "platform/files/ownfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,6 +17,14 @@ Seam& seam()
         return *installed;
     static QtSeam qtSeam;
     return qtSeam;
+}
+
+bool Seam::FileDialog(FileDialogKind kind, FileDialogState& state)
+{
+    if (!ShowFileDialog(kind, state))
+        return false;
+    state.FileName = ownfiles::reached(state.FileName);
+    return true;
 }
 
 QStringList Seam::PrinterNames()
