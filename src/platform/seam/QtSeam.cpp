@@ -229,7 +229,8 @@ public:
             QFileDialog::accept();
             return;
         }
-        const QFileInfo name(ownfiles::reached(typedName(*this, typed)));
+        const QString spelled = typedName(*this, typed);
+        const QFileInfo name(ownfiles::reached(spelled));
         const QString pattern = name.fileName();
         if (pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'))) {
             if (name.absoluteDir().exists() && name.absolutePath() != directory().absolutePath())
@@ -237,6 +238,11 @@ public:
             for (QFileSystemModel* model : findChildren<QFileSystemModel*>())
                 model->setNameFilters({pattern});
             edit->clear();
+            return;
+        }
+        // Without "." or ".." in it the name reads as the system reads it: the dialog takes it as it is.
+        if (name.filePath() == spelled) {
+            QFileDialog::accept();
             return;
         }
         // A folder is entered, as the dialog enters one.

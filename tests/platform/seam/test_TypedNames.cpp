@@ -1,5 +1,6 @@
 // A name the clerk gives a file dialog reaches the file the system reaches by it: ".." after a linked folder steps
 // out of where that folder really is, never out of the link's own folder, whatever reads the name after.
+#include "FileDialogDriver.h"
 #include "support/SeamTest.h"
 
 #include "platform/seam/CommonDialog.h"
@@ -7,17 +8,14 @@
 #include "platform/seam/QtSeam.h"
 #include "platform/seam/ReportPrint.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
 #include <unistd.h>
@@ -135,29 +133,22 @@ TEST_F(DotDotAfterLinkedFolder, TheProgramsFileDialogTakesATypedNameAsTheSystemD
         state.InitDir = out();
         int step = 0;
         QString folderAfterWildcard;
-        QElapsedTimer waited;
-        waited.start();
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (waited.elapsed() > 15000 || step >= c.typed.size()) {
-                dialog->reject();
+        // Typed where the clerk types: the dialog's name box, once it has the focus.
+        const bool accepted = driveFileDialog(c.kind, state, [&](QFileDialog& dialog, QLineEdit& focus) {
+            if (step >= c.typed.size()) {
+                dialog.reject();  // still open once all was typed
                 return;
             }
-            // Typed where the clerk types: the dialog's name box, once it has the focus.
-            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            if (!edit || edit->objectName() != "fileNameEdit")
+            if (focus.objectName() != "fileNameEdit")
                 return;
+            QLineEdit* edit = &focus;
             if (step > 0 && folderAfterWildcard.isEmpty())
-                folderAfterWildcard = dialog->directory().path();
+                folderAfterWildcard = dialog.directory().path();
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(edit, c.typed[step]);
             const bool last = ++step == c.typed.size();
             if (last && c.byButton) {
-                auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+                auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
                 ASSERT_NE(buttons, nullptr);
                 QPushButton* button = buttons->button(
                     c.kind == platform::FileDialogKind::Open ? QDialogButtonBox::Open : QDialogButtonBox::Save);
@@ -168,9 +159,6 @@ TEST_F(DotDotAfterLinkedFolder, TheProgramsFileDialogTakesATypedNameAsTheSystemD
                 QTest::keyClick(edit, Qt::Key_Return);
             }
         });
-        poll.start();
-        const bool accepted = platform::QtSeam().FileDialog(c.kind, state);
-        poll.stop();
         EXPECT_TRUE(accepted);
         EXPECT_EQ(state.FileName, reached());
         if (c.typed.size() > 1) {
