@@ -117,8 +117,8 @@ TEST_F(DotDotAfterLinkedFolder, TheProgramsFileDialogTakesATypedNameAsTheSystemD
     };
     const QString dotDot = "Documents/../shared/report.pdf";
     const Case cases[] = {
-        {"open, Enter", platform::FileDialogKind::Open, false, false, {dotDot}},
-        {"open, button", platform::FileDialogKind::Open, true, true, {dotDot}},
+        {"open, Enter", platform::FileDialogKind::Open, true, false, {dotDot}},
+        {"open, button", platform::FileDialogKind::Open, false, true, {dotDot}},
         {"save, Enter", platform::FileDialogKind::Save, true, false, {dotDot}},
         {"save, button", platform::FileDialogKind::Save, false, true, {dotDot}},
         {"save, wildcard first", platform::FileDialogKind::Save, true, false, {"Documents/../shared/*", "report.pdf"}},
