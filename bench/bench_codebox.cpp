@@ -22,9 +22,9 @@ namespace {
 class AnsweringSeam : public platform::Seam {
 public:
     int messages = 0;
-    int MsgBox(const QString&, int, const QString&) override { return ++messages, vbOK; }
+    int ShowMsgBox(const QString&, int, const QString&) override { return ++messages, vbOK; }
     QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    bool FileDialog(platform::FileDialogKind, platform::FileDialogState&) override { return false; }
+    bool ShowFileDialog(platform::FileDialogKind, platform::FileDialogState&) override { return false; }
     bool PrinterDialog() override { return false; }
     void ShowModal(platform::Form&) override {}
     platform::Printer& printer() override { return printer_; }

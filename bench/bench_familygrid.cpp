@@ -22,7 +22,7 @@ namespace {
 class CountingSeam : public QuietSeam {
 public:
     int messages = 0;
-    int MsgBox(const QString&, int, const QString&) override { return ++messages, vbOK; }
+    int ShowMsgBox(const QString&, int, const QString&) override { return ++messages, vbOK; }
     platform::Printer& printer() override { return printer_; }
     void DoEvents() override { QCoreApplication::processEvents(); }
 

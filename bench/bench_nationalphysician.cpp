@@ -42,7 +42,7 @@ PhysicianData& physicianData()
 class SaveTo : public QuietSeam {
 public:
     QString path;
-    bool FileDialog(platform::FileDialogKind, platform::FileDialogState& s) override
+    bool ShowFileDialog(platform::FileDialogKind, platform::FileDialogState& s) override
     {
         s.FileName = path;
         s.FileTitle = QFileInfo(path).fileName();

@@ -130,15 +130,15 @@ void PrintTo(const Command& c, std::ostream* os)
 }
 
 // Answers the command's questions before its save dialog, the dialog with `path`, and the question whether to
-// replace a file of that name that is there.
-void answerUpToTheWrite(ScriptedSeam& seam, const Command& c, const QString& path)
+// replace a file of that name that is there, which names it as `asked` where that is given.
+void answerUpToTheWrite(ScriptedSeam& seam, const Command& c, const QString& path, const QString& asked = {})
 {
     for (int i = 0; i < c.questionsFirst; ++i)
         seam.answerMsgBox(vbOK);
     seam.answerFileDialog(path);
     const QFileInfo there(path);
     if (c.asksToReplace && (there.exists() || there.isSymLink()))
-        seam.expectMsgBox(path + " already exists.\nDo you want to replace it?",
+        seam.expectMsgBox((asked.isEmpty() ? path : asked) + " already exists.\nDo you want to replace it?",
                           vbYesNo + vbExclamation + vbDefaultButton2, vbYes, QString("Confirm Save As"));
 }
 
@@ -404,13 +404,14 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, OwnFilesAsTargets, ::testing::ValuesIn(co
 
 // What a command's clerk may find where the file goes, and what the write must leave.
 enum class Where {
-    FullDisk,            // filled to its last byte
-    DiskFailingPartWay,  // a little room left: the write is taken in part, then refused
-    Link,                // a link to a file in another folder
-    LinkInLinkedFolder,  // a link, relative to its folder, inside a folder that is itself a link
-    GroupReadableFile,   // 0640, in a group of the clerk's other than the program's
-    OthersReadableFile,  // 0604
-    LongestName,         // 255 bytes, the most a folder takes
+    FullDisk,                 // filled to its last byte
+    DiskFailingPartWay,       // a little room left: the write is taken in part, then refused
+    Link,                     // a link to a file in another folder
+    LinkInLinkedFolder,       // a link, relative to its folder, inside a folder that is itself a link
+    DotDotAfterLinkedFolder,  // a name with ".." after a folder that is a link
+    GroupReadableFile,        // 0640, in a group of the clerk's other than the program's
+    OthersReadableFile,       // 0604
+    LongestName,              // 255 bytes, the most a folder takes
     FolderTakingNoFile,
 };
 
@@ -542,12 +543,12 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
     // Runs the command onto `path`: its questions before the dialog answered, the question whether to replace a
-    // file that is there answered Yes, every later message answered by the button that starts nothing. The
-    // messages shown after the dialog.
-    QStringList run(const QString& path)
+    // file that is there answered Yes (the command's own question naming it as `asked` where that is given), every
+    // later message answered by the button that starts nothing. The messages shown after the dialog.
+    QStringList run(const QString& path, const QString& asked = {})
     {
         const Command& c = GetParam().command;
-        answerUpToTheWrite(seam, c, path);
+        answerUpToTheWrite(seam, c, path, asked);
         if (!c.replaceQuestion.isEmpty() && QFileInfo::exists(path))
             seam.expectMsgBox(c.replaceQuestion, vbYesNo, vbYes);
         seam.declineEveryMsgBox();
@@ -685,6 +686,52 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
                   QStringList());
         break;
     }
+    case Where::DotDotAfterLinkedFolder: {
+        // Documents is a link to data/docs, and the clerk names "Documents/../shared/<file>": the system takes ".."
+        // from data/docs, where the folder really is. A folder "shared" beside Documents, where the name read as
+        // text leads, is no part of it, there or not.
+        QTemporaryDir data;
+        ASSERT_TRUE(QDir(data.path()).mkpath("docs") && QDir(data.path()).mkpath("shared"));
+        const QString documents = out.filePath("Documents");
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(data.filePath("docs")).constData(), QFile::encodeName(documents).constData()),
+            0);
+        const QString name = "shared" + type();
+        const QString typed = documents + "/../shared/" + name;
+        const QString file = data.filePath("shared/" + name);
+        const QString decoy = out.filePath("shared/" + name);
+        for (const bool there : {false, true}) {
+            SCOPED_TRACE(there ? "a file of the name in both folders" : "no file of the name, no folder beside");
+            if (there) {
+                for (const auto& [path, bytes] : {std::pair{file, old}, std::pair{decoy, QByteArray("decoy")}}) {
+                    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(bytes);
+                }
+            }
+            const QStringList shown = run(typed, file);
+            closeWindow();
+            EXPECT_NE(bytesOf(file), old);
+            EXPECT_GT(QFileInfo(file).size(), 0);
+            if (there) {
+                EXPECT_EQ(bytesOf(decoy), "decoy");
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(out.filePath("shared")));
+            }
+            // A message that names the file names the one written.
+            for (const QString& m : shown) {
+                EXPECT_FALSE(m.contains(out.filePath("shared")) || m.contains("/../")) << qPrintable(m);
+                if (m.contains("written to")) {
+                    EXPECT_TRUE(m.contains(file)) << qPrintable(m);
+                }
+                EXPECT_FALSE(m.contains("error", Qt::CaseInsensitive)) << qPrintable(m);
+            }
+            nothingBeside(data.filePath("shared"));
+            nothingBeside(out.path());
+        }
+        break;
+    }
     case Where::GroupReadableFile:
     case Where::OthersReadableFile: {
         const mode_t mode = GetParam().where == Where::GroupReadableFile ? 0640 : 0604;
@@ -745,6 +792,7 @@ CLERKS_FILES(FullDisk);
 CLERKS_FILES(DiskFailingPartWay);
 CLERKS_FILES(Link);
 CLERKS_FILES(LinkInLinkedFolder);
+CLERKS_FILES(DotDotAfterLinkedFolder);
 CLERKS_FILES(GroupReadableFile);
 CLERKS_FILES(OthersReadableFile);
 CLERKS_FILES(LongestName);

@@ -236,7 +236,7 @@ QString ScriptedSeam::InputBox(const QString& prompt, const QString& title, cons
     return answer;
 }
 
-bool ScriptedSeam::FileDialog(platform::FileDialogKind kind, platform::FileDialogState& state)
+bool ScriptedSeam::ShowFileDialog(platform::FileDialogKind kind, platform::FileDialogState& state)
 {
     const bool save = kind == platform::FileDialogKind::Save;
     calls_.push_back({save ? QStringLiteral("FileSave") : QStringLiteral("FileOpen"), state.FileName, state.DialogTitle,

@@ -109,7 +109,7 @@ public:
     // ---- the seam
     int ShowMsgBox(const QString& prompt, int buttons, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    bool FileDialog(platform::FileDialogKind kind, platform::FileDialogState& state) override;
+    bool ShowFileDialog(platform::FileDialogKind kind, platform::FileDialogState& state) override;
     bool PrinterDialog() override;
     void ShowModal(platform::Form& form) override;
     // Records the preview ("Report": caption, flags 1 when modal, detail the document's text) and writes the

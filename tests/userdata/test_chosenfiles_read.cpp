@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +246,22 @@ TEST_P(ChosenFileRead, LeavesAWritableFileAsItWasByteForByte)
     ::usleep(20000);  // a write now would show in the file's time
     readWhole(file);
     EXPECT_EQ(FileState::of(file), before);
+}
+
+// Chosen as "Documents/../shared/<file>", where Documents is a link to data/docs: the file read is data/shared's,
+// where the system takes ".." from, though no folder "shared" is beside Documents.
+TEST_P(ChosenFileRead, ReadsTheFileADotDotAfterALinkedFolderReaches)
+{
+    QTemporaryDir data;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(data.path()).mkpath("docs") && QDir(data.path()).mkpath("shared"));
+    const QString documents = QDir(elsewhere.path()).filePath("Documents");
+    ASSERT_EQ(::symlink(QFile::encodeName(data.filePath("docs")).constData(), QFile::encodeName(documents).constData()),
+              0);
+    const QString name = std::get<0>(GetParam()).fileName;
+    make(data.filePath("shared/" + name));
+    readWhole(documents + "/../shared/" + name);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Documents"});
 }
 
 TEST_P(ChosenFileRead, ReadsAFileOnAReadOnlyDisk)

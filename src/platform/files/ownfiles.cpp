@@ -180,6 +180,24 @@ Resolved resolve(const QString& path)
     return {reached.isEmpty() ? QStringLiteral("/") : QFile::decodeName(reached), 0};
 }
 
+QString reached(const QString& name)
+{
+    if (name.isEmpty())
+        return name;
+    const QString spelled = QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name;
+    const QStringList parts = spelled.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts[i] == QLatin1String(".") || parts[i] == QLatin1String(".."))
+            last = i;
+    if (last < 0)
+        return spelled;
+    QString folder = resolve(QLatin1Char('/') + parts.mid(0, last + 1).join(QLatin1Char('/'))).path;
+    for (const QString& part : parts.mid(last + 1))
+        folder += (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
+    return folder;
+}
+
 void setProgramFolderSource(std::function<QString()> source)
 {
     folderSource() = std::move(source);
@@ -213,13 +231,9 @@ bool isRunningDatabaseByName(const QString& path)
     const QString programFolder = ownfiles::programFolder();
     if (programFolder.isEmpty() || path.trimmed().isEmpty())
         return false;
-    // Split as spelled: Qt's absolute names drop ".." as text, where the system steps out of where a linked
-    // folder really is.
-    const QString spelled = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    const qsizetype slash = spelled.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash > 0 ? spelled.left(slash) : QStringLiteral("/");
-    return spelled.mid(slash + 1).compare(kMainDb, Qt::CaseInsensitive) == 0 &&
-           canonicalFolder(folder) == canonicalFolder(programFolder);
+    const QFileInfo file(reached(path));
+    return file.fileName().compare(kMainDb, Qt::CaseInsensitive) == 0 &&
+           canonicalFolder(file.absolutePath()) == canonicalFolder(programFolder);
 }
 
 bool isWorkingFile(const QString& path)

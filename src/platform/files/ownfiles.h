@@ -35,6 +35,13 @@ inline constexpr qsizetype kLongestSideName = [] {
     return longest;
 }();
 
+// A name as the clerk gave it, made whole so that it reads right as text: a relative name is taken from the
+// current folder, and where "." or ".." parts are in it, the folder up to the last of them is resolved (resolve),
+// so that ".." steps out of where a linked folder really is; the rest stays as spelled, a link in it included.
+// Qt's absolute and clean names of what comes back name the same file as the system does. Every name a file
+// dialog hands back passes here before anything reads it.
+QString reached(const QString& name);
+
 // The single-instance lock file in the program folder.
 inline const QString kLockFileName = QStringLiteral(".kelva.lock");
 

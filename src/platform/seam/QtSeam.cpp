@@ -1,5 +1,6 @@
 #include "platform/seam/QtSeam.h"
 
+#include "platform/files/ownfiles.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/ftp/ftp.h"
 #include "platform/report/ReportDocument.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -201,27 +203,72 @@ void showColumnsWhole(QFileDialog& dialog)
 
 namespace {
 
-// A name with wildcard characters ("*", "*.pdf", "fee??.xls", also after a folder) typed in a file dialog
-// filters the list, as file dialogs take it; the dialog stays, and no file of that name is written or read.
+// The name typed in the dialog's name box, as the clerk spelled it: from the folder the dialog shows, "~" the
+// home folder. Qt's own reading of it drops ".." as text, where the system steps out of where a linked folder
+// really is.
+QString typedName(const QFileDialog& dialog, const QString& typed)
+{
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + typed.mid(1);
+    if (QDir::isAbsolutePath(typed))
+        return typed;
+    return dialog.directory().path() + QLatin1Char('/') + typed;
+}
+
+// A name typed in the dialog is taken as the system takes it (ownfiles::reached) before the dialog reads it, so
+// that the folder entered, the dialog's own check of a file not there and the name it gives back are those of the
+// file the system reaches. A name with wildcard characters ("*", "*.pdf", "fee??.xls", also after a folder) filters the
+// list, as file dialogs take it; the dialog stays, and no file of that name is written or read.
 class FileDialogWithFilters : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
-        const QFileInfo typed(files.value(0));
-        const QString pattern = typed.fileName();
-        if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?'))) {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (typed.isEmpty()) {
             QFileDialog::accept();
             return;
         }
-        if (typed.absoluteDir().exists() && typed.absolutePath() != directory().absolutePath())
-            setDirectory(typed.absolutePath());
-        for (QFileSystemModel* model : findChildren<QFileSystemModel*>())
-            model->setNameFilters({pattern});
-        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->clear();
+        const QString spelled = typedName(*this, typed);
+        const QFileInfo name(ownfiles::reached(spelled));
+        const QString pattern = name.fileName();
+        if (pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'))) {
+            if (name.absoluteDir().exists() && name.absolutePath() != directory().absolutePath())
+                setDirectory(name.absolutePath());
+            for (QFileSystemModel* model : findChildren<QFileSystemModel*>())
+                model->setNameFilters({pattern});
+            edit->clear();
+            return;
+        }
+        // Without "." or ".." in it the name reads as the system reads it: the dialog takes it as it is.
+        if (name.filePath() == spelled) {
+            QFileDialog::accept();
+            return;
+        }
+        // A folder is entered, as the dialog enters one.
+        if (name.isDir()) {
+            setDirectory(name.filePath());
+            edit->clear();
+            return;
+        }
+        // The list's selection gives way to the name: the dialog gives back a selected file before a typed one.
+        if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
+            list->selectionModel()->clearSelection();
+        edit->setText(name.filePath());
+        QFileDialog::accept();
+    }
+
+    // The open dialog enables Open for a typed name by its own reading of it: a file the system reaches by the
+    // name enables it as well.
+    void enableOpenFor(const QString& typed)
+    {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (open && !typed.isEmpty() && fileMode() == ExistingFile &&
+            QFileInfo(ownfiles::reached(typedName(*this, typed))).isFile())
+            open->setEnabled(true);
     }
 };
 
@@ -311,7 +358,7 @@ QStringList qtNameFilters(const QString& filter)
     return out;
 }
 
-bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
+bool QtSeam::ShowFileDialog(FileDialogKind kind, FileDialogState& state)
 {
     const QString before = QDir::currentPath();
     FileDialogWithFilters dialog(dialogParent(), state.DialogTitle);
@@ -331,6 +378,9 @@ bool QtSeam::FileDialog(FileDialogKind kind, FileDialogState& state)
         dialog.setDirectory(state.InitDir);
     if (!state.FileName.isEmpty())
         dialog.selectFile(state.FileName);
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(edit, &QLineEdit::textChanged, &dialog,
+                         [&dialog](const QString& typed) { dialog.enableOpenFor(typed); });
     showColumnsWhole(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(before);

@@ -15,7 +15,6 @@ public:
     QtSeam();
     int ShowMsgBox(const QString& prompt, int buttons, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    bool FileDialog(FileDialogKind kind, FileDialogState& state) override;
     bool PrinterDialog() override;
     void ShowModal(Form& form) override;
     Printer& printer() override { return printer_; }
@@ -27,6 +26,9 @@ public:
     std::unique_ptr<FtpConnection> FtpConnect(const QString& host, const QString& user, const QString& password,
                                               int port, bool useProxy) override;
     void SetMousePointer(int pointer) override;
+
+protected:
+    bool ShowFileDialog(FileDialogKind kind, FileDialogState& state) override;
 
 private:
     Printer printer_;

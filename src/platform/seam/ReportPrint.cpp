@@ -39,7 +39,6 @@ QString askPdfFile(Seam& s)
         QString file = QDir::fromNativeSeparators(state.FileName);
         if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             file += QStringLiteral(".pdf");
-        file = QFileInfo(file).absoluteFilePath();
         proposed = file;
         const QFileInfo target(file);
         if ((target.exists() || target.isSymLink()) &&

@@ -21,7 +21,8 @@ bool printsToPdf(Seam& s);
 
 // Asks for the PDF file a report is written to. A name without ".pdf" gets it, and only then, when a file of that
 // name is there, the clerk is asked whether to replace it (No shows the dialog again). Empty when the clerk
-// cancelled; otherwise the full path, which the printer object keeps and proposes the next time. Whether the
+// cancelled; otherwise the full path as the seam's dialog gives it, which the questions and messages name, and
+// which the printer object keeps and proposes the next time. Whether the
 // file may be written at all is the writer's to say when it writes.
 QString askPdfFile(Seam& s);
 

@@ -1,6 +1,7 @@
 #include "platform/seam/QtSeam.h"
 
 #include "platform/files/filegate.h"
+#include "platform/files/ownfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,14 @@ Seam& seam()
 int Seam::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
     return ShowMsgBox(filegate::beforeMessage(prompt), buttons, title);
+}
+
+bool Seam::FileDialog(FileDialogKind kind, FileDialogState& state)
+{
+    if (!ShowFileDialog(kind, state))
+        return false;
+    state.FileName = ownfiles::reached(state.FileName);
+    return true;
 }
 
 QStringList Seam::PrinterNames()

@@ -51,8 +51,10 @@ public:
     // An input box; Cancel returns the empty text, as the old one did.
     virtual QString InputBox(const QString& prompt, const QString& title = QString(),
                              const QString& defaultText = QString()) = 0;
-    // A file dialog; false when the person cancelled it (CommonDialog turns that into error 32755).
-    virtual bool FileDialog(FileDialogKind kind, FileDialogState& state) = 0;
+    // A file dialog; false when the person cancelled it (CommonDialog turns that into error 32755). The name it
+    // gives back is whole, "." and ".." in it taken as the system takes them (ownfiles::reached), so that whatever
+    // reads it as text after (Qt's absolute and clean names) reads the file the system reaches by it.
+    bool FileDialog(FileDialogKind kind, FileDialogState& state);
     // The printer dialog; false when cancelled.
     virtual bool PrinterDialog() = 0;
     // Shows a loaded window modally and returns once it is hidden or unloaded.
@@ -83,6 +85,8 @@ public:
 protected:
     // Shows the message box MsgBox has made ready.
     virtual int ShowMsgBox(const QString& prompt, int buttons, const QString& title) = 0;
+    // The file dialog itself (FileDialog): the name as the person gave it.
+    virtual bool ShowFileDialog(FileDialogKind kind, FileDialogState& state) = 0;
 };
 
 // Help as the program shows it: the page help/<help file without extension>/<context>.html in the help

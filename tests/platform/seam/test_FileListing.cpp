@@ -1,3 +1,4 @@
+#include "FileDialogDriver.h"
 #include "support/FolderWatch.h"
 #include "support/oracles.h"
 
@@ -200,46 +201,30 @@ TEST(FileListing, AWildcardTypedInTheSaveDialogFiltersTheList)
     const QList<QStringList> listed = {{"a.pdf", "b.pdf", "c.txt"}, {"c.txt"}, {"a.pdf", "b.pdf"}};
     QList<QStringList> seen;
     int step = -1;
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (waited.elapsed() > 15000) {
-            dialog->reject();
-            return;
-        }
-        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-        if (!view)
-            return;
-        QStringList files;
-        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
-            files << view->model()->index(r, 0, view->rootIndex()).data().toString();
-        files.sort();
-        // Typed where the clerk types: the dialog's name box, once it has the focus.
-        auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!focus)
-            return;
-        if (step >= 0 && step < listed.size()) {
-            if (files != listed[step])
-                return;  // still listing
-            seen << files;
-        } else if (step < 0 && files != QStringList({"a.pdf", "b.pdf"})) {
-            return;
-        }
-        ++step;
-        if (step >= typed.size())
-            return;
-        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(focus, typed[step]);
-        QTest::keyClick(focus, Qt::Key_Return);
-    });
-    poll.start();
-    const bool accepted = platform::QtSeam().FileDialog(platform::FileDialogKind::Save, state);
-    poll.stop();
+    // Typed where the clerk types: the dialog's name box, once it has the focus.
+    const bool accepted =
+        driveFileDialog(platform::FileDialogKind::Save, state, [&](QFileDialog& dialog, QLineEdit& focus) {
+            auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (!view)
+                return;
+            QStringList files;
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                files << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            files.sort();
+            if (step >= 0 && step < listed.size()) {
+                if (files != listed[step])
+                    return;  // still listing
+                seen << files;
+            } else if (step < 0 && files != QStringList({"a.pdf", "b.pdf"})) {
+                return;
+            }
+            ++step;
+            if (step >= typed.size())
+                return;
+            QTest::keyClick(&focus, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&focus, typed[step]);
+            QTest::keyClick(&focus, Qt::Key_Return);
+        });
     EXPECT_EQ(seen, listed);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(state.FileName, dir.filePath(QStringLiteral("report")));
