@@ -5,7 +5,10 @@
 // Lets nothing wait: a question is answered Yes, every other message box OK; dialogs are cancelled.
 class QuietSeam : public platform::Seam {
 public:
-    int ShowMsgBox(const QString&, int buttons, const QString&) override { return (buttons & 7) == vbYesNo ? vbYes : vbOK; }
+    int ShowMsgBox(const QString&, int buttons, const QString&) override
+    {
+        return (buttons & 7) == vbYesNo ? vbYes : vbOK;
+    }
     QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
     bool ShowFileDialog(platform::FileDialogKind, platform::FileDialogState&) override { return false; }
     bool PrinterDialog() override { return false; }
