@@ -41,6 +41,9 @@ public:
     // From now on a message box with no queued answer is answered with its button that starts nothing
     // (Cancel, No, else OK) instead of failing: for tests that open windows whose messages they do not know.
     void declineEveryMsgBox() { declineEveryMsgBox_ = true; }
+    // From now on a modal window with no scripted answer is closed as soon as it shows (hidden, as its Cancel
+    // leaves it) instead of failing: for tests that go through windows whose dialogs they do not know.
+    void closeEveryModal() { closeEveryModal_ = true; }
     void answerInputBox(const QString& text);
     // The next file dialog chooses path (filterIndex 0 keeps the caller's); cancelFileDialog cancels it.
     void answerFileDialog(const QString& path, int filterIndex = 0);
@@ -170,6 +173,7 @@ private:
     int pointer_ = 0;
     bool failed_ = false;
     bool declineEveryMsgBox_ = false;
+    bool closeEveryModal_ = false;
     QStringList printerNames_;
     QTemporaryDir printDir_;
     platform::Printer printer_;
