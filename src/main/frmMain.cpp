@@ -340,9 +340,6 @@ void frmMain::makeTopPanel()
     }
     for (QLineEdit* t : {kelvacf, Text2(0), Text2(1), Text2(2)})
         t->setReadOnly(true);
-    // An amount cut at a box's edge reads as another amount.
-    for (QLineEdit* t : {Text1(1), kelvacf, Text2(0), Text2(1), Text2(2)})
-        platform::showNumberWholeOrMarks(t);
     Label4 = caption(Frame4, QStringLiteral("Geographic Location"), 120, 1120, 5500, 315);
     Label4->setObjectName(QStringLiteral("Label4"));
 

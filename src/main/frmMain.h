@@ -258,6 +258,9 @@ public:
     void Form_Activate() override;
     void Form_GotFocus() override;
     void CheckDataDate();
+    // The detail panel's two boxes and their captions below the grid, shown as the view and the panel's
+    // state have them: every path that places or shows the panel goes through here.
+    void PlaceDetailBoxes();
     // The one way for a window to have the main grid rebuilt (no window writes setchk itself): 1 after the
     // session's fee-scale settings changed (reload the session values, re-query, lay out), 2 after display
     // settings or code data changed (reload, lay out). Carried out at the main window's next activation; a

@@ -157,10 +157,6 @@ void frmMain::PlaceForView()
         setWidthOf(CodeDetailFrame, twips);
         setLeftOf(btnHelp, widthOf(CodeDetailFrame) - widthOf(btnHelp) - kPanelButtonInset);
     };
-    auto showDetail = [this](bool on) {
-        for (int i : {0, 1})
-            txt(i)->setVisible(on);
-    };
     // The panel takes the width its view shows it with at the view switch, the one width of each view.
     switch (view) {
     case views::Kelva:
@@ -168,27 +164,25 @@ void frmMain::PlaceForView()
     case views::LabFees:
         CodeDetailFrame->show();
         panelWidth(ViewDetailWidth(view));
-        showDetail(true);
         btnMore->show();
         setLeftOf(btnMore, widthOf(CodeDetailFrame) - widthOf(btnMore) - kPanelButtonInset);
         btnMore->setText(QStringLiteral("More >>"));  // the panel is collapsed again
         break;
     case views::Dmepos:
         panelWidth(ViewDetailWidth(view));
-        showDetail(false);
         btnMore->hide();
         break;
     case views::JCodes:
     case views::AscCodes:
         CodeDetailFrame->hide();
-        showDetail(false);
         btnMore->hide();
         break;
     default:
         CodeDetailFrame->hide();
-        showDetail(false);
         break;
     }
+    // The boxes with their captions, as the view and the collapsed panel show them.
+    PlaceDetailBoxes();
     setHeightOf(dbgscroll, heightOf(this->*views::kViews[std::size_t(view)].grid));
 }
 

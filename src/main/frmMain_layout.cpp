@@ -253,15 +253,15 @@ void frmMain::PlaceTopPanel()
     setWidthOf(Frame4, panel.frame4Width);
 }
 
-void frmMain::PlaceBelowGrid()
+void frmMain::PlaceDetailBoxes()
 {
     const Size window = gridlayout::layoutMinimum(windowSize(*this));
-    const int gridBottom = topOf(dbg) + heightOf(dbg);
     const QString view = cmboCurrentView->currentText();
 
-    setTopOf(txt(0), gridBottom + 150);
-    setTopOf(Frame8, gridBottom - 50);
+    setTopOf(txt(0), topOf(dbg) + heightOf(dbg) + 150);
     setTopOf(lbl(10), topOf(txt(0)) + 50);
+    setTopOf(txt(1), topOf(txt(0)) + heightOf(txt(0)) + 150);
+    setTopOf(lbl(11), topOf(txt(1)) + 50);
 
     const bool boxes = (view == views::caption(views::Kelva) || view == views::caption(views::KelvaOpps) ||
                         view == views::caption(views::LabFees)) &&
@@ -280,12 +280,20 @@ void frmMain::PlaceBelowGrid()
             txt(i)->setVisible(boxes);
         lbl(10 + i)->setVisible(txt(i)->isVisibleTo(this));
     }
+}
+
+void frmMain::PlaceBelowGrid()
+{
+    const Size window = gridlayout::layoutMinimum(windowSize(*this));
+    const int gridBottom = topOf(dbg) + heightOf(dbg);
+    const QString view = cmboCurrentView->currentText();
+
+    setTopOf(Frame8, gridBottom - 50);
+    PlaceDetailBoxes();
 
     setHeightOf(DBGrid5, gridlayout::drgGridHeight(window.height));
     setTopOf(CodeDetailFrame, gridBottom + 50);
-    setTopOf(txt(1), topOf(txt(0)) + heightOf(txt(0)) + 150);
     setTopOf(Label5, topOf(txt(1)) + heightOf(txt(1)) + 10);
-    setTopOf(lbl(11), topOf(txt(1)) + 50);
 
     setTopOf(dbgscroll, topOf(dbg));
     setLeftOf(dbgscroll, leftOf(dbg) + widthOf(dbg) - widthOf(dbgscroll));

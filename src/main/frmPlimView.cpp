@@ -3,7 +3,6 @@
 #include "app/globals.h"
 #include "db/feequery.h"
 #include "main/frmMain.h"
-#include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/FormRegistry.h"
@@ -80,7 +79,6 @@ frmPlimView::frmPlimView()
     Text1.add(1, new QLineEdit(this));
     place(Text1(1), 1620, 630, 1275, 330);
     Text1(1)->setReadOnly(true);
-    platform::showNumberWholeOrMarks(Text1(1));
     Text1.add(0, new QLineEdit(this));
     place(Text1(0), 120, 615, 1335, 330);
     for (auto [i, box] : Text1) {

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QPointer>
 
 using platform::newControl;
@@ -172,20 +171,6 @@ QStringList WinSeek::searchRoots()
         if (QFileInfo(root).isDir())
             roots << root;
     return roots;
-}
-
-void WinSeek::keyPressEvent(QKeyEvent* e)
-{
-    // The default button: Enter starts the search unless the focus is on another button.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        if (focused == nullptr || focused == cmdSearch) {
-            if (cmdSearch->isEnabled())
-                cmdSearch->click();
-            return;
-        }
-    }
-    platform::Form::keyPressEvent(e);
 }
 
 // ---- The search

@@ -85,9 +85,6 @@ public:
     // The search's drives: the user's home folder, /media and /mnt, those that exist.
     static QStringList searchRoots();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void wire();
     void BeginSearch();

@@ -10,7 +10,10 @@
 #include "support/ReadableTexts.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QTest>
+#include <functional>
 
 namespace {
 
@@ -249,6 +252,60 @@ TEST_F(ActivateTest, AnActivationKeepsTheTextsOfEveryViewWhole)
         main->Form_Activate();
         QApplication::processEvents();
         EXPECT_EQ(main->CodeDetailFrame->width(), width);
+        EXPECT_EQ(testsupport::cutTexts(main), QStringList());
+        EXPECT_EQ(testsupport::clippedTexts(main), QStringList());
+    }
+}
+
+// The detail panel expanded, the clerk comes back to the main window from another window (Utilization closed,
+// Display cancelled): the panel is collapsed again, and its two boxes show with their captions beside them.
+TEST_F(ActivateTest, ComingBackCollapsesTheDetailPanelAndShowsItsBoxesWithTheirCaptions)
+{
+    main->showNormal();
+    main->resize(1280, 984);
+    main->activateWindow();
+    QApplication::processEvents();
+    auto clickOn = [](platform::Form& w, const char* button) {
+        auto* b = w.findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    const std::pair<const char*, std::function<void()>> routes[] = {
+        {"Utilization",
+         [&] {
+             main->OpenAnalysis(vbModeless);
+             platform::Form* analysis = platform::forms().loadedByName("frmAnal");
+             ASSERT_NE(analysis, nullptr);
+             clickOn(*analysis, "btn_0");
+         }},
+        {"Display",
+         [&] {
+             seam.onModal("frmGridSet", [&](platform::Form& w) { clickOn(w, "cmdCancel"); });
+             main->mnuSettings_Click(0);
+         }},
+    };
+    for (const auto& [name, route] : routes) {
+        SCOPED_TRACE(name);
+        QTest::mouseClick(main->btnMore, Qt::LeftButton);
+        ASSERT_EQ(main->btnMore->text(), "<< Less");
+        ASSERT_FALSE(main->lbl(10)->isVisible());
+        route();
+        // Back in the main window: the window system activates it.
+        main->activateWindow();
+        QApplication::processEvents();
+        ASSERT_TRUE(main->isActiveWindow());
+        EXPECT_EQ(main->btnMore->text(), "More >>");
+        for (int i : {0, 1}) {
+            const QWidget* box = main->txt(i);
+            const QWidget* caption = main->lbl(10 + i);
+            SCOPED_TRACE(main->lbl(10 + i)->text().toStdString());
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_TRUE(caption->isVisible());
+            // Beside its box, on its line.
+            EXPECT_LE(caption->geometry().right(), box->x());
+            EXPECT_GE(caption->y(), box->y());
+            EXPECT_LE(caption->geometry().bottom(), box->geometry().bottom());
+        }
         EXPECT_EQ(testsupport::cutTexts(main), QStringList());
         EXPECT_EQ(testsupport::clippedTexts(main), QStringList());
     }

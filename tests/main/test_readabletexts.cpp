@@ -146,22 +146,8 @@ TEST_F(ReadableTextsTest, WideAmountsShowWholeOrAsMarks)
     QApplication::processEvents();
     db().Execute("UPDATE DATA0001 SET Opps_Cap_Ind = 'YC' WHERE CODEMOD = '99213'");
     db().Execute("UPDATE SESSIONS SET PLIMCOL = 44 WHERE Session = 'Sample'");
-    auto expectWholeOrMarks = [](QWidget* box, const QString& text) {
-        SCOPED_TRACE(qPrintable(box->objectName()));
-        const QString shown = platform::shownNumberText(box);
-        if (shown == text) {
-            // Whole: the text fits the box.
-            EXPECT_LE(box->fontMetrics().horizontalAdvance(text), box->contentsRect().width() - 4) << qPrintable(text);
-            return;
-        }
-        EXPECT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('#')));
-        // The whole amount where the marks stand.
-        const QPoint at = box->rect().center();
-        QHelpEvent tip(QEvent::ToolTip, at, box->mapToGlobal(at));
-        QApplication::sendEvent(box, &tip);
-        EXPECT_EQ(QToolTip::text(), text);
-        QToolTip::hideText();
+    auto expectWholeOrMarks = [](QWidget* box) {
+        EXPECT_EQ(testsupport::amountShownWrongly(box), QString()) << qPrintable(box->objectName());
     };
     for (const char* amount : {"123456789.125", "1000000.00"}) {
         SCOPED_TRACE(amount);
@@ -187,10 +173,8 @@ TEST_F(ReadableTextsTest, WideAmountsShowWholeOrAsMarks)
         testsupport::saveShot(&w, QStringLiteral("amounts-main-%1").arg(QLatin1String(amount)));
         ASSERT_TRUE(w.Text1(1)->text().startsWith(QStringLiteral("$") + QLatin1String(amount).left(7)));
         ASSERT_TRUE(w.lblData(19)->text().startsWith(QLatin1String(amount).left(7)));
-        for (QWidget* box : std::initializer_list<QWidget*>{w.Text1(1), w.kelvacf, w.lblData(19), w.lblData(20)}) {
-            const auto* line = qobject_cast<QLineEdit*>(box);
-            expectWholeOrMarks(box, line ? line->text() : static_cast<QLabel*>(box)->text());
-        }
+        for (QWidget* box : std::initializer_list<QWidget*>{w.Text1(1), w.kelvacf, w.lblData(19), w.lblData(20)})
+            expectWholeOrMarks(box);
 
         seam.expectMsgBox(QStringLiteral("The main KELVA Morvex display will now be minimized.  To reopen it click on "
                                          "the active KELVA Morvex item on your task bar."),
@@ -201,7 +185,7 @@ TEST_F(ReadableTextsTest, WideAmountsShowWholeOrAsMarks)
         QApplication::processEvents();
         testsupport::saveShot(view, QStringLiteral("amounts-quickview-%1").arg(QLatin1String(amount)));
         EXPECT_EQ(view->Text1(1)->text(), w.Text1(1)->text());
-        expectWholeOrMarks(view->Text1(1), view->Text1(1)->text());
+        expectWholeOrMarks(view->Text1(1));
         platform::forms().Unload(*view);
         w.showNormal();
         QApplication::processEvents();

@@ -29,7 +29,7 @@ TEST_F(ReportBuilderTest, LastPrintOnLoading)
         QString lower, upper;
         QStringList chosen;
         QStringList numbers;
-        int orientationAfter;  // the printer's, starting from landscape
+        int orientationAfter;  // the printer's, starting from landscape: portrait once anything was stored
     };
     const Case cases[] = {
         {"null", dao::Variant(), "00000", "ZZZZZZ", {"Code"}, {"0"}, 2},
@@ -40,19 +40,19 @@ TEST_F(ReportBuilderTest, LastPrintOnLoading)
          {"Code", "Description", "Frequency1"},
          {"0", "1", "17"},
          1},
-        {"bounds taken", "10000,20000,0,Code", "10000", "20000", {"Code"}, {"0"}, 2},
-        {"bounds refused", "0000,zzzzzz,0,Code,Work RVU", "00000", "ZZZZZZ", {"Code", "Work RVU"}, {"0", "10"}, 2},
-        {"one field", "10000", "10000", "ZZZZZZ", {"Code"}, {"0"}, 2},
-        {"two fields", "10000,20000", "10000", "20000", {"Code"}, {"0"}, 2},
+        {"bounds taken", "10000,20000,0,Code", "10000", "20000", {"Code"}, {"0"}, 1},
+        {"bounds refused", "0000,zzzzzz,0,Code,Work RVU", "00000", "ZZZZZZ", {"Code", "Work RVU"}, {"0", "10"}, 1},
+        {"one field", "10000", "10000", "ZZZZZZ", {"Code"}, {"0"}, 1},
+        {"two fields", "10000,20000", "10000", "20000", {"Code"}, {"0"}, 1},
         {"odd orientation",
          "10000,20000,7,Global Fee Period,No Such Item",
          "10000",
          "20000",
          {"Code", "Global Fee Period"},
          {"0", "11"},
-         2},
-        {"empty", "", "00000", "ZZZZZZ", {"Code"}, {"0"}, 2},
-        {"one tag", "Tag,20000,0", "00000", "ZZZZZZ", {"Code"}, {"0"}, 2},
+         1},
+        {"empty", "", "00000", "ZZZZZZ", {"Code"}, {"0"}, 1},
+        {"one tag", "Tag,20000,0", "00000", "ZZZZZZ", {"Code"}, {"0"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,13 @@
 #include "sessions/KelvaFixture.h"
 
+#include "support/ReadableTexts.h"
+
 #include "db/feequery.h"
 #include "main/frmPlimView.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
+#include <QTest>
 #include <optional>
 
 namespace {
@@ -399,6 +403,35 @@ TEST_F(KelvaTest, TheSettingsMenuOpensTheWindowModally)
     main->mnuSettings_Click(1);
     EXPECT_FALSE(isOpen());
     EXPECT_NE(platform::forms().getByName("frmKelva"), nullptr);
+}
+
+// A factor wider than its box, typed and applied, shows in the window opened again whole or as marks with the
+// whole factor as tooltip, never its tail; so do the GPCIs.
+TEST_F(KelvaTest, WideValuesShowWholeOrAsMarksWhenTheWindowOpensAgain)
+{
+    for (const QString factor : {"123456789.125", "1000000.5"}) {
+        SCOPED_TRACE(factor.toStdString());
+        frmKelva& w = open();
+        w.Show();
+        w.kelvacf->setFocus();
+        w.kelvacf->selectAll();
+        QTest::keyClicks(w.kelvacf, factor);
+        QTest::mouseClick(w.Command1(1), Qt::LeftButton);
+        settle();
+        ASSERT_FALSE(isOpen());
+        ASSERT_DOUBLE_EQ(session("CURCONVF").toDouble(), factor.toDouble());
+        setSession("CURWORKGPCI = 1000000.125, CURPRACGPCI = 123456789.125");
+
+        frmKelva& again = open();
+        again.Show();
+        QApplication::processEvents();
+        ASSERT_EQ(again.kelvacf->text(), factor);
+        ASSERT_NE(again.focusWidget(), again.kelvacf);
+        for (QLineEdit* box : {again.kelvacf, again.Text2(0), again.Text2(1), again.Text2(2)})
+            EXPECT_EQ(testsupport::amountShownWrongly(box), QString()) << qPrintable(box->objectName());
+        again.Command1_Click(0);
+        settle();
+    }
 }
 
 // ---- The locality window.

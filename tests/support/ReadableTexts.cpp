@@ -1,14 +1,18 @@
 #include "support/ReadableTexts.h"
 
 #include "platform/controls/DBGrid.h"
+#include "platform/controls/numberfit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -17,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace testsupport {
 
@@ -264,6 +269,27 @@ void saveShot(QWidget* window, const QString& name)
         return;
     QDir().mkpath(folder);
     window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+QString amountShownWrongly(QWidget* box)
+{
+    const auto* line = qobject_cast<const QLineEdit*>(box);
+    const QString text = line ? line->text() : qobject_cast<const QLabel*>(box)->text();
+    const QString shown = platform::shownNumberText(box);
+    if (shown == text) {
+        if (box->fontMetrics().horizontalAdvance(text) <= box->contentsRect().width() - 4)
+            return {};
+        return QStringLiteral("cut: ") + text;
+    }
+    if (shown.isEmpty() || shown != QString(shown.size(), QLatin1Char('#')))
+        return QStringLiteral("shows: ") + shown;
+    // The whole amount where the marks stand.
+    const QPoint at = box->rect().center();
+    QHelpEvent tip(QEvent::ToolTip, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &tip);
+    const QString tooltip = QToolTip::text();
+    QToolTip::hideText();
+    return tooltip == text ? QString() : QStringLiteral("marks with the tooltip: ") + tooltip;
 }
 
 }  // namespace testsupport

@@ -29,6 +29,10 @@ QStringList cutEntries(const QComboBox* list);
 // only the given columns when some are given.
 QStringList cutCells(platform::DBGrid* grid, const QList<int>& columns = {});
 
+// What is wrong with how a box or a label shows its amount: empty when it shows the amount whole (it fits) or as
+// marks ("###") with the whole amount as its tooltip; otherwise what it shows instead.
+QString amountShownWrongly(QWidget* box);
+
 // Saves the window as <folder>/<name>.png when KELVA_SHOTS names a folder (a look as a user would take it).
 void saveShot(QWidget* window, const QString& name);
 

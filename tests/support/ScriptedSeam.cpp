@@ -298,6 +298,8 @@ void ScriptedSeam::ShowModal(platform::Form& form)
         named->second.pop_front();
         if (named->second.empty())
             modalByName_.erase(named);
+    } else if (closeEveryModal_) {
+        script = [](platform::Form& shown) { shown.Hide(); };
     } else {
         unexpected(QStringLiteral("modal show of ") + name);
     }

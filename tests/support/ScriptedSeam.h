@@ -44,6 +44,9 @@ public:
     // Runs at the next message box, before it is answered, with its text: what the program has left on the
     // disk while the message is up.
     void onMsgBox(std::function<void(const QString&)> fn) { msgBoxShown_.push_back(std::move(fn)); }
+    // From now on a modal window with no scripted answer is closed as soon as it shows (hidden, as its Cancel
+    // leaves it) instead of failing: for tests that go through windows whose dialogs they do not know.
+    void closeEveryModal() { closeEveryModal_ = true; }
     void answerInputBox(const QString& text);
     // The next file dialog chooses path (filterIndex 0 keeps the caller's); cancelFileDialog cancels it.
     void answerFileDialog(const QString& path, int filterIndex = 0);
@@ -179,6 +182,7 @@ private:
     int pointer_ = 0;
     bool failed_ = false;
     bool declineEveryMsgBox_ = false;
+    bool closeEveryModal_ = false;
     QStringList printerNames_;
     QTemporaryDir printDir_;
     platform::Printer printer_;

@@ -1,5 +1,9 @@
 #include "platform/controls/numberfit.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
@@ -153,7 +157,39 @@ void install(QWidget* control)
         new NumberFit(control);
 }
 
+// A text box of its own in a window of the program, not the box of a combo or spin box nor a grid's editor.
+bool isWindowsTextBox(const QLineEdit* box)
+{
+    for (const QObject* o = box->parent(); o; o = o->parent())
+        if (qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o) ||
+            qobject_cast<const QAbstractItemView*>(o))
+            return false;
+    return box->window()->inherits("platform::Form");
+}
+
+class NumberBoxWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Polish)
+            if (auto* box = qobject_cast<QLineEdit*>(watched); box && isWindowsTextBox(box))
+                install(box);
+        return false;
+    }
+};
+
 }  // namespace
+
+void showEveryNumberBoxWholeOrMarks()
+{
+    static const bool installed = [] {
+        auto* watch = new NumberBoxWatch;
+        watch->setParent(qApp);
+        qApp->installEventFilter(watch);
+        return true;
+    }();
+    (void)installed;
+}
 
 void showNumberWholeOrMarks(QLineEdit* box)
 {

@@ -19,6 +19,10 @@ QString numberMarks(int width, int markWidth);
 // the control shows them.
 void showNumberWholeOrMarks(QLineEdit* box);
 void showNumberWholeOrMarks(QLabel* label);
+// The rule for every text box of the program's windows, installed as each box is first shown (boxes made
+// later included): a window cannot miss it. A combo box's or spin box's own box and a grid's cell editor
+// keep their own display. The windows' base turns it on.
+void showEveryNumberBoxWholeOrMarks();
 // What a control shows now: its text, or the marks when the rule above holds for it.
 QString shownNumberText(const QWidget* control);
 

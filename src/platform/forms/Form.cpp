@@ -1,13 +1,16 @@
 #include "platform/forms/Form.h"
 
+#include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -32,6 +35,7 @@ void raiseWindow(QWidget& window)
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    showEveryNumberBoxWholeOrMarks();
 }
 
 Form::~Form()
@@ -224,6 +228,35 @@ void Form::closeEvent(QCloseEvent* e)
         e->accept();
     else
         e->ignore();
+}
+
+namespace {
+
+// The button Enter presses: the focused one, else the window's default button when it can be pressed.
+QPushButton* buttonForEnter(const Form& window)
+{
+    if (auto* focused = qobject_cast<QPushButton*>(window.focusWidget()))
+        return focused;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isDefault() && button->window() == &window && button->isVisibleTo(&window) && button->isEnabled())
+            return button;
+    return nullptr;
+}
+
+}  // namespace
+
+void Form::keyPressEvent(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QPushButton* button = buttonForEnter(*this)) {
+            if (button->isEnabled())
+                button->click();
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Form::focusInEvent(QFocusEvent* e)

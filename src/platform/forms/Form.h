@@ -79,6 +79,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Enter (Return or the keypad's) that no control of the window took: presses the button that has the
+    // focus, else the window's default button (the one set with setDefault), as desktop windows do.
+    void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,9 @@ public:
     }
 
     std::function<void()> click;
+    // An option button's click handlers, and whether it was set on since its last press.
+    std::vector<std::function<void()>> optionClick;
+    bool optionOnSincePress = false;
     std::vector<std::function<void(int&)>> keyPress;
     std::vector<std::function<void(int&, int)>> keyDown, keyUp;
     std::vector<std::function<void(int, int, double, double)>> mouseDown, mouseUp;
@@ -96,6 +100,11 @@ private:
     {
         if (resending_)
             return false;
+        // Enter whose handler moved the focus on (to the button the clerk's next Enter presses) has done its
+        // work: it goes no further, to the window's Enter rule.
+        const QPointer<QWidget> focusBefore = control_->window()->focusWidget();
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const auto movedFocus = [&] { return enter && down && control_->window()->focusWidget() != focusBefore; };
         int code = vbKeyCode(k->key());
         const int shift = vbShift(k->modifiers());
         for (auto& h : down ? keyDown : keyUp) {
@@ -105,13 +114,15 @@ private:
             if (before != 0 && code == 0)
                 return true;
         }
+        if (movedFocus())
+            return true;
         if (!down || keyPress.empty() || k->text().isEmpty())
             return false;
         const int original = k->text().at(0).unicode();
         int ascii = original;
         for (auto& h : keyPress)
             guarded([&] { h(ascii); });
-        if (ascii == 0)
+        if (ascii == 0 || movedFocus())
             return true;
         if (ascii == original)
             return false;
@@ -375,11 +386,40 @@ void onClick(QCheckBox* box, std::function<void()> handler)
     QObject::connect(box, &QCheckBox::stateChanged, box, [h = std::move(handler)] { guarded(h); });
 }
 
+namespace {
+
+void runOptionClick(QRadioButton* option)
+{
+    EventHook* h = existingHook(option);
+    if (!h)
+        return;
+    // A handler may wire another one: run those there were.
+    const std::vector<std::function<void()>> handlers = h->optionClick;
+    for (const auto& handler : handlers)
+        guarded(handler);
+}
+
+}  // namespace
+
+// An option's click runs once each time it is set on, also when it was on already: the clerk's click on it
+// (mouse, Space, arrow keys) and the program setting it. Every click raises pressed first and clicked last,
+// with the change of value, if any, between them: a click that turned the option on has run its click then.
 void onClick(QRadioButton* option, std::function<void()> handler)
 {
-    QObject::connect(option, &QRadioButton::toggled, option, [h = std::move(handler)](bool on) {
-        if (on)
-            guarded(h);
+    EventHook* h = hook(option);
+    h->optionClick.push_back(std::move(handler));
+    if (h->optionClick.size() > 1)
+        return;
+    QObject::connect(option, &QAbstractButton::pressed, h, [h] { h->optionOnSincePress = false; });
+    QObject::connect(option, &QAbstractButton::toggled, h, [h, option](bool on) {
+        if (!on)
+            return;
+        h->optionOnSincePress = true;
+        runOptionClick(option);
+    });
+    QObject::connect(option, &QAbstractButton::clicked, h, [h, option] {
+        if (!std::exchange(h->optionOnSincePress, false))
+            runOptionClick(option);
     });
 }
 
@@ -406,7 +446,10 @@ void setCheckValue(QCheckBox* box, int value)
 
 void setOptionValue(QRadioButton* option, bool value)
 {
-    option->setChecked(value);
+    if (value && option->isChecked())
+        runOptionClick(option);
+    else
+        option->setChecked(value);
 }
 
 void onKeyPress(QWidget* control, std::function<void(int&)> handler)

@@ -95,7 +95,9 @@ void setText(QLabel* label, const QString& text);
 // that text (Click), or fails with 383 when there is none.
 void setComboText(QComboBox* box, const QString& text);
 
-// ---- Check boxes and option buttons: the click handler runs when the value changes, ours included.
+// ---- Check boxes and option buttons. A check box's click handler runs when its value changes, ours included.
+// An option's runs each time it is set on, whether or not it was on: the clerk's click on it, and
+// setOptionValue(option, true); setting it off runs nothing.
 
 void onClick(QCheckBox* box, std::function<void()> handler);
 void onClick(QRadioButton* option, std::function<void()> handler);
