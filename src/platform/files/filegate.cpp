@@ -140,9 +140,9 @@ dao::Error targetRefused(const QString& path)
     return dao::Error(kRefused, ownfiles::targetRefusal(path));
 }
 
-dao::Error sourceRefused(const QString& path)
+dao::Error sourceRefused(const QString& path, const ownfiles::Words& words)
 {
-    return dao::Error(kRefused, ownfiles::sourceRefusal(path));
+    return dao::Error(kRefused, ownfiles::sourceRefusal(path, words));
 }
 
 void checkTarget(const QString& path)
@@ -151,10 +151,10 @@ void checkTarget(const QString& path)
         throw targetRefused(path);
 }
 
-void checkSource(const QString& path)
+void checkSource(const QString& path, const ownfiles::Words& words)
 {
     if (ownfiles::isWorkingFile(path))
-        throw sourceRefused(path);
+        throw sourceRefused(path, words);
 }
 
 void copyTemplate(const QString& templatePath, const QString& staged)
