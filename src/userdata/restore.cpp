@@ -7,7 +7,7 @@
 #include "platform/controls/DataControl.h"
 #include "platform/dao/Transaction.h"
 #include "platform/forms/InputBlock.h"
-#include "platform/files/ownfiles.h"
+#include "platform/files/filegate.h"
 #include "platform/forms/LongRun.h"
 #include "platform/seam/Seam.h"
 #include "sessions/locality.h"
@@ -99,13 +99,15 @@ struct Replaced {
 };
 
 // A file of the set that is the running main database (or one of its working files), reached through a link:
-// reading it as a backup would fail with the database's password, or take the database's locks with it.
-void refuseRunningDatabase(const QString& file)
+// reading it as a backup would fail with the database's password, or take the database's locks with it. The
+// reader's rule refuses it, in the restore's words; the restore then says that it found no backup.
+void checkSetFile(const QString& file)
 {
-    if (ownfiles::isRunningDatabase(file))
-        throw dao::Error(dao::errPathAccess, kSetFileIsDatabase.arg(QDir::toNativeSeparators(file)));
-    if (ownfiles::isWorkingFile(file))
-        throw dao::Error(dao::errPathAccess, kSetFileIsWorkingFile.arg(QDir::toNativeSeparators(file)));
+    try {
+        filegate::checkSource(file, kSetFileRefused);
+    } catch (const dao::Error& e) {
+        throw dao::Error(dao::errPathAccess, e.description);
+    }
 }
 
 struct BackedUpSession {
@@ -132,7 +134,7 @@ public:
 
     void run()
     {
-        refuseRunningDatabase(folder.filePath(backupset::kAllSessionsFile));
+        checkSetFile(folder.filePath(backupset::kAllSessionsFile));
         std::vector<BackedUpSession> list;
         {
             dao::Database all = dao::OpenDatabase(folder.filePath(backupset::kAllSessionsFile), false, true);
@@ -153,7 +155,7 @@ public:
         }
         for (const BackedUpSession& s : list)
             if (s.sestab != db::kModelTable)
-                refuseRunningDatabase(folder.filePath(backupset::sessionFileName(s.sestab)));
+                checkSetFile(folder.filePath(backupset::sessionFileName(s.sestab)));
         for (const BackedUpSession& s : list) {
             // "Default" owns the model table; compared with case, as the backup compares it.
             if (s.sestab != db::kModelTable) {

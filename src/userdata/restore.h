@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/ownfiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,13 +41,12 @@ inline const QString kSkippedNote =
 inline const QString kDefaultLocalityNote = QStringLiteral(
     "These sessions use the locality of the default settings, because their own locality is not in this "
     "year's Medicare data (choose it with KELVA Settings, Change Locality): ");
-// A file of the set that is the running database, or one of its working files (%1: the file).
-inline const QString kSetFileIsDatabase = QStringLiteral(
-    "The backup file '%1' is the KELVA Morvex database in use, not a backup: nothing was restored.  Make a new "
-    "backup with \"Create Backup File\", or remove the link from the backup folder.");
-inline const QString kSetFileIsWorkingFile = QStringLiteral(
-    "The backup file '%1' is one of the working files of the KELVA Morvex database in use, not a backup: nothing "
-    "was restored.  Make a new backup with \"Create Backup File\", or remove the link from the backup folder.");
+// The refusal of a file of the set that is the running database, or one of its working files.
+inline const ownfiles::Words kSetFileRefused{
+    QStringLiteral("The backup file '%1'"),
+    QStringLiteral("one of the working files of the KELVA Morvex database in use"),
+    QStringLiteral("the KELVA Morvex database in use"), QStringLiteral(", not a backup: nothing was restored"),
+    QStringLiteral("Make a new backup with \"Create Backup File\", or remove the link from the backup folder.")};
 // The unique index of a restored session table.
 inline const QString kRestoredIndex = QStringLiteral("CODEMODIndexxData00");
 // The bar's margin beyond a session's codes: it stops short of full until the session is done.

@@ -130,8 +130,11 @@ TEST_P(RestoreLinkTest, SetFileThatIsTheRunningDatabaseIsRefusedSayingWhatToDo)
         ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(file).constData()), 0);
     else
         ASSERT_TRUE(QFile::link(target, file));
-    const QString& text = c.working ? restore::kSetFileIsWorkingFile : restore::kSetFileIsDatabase;
-    EXPECT_EQ(restoreFails(kStageNoBackup), text.arg(QDir::toNativeSeparators(file)));
+    const QString what =
+        c.working ? "one of the working files of the KELVA Morvex database in use" : "the KELVA Morvex database in use";
+    EXPECT_EQ(restoreFails(kStageNoBackup), "The backup file '" + QDir::toNativeSeparators(file) + "' is " + what +
+                                                ", not a backup: nothing was restored.  Make a new backup with "
+                                                "\"Create Backup File\", or remove the link from the backup folder.");
     // The database keeps its locks and takes writes as before.
     db().Execute("UPDATE PARMS_CL SET EXPMSG = 2");
     EXPECT_EQ(db().scalar("SELECT EXPMSG FROM PARMS_CL").toLongLong(), 2);

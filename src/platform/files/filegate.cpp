@@ -172,9 +172,9 @@ dao::Error targetRefused(const QString& path)
     return dao::Error(kRefused, ownfiles::targetRefusal(path));
 }
 
-dao::Error sourceRefused(const QString& path)
+dao::Error sourceRefused(const QString& path, const ownfiles::Words& words)
 {
-    return dao::Error(kRefused, ownfiles::sourceRefusal(path));
+    return dao::Error(kRefused, ownfiles::sourceRefusal(path, words));
 }
 
 void checkTarget(const QString& path)
@@ -183,10 +183,10 @@ void checkTarget(const QString& path)
         throw targetRefused(path);
 }
 
-void checkSource(const QString& path)
+void checkSource(const QString& path, const ownfiles::Words& words)
 {
     if (ownfiles::isWorkingFile(path))
-        throw sourceRefused(path);
+        throw sourceRefused(path, words);
 }
 
 std::optional<int> writeAll(int fd, const char* data, std::size_t size)

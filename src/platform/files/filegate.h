@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dao/Error.h"
+#include "platform/files/ownfiles.h"
 
 #include <QFile>
 #include <QString>
@@ -40,13 +41,13 @@ namespace filegate {
 // The number of a refusal.
 inline constexpr int kRefused = 32700;
 bool isRefusal(const dao::Error& e);
-// The refusal of `path` as a target / as a source.
+// The refusal of `path` as a target / as a source, a source's in the words a command gives (ownfiles::Words).
 dao::Error targetRefused(const QString& path);
-dao::Error sourceRefused(const QString& path);
+dao::Error sourceRefused(const QString& path, const ownfiles::Words& words = ownfiles::kNotOpened);
 // Throws targetRefused when path is one of the program's own files, sourceRefused when it is the main database
 // or one of its working files.
 void checkTarget(const QString& path);
-void checkSource(const QString& path);
+void checkSource(const QString& path, const ownfiles::Words& words = ownfiles::kNotOpened);
 
 // A new file written beside its target, as a staged file in the same folder and with the same type, and
 // put in the target's place only once it is complete. Until then a file of the target's name stays as it

@@ -246,17 +246,30 @@ bool isOwnFile(const QString& path)
     return leadsTo(path, ownNames(), true, {QCoreApplication::applicationFilePath()});
 }
 
-QString targetRefusal(const QString& path)
+const Words kNotReplaced{QStringLiteral("%1"), QStringLiteral("one of KELVA Morvex's own files"), QString(),
+                         QStringLiteral(" and cannot be replaced"), QStringLiteral("Please choose another name.")};
+const Words kNotOpened{QStringLiteral("%1"), QStringLiteral("one of KELVA Morvex's own working files"), QString(),
+                       QStringLiteral(" and cannot be opened"), QStringLiteral("Please choose another file.")};
+
+QString refusal(const QString& path, const Words& words)
 {
-    return QStringLiteral("%1 is one of KELVA Morvex's own files and cannot be replaced.  Please choose another name.")
-        .arg(QDir::toNativeSeparators(path));
+    const QString what = !words.whatOfDatabase.isEmpty() && isRunningDatabase(path) ? words.whatOfDatabase : words.what;
+    const QString file = QDir::toNativeSeparators(path);
+    // Each part takes the name on its own: a name holding "%2" is not read as a place of the sentence.
+    QString naming = words.naming;
+    QString advice = words.advice;
+    return naming.replace(QLatin1String("%1"), file) + QLatin1String(" is ") + what + words.outcome +
+           QLatin1String(".  ") + advice.replace(QLatin1String("%1"), file);
 }
 
-QString sourceRefusal(const QString& path)
+QString targetRefusal(const QString& path)
 {
-    return QStringLiteral(
-               "%1 is one of KELVA Morvex's own working files and cannot be opened.  Please choose another file.")
-        .arg(QDir::toNativeSeparators(path));
+    return refusal(path, kNotReplaced);
+}
+
+QString sourceRefusal(const QString& path, const Words& words)
+{
+    return refusal(path, words);
 }
 
 }  // namespace ownfiles

@@ -66,7 +66,24 @@ bool isWorkingFile(const QString& path);
 // The program itself, its main database, the working files, the shipped files and the backup folder's files.
 bool isOwnFile(const QString& path);
 
+// The words of a refusal of one of the program's own files. Every one reads "<the file> is <what it is><what
+// is not done>.  <advice>", the file named by its name as the system spells it (%1 in `naming` and `advice`).
+struct Words {
+    QString naming;
+    QString what;
+    // What the main database is, where the refusal tells it apart from its working files; empty: `what`.
+    QString whatOfDatabase;
+    QString outcome;
+    QString advice;
+};
+QString refusal(const QString& path, const Words& words);
+
+// A file the clerk named to be written, which is one of the program's own files.
+extern const Words kNotReplaced;
+// A file the clerk chose to be read, which is the main database or one of its working files.
+extern const Words kNotOpened;
+
 QString targetRefusal(const QString& path);
-QString sourceRefusal(const QString& path);
+QString sourceRefusal(const QString& path, const Words& words = kNotOpened);
 
 }  // namespace ownfiles

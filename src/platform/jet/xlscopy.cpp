@@ -39,12 +39,12 @@ QString cellText(const dao::Variant& v)
 
 QString copyRefusal(const QString& copyPath)
 {
-    const QString copy = QDir::toNativeSeparators(copyPath);
-    return QStringLiteral(
-               "The workbook's comma-delimited copy is written to %1, but that file is a link to one of "
-               "KELVA Morvex's own files and cannot be replaced.  Please rename or remove %1, or give "
-               "the workbook another name, and import it again.")
-        .arg(copy);
+    static const ownfiles::Words words{
+        QStringLiteral("The workbook's comma-delimited copy is written to %1, but that file"),
+        QStringLiteral("a link to one of KELVA Morvex's own files"), QString(),
+        QStringLiteral(" and cannot be replaced"),
+        QStringLiteral("Please rename or remove %1, or give the workbook another name, and import it again.")};
+    return ownfiles::refusal(copyPath, words);
 }
 
 QByteArray delimitedSheet(const Sheet& sheet)
