@@ -45,12 +45,12 @@ inline void PrintTo(const SessionNamePair& pair, std::ostream* os)
     *os << pair.name;
 }
 
-// Types the name into the box key by key, as the clerk does; a character beyond Latin-1 (QTest's own typing
+// Types the name into the box key by key, as the clerk does; a character beyond ASCII (QTest's own typing
 // stops there) comes as the key of its letter with its text, as a keyboard layout that has it sends it.
 inline void typeName(QWidget* box, const QString& name)
 {
     for (const QChar c : name) {
-        if (c.unicode() < 0x100)
+        if (c.unicode() < 0x80)
             QTest::keyClick(box, char(c.unicode()));
         else
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
