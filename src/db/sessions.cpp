@@ -87,6 +87,49 @@ const RowColumn& SessionRow::column(const QString& name)
     throw dao::Error(dao::errItemNotFound, QStringLiteral("Item not found in this collection."));
 }
 
+namespace {
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Equal but for the letter case of A to Z. Unit by unit: the database folds the bytes of UTF-8, where only
+// the ASCII letters change, as here.
+bool equalAsciiCaseAside(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode()))
+            return false;
+    return true;
+}
+
+// A name the windows keep for themselves: "Default" and the session list's entry for new sessions.
+bool isReservedSessionName(const QString& name)
+{
+    return sameSessionName(name, kDefaultSession) || sameSessionName(name, kMakeNewSessionEntry);
+}
+
+}  // namespace
+
+bool sameSessionName(const QString& a, const QString& b)
+{
+    return equalAsciiCaseAside(a, b);
+}
+
+bool isFirstSessionTable(const QString& table)
+{
+    static const QString first = sessionTableName(1);
+    if (!equalAsciiCaseAside(QStringView(table).left(first.size()), first))
+        return false;
+    for (qsizetype i = first.size(); i < table.size(); ++i)
+        if (table.at(i) < u'0' || table.at(i) > u'9')
+            return false;
+    return true;
+}
+
 std::optional<SessionRow> readSession(dao::Database& db, const QString& name)
 {
     dao::Recordset rs = db.OpenRecordset("SELECT * FROM SESSIONS WHERE Session = ?", {name});
@@ -150,11 +193,8 @@ SessionNameCheck checkNewSessionName(dao::Database& db, const QString& name)
         return SessionNameCheck::HasQuote;
     if (isBlankSessionName(name))
         return SessionNameCheck::Blank;
-    if (name.compare(kDefaultSession, Qt::CaseInsensitive) == 0)
+    if (isReservedSessionName(name) || sessionExists(db, name))
         return SessionNameCheck::InUse;
-    for (const QString& existing : sessionNames(db))
-        if (name.compare(existing, Qt::CaseInsensitive) == 0)
-            return SessionNameCheck::InUse;
     return SessionNameCheck::Ok;
 }
 
@@ -255,18 +295,18 @@ SessionNameCheck checkRenameSessionName(dao::Database& db, const QString& oldNam
 {
     if (newName.contains('"'))
         return SessionNameCheck::HasQuote;
-    if (newName.compare(kDefaultSession, Qt::CaseInsensitive) == 0 ||
-        newName.compare(kMakeNewSessionEntry, Qt::CaseInsensitive) == 0)
+    if (isReservedSessionName(newName))
         return SessionNameCheck::InUse;
-    for (const QString& existing : sessionNames(db))
-        if (existing != oldName && newName.compare(existing, Qt::CaseInsensitive) == 0)
-            return SessionNameCheck::InUse;
+    // The session itself may take its name in another letter case.
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM SESSIONS WHERE Session = ? AND NOT Session = ?"), {newName, oldName})
+             .isNull())
+        return SessionNameCheck::InUse;
     return SessionNameCheck::Ok;
 }
 
 bool renameSession(dao::Database& db, const QString& oldName, const QString& newName)
 {
-    if (oldName == kDefaultSession)
+    if (sameSessionName(oldName, kDefaultSession))
         return false;
     dao::Transaction trans(db);
     db.Execute(QStringLiteral("UPDATE SESSIONS SET Session = ? WHERE Session = ?"), {newName, oldName});
@@ -277,7 +317,7 @@ bool renameSession(dao::Database& db, const QString& oldName, const QString& new
 
 bool deleteSession(dao::Database& db, const QString& name)
 {
-    if (name.compare(kDefaultSession, Qt::CaseInsensitive) == 0)
+    if (sameSessionName(name, kDefaultSession))
         return false;
     dao::Transaction trans(db);
     const dao::Variant table = db.scalar(QStringLiteral("SELECT SESTAB FROM SESSIONS WHERE Session = ?"), {name});

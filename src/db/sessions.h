@@ -67,7 +67,18 @@ public:
     static const RowColumn& column(const QString& name);
 };
 
-// The row of the session called name (compared as the table compares it, without regard to case).
+// Whether two texts are one session name as SESSIONS compares its Session column (NOCASE): the letters A to Z
+// equal their other case, every other character only itself, blanks included ("Clinica" and "CLINICA" are
+// one name, "Clínica" and "CLÍNICA" two, "Clinica" and "Clinica " two). Every comparison of session names
+// follows it; lookups of a name in the table let the column compare.
+bool sameSessionName(const QString& a, const QString& b);
+
+// Whether `table` is the code table of the database's first session: DATA0001, or DATA0001 followed by digits
+// only, as restores name the tables they make from it (DATA00011). Letter case aside, as the database
+// compares table names.
+bool isFirstSessionTable(const QString& table);
+
+// The row of the session called name (compared as the table compares it: sameSessionName).
 std::optional<SessionRow> readSession(dao::Database& db, const QString& name);
 bool sessionExists(dao::Database& db, const QString& name);
 // Every session name in stored order, "Default" included.
@@ -89,8 +100,8 @@ QStringList sessionCopyColumns();
 bool isBlankSessionName(const QString& name);
 
 enum class SessionNameCheck { Ok, HasQuote, Blank, InUse };
-// The checks for a new session's name, in their order: a double quotation mark, blank, and a name equal,
-// without regard to case, to "Default" or another session.
+// The checks for a new session's name, in their order: a double quotation mark, blank, and a name that is
+// (sameSessionName) "Default", the session list's entry for new sessions or another session.
 SessionNameCheck checkNewSessionName(dao::Database& db, const QString& name);
 // The message each refusal shows (empty for Ok).
 QString sessionNameMessage(SessionNameCheck check);
@@ -135,8 +146,8 @@ inline constexpr int kRenameMaxLength = 45;
 // when it fails; nothing is left behind then.
 QString createUserSession(dao::Database& db, const QString& name, const QString& source);
 
-// The check of a rename, in its order: a double quotation mark, and a name equal without regard to case to
-// "Default", to the list entry for new sessions or to another session than `oldName`. (A blank name is the
+// The check of a rename, in its order: a double quotation mark, and a name that is (sameSessionName)
+// "Default", the list entry for new sessions or another session than `oldName`. (A blank name is the
 // window's own check.)
 SessionNameCheck checkRenameSessionName(dao::Database& db, const QString& oldName, const QString& newName);
 // Gives a session a new name; it keeps its table and settings. False when there is no such session.

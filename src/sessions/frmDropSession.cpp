@@ -128,7 +128,7 @@ void frmDropSession::FillLists()
     const QComboBox* list = main().Combo1;
     for (int i = 0; i < list->count(); ++i) {
         const QString entry = list->itemText(i);
-        if (entry != db::kMakeNewSessionEntry && entry != current)
+        if (entry != db::kMakeNewSessionEntry && !db::sameSessionName(entry, current))
             sessions << entry;
     }
     for (QComboBox* box : {Combo1, Combo2}) {
@@ -173,7 +173,7 @@ void frmDropSession::Delete()
 {
     const QString chosen = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
     // Nothing chosen, or the session became the current one meanwhile: nothing to delete.
-    if (chosen.isEmpty() || chosen == currentSession()) {
+    if (chosen.isEmpty() || db::sameSessionName(chosen, currentSession())) {
         seam().MsgBox(QStringLiteral("Select a session to delete"), vbOKOnly);
         platform::SetFocus(Combo1);
         return;
@@ -208,7 +208,7 @@ void frmDropSession::Delete()
 void frmDropSession::Rename()
 {
     const QString chosen = Combo2->currentIndex() >= 0 ? Combo2->currentText() : QString();
-    if (chosen.trimmed().isEmpty() || chosen == currentSession()) {
+    if (chosen.trimmed().isEmpty() || db::sameSessionName(chosen, currentSession())) {
         seam().MsgBox(QStringLiteral("Select a session to rename"), vbOKOnly);
         platform::SetFocus(Combo2);
         return;

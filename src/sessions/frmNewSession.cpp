@@ -166,10 +166,7 @@ void frmNewSession::Continue()
         seam().MsgBox(db::sessionNameMessage(check), vbOKOnly);
         platform::SetFocus(Text1);
     };
-    // Names follow the first run's rules, and no session takes the list's own entry.
-    db::SessionNameCheck check = db::checkNewSessionName(db, name);
-    if (check == db::SessionNameCheck::Ok && name.compare(db::kMakeNewSessionEntry, Qt::CaseInsensitive) == 0)
-        check = db::SessionNameCheck::InUse;
+    const db::SessionNameCheck check = db::checkNewSessionName(db, name);
     if (check != db::SessionNameCheck::Ok) {
         refuse(check);
         return;

@@ -185,21 +185,16 @@ private:
         return t.compare(db::kModelTable, Qt::CaseInsensitive) == 0 || restoredTables.contains(t);
     }
 
-    // The sessions of the database a backed-up session replaces, with their tables: the one of its name and,
-    // for a first session, the database's own first session. That one owns DATA0001, or a table a restore made
-    // from it: DATA0001 followed by digits, as many as the restores it has seen (the first of them in stored
-    // order). A session this run restored is never one of them.
+    // The sessions of the database a backed-up session replaces, with their tables: the one of its name (as the
+    // table compares names) and, for a first session, the database's own first session, the first in stored
+    // order whose table is one of the first session's. A session this run restored is never one of them.
     std::vector<Replaced> sessionsReplacedBy(const BackedUpSession& s)
     {
         std::vector<Replaced> found;
-        const bool first = s.sestab.contains(QLatin1String("DATA0001"), Qt::CaseSensitive);
-        const QString firstsTable = QStringLiteral(
-            "(substr(SESTAB, 1, 8) = 'DATA0001' COLLATE NOCASE AND trim(substr(SESTAB, 9), '0123456789') = '')");
+        const bool first = db::isFirstSessionTable(s.sestab);
         dao::Recordset rows = db.OpenRecordset(
-            QStringLiteral(
-                "SELECT rowid, Session, SESTAB, Session = ?, %1 FROM SESSIONS WHERE Session = ? OR (? AND %1) "
-                "ORDER BY rowid")
-                .arg(firstsTable),
+            QStringLiteral("SELECT rowid, Session, SESTAB, Session = ? FROM SESSIONS WHERE Session = ? OR ? "
+                           "ORDER BY rowid"),
             {s.name, s.name, dao::Variant(first ? 1 : 0)});
         bool firstFound = false;
         for (; !rows.EOF(); rows.MoveNext()) {
@@ -207,7 +202,7 @@ private:
             if (table.compare(db::kModelTable, Qt::CaseInsensitive) == 0 || restoredTables.contains(table))
                 continue;
             const bool sameName = rows[3].Value().toBool();
-            const bool theFirst = first && !firstFound && rows[4].Value().toBool();
+            const bool theFirst = first && !firstFound && db::isFirstSessionTable(table);
             firstFound = firstFound || theFirst;
             if (sameName || theFirst)
                 found.push_back({rows[0].Value(), rows[1].Value().toString(), table, sameName});

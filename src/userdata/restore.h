@@ -18,10 +18,10 @@ class Progress;
 // SESSIONS row takes the "Default" row's fee and layout settings with the backed-up names and ZIP code, and
 // the session's own locality with this year's GPCIs of it (the "Default" row's where this year's data does
 // not hold it). A backed-up session takes the place of the database's session of the same name (names
-// compared as the database compares them), and a backed-up first session (table DATA0001, or one restored
-// from it) also that of the database's own first session, whose table is DATA0001 or DATA0001 followed by
-// digits however many restores it has seen: the replaced sessions' rows and tables go. The whole restore is
-// one transaction: a failure leaves the database as it was.
+// compared as the database compares them), and a backed-up first session also that of the database's own
+// first session; a first session's table is DATA0001 or DATA0001 followed by digits, however many restores it
+// has seen, in the set and in the database alike (db::isFirstSessionTable). The replaced sessions' rows and
+// tables go. The whole restore is one transaction: a failure leaves the database as it was.
 namespace restore {
 
 inline const QString kStageNoBackup = QStringLiteral("Could not find backup information.");

@@ -91,6 +91,8 @@ TEST_F(FirstTimeTest, RefusedNamesStayOnTheFirstPage)
         {"\"", "Session name can not contain quotation marks.  Please re-enter."},
         {"default", inUse},
         {"DEFAULT", inUse},
+        // The main list's own entry is no session's name.
+        {"< - make new session - >", inUse},
     };
     FirstTime& w = load<FirstTime>();
     for (const auto& [name, message] : cases) {

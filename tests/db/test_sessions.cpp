@@ -3,6 +3,7 @@
 
 #include "platform/dao/Recordset.h"
 #include "support/SampleDb.h"
+#include "support/SessionNamePairs.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,6 +76,70 @@ TEST_F(SessionsTest, NameChecksComeInTheirOrder)
     EXPECT_EQ(db::sessionNameMessage(C::InUse),
               "The New Session Name matches an existing name.\r\n\r\nPlease enter a new name.");
     EXPECT_EQ(db::sessionNameMessage(C::Ok), "");
+}
+
+// ---- One rule for session names: the database's.
+
+class SessionNamePairTest : public SessionsTest, public ::testing::WithParamInterface<testsupport::SessionNamePair> {};
+
+// The rule, the table's own column, a new session's check and a rename's check agree on every pair.
+TEST_P(SessionNamePairTest, EveryCheckComparesAsTheTable)
+{
+    const testsupport::SessionNamePair& p = GetParam();
+    db::insertRow(db, "SESSIONS", {{"Session", p.held}, {"SESTAB", "DATA0001"}});
+    db::insertRow(db, "SESSIONS", {{"Session", "Other"}, {"SESTAB", "DATA0002"}});
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SESSIONS WHERE Session = ?", {p.typed}).toLongLong(), p.one ? 1 : 0);
+    EXPECT_EQ(db::sameSessionName(p.held, p.typed), p.one);
+    EXPECT_EQ(db::sameSessionName(p.typed, p.held), p.one);
+    EXPECT_EQ(db::sessionExists(db, p.typed), p.one);
+    using C = db::SessionNameCheck;
+    const C expected = p.one ? C::InUse : C::Ok;
+    EXPECT_EQ(db::checkNewSessionName(db, p.typed), expected);
+    EXPECT_EQ(db::checkRenameSessionName(db, "Other", p.typed), expected);
+    // A session takes its own name in another spelling.
+    EXPECT_EQ(db::checkRenameSessionName(db, p.held, p.typed), C::Ok);
+    // Where the check lets the name pass, the table takes it beside the other.
+    if (!p.one) {
+        db::insertRow(db, "SESSIONS", {{"Session", p.typed}, {"SESTAB", "DATA0003"}});
+        EXPECT_EQ(db::sessionTable(db, p.held), "DATA0001");
+        EXPECT_EQ(db::sessionTable(db, p.typed), "DATA0003");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SessionNamePairTest, ::testing::ValuesIn(testsupport::sessionNamePairs()),
+                         [](const auto& info) { return testsupport::sessionNamePairName(info.param); });
+
+// "Default" and the list's entry for new sessions are no session's name, in any spelling the table takes for
+// them; "Default" is neither renamed nor deleted by any of them.
+TEST_F(SessionsTest, NamesTheWindowsKeepAreRefusedAsTheTableComparesThem)
+{
+    db::insertRow(db, "SESSIONS", {{"Session", "Other"}, {"SESTAB", "DATA0002"}});
+    using C = db::SessionNameCheck;
+    const std::vector<std::pair<QString, C>> cases{
+        {"DEFAULT", C::InUse},
+        {"Default ", C::Ok},
+        {"< - make new session - >", C::InUse},
+        {QStringLiteral("< - Make New \u017Fession - >"), C::Ok},
+        {"< - Make New Session - > ", C::Ok},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(db::checkNewSessionName(db, name), expected) << name.toStdString();
+        EXPECT_EQ(db::checkRenameSessionName(db, "Other", name), expected) << name.toStdString();
+    }
+    EXPECT_FALSE(db::renameSession(db, "DEFAULT", "Mine"));
+    EXPECT_FALSE(db::deleteSession(db, "dEFAULT"));
+    EXPECT_EQ(db::sessionNames(db), (QStringList{"Default", "Other"}));
+    EXPECT_TRUE(db.hasTable("DATA0000"));
+}
+
+// The first session's table, as the first run names it and as restores name the tables they make from it.
+TEST(FirstSessionTable, IsDATA0001FollowedByDigitsOnly)
+{
+    for (const char* table : {"DATA0001", "DATA00011", "DATA0001111111111111", "DATA00012", "Data0001", "data00011"})
+        EXPECT_TRUE(db::isFirstSessionTable(QString::fromLatin1(table))) << table;
+    for (const char* table :
+         {"DATA0000", "DATA0002", "DATA00101", "DATA000", "DATA0001A", "XDATA0001", "DATA0001 ", "DATA00011x", ""})
+        EXPECT_FALSE(db::isFirstSessionTable(QString::fromLatin1(table))) << table;
 }
 
 TEST_F(SessionsTest, NewSessionCopiesTheModelTableAndTheSourceRow)

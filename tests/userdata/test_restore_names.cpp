@@ -1,5 +1,7 @@
 #include "userdata/RestoreFixture.h"
 
+#include "support/SessionNamePairs.h"
+
 #include <QFile>
 
 namespace {
@@ -43,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         TableNameCase{"OneMoreWhileItFits", "DATA0003", "DATA000311111111111", nullptr, "DATA0003111111111111"},
         TableNameCase{"OnesStartAgainOnceTheyWouldNotFit", "DATA0003", "DATA0003111111111111", nullptr, "DATA00031"},
         TableNameCase{"ANameATableHasIsPassedOver", "DATA0003", "DATA0003111111111111", "DATA00031", "DATA000311"},
-        TableNameCase{"FirstSessionStaysTheFirst", "DATA0001", "DATA0001111111111111", nullptr, "DATA00011"}),
+        TableNameCase{"FirstSessionStaysTheFirst", "DATA0001", "DATA0001111111111111", nullptr, "DATA00011"},
+        // The set's first session is known by the rule that knows the database's own.
+        TableNameCase{"FirstSessionInAnotherLetterCase", "DATA0001", "Data0001", nullptr, "Data00011"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The database's own first session, however many restores its table has seen.
@@ -81,6 +85,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreOwnFirstSessionTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Session names, one or two as the database compares them.
+
+class RestoreNamePairTest : public RestoreTest, public ::testing::WithParamInterface<testsupport::SessionNamePair> {};
+
+// The database holds the pair's held session, current; the set gives Office the other name. One name: the
+// backed-up session takes the held one's place, table and pointer. Two names: both stay.
+TEST_P(RestoreNamePairTest, BackedUpSessionReplacesTheOneOfItsName)
+{
+    const testsupport::SessionNamePair& p = GetParam();
+    addSession(p.held, "DATA0004");
+    db().Execute("UPDATE PARMS_CL SET CURSES = ?", {p.held});
+    {
+        dao::Database set = openBackup("backupAllSess.mdb");
+        set.Execute("UPDATE allsessions SET Session = ? WHERE SESTAB = 'DATA0003'", {p.typed});
+        set.Close();
+    }
+    restoreCompletes(closingReplacing(p.one ? QStringList{"Mine (now Main)", p.held} : QStringList{"Mine (now Main)"}));
+    EXPECT_EQ(sessions(),
+              p.one ? QStringList({"Default", "Main", p.typed}) : QStringList({"Default", "Main", p.held, p.typed}));
+    EXPECT_EQ(sessionOf("DATA00031"), p.typed);
+    EXPECT_EQ(cell("DATA00031", "99213", "S1"), "5");
+    EXPECT_EQ(db().hasTable("DATA0004"), !p.one);
+    EXPECT_EQ(parms("CURSES"), p.one ? p.typed : p.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RestoreNamePairTest, ::testing::ValuesIn(testsupport::sessionNamePairs()),
+                         [](const auto& info) { return testsupport::sessionNamePairName(info.param); });
 
 // The database tells the letters A to Z from their other case only: "Clínica" and "CLÍNICA" are two sessions
 // there, and so two sessions of the set, each restored; the first session's place goes to the set's first.
