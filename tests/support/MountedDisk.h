@@ -77,6 +77,18 @@ protected:
             return;
         mounted_ = run(driver, {QStringLiteral("-o"), QString::fromLatin1(options), image, path_}) && mountedHere();
     }
+    // A folder of the test's own passed on through a FUSE driver (`driver` FOLDER arguments MOUNTPOINT).
+    void mountFuseFolder(const QString& driver, const QStringList& arguments)
+    {
+        type_ = "fuse";
+        if (::geteuid() != 0) {
+            why_ = QStringLiteral("only root may mount a FUSE disk");
+            return;
+        }
+        const QString folder = dir_.filePath("folder");
+        QDir().mkpath(folder);
+        mounted_ = run(driver, QStringList{folder} + arguments + QStringList{path_}) && mountedHere();
+    }
     // Whether the kernel has a driver of its own for file systems of `type`.
     static bool kernelHas(const QByteArray& type)
     {
@@ -158,5 +170,23 @@ public:
             setWhy(QStringLiteral("the kernel has no FAT driver (vfat), and there is no /dev/fuse for fusefat"));
         else
             mountFuseImage(QStringLiteral("mkfs.vfat"), {}, QStringLiteral("fusefat"), 16, "rw+");
+    }
+};
+
+// A disk whose folders take names of `nameMax` bytes at most, as old disks did (minix's 14 or 30), and say so to
+// pathconf: through FUSE (shortnamefs, built beside the tests where libfuse is).
+class ShortNameDisk : public MountedDisk {
+public:
+    explicit ShortNameDisk(int nameMax)
+    {
+#ifdef KELVA_SHORTNAMEFS
+        if (!QFile::exists(QStringLiteral("/dev/fuse")))
+            setWhy(QStringLiteral("there is no /dev/fuse for shortnamefs"));
+        else
+            mountFuseFolder(QStringLiteral(KELVA_SHORTNAMEFS), {QString::number(nameMax)});
+#else
+        (void)nameMax;
+        setWhy(QStringLiteral("shortnamefs was not built: no libfuse (libfuse-dev)"));
+#endif
     }
 };

@@ -273,6 +273,25 @@ TEST(StagedName, KeepsToTheFoldersLimit)
     }
 }
 
+// A folder that takes shorter names than the usual 255 bytes, as pathconf says: the staged file's name keeps to
+// it, and a file of the longest name it takes is replaced.
+TEST(StagedFile, ANameFitsAFolderOfShortNames)
+{
+    ShortNameDisk disk(30);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of short names: " << disk.why().toStdString();
+    const QString target = disk.file(QString(26, 'n') + ".mdb");
+    put(target, "old");
+    {
+        filegate::Writer w(target);
+        EXPECT_LE(QFile::encodeName(QFileInfo(w.path()).fileName()).size(), 30);
+        put(w.path(), "new");
+        w.commit();
+    }
+    EXPECT_EQ(bytesOf(target), "new");
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+}
+
 // A staged file nothing wrote is no file: its commit fails as a file not there does, and the clerk's file stays;
 // one opened to be written anew and left empty is an empty export, and is committed.
 TEST_P(OnEveryDisk, ACommitOfAFileNeverWrittenFails)
