@@ -24,7 +24,7 @@ public:
     int messages = 0;
     int ShowMsgBox(const QString&, int, const QString&) override { return ++messages, vbOK; }
     platform::Printer& printer() override { return printer_; }
-    void DoEvents() override { QCoreApplication::processEvents(); }
+    void RunEvents() override { QCoreApplication::processEvents(); }
 
 private:
     platform::Printer printer_;

@@ -17,7 +17,7 @@ public:
     void PreviewReport(const QString&, std::shared_ptr<const platform::report::Document>, bool) override {}
     int ShellExecute(const QString&, const QString&) override { return 2; }
     void HtmlHelp(const QString&, int) override {}
-    void DoEvents() override {}
+    void RunEvents() override {}
     QDateTime Now() override { return QDateTime::currentDateTime(); }
     std::unique_ptr<platform::FtpConnection> FtpConnect(const QString&, const QString&, const QString&, int,
                                                         bool) override

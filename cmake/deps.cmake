@@ -29,7 +29,10 @@ find_package(benchmark REQUIRED)
 # apt-tests: poppler-utils
 # The print server the printing tests start for themselves (cupsd, lpadmin, lpstat; the gziptoany filter).
 # apt-tests: cups-daemon cups-client cups-core-drivers
-# The staged-file tests on a FAT disk make one in an image file (mkfs.vfat) and mount it as root.
-# apt-tests: dosfstools
+# The staged-file tests on a FAT disk make one in an image file (mkfs.vfat) and mount it as root, through the
+# kernel's FAT driver or, where the kernel has none, through FUSE (fusefat, /dev/fuse).
+# apt-tests: dosfstools fusefat
+# The staged-name tests' disk of short names is a FUSE file system of the tests' own (shortnamefs).
+# apt-tests: libfuse-dev
 # The layout check of the sources (scripts/check-format).
 # apt-tests: clang-format

@@ -1,6 +1,7 @@
 #include "FullDisk.h"
 #include "TwoCodeSessionFixture.h"
 
+#include "export/session/frmExportInfo.h"
 #include "export/zuzizavoz/FeeScheduleWizard.h"
 
 #include <QDir>
@@ -308,5 +309,37 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwrittenTypeCase{"ZuzizavozTheProposedName", ExportWindow::Zuzizavoz, 0, "elleg234"},
                       UnwrittenTypeCase{"ZuzizavozText", ExportWindow::Zuzizavoz, 2, "fees.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two windows' exports: the session export lets windows run while it writes its file, and meanwhile the layout
+// export of the other window fails on a full disk. That failure gives up its own file before its messages, and
+// only that: the session export goes on and completes.
+TEST_F(PredefinedFixture, AnotherWindowsFailedExportLeavesTheExportThatLetItRun)
+{
+    FullDisk disk;
+    ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+    disk.fill();
+    frmPredefinedExport& layouts = open(0);
+    frmExportInfo& session = load<frmExportInfo>();
+    QStringList whileShown;
+    seam.onDoEvents([&] {
+        seam.answerFileDialog(disk.file("fees.xls"));
+        seam.onMsgBox([&](const QString&) { whileShown = QDir(out.path()).entryList(QDir::Files | QDir::Hidden); });
+        seam.answerMsgBox(vbOK);
+        seam.answerMsgBox(vbOK);
+        layouts.Command1(2)->click();
+        seam.expectMsgBox("File exported successfully", vbOKOnly);
+    });
+    seam.answerFileDialog(target("fees.csv"));
+    session.Command1(2)->click();
+    settle();
+    seam.verifyNothingLeft();
+    ASSERT_EQ(whileShown.size(), 1) << qPrintable(whileShown.join(' '));
+    EXPECT_TRUE(whileShown.front().startsWith("fees~")) << qPrintable(whileShown.front());
+    EXPECT_TRUE(seam.messages().at(1).contains("Not enough space on disk")) << qPrintable(seam.messages().join('\n'));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"fees.csv"});
+    EXPECT_GT(QFileInfo(target("fees.csv")).size(), 0);
+    EXPECT_EQ(disk.files(), QStringList());
+    EXPECT_TRUE(forms().isLoaded<frmPredefinedExport>());
+}
 
 }  // namespace

@@ -60,24 +60,78 @@ protected:
     {
         type_ = type;
         options_ = options;
-        if (::geteuid() != 0) {
-            why_ = QStringLiteral("only root may mount a %1 image").arg(QString::fromLatin1(type));
+        const QString image = makeImage(mkfs, mkfsArguments, megabytes);
+        if (image.isEmpty())
             return;
+        mounted_ = run(QStringLiteral("mount"), {QStringLiteral("-t"), QString::fromLatin1(type), QStringLiteral("-o"),
+                                                 QStringLiteral("loop,") + QString::fromLatin1(options), image, path_});
+    }
+    // The same image mounted by a FUSE driver (`driver` -o options image folder), for a file system the kernel
+    // has no driver of its own for.
+    void mountFuseImage(const QString& mkfs, const QStringList& mkfsArguments, const QString& driver, int megabytes,
+                        const QByteArray& options)
+    {
+        type_ = "fuse";
+        const QString image = makeImage(mkfs, mkfsArguments, megabytes);
+        if (image.isEmpty())
+            return;
+        mounted_ = run(driver, {QStringLiteral("-o"), QString::fromLatin1(options), image, path_}) && mountedHere();
+    }
+    // A folder of the test's own passed on through a FUSE driver (`driver` FOLDER arguments MOUNTPOINT).
+    void mountFuseFolder(const QString& driver, const QStringList& arguments)
+    {
+        type_ = "fuse";
+        if (::geteuid() != 0) {
+            why_ = QStringLiteral("only root may mount a FUSE disk");
+            return;
+        }
+        const QString folder = dir_.filePath("folder");
+        QDir().mkpath(folder);
+        mounted_ = run(driver, QStringList{folder} + arguments + QStringList{path_}) && mountedHere();
+    }
+    // Whether the kernel has a driver of its own for file systems of `type`.
+    static bool kernelHas(const QByteArray& type)
+    {
+        QFile list(QStringLiteral("/proc/filesystems"));
+        if (!list.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : list.readAll().split('\n'))
+            if (line.split('\t').last().trimmed() == type)
+                return true;
+        return false;
+    }
+    void setWhy(const QString& why) { why_ = why; }
+
+private:
+    // An image file of `megabytes` made by `mkfs`; empty with why() set when it cannot be.
+    QString makeImage(const QString& mkfs, const QStringList& mkfsArguments, int megabytes)
+    {
+        if (::geteuid() != 0) {
+            why_ = QStringLiteral("only root may mount a %1 image").arg(QString::fromLatin1(type_));
+            return {};
         }
         const QString image = dir_.filePath("disk.img");
         QFile file(image);
         if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) * 1024 * 1024)) {
             why_ = QStringLiteral("no image file can be made: %1").arg(file.errorString());
-            return;
+            return {};
         }
         file.close();
-        if (!run(mkfs, mkfsArguments + QStringList{image}))
-            return;
-        mounted_ = run(QStringLiteral("mount"), {QStringLiteral("-t"), QString::fromLatin1(type), QStringLiteral("-o"),
-                                                 QStringLiteral("loop,") + QString::fromLatin1(options), image, path_});
+        return run(mkfs, mkfsArguments + QStringList{image}) ? image : QString();
     }
-
-private:
+    // Whether the folder is a mount point now (a FUSE driver may start and mount nothing).
+    bool mountedHere()
+    {
+        QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+        if (mounts.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : mounts.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.split(' ');
+                if (fields.size() > 4 && fields.at(4) == QFile::encodeName(path_))
+                    return true;
+            }
+        why_ = QStringLiteral("nothing is mounted at %1").arg(path_);
+        return false;
+    }
     // False with why() set when the program cannot be run or fails.
     bool run(const QString& program, const QStringList& arguments)
     {
@@ -104,8 +158,35 @@ private:
 };
 
 // A FAT disk, as the USB sticks clerks carry files on: names of up to 255 UTF-16 characters taken as UTF-8,
-// times in two-second steps from 1980 on, no links, and file modes fixed by the mount.
+// times in two-second steps from 1980 on, no links, and file modes fixed by the mount. Where the kernel has no
+// FAT driver, the same disk through FUSE (fusefat), whose times are its own.
 class FatDisk : public MountedDisk {
 public:
-    FatDisk() { mountImage(QStringLiteral("mkfs.vfat"), {}, "vfat", 16, "utf8,shortname=mixed"); }
+    FatDisk()
+    {
+        if (kernelHas("vfat"))
+            mountImage(QStringLiteral("mkfs.vfat"), {}, "vfat", 16, "utf8,shortname=mixed");
+        else if (!QFile::exists(QStringLiteral("/dev/fuse")))
+            setWhy(QStringLiteral("the kernel has no FAT driver (vfat), and there is no /dev/fuse for fusefat"));
+        else
+            mountFuseImage(QStringLiteral("mkfs.vfat"), {}, QStringLiteral("fusefat"), 16, "rw+");
+    }
+};
+
+// A disk whose folders take names of `nameMax` bytes at most, as old disks did (minix's 14 or 30), and say so to
+// pathconf: through FUSE (shortnamefs, built beside the tests where libfuse is).
+class ShortNameDisk : public MountedDisk {
+public:
+    explicit ShortNameDisk(int nameMax)
+    {
+#ifdef KELVA_SHORTNAMEFS
+        if (!QFile::exists(QStringLiteral("/dev/fuse")))
+            setWhy(QStringLiteral("there is no /dev/fuse for shortnamefs"));
+        else
+            mountFuseFolder(QStringLiteral(KELVA_SHORTNAMEFS), {QString::number(nameMax)});
+#else
+        (void)nameMax;
+        setWhy(QStringLiteral("shortnamefs was not built: no libfuse (libfuse-dev)"));
+#endif
+    }
 };

@@ -354,7 +354,7 @@ void ScriptedSeam::HtmlHelp(const QString& helpFile, int context)
         platform::openHelpPage(*this, helpFile, context);
 }
 
-void ScriptedSeam::DoEvents()
+void ScriptedSeam::RunEvents()
 {
     ++doEventsCount_;
     if (doEvents_.empty())

@@ -121,7 +121,7 @@ public:
                        bool modal) override;
     int ShellExecute(const QString& operation, const QString& file) override;
     void HtmlHelp(const QString& helpFile, int context) override;
-    void DoEvents() override;
+    void RunEvents() override;
     QDateTime Now() override { return now_.isValid() ? now_ : QDateTime::currentDateTime(); }
     std::unique_ptr<platform::FtpConnection> FtpConnect(const QString& host, const QString& user,
                                                         const QString& password, int port = 0,

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,7 +93,14 @@ QString stagedName(const QString& base, const QString& suffix, const QString& ta
 
 namespace {
 
-// The writers made and not yet gone, oldest first: the failure path gives up those still open.
+// The command running now (Command): 0 outside every event procedure and every DoEvents.
+struct Running {
+    std::uint64_t command = 0;
+    bool procedure = false;  // an event procedure runs in it: what it calls is part of it
+    std::uint64_t last = 0;  // the last command's number
+} running;
+
+// The writers made and not yet gone, oldest first: the failure path gives up those of its command still open.
 std::vector<Writer*>& liveWriters()
 {
     static std::vector<Writer*> writers;
@@ -105,25 +114,25 @@ long nameMaxOf(const QString& folder)
     return max > 0 ? max : NAME_MAX;
 }
 
-// The time a staged file is made with, 1 January 1990 at noon: one every disk can keep (FAT's first is 1980, in
-// local time), in whole seconds of an even number (FAT keeps two-second steps), and long before any write.
-constexpr timespec kUnwritten{631195200, 0};
-
-// The time the staged file's disk keeps for the mark: what a write or an opening to write anew replaces. None
-// where the disk kept no time that old (it sets its own): nothing then tells a file opened anew from one never
-// touched, and only the bytes in it count.
-std::optional<timespec> markOf(int fd)
+// A watch of the staged file just made (and closed): every write and every close of it opened to be written is
+// heard, whichever disk it is on, since the kernel tells them before the disk sees them. -1 where none is made.
+int watchWrites(const QString& path)
 {
-    const timespec times[2] = {{0, UTIME_OMIT}, kUnwritten};
-    struct stat st {};
-    if (::futimens(fd, times) != 0 || ::fstat(fd, &st) != 0 || st.st_mtim.tv_sec > kUnwritten.tv_sec + 86400)
-        return std::nullopt;
-    return st.st_mtim;
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-bool unwritten(const struct stat& st, const std::optional<timespec>& mark)
+// Whether the watch heard anything (a lost event too).
+bool heard(int watch)
 {
-    return st.st_size == 0 && mark && st.st_mtim.tv_sec == mark->tv_sec && st.st_mtim.tv_nsec == mark->tv_nsec;
+    pollfd p{watch, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
 }
 
 // The permission bits and group of the file that will be replaced; none where no file is there.
@@ -262,7 +271,7 @@ bool openForReading(QFile& file, QIODevice::OpenMode extra)
     return file.open(QIODevice::ReadOnly | extra);
 }
 
-Writer::Writer(const QString& target) : target_(target)
+Writer::Writer(const QString& target) : target_(target), command_(running.command)
 {
     checkTarget(target);
     // A link is followed: the file it names is replaced, and the link stays.
@@ -283,9 +292,12 @@ Writer::Writer(const QString& target) : target_(target)
         path_ = folder.filePath(stagedName(base, suffix, tag, nameMax));
         const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
-            // Marked unwritten: whatever writes it, or opens it to write it anew, gives it a time of its own.
-            mark_ = markOf(fd);
+            struct stat st {};
+            if (::fstat(fd, &st) == 0)
+                inode_ = st.st_ino;
             ::close(fd);
+            // Watched from here on: the writer's own making of it is no write.
+            watch_ = watchWrites(path_);
             break;
         }
         if (errno != EEXIST)
@@ -303,6 +315,8 @@ Writer::~Writer()
     // held, the engine's journal): nothing of it stays.
     if (!committed_)
         removeWithSideFiles(path_);
+    if (watch_ >= 0)
+        ::close(watch_);
 }
 
 void Writer::discard()
@@ -351,7 +365,7 @@ void Writer::commit()
     if (!open_ || ::stat(QFile::encodeName(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         throw dao::writeError(target_, ENOENT);
     // A file nothing wrote is not the clerk's file: the file there stays.
-    if (unwritten(st, mark_)) {
+    if (st.st_size == 0 && st.st_ino == inode_ && watch_ >= 0 && !heard(watch_)) {
         discard();
         throw dao::writeError(target_, ENOENT);
     }
@@ -383,20 +397,47 @@ void Writer::commit()
         QFile::remove(path_ + QLatin1String(suffix));
 }
 
-void giveUpOpenWriters()
+Command::Command() : outer_(running.command), outerRuns_(running.procedure)
+{
+    if (!running.procedure) {
+        running.command = ++running.last;
+        running.procedure = true;
+    }
+}
+
+Command::~Command()
+{
+    running.command = outer_;
+    running.procedure = outerRuns_;
+}
+
+OtherCommands::OtherCommands() : outer_(running.command), outerRuns_(running.procedure)
+{
+    running.command = ++running.last;
+    running.procedure = false;
+}
+
+OtherCommands::~OtherCommands()
+{
+    running.command = outer_;
+    running.procedure = outerRuns_;
+}
+
+void giveUpCommandWriters()
 {
     for (Writer* w : liveWriters())
-        w->abandon();
+        if (w->command_ == running.command)
+            w->abandon();
 }
 
 QString beforeMessage(const QString& prompt)
 {
     std::vector<const Writer*> failed;
     for (const Writer* w : liveWriters())
-        if (w->open_)
+        if (w->open_ && w->command_ == running.command)
             failed.push_back(w);
     if (std::current_exception())
-        giveUpOpenWriters();
+        giveUpCommandWriters();
     QString text = prompt;
     for (const Writer* w : liveWriters())
         text = w->namedText(text);

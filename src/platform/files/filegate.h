@@ -7,8 +7,9 @@
 #include <QString>
 
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <optional>
+#include <sys/types.h>
 
 // The one way a file the clerk names is written or read without the database engine. Both refuse the
 // program's own files (ownfiles.h) themselves, whichever command or dialog named the file:
@@ -55,11 +56,12 @@ void checkSource(const QString& path, const ownfiles::Words& words = ownfiles::k
 // A write that is not completed is abandoned: the staged file and the side files the engine keeps beside it
 // are taken away, so that the target's name keeps what it held (the old file, or no file).
 //
-// A failure is told only once its write is given up, whichever command failed: every message box the seam
-// shows while a failure is being handled (inside an exception's handler) or on a long run's failure path first
-// abandons every writer still open (giveUpOpenWriters), and every message names the chosen file wherever it
-// would name a staged one (beforeMessage). What wrote on after that (a driver writing out what it held, the
-// engine's journal) is taken away again when the writer goes.
+// A failure is told only once its write is given up: every message box the seam shows while a failure is
+// being handled (inside an exception's handler) or on a long run's failure path first abandons the writers its
+// own command made and has not finished (giveUpCommandWriters); another window's write, which goes on once the
+// failing command ends, is left be (Command). Every message names the chosen file wherever it would name a
+// staged one (beforeMessage). What wrote on after that (a driver writing out what it held, the engine's
+// journal) is taken away again when the writer goes.
 //
 // A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
 // the link stays; links are resolved as the system resolves them (ownfiles::resolve), so that the file checked
@@ -97,7 +99,7 @@ public:
 
 private:
     friend QString beforeMessage(const QString& prompt);
-    friend void giveUpOpenWriters();
+    friend void giveUpCommandWriters();
 
     void discard();
     QString namedText(QString text) const;
@@ -105,10 +107,13 @@ private:
     QString target_;
     QString file_;  // the file replaced: the target, its links followed
     QString path_;
+    std::uint64_t command_;  // the command that made it (Command)
     bool open_ = true;
-    // The staged file's time while nothing has written it, as its disk keeps it (none where it keeps no
-    // time of ours).
-    std::optional<timespec> mark_;
+    // What tells the staged file nothing wrote, on every disk whatever times it keeps: its inode as made, and a
+    // watch of the kernel's on it (inotify) that hears every write and every close of it opened to be written;
+    // -1 where no watch could be made (then the file counts as written).
+    ino_t inode_ = 0;
+    int watch_ = -1;
     bool committed_ = false;
 };
 
@@ -119,12 +124,41 @@ private:
 // The type is shortened last.
 QString stagedName(const QString& base, const QString& suffix, const QString& tag, long nameMax);
 
-// Abandons every writer not yet committed or abandoned: the failure path does so before its first message.
-void giveUpOpenWriters();
+// The command running now, which owns the writers it makes. An event procedure the event loop starts is a
+// command, with everything it calls (its own windows' events too); the events that run while a command lets
+// the loop run (DoEvents) are commands of their own, and so is what runs there outside an event procedure. A
+// window's write that lets other windows run is thus never given up by another window's failure. The layer
+// opens both: every event procedure runs in a Command (platform::guarded), every DoEvents in OtherCommands.
+class Command {
+public:
+    Command();
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+private:
+    std::uint64_t outer_;
+    bool outerRuns_;
+};
+class OtherCommands {
+public:
+    OtherCommands();
+    ~OtherCommands();
+    OtherCommands(const OtherCommands&) = delete;
+    OtherCommands& operator=(const OtherCommands&) = delete;
+
+private:
+    std::uint64_t outer_;
+    bool outerRuns_;
+};
+
+// Abandons the writers of the command running now not yet committed or abandoned: the failure path does so
+// before its first message.
+void giveUpCommandWriters();
 // The text of a message box as the clerk reads it, and what comes before it is shown (the seam calls it for
-// every message box): inside an exception's handler, every open writer is given up first. A staged file's name
-// becomes its chosen one's; the engine's full disk, which names no file, names the chosen file of the writer
-// that failed, when one alone did.
+// every message box): inside an exception's handler, the writers of the command running now are given up
+// first. A staged file's name becomes its chosen one's; the engine's full disk, which names no file, names the
+// chosen file of the command's writer that failed, when one alone did.
 QString beforeMessage(const QString& prompt);
 
 // Fills a staged file (Writer::path()) with a copy of the template at `templatePath`, in place: the file keeps

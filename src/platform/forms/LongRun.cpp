@@ -66,8 +66,8 @@ void LongRun::returnToFolder() const
 
 void LongRun::fail(const dao::Error& e, Order order)
 {
-    // Nothing of a file the run was writing is left while the clerk reads why.
-    filegate::giveUpOpenWriters();
+    // Nothing of a file the run was writing is left while the clerk reads why; another window's stays.
+    filegate::giveUpCommandWriters();
     // A refused file is the whole answer: no step failed.
     if (filegate::isRefusal(e)) {
         closeProgress();

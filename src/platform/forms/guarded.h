@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dao/Error.h"
+#include "platform/files/filegate.h"
 
 #include <QString>
 #include <exception>
@@ -16,10 +17,12 @@ void showRuntimeError(int number, const QString& description);
 void setUnhandledErrorHandler(std::function<void()> handler);
 
 // Every event procedure runs through this: a failure that the procedure did not trap is shown as the
-// old platform's run-time error and goes no further (never into Qt's signal dispatch).
+// old platform's run-time error and goes no further (never into Qt's signal dispatch). The procedure is a
+// command of its own, unless it runs within one (filegate::Command).
 template <class F>
 void guarded(F&& fn) noexcept
 {
+    const filegate::Command command;
     try {
         fn();
     } catch (const dao::Error& e) {

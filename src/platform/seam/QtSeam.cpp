@@ -696,7 +696,7 @@ namespace {
 int doEventsDepth = 0;
 }  // namespace
 
-void QtSeam::DoEvents()
+void QtSeam::RunEvents()
 {
     ++doEventsDepth;
     QCoreApplication::processEvents();

@@ -21,7 +21,6 @@ public:
     void PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal) override;
     int ShellExecute(const QString& operation, const QString& file) override;
     void HtmlHelp(const QString& helpFile, int context) override;
-    void DoEvents() override;
     QDateTime Now() override { return QDateTime::currentDateTime(); }
     std::unique_ptr<FtpConnection> FtpConnect(const QString& host, const QString& user, const QString& password,
                                               int port, bool useProxy) override;
@@ -29,6 +28,7 @@ public:
 
 protected:
     bool ShowFileDialog(FileDialogKind kind, FileDialogState& state) override;
+    void RunEvents() override;
 
 private:
     Printer printer_;

@@ -25,6 +25,12 @@ int Seam::MsgBox(const QString& prompt, int buttons, const QString& title)
     return ShowMsgBox(filegate::beforeMessage(prompt), buttons, title);
 }
 
+void Seam::DoEvents()
+{
+    const filegate::OtherCommands others;
+    RunEvents();
+}
+
 bool Seam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
     if (!ShowFileDialog(kind, state))

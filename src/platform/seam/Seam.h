@@ -71,8 +71,9 @@ public:
     virtual int ShellExecute(const QString& operation, const QString& file) = 0;
     // Help file and context number (see openHelpPage).
     virtual void HtmlHelp(const QString& helpFile, int context) = 0;
-    // Lets the event loop run once.
-    virtual void DoEvents() = 0;
+    // Lets the event loop run once. What runs meanwhile is no part of the command that lets it run
+    // (filegate::OtherCommands): another window's failure gives up only its own files.
+    void DoEvents();
     // The clock.
     virtual QDateTime Now() = 0;
     // Connects to an FTP server; null when the server cannot be reached or refuses the login. port 0 is
@@ -87,6 +88,8 @@ protected:
     virtual int ShowMsgBox(const QString& prompt, int buttons, const QString& title) = 0;
     // The file dialog itself (FileDialog): the name as the person gave it.
     virtual bool ShowFileDialog(FileDialogKind kind, FileDialogState& state) = 0;
+    // The event loop run once (DoEvents).
+    virtual void RunEvents() = 0;
 };
 
 // Help as the program shows it: the page help/<help file without extension>/<context>.html in the help

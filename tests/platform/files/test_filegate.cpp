@@ -5,18 +5,23 @@
 #include "platform/files/filegate.h"
 #include "platform/files/ownfiles.h"
 #include "platform/forms/LongRun.h"
+#include "platform/forms/controls.h"
 #include "support/MountedDisk.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,7 +211,15 @@ INSTANTIATE_TEST_SUITE_P(Disks, OnEveryDisk, ::testing::Values(Disk::Usual, Disk
 // engine's journal beside it, and keeps the type.
 TEST_P(OnEveryDisk, AStagedNameFitsWhateverTheNameIsAndKeepsTheType)
 {
-    for (const QString& letter : {QString("n"), QString::fromUtf8("\u00e9"), QString::fromUtf8("\U0001F600")})
+    for (const QString& letter : {QString("n"), QString::fromUtf8("\u00e9"), QString::fromUtf8("\U0001F600")}) {
+        // A letter no name on the disk may hold is no clerk's name there (FAT through FUSE takes ASCII alone).
+        QFile probe(file(letter + ".t"));
+        if (!probe.open(QIODevice::WriteOnly)) {
+            std::cout << "[          ] no name of " << letter.toStdString() << " on this disk\n";
+            continue;
+        }
+        probe.close();
+        probe.remove();
         for (int bytes = 250; bytes <= 255; ++bytes) {
             const QString type = ".mdb";
             QString base;
@@ -230,6 +243,7 @@ TEST_P(OnEveryDisk, AStagedNameFitsWhateverTheNameIsAndKeepsTheType)
             EXPECT_EQ(files(), QStringList{QFileInfo(target).fileName()});
             QFile::remove(target);
         }
+    }
 }
 
 // The staged name keeps to the folder's own limit (pathconf), in bytes, and to the 255 characters FAT counts in
@@ -257,6 +271,25 @@ TEST(StagedName, KeepsToTheFoldersLimit)
         SCOPED_TRACE(c.disk);
         EXPECT_EQ(filegate::stagedName(c.base, c.suffix, "~tag", c.nameMax).toStdString(), c.expected.toStdString());
     }
+}
+
+// A folder that takes shorter names than the usual 255 bytes, as pathconf says: the staged file's name keeps to
+// it, and a file of the longest name it takes is replaced.
+TEST(StagedFile, ANameFitsAFolderOfShortNames)
+{
+    ShortNameDisk disk(30);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of short names: " << disk.why().toStdString();
+    const QString target = disk.file(QString(26, 'n') + ".mdb");
+    put(target, "old");
+    {
+        filegate::Writer w(target);
+        EXPECT_LE(QFile::encodeName(QFileInfo(w.path()).fileName()).size(), 30);
+        put(w.path(), "new");
+        w.commit();
+    }
+    EXPECT_EQ(bytesOf(target), "new");
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
 }
 
 // A staged file nothing wrote is no file: its commit fails as a file not there does, and the clerk's file stays;
@@ -416,6 +449,82 @@ TEST_F(FailedWrite, ALongRunsFailurePathLeavesTheOldFileAloneBesideItsMessages)
     EXPECT_EQ(bytesOf(target), "the old sheet");
     EXPECT_THROW(w.commit(), dao::Error);
     EXPECT_EQ(files(), QStringList{"fees.xls"});
+}
+
+// Two windows: one writes a file and lets windows run (DoEvents) before it commits it, or holds it between two
+// of its commands; meanwhile the other fails, by each way a failure is told. The failure gives up its own
+// command's file, before its message, and only that: the first window's file completes.
+TEST_F(FailedWrite, AnotherWindowsFailureLeavesTheFileOfTheWindowThatLetItRun)
+{
+    enum class Way { RunTimeError, LongRunFailure, MessageInHandler };
+    const QString target = dir.filePath("fees.csv");
+    const QString other = dir.filePath("other.csv");
+    for (const bool between : {false, true})
+        for (const Way way : {Way::RunTimeError, Way::LongRunFailure, Way::MessageInHandler}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (between ? "between its commands, " : "while it lets windows run, ") << "way " << int(way));
+            put(target, "the clerk's file");
+            put(other, "the other file");
+            QWidget exporting, failing;
+            auto* start = new QPushButton("Export", &exporting);
+            auto* finish = new QPushButton("Finish", &exporting);
+            auto* fail = new QPushButton("Run", &failing);
+            exporting.show();
+            failing.show();
+            std::optional<filegate::Writer> staged;
+            platform::onClick(start, [&] {
+                staged.emplace(target);
+                put(staged->path(), "the export");
+                if (!between)
+                    platform::seam().DoEvents();
+            });
+            platform::onClick(finish, [&] {
+                staged->commit();
+                staged.reset();
+            });
+            platform::onClick(fail, [&] {
+                filegate::Writer own(other);
+                put(own.path(), "half of it");
+                const dao::Error e(3026, "Not enough space on disk.");
+                switch (way) {
+                case Way::RunTimeError:
+                    throw e;
+                case Way::LongRunFailure: {
+                    platform::LongRun run(dir.path());
+                    run.step("Error creating file");
+                    run.fail(e);
+                    break;
+                }
+                case Way::MessageInHandler:
+                    try {
+                        throw e;
+                    } catch (const dao::Error& failed) {
+                        platform::seam().MsgBox(failed.description, vbOKOnly);
+                    }
+                }
+            });
+            watchNextMessage();
+            seam.answerMsgBox(vbOK);
+            if (way == Way::LongRunFailure)
+                seam.answerMsgBox(vbOK);
+            const auto failOther = [&] { QTest::mouseClick(fail, Qt::LeftButton); };
+            if (between) {
+                QTest::mouseClick(start, Qt::LeftButton);
+                failOther();
+            } else {
+                seam.onDoEvents(failOther);
+                QTest::mouseClick(start, Qt::LeftButton);
+            }
+            EXPECT_EQ(whileShown.size(), 3) << qPrintable(whileShown.join(" "));
+            EXPECT_TRUE(whileShown.contains("fees.csv") && whileShown.contains("other.csv"));
+            EXPECT_TRUE(whileShown.filter(QRegularExpression("^fees~.*\\.csv$")).size() == 1)
+                << qPrintable(whileShown.join(' '));
+            QTest::mouseClick(finish, Qt::LeftButton);
+            seam.verifyNothingLeft();
+            EXPECT_EQ(bytesOf(target), "the export");
+            EXPECT_EQ(bytesOf(other), "the other file");
+            EXPECT_EQ(files(), (QStringList{"fees.csv", "other.csv"}));
+        }
 }
 
 }  // namespace
