@@ -2,6 +2,8 @@
 
 #include "reports/SelectPrinter.h"
 
+#include "platform/seam/ReportPrint.h"
+
 #include <QTemporaryDir>
 
 namespace {
@@ -192,14 +194,16 @@ TEST_F(PdfTargetTest, ThePrinterChosenLastIsTheOneBothShow)
     seam.verifyNothingLeft();
 }
 
-// A printer that was never given a target, on a system without printers, prints into a PDF file at once.
-TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintAsksForThePdfFile)
+// A printer that was never given a target, on a system without printers: the clerk is told so, and Yes prints into
+// a PDF file, from then on.
+TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintOffersThePdfFile)
 {
     QTemporaryDir dir;
     oneRow();
     seam.printer().setOutputFile(QString());
     frmReportz& w = builder({0, 2});
     seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbYes);
     seam.answerFileDialog(dir.filePath("one.pdf"));
     seam.expectMsgBox("1 pages were printed.\n\nThe report was written to " + dir.filePath("one.pdf") + ".", vbOKOnly,
                       vbOK, kTitle);

@@ -24,6 +24,8 @@ inline constexpr int kPrinterError = 482;
 // dao::Error 482 "Printer error".
 dao::Error printerError();
 bool isPrinterError(const dao::Error& e);
+// The system has no printer at all.
+extern const QString kNoPrinter;
 
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
@@ -76,8 +78,8 @@ public:
     // job (empty: the system printer).
     void standInForSystemPrinters(const QString& pdf) { standIn_ = pdf; }
     // Why the print server refused the last document sent to a system printer, naming the printer and in the
-    // server's own words ("Destination \"PDF2\" is not accepting jobs."), as the clerk reads it; empty when the
-    // document was taken.
+    // server's own words ("Destination \"PDF2\" is not accepting jobs."), or that the system has no printer, as
+    // the clerk reads it; empty when the document was taken.
     QString JobRefusal() const { return refusal_; }
 
     // Writes text at the current position without ending the line.
@@ -116,8 +118,8 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
-    // Points `printer` at the system printer the text goes to; one the print server does not know is refused
-    // (JobRefusal) with the printer error.
+    // Points `printer` at the system printer the text goes to; one the print server does not know, and a system
+    // without any printer, are refused (JobRefusal) with the printer error.
     void direct(QPrinter& printer);
     // Keeps why the print server refused the document (JobRefusal).
     void refuse(const QString& printerName, const QString& cause);

@@ -12,14 +12,7 @@ namespace platform {
 
 const QString kSavePdfTitle = QStringLiteral("Save Report As PDF");
 
-bool printsToPdf(Seam& s)
-{
-    Printer& printer = s.printer();
-    if (!printer.PdfTarget() && printer.outputFile().isEmpty() && printer.PrinterName().isEmpty() &&
-        s.PrinterNames().isEmpty())
-        printer.setPdfTarget(true);
-    return printer.PdfTarget();
-}
+const QString kNoPrinterPdf = kNoPrinter + QStringLiteral("\n\nDo you want to write the report to a PDF file instead?");
 
 QString askPdfFile(Seam& s)
 {
@@ -58,7 +51,14 @@ QString pdfNotWritten(const QString& pdf)
 bool choosePrintTarget(Seam& s, QString& pdf)
 {
     pdf.clear();
-    if (!printsToPdf(s))
+    Printer& printer = s.printer();
+    const bool toSystemPrinter = !printer.PdfTarget() && printer.outputFile().isEmpty();
+    if (toSystemPrinter && s.PrinterNames().isEmpty()) {
+        if (s.MsgBox(kNoPrinterPdf, vbYesNo + vbExclamation) != vbYes)
+            return false;
+        printer.setPdfTarget(true);
+    }
+    if (!printer.PdfTarget())
         return s.PrinterDialog();
     pdf = askPdfFile(s);
     return !pdf.isEmpty();
