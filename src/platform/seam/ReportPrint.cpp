@@ -12,7 +12,9 @@ namespace platform {
 
 const QString kSavePdfTitle = QStringLiteral("Save Report As PDF");
 
-const QString kNoPrinterPdf = kNoPrinter + QStringLiteral("\n\nDo you want to write the report to a PDF file instead?");
+// Spelled whole: a constant of another file may not be made yet when this one is.
+const QString kNoPrinterPdf =
+    QStringLiteral("No printer is set up on this computer.\n\nDo you want to write the report to a PDF file instead?");
 
 QString askPdfFile(Seam& s)
 {
