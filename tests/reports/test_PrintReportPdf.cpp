@@ -1,6 +1,9 @@
 #include "reports/PrintReportFixture.h"
 
 #include "reports/SelectPrinter.h"
+#include "support/PrintServer.h"
+
+#include "platform/seam/ReportPrint.h"
 
 #include <QTemporaryDir>
 
@@ -137,8 +140,6 @@ TEST_F(PdfTargetTest, ThePdfFileStandsBesideThePrinters)
     EXPECT_EQ(seam.printer().PrinterName(), "Front Desk");
 }
 
-// The printer chosen last decides, wherever it was chosen: the printer dialog (Printer Setup or the one a print
-// shows) and "Print To:" show and change the same choice.
 // Landscape chosen at "Printer Setup" holds for a report written to a PDF file chosen afterwards in the print
 // settings: the file's sheets are landscape, and the report is remembered so.
 TEST_F(PdfTargetTest, ALandscapeReportWrittenToAPdfFile)
@@ -161,45 +162,54 @@ TEST_F(PdfTargetTest, ALandscapeReportWrittenToAPdfFile)
     EXPECT_TRUE(parms("Last_Print").toString().startsWith("00000,ZZZZZZ,1,"));
 }
 
+// The printer chosen last decides, wherever it was chosen: the printer dialog (Printer Setup or the one a print
+// shows) and "Print To:" show and change the same choice, and the report goes to it.
 TEST_F(PdfTargetTest, ThePrinterChosenLastIsTheOneBothShow)
 {
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
+    seam.printOnSystemPrinters();
     keepRows(1);
-    seam.setPrinterNames({"PDF", "PDF2"});
     SelectPrinter& s = settings();
     s.Combo1->setCurrentText("PDF File");
     s.Command1->click();
 
     frmReportz& w = builder({0});
-    seam.choosePrinter("PDF2");
+    seam.choosePrinter(PrintServer::kA4);
     w.btn(2)->click();  // Printer Setup
     EXPECT_FALSE(seam.printer().PdfTarget());
-    EXPECT_EQ(seam.printer().PrinterName(), "PDF2");
-    EXPECT_EQ(settings().Combo1->currentText(), "PDF2");
+    EXPECT_EQ(seam.printer().PrinterName(), PrintServer::kA4);
+    EXPECT_EQ(settings().Combo1->currentText(), PrintServer::kA4);
     forms().get<SelectPrinter>().Unload();
 
     SelectPrinter& again = settings();
-    again.Combo1->setCurrentText("PDF");
+    again.Combo1->setCurrentText(PrintServer::kLetter);
     again.Command1->click();
-    EXPECT_EQ(seam.printer().PrinterName(), "PDF");
-    // The print shows the printer dialog (on PDF); choosing PDF2 there, the report goes to PDF2, and so does the
-    // next one.
+    EXPECT_EQ(seam.printer().PrinterName(), PrintServer::kLetter);
+    // The print shows the printer dialog (on SheetLetter); choosing SheetA4 there, the report goes to SheetA4, and
+    // so does the next one.
     seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
-    seam.choosePrinter("PDF2");
+    seam.choosePrinter(PrintServer::kA4);
     seam.expectMsgBox("1 pages were printed.", vbOKOnly, vbOK, kTitle);
     w.btn(1)->click();
-    EXPECT_EQ(seam.printer().PrinterName(), "PDF2");
-    EXPECT_EQ(settings().Combo1->currentText(), "PDF2");
+    EXPECT_EQ(seam.printer().PrinterName(), PrintServer::kA4);
+    EXPECT_EQ(settings().Combo1->currentText(), PrintServer::kA4);
     seam.verifyNothingLeft();
+    EXPECT_TRUE(pdftext::page(server->printed(PrintServer::kA4), 1).contains("Page 1"));
+    EXPECT_EQ(server->printed(PrintServer::kLetter), QString());
+    server->reset();
 }
 
-// A printer that was never given a target, on a system without printers, prints into a PDF file at once.
-TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintAsksForThePdfFile)
+// A printer that was never given a target, on a system without printers: the clerk is told so, and Yes prints into
+// a PDF file, from then on.
+TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintOffersThePdfFile)
 {
     QTemporaryDir dir;
     oneRow();
     seam.printer().setOutputFile(QString());
     frmReportz& w = builder({0, 2});
     seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbYes);
     seam.answerFileDialog(dir.filePath("one.pdf"));
     seam.expectMsgBox("1 pages were printed.\n\nThe report was written to " + dir.filePath("one.pdf") + ".", vbOKOnly,
                       vbOK, kTitle);

@@ -1,6 +1,9 @@
 #include "reports/PrintReportFixture.h"
 
 #include "support/PrintServer.h"
+#include "support/StandardError.h"
+
+#include "platform/seam/ReportPrint.h"
 
 namespace {
 
@@ -81,6 +84,45 @@ TEST_F(PrintReportTest, ADocumentTheQueueRefusesIsSaidToHavePrintedNothing)
     w.btn(1)->click();
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// A print server without printers: the clerk reads so in plain words, never that pages were printed, and may
+// write the report to a PDF file instead (No prints nothing and says nothing more); queues that all go while the
+// printer dialog is open print nothing, and that is said. Nothing reaches standard error.
+TEST_F(PrintReportTest, WithoutAnyPrinterTheClerkIsToldAndOfferedAPdfFile)
+{
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
+    keepRows(120);
+    frmReportz& w = builder({0, 2});
+    QTemporaryDir dir;
+    seam.printOnSystemPrinters();
+    StandardError err;
+    const QString prompt = "3 pages will be printed. Continue with printing?";
+    seam.expectMsgBox(prompt, vbOKCancel, vbOK, kTitle);
+    seam.choosePrinter(PrintServer::kA4, [&] { ASSERT_TRUE(server->removeEveryQueue()); });
+    seam.expectMsgBox("No printer is set up on this computer; nothing was printed.", vbOKOnly + vbCritical, vbOK,
+                      kTitle);
+    w.btn(1)->click();
+    seam.verifyNothingLeft();
+
+    seam.printOnSystemPrinters();
+    seam.expectMsgBox(prompt, vbOKCancel, vbOK, kTitle);
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbNo);
+    w.btn(1)->click();
+    seam.verifyNothingLeft();
+
+    seam.expectMsgBox(prompt, vbOKCancel, vbOK, kTitle);
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbYes);
+    seam.answerFileDialog(dir.filePath("fees"));
+    seam.expectMsgBox("3 pages were printed.\n\nThe report was written to " + dir.filePath("fees.pdf") + ".", vbOKOnly,
+                      vbOK, kTitle);
+    w.btn(1)->click();
+    seam.verifyNothingLeft();
+    EXPECT_EQ(pdftext::pageCount(dir.filePath("fees.pdf")), 3);
+    EXPECT_TRUE(w.btn(1)->isEnabled());
+    EXPECT_EQ(platform::busyCount(), 0);
+    EXPECT_EQ(err.written().toStdString(), "");
 }
 
 // A PDF file the disk does not take whole, or whose pages fail, replaces nothing: the file that was there stays

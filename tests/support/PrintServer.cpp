@@ -27,8 +27,8 @@ QString cupsTool(const QString& name)
                                                  QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
 }
 
-// A printer description with four papers; the queue's default paper is `paper`. PDF goes through unchanged, so
-// the file a job leaves is the document as the program laid it out.
+// A printer description with four papers and sizes of the clerk's own ("Custom"); the queue's default paper is
+// `paper`. PDF goes through unchanged, so the file a job leaves is the document as the program laid it out.
 QByteArray printerDescription(const QByteArray& paper)
 {
     QByteArray ppd = R"ppd(*PPD-Adobe: "4.3"
@@ -77,6 +77,16 @@ QByteArray printerDescription(const QByteArray& paper)
 *PaperDimension Legal/US Legal: "612 1008"
 *PaperDimension A4/A4: "595 842"
 *PaperDimension A5/A5: "420 595"
+*VariablePaperSize: True
+*MaxMediaWidth: "1296"
+*MaxMediaHeight: "1296"
+*HWMargins: 18 18 18 18
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 72 1296
+*ParamCustomPageSize Height: 2 points 72 1296
+*ParamCustomPageSize WidthOffset: 3 points 0 0
+*ParamCustomPageSize HeightOffset: 4 points 0 0
+*ParamCustomPageSize Orientation: 5 int 0 3
 *DefaultFont: Courier
 *Font Courier: Standard "(002.004S)" Standard ROM
 )ppd";
@@ -308,6 +318,14 @@ void PrintServer::reset()
 bool PrintServer::removeQueue(const QString& queue)
 {
     return runCupsTool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}) == 0;
+}
+
+bool PrintServer::removeEveryQueue()
+{
+    bool removed = true;
+    for (const ServerQueue& q : kServerQueues)
+        removed = removeQueue(q.name) && removed;
+    return removed;
 }
 
 QString PrintServer::printed(const QString& queue) const

@@ -26,6 +26,8 @@ public:
     void reset();
     // Removes a queue, as an administrator does while the program runs.
     bool removeQueue(const QString& queue);
+    // Removes every queue: a print server without printers.
+    bool removeEveryQueue();
     // The PDF file of the last job the queue printed, once the server has no job left to do; empty when none came.
     QString printed(const QString& queue) const;
 

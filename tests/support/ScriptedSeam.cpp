@@ -49,10 +49,7 @@ private:
     QString cwd_ = QStringLiteral("/");
 };
 
-ScriptedSeam::ScriptedSeam() : printer_(printDir_.filePath(QStringLiteral("printer.pdf")))
-{
-    printer_.standInForSystemPrinters(printDir_.filePath(QStringLiteral("printer.pdf")));
-}
+ScriptedSeam::ScriptedSeam() : printer_(printDir_.filePath(QStringLiteral("printer.pdf"))) {}
 
 ScriptedSeam::~ScriptedSeam() = default;
 
@@ -93,7 +90,6 @@ void ScriptedSeam::choosePrinter(const QString& printerName, std::function<void(
 
 void ScriptedSeam::printOnSystemPrinters()
 {
-    printer_.standInForSystemPrinters(QString());
     printer_.setOutputFile(QString());
     printerNames_ = platform::systemPrinterNames();
 }

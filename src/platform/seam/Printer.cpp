@@ -27,6 +27,8 @@ bool isPrinterError(const dao::Error& e)
     return e.number == kPrinterError;
 }
 
+const QString kNoPrinter = QStringLiteral("No printer is set up on this computer.");
+
 namespace {
 
 // The CUPS library where Qt's printing has loaded it, asked by name; null without it: then there is no print
@@ -271,6 +273,12 @@ void Printer::PrintDocument(const report::Document& document)
 
 void Printer::direct(QPrinter& printer)
 {
+    // Without a printer Qt would lay the document out for a PDF file of no name, which no painter can begin: the
+    // clerk reads that there is no printer, and nothing is drawn.
+    if (systemPrinterNames().isEmpty()) {
+        refusal_ = QStringLiteral("No printer is set up on this computer; nothing was printed.");
+        fail();
+    }
     if (!printerName_.isEmpty())
         printer.setPrinterName(printerName_);
     // For a name the print server no longer knows (a queue removed since it was chosen, also while its dialog was
@@ -278,6 +286,10 @@ void Printer::direct(QPrinter& printer)
     if (!printerName_.isEmpty() && printer.printerName() != printerName_) {
         const QString cause = printServerRefusal();
         refuse(printerName_, cause.isEmpty() ? QStringLiteral("The printer or class does not exist.") : cause);
+        fail();
+    }
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
+        refusal_ = QStringLiteral("No printer is chosen and the computer has no default printer; nothing was printed.");
         fail();
     }
 }

@@ -24,6 +24,8 @@ inline constexpr int kPrinterError = 482;
 // dao::Error 482 "Printer error".
 dao::Error printerError();
 bool isPrinterError(const dao::Error& e);
+// The system has no printer at all.
+extern const QString kNoPrinter;
 
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
@@ -72,12 +74,9 @@ public:
     int LineWidth() const { return lineWidth_; }
     // Starting page n of a document fails, as a printer that stops there fails (0: never).
     void failAtPage(int n) { failAtPage_ = n; }
-    // Every document for a system printer goes into this PDF file instead, and no printer of the machine gets a
-    // job (empty: the system printer).
-    void standInForSystemPrinters(const QString& pdf) { standIn_ = pdf; }
     // Why the print server refused the last document sent to a system printer, naming the printer and in the
-    // server's own words ("Destination \"PDF2\" is not accepting jobs."), as the clerk reads it; empty when the
-    // document was taken.
+    // server's own words ("Destination \"PDF2\" is not accepting jobs."), or that the system has no printer, as
+    // the clerk reads it; empty when the document was taken.
     QString JobRefusal() const { return refusal_; }
 
     // Writes text at the current position without ending the line.
@@ -94,8 +93,8 @@ public:
     void EndDoc();
     // Ends the document without sending it: a PDF file is given up, and a file of its name stays as it was.
     void KillDoc();
-    // Prints a whole report document on the system printer the text goes to, on its paper and in its
-    // orientation (or into the PDF file standing in for it), as EndDoc sends and answers it.
+    // Prints a whole report document where the text goes, the system printer on its paper and in its orientation
+    // or the PDF file (outputFile), as EndDoc sends and answers it.
     void PrintDocument(const report::Document& document);
 
     // Printable height of a page and the height of a line of text in the current font, in twips.
@@ -116,8 +115,8 @@ private:
     // Ends the page and starts the next one; the line being written stays pending.
     void startPage();
 
-    // Points `printer` at the system printer the text goes to; one the print server does not know is refused
-    // (JobRefusal) with the printer error.
+    // Points `printer` at the system printer the text goes to; one the print server does not know, and a system
+    // without any printer, are refused (JobRefusal) with the printer error.
     void direct(QPrinter& printer);
     // Keeps why the print server refused the document (JobRefusal).
     void refuse(const QString& printerName, const QString& cause);
@@ -126,14 +125,13 @@ private:
     // A failure of the document: a PDF file is given up, and its disk's cause thrown; otherwise the printer
     // error.
     [[noreturn]] void fail();
-    // Asks the print server, after a document was sent to `printer`, whether it took it (null: the PDF file
-    // standing in for the system printers, which takes every document).
+    // Asks the print server, after a document was sent to `printer`, whether it took it (null: a PDF file, which
+    // takes every document).
     void checkJob(const QPrinter* printer);
     // The PDF file the document goes to; empty for a system printer.
-    QString pdfFile() const { return outputPdf_.isEmpty() ? standIn_ : outputPdf_; }
+    QString pdfFile() const { return outputPdf_; }
 
     QString outputPdf_;
-    QString standIn_;
     QString printerName_;
     int failAtPage_ = 0;
     QString refusal_;
@@ -146,7 +144,7 @@ private:
     bool fontBold_ = false;
     int orientation_ = 1;
     QPageSize paper_ = QPageSize(QPageSize::Letter);
-    std::unique_ptr<PdfFile> pdf_;  // the PDF file the document goes to: the clerk's, or the stand-in's
+    std::unique_ptr<PdfFile> pdf_;  // the PDF file the document goes to
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     QString line_;

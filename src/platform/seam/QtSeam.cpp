@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -436,26 +437,71 @@ private:
         return false;
     }
 
+    // "Custom" carries no page size of its own: its size is the width and height typed beside the list, in the
+    // unit shown there, and as the sheet is turned.
+    static bool isCustom(const QComboBox& sizes, int index) { return !sizes.itemData(index).isValid(); }
+
+    static QPageSize::Unit unitShown(const QDialog& properties)
+    {
+        const auto* units = properties.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        return units ? static_cast<QPageSize::Unit>(units->currentData().value<QPageLayout::Unit>()) : QPageSize::Point;
+    }
+
     void showSheet(QDialog& properties)
     {
-        if (auto* sizes = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
-            for (int i = 0; i < sizes->count(); ++i)
-                if (sizes->itemData(i).value<QPageSize>().isEquivalentTo(paper_)) {
-                    sizes->setCurrentIndex(i);
-                    break;
-                }
+        // Turned first: the custom width and height below are typed as the turned sheet shows them.
         const QString option = orientation_ == 2 ? QStringLiteral("landscape") : QStringLiteral("portrait");
         if (auto* turn = properties.findChild<QRadioButton*>(option); turn && !turn->isChecked())
             turn->click();
+        auto* sizes = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        if (!sizes)
+            return;
+        for (int i = 0; i < sizes->count(); ++i)
+            if (!isCustom(*sizes, i) && sizes->itemData(i).value<QPageSize>().isEquivalentTo(paper_)) {
+                sizes->setCurrentIndex(i);
+                return;
+            }
+        // A paper the printer does not name: its custom size, where the printer takes one.
+        for (int i = 0; i < sizes->count(); ++i)
+            if (isCustom(*sizes, i)) {
+                sizes->setCurrentIndex(i);
+                QSizeF size = paper_.size(unitShown(properties));
+                if (orientation_ == 2)
+                    size.transpose();
+                auto* width = properties.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+                auto* height = properties.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+                if (width && height) {
+                    width->setValue(size.width());
+                    height->setValue(size.height());
+                }
+                return;
+            }
+    }
+
+    // The paper the sheet shows; invalid when it shows none.
+    static QPageSize shownPaper(const QDialog& properties)
+    {
+        const auto* sizes = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        if (!sizes || sizes->currentIndex() < 0)
+            return QPageSize();
+        if (!isCustom(*sizes, sizes->currentIndex()))
+            return sizes->currentData().value<QPageSize>();
+        const auto* width = properties.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+        const auto* height = properties.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+        const auto* landscape = properties.findChild<QRadioButton*>(QStringLiteral("landscape"));
+        if (!width || !height)
+            return QPageSize();
+        QSizeF size(width->value(), height->value());
+        if (landscape && landscape->isChecked())
+            size.transpose();
+        return QPageSize(size, unitShown(properties));
     }
 
     void takeSheet(QDialog& properties)
     {
-        if (auto* sizes = properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
-            const QPageSize shown = sizes->currentData().value<QPageSize>();
-            if (shown.isValid())
-                paper_ = shown;
-        }
+        const QPageSize shown = shownPaper(properties);
+        if (shown.isValid())
+            paper_ = shown;
         if (auto* landscape = properties.findChild<QRadioButton*>(QStringLiteral("landscape")))
             orientation_ = landscape->isChecked() ? 2 : 1;
         chosen_ = true;
@@ -472,6 +518,11 @@ private:
 
 bool QtSeam::PrinterDialog()
 {
+    // Qt's dialog would offer a printer of no name, which prints nothing.
+    if (PrinterNames().isEmpty()) {
+        MsgBox(kNoPrinter, vbOKOnly + vbExclamation);
+        return false;
+    }
     QPrinter printer;
     if (!printer_.PrinterName().isEmpty())
         printer.setPrinterName(printer_.PrinterName());

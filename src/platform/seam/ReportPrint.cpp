@@ -12,14 +12,9 @@ namespace platform {
 
 const QString kSavePdfTitle = QStringLiteral("Save Report As PDF");
 
-bool printsToPdf(Seam& s)
-{
-    Printer& printer = s.printer();
-    if (!printer.PdfTarget() && printer.outputFile().isEmpty() && printer.PrinterName().isEmpty() &&
-        s.PrinterNames().isEmpty())
-        printer.setPdfTarget(true);
-    return printer.PdfTarget();
-}
+// Spelled whole: a constant of another file may not be made yet when this one is.
+const QString kNoPrinterPdf =
+    QStringLiteral("No printer is set up on this computer.\n\nDo you want to write the report to a PDF file instead?");
 
 QString askPdfFile(Seam& s)
 {
@@ -58,7 +53,14 @@ QString pdfNotWritten(const QString& pdf)
 bool choosePrintTarget(Seam& s, QString& pdf)
 {
     pdf.clear();
-    if (!printsToPdf(s))
+    Printer& printer = s.printer();
+    const bool toSystemPrinter = !printer.PdfTarget() && printer.outputFile().isEmpty();
+    if (toSystemPrinter && s.PrinterNames().isEmpty()) {
+        if (s.MsgBox(kNoPrinterPdf, vbYesNo + vbExclamation) != vbYes)
+            return false;
+        printer.setPdfTarget(true);
+    }
+    if (!printer.PdfTarget())
         return s.PrinterDialog();
     pdf = askPdfFile(s);
     return !pdf.isEmpty();

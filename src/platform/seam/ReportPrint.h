@@ -15,9 +15,8 @@ class Document;
 // The dialog in which the clerk names the PDF file.
 extern const QString kSavePdfTitle;
 
-// Whether prints go to a PDF file rather than a system printer: the clerk chose a PDF file, or the system has no
-// printer (then a PDF file is chosen for the clerk).
-bool printsToPdf(Seam& s);
+// Where the system has no printer: the clerk is told so and asked whether the report goes to a PDF file instead.
+extern const QString kNoPrinterPdf;
 
 // Asks for the PDF file a report is written to. A name without ".pdf" gets it, and only then, when a file of that
 // name is there, the clerk is asked whether to replace it (No shows the dialog again). Empty when the clerk
@@ -30,7 +29,9 @@ QString askPdfFile(Seam& s);
 QString pdfNotWritten(const QString& pdf);
 
 // Asks where a report prints, as every print of the program does: the PDF file (askPdfFile) when prints go to
-// one, else the seam's printer dialog. False when the clerk cancelled; `pdf` is the PDF file, empty for a printer.
+// one, else the seam's printer dialog. Where the system has no printer the clerk is asked (kNoPrinterPdf) whether
+// prints go to a PDF file from now on; No ends the print. False when the clerk cancelled or said No; `pdf` is the
+// PDF file, empty for a printer.
 bool choosePrintTarget(Seam& s, QString& pdf);
 
 // Print in a report's preview: the printer dialog of the seam and the printer the clerk chose there, the report

@@ -55,7 +55,7 @@ public:
     // gives back is whole, "." and ".." in it taken as the system takes them (ownfiles::reached), so that whatever
     // reads it as text after (Qt's absolute and clean names) reads the file the system reaches by it.
     bool FileDialog(FileDialogKind kind, FileDialogState& state);
-    // The printer dialog; false when cancelled.
+    // The printer dialog; false when cancelled, or where the system has no printer (the clerk is told so).
     virtual bool PrinterDialog() = 0;
     // Shows a loaded window modally and returns once it is hidden or unloaded.
     virtual void ShowModal(Form& form) = 0;

@@ -4,7 +4,9 @@
 #include "platform/dao/Database.h"
 #include "platform/report/ReportDocument.h"
 
+#include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <optional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -241,6 +243,85 @@ TEST_F(ReportDocumentTest, PdfHoldsTheTextsOnUsLetterPages)
     info.start("pdfinfo", {pdf});
     ASSERT_TRUE(info.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("612 x 792 pts (letter)"));
+}
+
+// The words of a PDF page, each with its box in points, and the page's size, as poppler reads them back: a
+// character drawn off the sheet is not read.
+struct SheetWords {
+    QSizeF sheet;
+    QStringList words;
+    std::vector<QRectF> boxes;
+};
+
+SheetWords sheetWords(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    SheetWords out;
+    const QRegularExpressionMatch size =
+        QRegularExpression(R"re(<page width="([\d.]+)" height="([\d.]+)")re").match(html);
+    if (size.hasMatch())
+        out.sheet = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(
+            R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re")
+            .globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.boxes.emplace_back(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        out.words << m.captured(5);
+    }
+    return out;
+}
+
+// Each page of a report printed on a sheet smaller than its own (A5 either way round, a 4 x 6 in card) is drawn
+// whole on the sheet: every word of the page is read back from it, and none runs past its edges.
+TEST_F(ReportDocumentTest, APagePrintedOnASmallerSheetLiesWithinIt)
+{
+    rows(120);
+    Design d = design();
+    // Across the whole width of the page, and down to its foot.
+    d.printWidth = 11000;
+    d.pageHeader.controls = {label("Title", "Design title", 0), field("Page", Kind::PageNumber, "", "#,##0", 9000)};
+    d.pageFooter.controls = {label("Foot", "Page foot", 0)};
+    Report r(d);
+    r.setRecordSource(db, "SELECT code, amount FROM t ORDER BY code");
+    const auto doc = r.Run();
+    ASSERT_GE(doc->pageCount(), 2);
+    struct Sheet {
+        const char* name;
+        QPageSize paper;
+        QPageLayout::Orientation orientation;
+    };
+    const Sheet sheets[] = {{"A5", QPageSize(QPageSize::A5), QPageLayout::Portrait},
+                            {"A5 landscape", QPageSize(QPageSize::A5), QPageLayout::Landscape},
+                            {"4 x 6 in", QPageSize(QSizeF(4, 6), QPageSize::Inch), QPageLayout::Portrait}};
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const QString pdf = dir.filePath("sheet.pdf");
+        {
+            QPdfWriter writer(pdf);
+            doc->print(writer, sheet.paper, sheet.orientation);
+        }
+        for (int page = 0; page < doc->pageCount(); ++page) {
+            SCOPED_TRACE(page + 1);
+            QStringList expected;
+            for (const QString& line : doc->pageLines(page))
+                expected << line.split(QRegularExpression("[ |]+"), Qt::SkipEmptyParts);
+            const SheetWords read = sheetWords(pdf, page + 1);
+            QStringList words = read.words;
+            words.sort();
+            expected.sort();
+            EXPECT_EQ(words, expected);
+            const QRectF onSheet(QPointF(0, 0), read.sheet);
+            for (std::size_t w = 0; w < read.boxes.size(); ++w)
+                EXPECT_TRUE(onSheet.contains(read.boxes[w]))
+                    << read.words[static_cast<qsizetype>(w)].toStdString() << " past the sheet's edge";
+        }
+    }
 }
 
 // Counts the pages a document drew.

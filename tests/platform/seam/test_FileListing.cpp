@@ -1,5 +1,6 @@
 #include "FileDialogDriver.h"
 #include "support/FolderWatch.h"
+#include "support/PrintServer.h"
 #include "support/oracles.h"
 
 #include "platform/report/ReportDocument.h"
@@ -235,6 +236,9 @@ TEST(FileListing, AWildcardTypedInTheSaveDialogFiltersTheList)
 // and the one that Print in a report's preview opens.
 TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
 {
+    // The printer dialogs show where there is a printer.
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
     auto document = std::make_shared<platform::report::Document>(platform::report::Design{}, QStringList(),
                                                                  std::vector<std::vector<dao::Variant>>());
     const std::pair<const char*, std::function<void()>> dialogs[] = {
@@ -246,7 +250,7 @@ TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
         QTemporaryDir home;
         writeFile(home.filePath(QStringLiteral("kelva.mdb-shm")), QByteArray(32768, '\0'));
         writeFile(home.filePath(QStringLiteral("noext")), "plain words\n");
-        // On a machine without printers the preview's Print names a PDF file: its dialog shows PDF files only.
+        // PDF files, as a folder of reports holds them.
         writeFile(home.filePath(QStringLiteral("Earlier.pdf")), "%PDF-1.4\n");
         writeFile(home.filePath(QStringLiteral("Later.pdf")), "%PDF-1.4\n");
         FolderWatch opens(home.path(), IN_OPEN);
@@ -272,6 +276,8 @@ TEST(FileListing, PrinterDialogsOpenNoneOfTheHomeFolderFiles)
 // shows. None opens a file of the folder.
 TEST(FileListing, PrintDialogsOpenNoneOfTheProgramFolderFiles)
 {
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kelva.mdb"));
     const Database db = openInWalMode(path);

@@ -2,6 +2,7 @@
 #include "support/PdfText.h"
 #include "support/PrintServer.h"
 #include "support/SeamTest.h"
+#include "support/StandardError.h"
 
 #include "platform/dao/Error.h"
 #include "platform/report/ReportDocument.h"
@@ -11,17 +12,23 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
+#include <map>
 
 namespace {
 
 const QString kRemoved = QStringLiteral(
     "The printer SheetA4 refused the report; nothing was printed.\n\nThe print server says: The printer or class does "
     "not exist.");
+
+const QString kNothingPrinted = QStringLiteral("No printer is set up on this computer; nothing was printed.");
 
 QSizeF points(QPageSize::PageSizeId paper, bool landscape = false)
 {
@@ -177,6 +184,87 @@ TEST_F(QtPrinterDialogTest, ThePaperChosenLastIsPrintedAndEachDialogOpensOnIt)
     EXPECT_EQ(pdfPageSize(pdf), points(QPageSize::Legal));
 }
 
+// Picks an entry of the Properties' paper list; "Custom" with the width and height typed in inches, as the clerk
+// turns the unit list and types into the boxes.
+void pickPaper(QDialog& properties, const QString& entry, const QSizeF& inches)
+{
+    auto* sizes = properties.findChild<QComboBox*>("pageSizeCombo");
+    sizes->setCurrentIndex(sizes->findText(entry));
+    ASSERT_EQ(sizes->currentText(), entry);
+    if (entry != "Custom")
+        return;
+    auto* units = properties.findChild<QComboBox*>("unitCombo");
+    for (int tries = 0; tries < units->count() && units->currentData().value<QPageLayout::Unit>() != QPageLayout::Inch;
+         ++tries)
+        QTest::keyClick(units, units->currentIndex() < units->findData(QVariant::fromValue(QPageLayout::Inch))
+                                   ? Qt::Key_Down
+                                   : Qt::Key_Up);
+    ASSERT_EQ(units->currentData().value<QPageLayout::Unit>(), QPageLayout::Inch);
+    const std::pair<const char*, double> boxes[] = {{"pageWidth", inches.width()}, {"pageHeight", inches.height()}};
+    for (const auto& [name, value] : boxes) {
+        auto* box = properties.findChild<QDoubleSpinBox*>(name);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(value));
+        ASSERT_DOUBLE_EQ(box->value(), value) << name;
+    }
+}
+
+// Every paper the Properties offer is the one printed, the clerk's own size ("Custom") included: to the queue,
+// as text lines and as a report document, and to a PDF file.
+TEST_F(QtPrinterDialogTest, EveryPaperThePropertiesOfferIsPrintedAsChosen)
+{
+    const std::map<QString, QSizeF> offered = {{"US Letter", {612, 792}},
+                                               {"US Legal", {612, 1008}},
+                                               {"A4", {595, 842}},
+                                               {"A5", {420, 595}},
+                                               {"Custom", {360, 576}}};
+    platform::QtSeam qt;
+    qt.printer().setPrinterName(PrintServer::kA4);
+    QStringList entries;
+    runPrinterDialog(qt, {.inProperties =
+                              [&](QDialog& properties) {
+                                  auto* sizes = properties.findChild<QComboBox*>("pageSizeCombo");
+                                  for (int i = 0; i < sizes->count(); ++i)
+                                      entries << sizes->itemText(i);
+                                  properties.reject();
+                              },
+                          .ok = false});
+    QStringList expected;
+    for (const auto& [entry, size] : offered)
+        expected << entry;
+    entries.sort();
+    ASSERT_EQ(entries, expected);
+
+    const QString pdf = dir.filePath("report.pdf");
+    for (const auto& [entry, size] : offered) {
+        SCOPED_TRACE(entry.toStdString());
+        server->reset();
+        ASSERT_TRUE(runPrinterDialog(qt, {.inProperties = [&](QDialog& properties) {
+                                         pickPaper(properties, entry, QSizeF(5, 8));
+                                         properties.accept();
+                                     }}));
+        qt.printer().Print("99203");
+        qt.printer().EndDoc();
+        EXPECT_EQ(pdfPageSize(server->printed(PrintServer::kA4)), size);
+        server->reset();
+        qt.printer().PrintDocument(*feeReport());
+        EXPECT_EQ(pdfPageSize(server->printed(PrintServer::kA4)), size);
+        qt.printer().setOutputFile(pdf);
+        qt.printer().setPdfTarget(true);
+        qt.printer().Print("99203");
+        qt.printer().EndDoc();
+        EXPECT_EQ(pdfPageSize(pdf), size);
+        // The next Properties open on the paper chosen, and keep it when accepted as they open.
+        ASSERT_TRUE(runPrinterDialog(qt, {.inProperties = [&](QDialog& properties) {
+                                         EXPECT_EQ(properties.findChild<QComboBox*>("pageSizeCombo")->currentText(),
+                                                   entry);
+                                         properties.accept();
+                                     }}));
+        EXPECT_EQ(qt.printer().Paper().size(QPageSize::Point), size);
+    }
+}
+
 // A queue chosen in the dialog and removed before Print is pressed: the job goes to no printer, and the clerk
 // reads why in the print server's words; the default queue gets nothing.
 TEST_F(QtPrinterDialogTest, AQueueRemovedWhileItsDialogIsOpenPrintsNowhere)
@@ -217,6 +305,66 @@ TEST_F(PrinterOnServerTest, ARemovedQueueIsToldInTheServersWordsAboutIt)
         dao::Error);
     EXPECT_EQ(printer.JobRefusal(), kRemoved);
     EXPECT_EQ(server->printed(PrintServer::kLetter), QString());
+}
+
+// A print server without printers: text lines and report documents alike are refused in plain words, to the
+// printer chosen before the queues went as to the default one, with nothing on standard error.
+TEST_F(PrinterOnServerTest, WithoutAnyPrinterNothingIsPrintedAndThatIsSaid)
+{
+    ASSERT_TRUE(server->removeEveryQueue());
+    StandardError err;
+    for (const QString& chosen : {QString(), PrintServer::kA4}) {
+        SCOPED_TRACE(chosen.toStdString());
+        platform::Printer printer;
+        printer.setPrinterName(chosen);
+        const std::function<void()> prints[] = {[&] {
+                                                    printer.Print("99203");
+                                                    printer.EndDoc();
+                                                },
+                                                [&] { printer.PrintDocument(*feeReport()); }};
+        for (const auto& print : prints) {
+            bool printerError = false;
+            try {
+                print();
+            } catch (const dao::Error& e) {
+                printerError = platform::isPrinterError(e);
+            }
+            EXPECT_TRUE(printerError);
+            EXPECT_EQ(printer.JobRefusal(), kNothingPrinted);
+        }
+    }
+    EXPECT_EQ(err.written().toStdString(), "");
+}
+
+// Printer Setup on a print server without printers says so in plain words, and nothing is chosen.
+TEST_F(QtPrinterDialogTest, WithoutAnyPrinterTheDialogSaysSo)
+{
+    ASSERT_TRUE(server->removeEveryQueue());
+    platform::QtSeam qt;
+    qt.printer().setPrinterName(PrintServer::kA4);
+    QStringList shown;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown << box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            shown << "a dialog: " + dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    poll.start();
+    StandardError err;
+    EXPECT_FALSE(qt.PrinterDialog());
+    poll.stop();
+    EXPECT_EQ(shown, QStringList{platform::kNoPrinter});
+    EXPECT_EQ(qt.printer().PrinterName(), PrintServer::kA4);
+    // The offscreen platform of the tests says so of every window it shows.
+    const QString written = QString::fromLocal8Bit(err.written())
+                                .remove(QStringLiteral("This plugin does not support propagateSizeHints()\n"));
+    EXPECT_EQ(written.toStdString(), "");
 }
 
 class PreviewOnServerTest : public SeamTest {
@@ -277,6 +425,33 @@ TEST_F(PreviewOnServerTest, AQueueRemovedWhileThePreviewsDialogIsOpenPrintsNowhe
     seam.expectMsgBox(kRemoved, vbOKOnly + vbCritical);
     EXPECT_FALSE(platform::printPreviewedReport(seam, *feeReport()));
     EXPECT_EQ(server->printed(PrintServer::kLetter), QString());
+}
+
+// A preview's Print on a print server without printers: the clerk is told so and offered a PDF file; No prints
+// nothing, Yes writes the file; queues that all go while the printer dialog is open print nothing, and that is
+// said. Nothing reaches standard error.
+TEST_F(PreviewOnServerTest, WithoutAnyPrinterTheClerkIsToldAndOfferedAPdfFile)
+{
+    const auto report = feeReport();
+    QTemporaryDir dir;
+    StandardError err;
+    seam.choosePrinter(PrintServer::kA4, [&] { ASSERT_TRUE(server->removeEveryQueue()); });
+    seam.expectMsgBox(kNothingPrinted, vbOKOnly + vbCritical);
+    EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
+    seam.verifyNothingLeft();
+
+    seam.printOnSystemPrinters();
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbNo);
+    EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
+    seam.verifyNothingLeft();
+
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbYes);
+    seam.answerFileDialog(dir.filePath("fees"));
+    seam.expectMsgBox("The report was written to " + dir.filePath("fees.pdf") + ".", vbOKOnly);
+    EXPECT_TRUE(platform::printPreviewedReport(seam, *report));
+    seam.verifyNothingLeft();
+    EXPECT_TRUE(pdftext::page(dir.filePath("fees.pdf"), 1).contains("99203"));
+    EXPECT_EQ(err.written().toStdString(), "");
 }
 
 }  // namespace
