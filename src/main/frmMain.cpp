@@ -16,11 +16,13 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
 #include "app/FirstTime.h"
 #include "db/feequery.h"
 #include "db/parmsrow.h"
+#include "db/rowswritten.h"
 #include "db/sessions.h"
 
 #include <QDate>
@@ -30,6 +32,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <set>
 
 using platform::place;
 using platform::SetBusyCursor;
@@ -166,6 +169,7 @@ frmMain::frmMain()
 
 frmMain::~frmMain()
 {
+    db::onSessionRowsWritten({});
     setAtProgramEnd({});
 }
 
@@ -450,7 +454,7 @@ void frmMain::makeDetailPanel()
     lbl.add(11, caption(client, QStringLiteral("Notes:"), 3270, 6850, 840, 255));
     for (int i : {10, 11}) {
         lbl(i)->setObjectName(QStringLiteral("lbl_%1").arg(i));
-        auto* t = new BoundTextBox(client);
+        auto* t = new BoundMemoBox(client);
         t->setObjectName(QStringLiteral("txt_%1").arg(i - 10));
         place(t, 4105, i == 10 ? 6100 : 6800, 7500, 550);
         txt.add(i - 10, t);
@@ -522,6 +526,14 @@ void frmMain::wire()
     onError(dbg, [this](int DataError, int& Response) { dbg_Error(DataError, Response); });
     onGotFocus(dbg, [this] { dbg_GotFocus(); });
     onReposition(Data1, [this] { Data1_Reposition(); });
+    db::onSessionRowsWritten([this](const QString& table) { ShowStoredRows(table); });
+    // Every list a view shows is read again by its data control's Refresh: a session, view or tagged/all switch
+    // leaves the fee box on the fee of the row now current, or empty without one.
+    std::set<DataControl*> lists;
+    for (const views::ViewRow& view : views::kViews)
+        lists.insert(&(this->*view.data));
+    for (DataControl* list : lists)
+        connect(list, &DataControl::refreshed, this, [this] { platform::resumeNext([this] { ShowFeeBox(); }); });
     onChange(dbgscroll, [this](bool byUser) { dbgscroll_Change(byUser); });
 
     // Family grids and their data controls.
@@ -532,7 +544,7 @@ void frmMain::wire()
     onClick(btnHelp, [this] { btnHelp_Click(); });
     onClick(Command66, [this] { Command66_Click(); });
     for (auto [i, t] : txt)
-        onChange(t, [this, i = i] { txt_Change(i); });
+        t->onChange([this, i = i] { txt_Change(i); });
     for (auto [i, l] : lblData)
         onChange(l, [this, i = i] { lblData_Change(i); });
 

@@ -48,6 +48,7 @@ public:
     using ScrollBar = platform::ScrollBar;
     using BoundLabel = platform::BoundLabel;
     using BoundTextBox = platform::BoundTextBox;
+    using BoundMemoBox = platform::BoundMemoBox;
 
     // ---- Menus (QActions; an item with a submenu also has its QMenu). Indexes as the menu bar has them.
     QMenuBar* menuBar;
@@ -131,7 +132,7 @@ public:
 
     // ---- Below the grid: code detail panel, long description and notes.
     QGroupBox* CodeDetailFrame;        // collapsed 3105, expanded 11500 twips
-    ControlArray<BoundTextBox> txt;    // 0 long description, 1 notes (bound to NOTES)
+    ControlArray<BoundMemoBox> txt;    // 0 long description, 1 notes (bound to NOTES); multi-line
     QPushButton* btnMore;              // "More >>" / "<< Less"
     QPushButton* btnHelp;              // "Help"
     QPushButton* Command66;            // "Details on OPPS"
@@ -226,6 +227,9 @@ public:
     void RefreshGrid();
     void LocateCode();
     void RefreshMainGridData();
+    // A command wrote rows of a session table: when it is the current session's, the list shown is read again
+    // and the grid stays on its code while the list still holds it. A failure leaves the grid as it was.
+    void ShowStoredRows(const QString& table);
     // byUser: the user moved the bar; a value the program sets moves nothing.
     void dbgscroll_Change(bool byUser);
     void plimscroll_Change(bool byUser);
@@ -323,6 +327,8 @@ public:
     // The fee box's text: "$" and two decimals of the main grid's fee of the session's kind in the physician
     // views, of the family grid's own fee in the family views; "$" alone when there is none.
     QString FeeBoxText();
+    // The fee box on the fee of the shown view's current row; empty when the view's list has no current row.
+    void ShowFeeBox();
     void LookupTypedCode(int Index);
     void StoreRecentCode();
     // Above 0 while the program writes a code into the code box (a grid's row move, a view switch): the

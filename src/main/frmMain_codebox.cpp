@@ -502,6 +502,17 @@ QString frmMain::FeeBoxText()
     return frmPlimView::FeeText(fee);
 }
 
+void frmMain::ShowFeeBox()
+{
+    const views::ViewRow* shown = views::rowAt(platform::listIndex(cmboCurrentView));
+    const DataControl& data = shown ? this->*shown->data : Data1;
+    // The box only shows the amount: in a family view its change would look the code box up again.
+    const QSignalBlocker quiet(Text1(1));
+    const QString text = data.hasCurrentRecord() ? FeeBoxText() : QString();
+    if (Text1(1)->text() != text)
+        Text1(1)->setText(text);
+}
+
 // ---- The lookup while typing.
 
 void frmMain::Text1_Change(int Index)

@@ -23,10 +23,9 @@ bool hasCurrentRecord(platform::DataControl& data)
     return data.hasCurrentRecord();
 }
 
-void setBoxText(QLineEdit* box, const QString& text)
+void setBoxText(platform::BoundMemoBox* box, const QString& text)
 {
-    if (box->text() != text)
-        box->setText(text);
+    box->setText(text);
 }
 
 void showStoredTexts(frmMain& f);
@@ -53,7 +52,7 @@ void frmMain::btnMore_Click()
 
     Recolumnize();
     if (view == views::caption(views::KelvaOpps)) {
-        for (QLineEdit* box : {txt(0), txt(1)}) {
+        for (QWidget* box : {static_cast<QWidget*>(txt(0)), static_cast<QWidget*>(txt(1))}) {
             box->show();
             setLeftOf(box, 4000);
             setWidthOf(box, 7720);

@@ -174,7 +174,7 @@ void frmMain::makeFamilyGrids()
         auto* l = new QLabel(QString::fromLatin1(caption), Frame8);
         l->setObjectName(QStringLiteral("lbl8_%1").arg(index));
         platform::place(l, 120, top + 50, 1000, 255);
-        auto* t = new BoundTextBox(Frame8);
+        auto* t = new BoundMemoBox(Frame8);
         t->setObjectName(QStringLiteral("txt_%1").arg(index));
         platform::place(t, 1200, top, 8600, 550);
         t->setReadOnly(true);
@@ -350,7 +350,7 @@ void frmMain::ShowStateFamilyView(int view)
     grid->Refresh();
     grid->show();
     if (view == LabFees && data.hasCurrentRecord())
-        platform::setText(txt(0), data.Recordset()["Description"].Value().toString());
+        txt(0)->setText(data.Recordset()["Description"].Value().toString());
     platform::setHeightOf(dbgscroll, platform::heightOf(grid));
 }
 
@@ -443,10 +443,10 @@ void frmMain::ShowJCodeView()
         dao::Recordset& rs = Data7.Recordset();
         const QString description = rs["Description"].Value().toString();
         if (!description.isEmpty())
-            platform::setText(txt(2), description);
+            txt(2)->setText(description);
         const QString notes = rs["notes"].Value().toString();
         if (!notes.isEmpty())
-            platform::setText(txt(3), notes);
+            txt(3)->setText(notes);
     }
     FormatJCodeGrid();
     DBGrid3->show();

@@ -123,9 +123,9 @@ void frmMain::FamilyGrid_Click(int family)
     if (!f || f->row.click == OnClick::Nothing || !(this->*f->view.data).hasCurrentRecord())
         return;
     if (f->row.click == OnClick::NotAvailable)
-        platform::setText(txt(0), QStringLiteral("Not Available"));
+        txt(0)->setText(QStringLiteral("Not Available"));
     else
-        platform::setText(txt(0), fieldText(this->*f->view.data, "description"));
+        txt(0)->setText(fieldText(this->*f->view.data, "description"));
 }
 
 void frmMain::FamilyGrid_DblClick(int family)
@@ -189,8 +189,8 @@ void frmMain::FamilyGrid_RowColChange(int family)
     Command5->setEnabled(crosswalk);
     if (!data.hasCurrentRecord())
         return;
-    platform::setText(txt(2), fieldText(data, "description"));
-    platform::setText(txt(3), fieldText(data, "Notes"));
+    txt(2)->setText(fieldText(data, "description"));
+    txt(3)->setText(fieldText(data, "Notes"));
 }
 
 // ---- Reposition of the family data controls.
@@ -269,7 +269,7 @@ void frmMain::Data9_Reposition()
 {
     try {
         dao::Recordset& rs = Data9.Recordset();
-        platform::setText(txt(0), rs[QStringLiteral("Desc")].Value().toString());
+        txt(0)->setText(rs[QStringLiteral("Desc")].Value().toString());
         ShowLongDescAndNotes();
         dbgscroll->setMax(int(std::max<qint64>(rs.RecordCount() - 1, 0)));
         plimscroll->setLargeChange(1);
@@ -277,6 +277,6 @@ void frmMain::Data9_Reposition()
         dbgscroll->Refresh();
         dbgscroll->setValue(int(std::min<qint64>(rs.AbsolutePosition(), dbgscroll->Max())));
     } catch (const dao::Error&) {
-        platform::setText(txt(0), QString());
+        txt(0)->setText(QString());
     }
 }

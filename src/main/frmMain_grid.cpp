@@ -165,6 +165,28 @@ void frmMain::RefreshMainGridData()
     dbgscroll->Refresh();
 }
 
+void frmMain::ShowStoredRows(const QString& table)
+{
+    if (table.trimmed().compare(g().CurSesTab.trimmed(), Qt::CaseInsensitive) != 0 || !Data1.hasRecordset())
+        return;
+    platform::resumeNext([&] {
+        const QString kept = CurrentCodemod();
+        Data1.Refresh();
+        LockReadOnlyColumns();
+        auto& rs = Data1.Recordset();
+        const int last = lastPosition(rs.RecordCount());
+        plimscroll->setMax(last);
+        if (cmboCurrentView->currentIndex() <= views::KelvaOpps) {
+            dbgscroll->setMax(last);
+            dbgscroll->setLargeChange(std::max(1, dbg->VisibleRows()));
+        }
+        if (!kept.isEmpty() && rs.RecordCount() > 0)
+            rs.FindFirst(QStringLiteral("CODEMOD = ?"), {kept});
+        dbg->Refresh();
+        dbgscroll->Refresh();
+    });
+}
+
 void frmMain::dbgscroll_Change(bool byUser)
 {
     // The bar follows the current row (the row change writes it); only the user's own move of the bar
@@ -333,11 +355,11 @@ void frmMain::dbg_RowColChange(qint64 LastRow, int LastCol)
     platform::SetBusyCursor(0);
     platform::resumeNext([&] {
         const dao::Variant ldesc = rs.Fields(col::LDesc).Value();
-        setLineText(txt(0), ldesc.isNull() ? QStringLiteral("Not Available") : ldesc.toString());
+        txt(0)->setText(ldesc.isNull() ? QStringLiteral("Not Available") : ldesc.toString());
     });
     if (cmboCurrentView->currentIndex() <= views::KelvaOpps)
         Combo1->setEnabled(!showsView(views::KelvaOpps));
-    platform::resumeNext([&] { setLineText(txt(1), rs.Fields(col::Notes).Value().toString()); });
+    platform::resumeNext([&] { txt(1)->setText(rs.Fields(col::Notes).Value().toString()); });
 }
 
 void frmMain::Data1_Reposition()
@@ -365,7 +387,7 @@ void frmMain::dbg_MouseDown(int Button, int, double, double)
         return;
     const dao::Variant ldesc = Data1.Recordset().Fields(col::LDesc).Value();
     if (!ldesc.isNull())
-        setLineText(txt(0), ldesc.toString());
+        txt(0)->setText(ldesc.toString());
 }
 
 void frmMain::dbg_KeyDown(int& KeyCode, int)

@@ -58,7 +58,6 @@ void runCsvReader(frmMain& w, Member member)
     }
     seam().MsgBox(schedules ? QStringLiteral("File imported successfully")
                             : QStringLiteral("File imported successfully\r\n"));
-    w.RefreshGrid();
     SetBusyCursor(0);
 }
 
@@ -210,11 +209,9 @@ void runUserImport(frmMain& w, Member member)
         releaseSource(w.Data4);
         run.lowerCursor();
         run.returnToFolder();
-        w.Data1.Refresh();
         seam().MsgBox(progress.recordLines > 0 ? QStringLiteral("File Imported Successfully.\r\nSome records were not "
                                                                 "imported.  See log for details.")
                                                : QStringLiteral("File Imported Successfully"));
-        w.RefreshGrid();
     } catch (const dao::Error& e) {
         run.returnToFolder();
         if (!schedules) {

@@ -142,8 +142,7 @@ void loadSessionAndGrid(frmMain& f)
 void showSessionFeeKind(frmMain& f)
 {
     f.FillFeeKinds(f.plimlist);
-    if (f.Data1.hasCurrentRecord())
-        platform::setText(f.Text1(1), f.FeeBoxText());
+    f.ShowFeeBox();
     if (g().PlimViewActive == -1)
         if (frmPlimView* view = platform::forms().loadedOrNull<frmPlimView>())
             f.FillFeeKinds(view->plimlist);

@@ -140,6 +140,14 @@ const ControlStates kControlStatesByView[] = {
      [](frmMain& f, bool on) {
          show({f.txt(0), f.txt(1)}, on);
      }},
+    // A family code without a physician row lets go of the notes column; the physician views always show
+    // and take the notes of the main grid's row, whatever view was shown before.
+    {"11kkkkk",
+     [](frmMain& f, bool on) {
+         if (on && (f.txt(1)->DataSource() != &f.Data1 ||
+                    f.txt(1)->DataField().compare(QLatin1String("NOTES"), Qt::CaseInsensitive) != 0))
+             f.txt(1)->setBinding(&f.Data1, QStringLiteral("NOTES"));
+     }},
     // Kept by the ASC and DRG views as the view before left them; like every caption they lie beneath the
     // grids, which cover them there.
     {"11k10kk",
@@ -356,9 +364,7 @@ void frmMain::ShowFeeOfView()
 {
     platform::resumeNext([this] {
         FillFeeKinds(plimlist);
-        // The box only shows the amount: in a family view its change would look the code box up again.
-        const QSignalBlocker quiet(Text1(1));
-        Text1(1)->setText(FeeBoxText());
+        ShowFeeBox();
     });
 }
 
@@ -390,7 +396,7 @@ void frmMain::ShowPhysicianView(bool opps, bool& focusReached)
     if (Data1.hasCurrentRecord()) {
         const dao::Variant ldesc = Data1.Recordset()["LDESC"].Value();
         if (!ldesc.isNull())
-            platform::setText(txt(0), ldesc.toString());
+            txt(0)->setText(ldesc.toString());
     }
     // The re-query moved the grid to its first row, and the code box with it: back to the physician code.
     if (Text1(0)->text() != code) {

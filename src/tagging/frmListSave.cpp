@@ -2,6 +2,7 @@
 
 #include "app/buildinfo.h"
 #include "app/globals.h"
+#include "db/rowswritten.h"
 #include "main/frmMain.h"
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/twips.h"
@@ -293,11 +294,7 @@ void frmListSave::Apply_List()
             g().MainDb.Execute(QStringLiteral("Update %1 set tag = null").arg(table));
             tagCodes(g().MainDb, table, codes);
             t.Commit();
-            if (frmMain* main = forms().loadedOrNull<frmMain>()) {
-                main->Recolumnize();
-                main->Data1.Reread();  // the list's tags show at once, on the same row
-                main->dbg->Refresh();
-            }
+            db::sessionRowsWritten(g().CurSesTab);
         }
         seam().MsgBox(QStringLiteral("Tagged list load complete."), vbOKOnly);
     } catch (const dao::Error& e) {

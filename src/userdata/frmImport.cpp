@@ -1,6 +1,7 @@
 #include "userdata/frmImport.h"
 
 #include "app/globals.h"
+#include "db/rowswritten.h"
 #include "platform/files/filegate.h"
 #include "main/frmMain.h"
 #include "platform/controls/twips.h"
@@ -137,7 +138,6 @@ void frmImport::Command1_Click()
         releaseSource(main.Data4);
         run.lowerCursor();
         run.returnToFolder();
-        main.Data1.Refresh();
         seam().MsgBox(QStringLiteral("File Imported Successfully"));
         main.RequestReload(2);
         Unload();
@@ -203,5 +203,6 @@ bool frmImport::ImportRows(const QString& path, platform::LongRun& run)
         g().MainDb.Execute(sql, params);
     }
     transaction.Commit();
+    db::sessionRowsWritten(g().CurSesTab);
     return true;
 }

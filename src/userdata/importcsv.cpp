@@ -1,4 +1,5 @@
 #include "userdata/importcsv.h"
+#include "db/rowswritten.h"
 #include "platform/files/filegate.h"
 
 #include "platform/dao/Transaction.h"
@@ -343,6 +344,7 @@ CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, cons
         }
     }
     transaction.Commit();
+    db::sessionRowsWritten(table);
     return CsvOutcome::Imported;
 }
 

@@ -1,5 +1,6 @@
 #include "userdata/importrows.h"
 
+#include "db/rowswritten.h"
 #include "platform/controls/DataControl.h"
 #include "platform/dao/Transaction.h"
 
@@ -146,6 +147,7 @@ RowOutcome importRows(Member member, dao::Recordset& source, dao::Database& db, 
         db.Execute(updateText(table, update, &params), params);
     }
     transaction.Commit();
+    db::sessionRowsWritten(table);
     return RowOutcome::Imported;
 }
 

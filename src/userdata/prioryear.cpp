@@ -1,6 +1,7 @@
 #include "userdata/prioryear.h"
 
 #include "app/buildinfo.h"
+#include "db/rowswritten.h"
 #include "platform/dao/Error.h"
 #include "platform/dao/Recordset.h"
 #include "platform/dao/Transaction.h"
@@ -107,6 +108,7 @@ void copyRows(dao::Database& main, const QString& table, dao::Recordset& rows, c
             advance();
     }
     copied.Commit();
+    db::sessionRowsWritten(table);
 }
 
 }  // namespace prioryear

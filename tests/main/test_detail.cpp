@@ -2,6 +2,8 @@
 
 #include "platform/controls/twips.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -119,6 +121,143 @@ TEST_F(DetailTest, StoredTextsSnapBackAndNotesOfARowWithoutThemAreTyped)
     rows().setAbsolutePosition(rowOf("10000"));
     EXPECT_EQ(stored("NOTES", "10003").toString(), "typed");
     main->hide();
+}
+
+}  // namespace
+
+namespace {
+
+// The started program on the small sample with its family tables, shown, the grid past its first focus.
+class DetailAfterViewsTest : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        StartedProgram::SetUp();
+        withFirstSession();
+        db().Execute(QString("UPDATE \"%1\" SET NOTES = NULL").arg(first.table));
+        startShown();
+        g().GridHadFocus = -1;
+        main->FirstGridRowChange = 0;
+    }
+    // The key of a row of the view's grid, and no physician row for it: its physician rows are taken out.
+    QString withoutPhysicianRow(const views::ViewRow& view, int row)
+    {
+        dao::Recordset& rs = (main->*view.data).Recordset();
+        int key = 0;
+        while (key < rs.FieldCount() &&
+               rs.Fields(key).Name().compare(db::family(view.family).keyColumn, Qt::CaseInsensitive) != 0)
+            ++key;
+        const QString code = rs.cell(row, key).toString().trimmed();
+        g().MainDb.Execute(QString("DELETE FROM \"%1\" WHERE CPT = ? OR CODEMOD = ?").arg(first.table), {code, code});
+        main->Data1.Refresh();
+        return code;
+    }
+    void clickRow(platform::DBGrid* grid, int row)
+    {
+        int col = 1;  // a shown column past the tag column
+        while (col < grid->model()->columnCount() && grid->visualRect(grid->model()->index(row, col)).width() <= 0)
+            ++col;
+        const QPoint at = grid->visualRect(grid->model()->index(row, col)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+    void clickRow(int row)
+    {
+        const QPoint at = main->dbg->visualRect(main->dbg->model()->index(row, 4)).center();
+        QTest::mouseClick(main->dbg->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+    QString codeOfRow(int row) { return main->Data1.Recordset().cell(row, db::feecol::CodeMod).toString(); }
+    dao::Variant stored(const QString& column, const QString& codemod)
+    {
+        return db().scalar(QString("SELECT %1 FROM \"%2\" WHERE CODEMOD = ?").arg(column, first.table), {codemod});
+    }
+};
+
+// A note typed on a row of the main grid reaches the row, whatever family view was shown before and whatever
+// code it showed; the long description box shows the row's stored text.
+TEST_F(DetailAfterViewsTest, NotesTypedAfterEveryFamilyViewAreStored)
+{
+    int n = 0;
+    for (const views::ViewRow& view : views::kViews) {
+        if (view.family == db::Kelva)
+            continue;
+        const int index = int(&view - views::kViews.data());
+        SCOPED_TRACE(view.caption);
+        choose(index);
+        platform::DBGrid* grid = main->*view.grid;
+        const QString code = withoutPhysicianRow(view, 1);
+        clickRow(grid, 0);
+        clickRow(grid, 1);
+        const dao::Variant shown = (main->*view.data).Recordset()[db::family(view.family).keyColumn].Value();
+        EXPECT_EQ(shown.toString().trimmed(), code);
+
+        choose(views::Kelva);
+        settle();
+        clickRow(n);
+        const QString row = codeOfRow(n);
+        ASSERT_EQ(main->Data1.Recordset().Fields(db::feecol::CodeMod).Value().toString(), row);
+        const dao::Variant ldesc = stored("LDESC", row);
+        EXPECT_EQ(main->txt(0)->text(), ldesc.isNull() ? QString("Not Available") : ldesc.toString());
+        QTest::mouseClick(main->txt(1), Qt::LeftButton);
+        const QString note = QString("note after %1").arg(view.caption);
+        QTest::keyClicks(main->txt(1), note);
+        clickRow(n + 1);
+        EXPECT_EQ(stored("NOTES", row).toString(), note);
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join('|').toStdString();
+        ++n;
+    }
+    EXPECT_EQ(n, views::kViewCount - 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Both detail boxes take and show several lines: Return starts a line of the notes, a stored text keeps its
+// line breaks, Tab and Shift+Tab leave either box.
+TEST_F(DetailAfterViewsTest, DetailBoxesAreMultiLineAndTabLeavesThem)
+{
+    const QString withLdesc = codeOfRow(1);
+    db().Execute(QString("UPDATE \"%1\" SET LDESC = ?, NOTES = ? WHERE CODEMOD = ?").arg(first.table),
+                 {QString("Long first line\r\nlong second line"), QString("stored one\r\nstored two"), withLdesc});
+    main->Data1.Refresh();
+    settle();
+    for (int i : {0, 1}) {
+        EXPECT_EQ(main->txt(i)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << i;
+        EXPECT_TRUE(main->txt(i)->verticalScrollBar()->isVisible()) << i;
+    }
+
+    clickRow(1);
+    ASSERT_EQ(codeOfRow(1), withLdesc);
+    EXPECT_EQ(main->txt(0)->text(), "Long first line\r\nlong second line");
+    EXPECT_EQ(main->txt(0)->document()->blockCount(), 2);
+    EXPECT_EQ(main->txt(1)->text(), "stored one\r\nstored two");
+    EXPECT_EQ(main->txt(1)->document()->blockCount(), 2);
+
+    // Two lines typed into the notes of a row without notes reach the row with their break.
+    clickRow(0);
+    const QString row = codeOfRow(0);
+    QTest::mouseClick(main->txt(1)->viewport(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), main->txt(1));
+    QTest::keyClicks(main->txt(1), "first");
+    QTest::keyClick(main->txt(1), Qt::Key_Return);
+    QTest::keyClicks(main->txt(1), "second");
+    EXPECT_EQ(main->txt(1)->document()->blockCount(), 2);
+    QTest::keyClick(main->txt(1), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), main->txt(1));
+    EXPECT_FALSE(main->txt(1)->toPlainText().contains('\t'));
+    clickRow(2);
+    EXPECT_EQ(stored("NOTES", row).toString(), "first\r\nsecond");
+
+    // Shift+Tab leaves either box too.
+    for (int i : {0, 1}) {
+        QTest::mouseClick(main->txt(i)->viewport(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), main->txt(i)) << i;
+        QTest::keyClick(main->txt(i), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_NE(QApplication::focusWidget(), main->txt(i)) << i;
+    }
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join('|').toStdString();
 }
 
 }  // namespace

@@ -742,3 +742,57 @@ TEST_F(SessionSwitchTest, AWindowClosedByAnEarlierOnesUnloadIsNotTold)
 }
 
 }  // namespace
+
+namespace {
+
+// The fee box after every kind of switch: the fee of the row now current in the session now current, empty
+// where the list shown has no row.
+TEST_F(SessionSwitchTest, TheFeeBoxFollowsEverySwitchOrIsEmptyWithoutARow)
+{
+    db().Execute("UPDATE DATA0001 SET TAG = '+' WHERE CODEMOD = '99213'");
+    db().Execute("UPDATE DATA0002 SET TAG = NULL");
+    main->Data1.Refresh();
+    goTo("99213");
+    auto feeOfRow = [this] {
+        if (!main->Data1.hasCurrentRecord())
+            return QString();
+        return frmPlimView::FeeText(main->Data1.Recordset().Fields(main->FeeKindColumn()).Value());
+    };
+    auto tagged = [this] { main->Toolbar1Buttons(3)->trigger(); };
+
+    tagged();  // "View Tagged": the Manhattan session's one tagged code
+    ASSERT_EQ(main->ViewTaggedCaption(), "View All");
+    ASSERT_TRUE(main->Data1.hasCurrentRecord());
+    const QString manhattan = main->Text1(1)->text();
+    EXPECT_EQ(manhattan, feeOfRow());
+    EXPECT_NE(manhattan, "$");
+
+    // Los Angeles has no tagged code: no row, no fee.
+    seam.expectMsgBox("There are no tagged codes.", vbOKOnly);
+    choose("Coast");
+    ASSERT_EQ(g().CurSesTab, "DATA0002");
+    EXPECT_FALSE(main->Data1.hasCurrentRecord());
+    EXPECT_EQ(main->Text1(1)->text(), "");
+
+    // Back to all codes of Los Angeles, through every view and back, back to Manhattan.
+    main->Toolbar1Buttons(3)->trigger();
+    EXPECT_EQ(main->Text1(1)->text(), feeOfRow());
+    for (const views::ViewRow& view : views::kViews) {
+        SCOPED_TRACE(view.caption);
+        StartedProgram::choose(int(&view - views::kViews.data()));
+        if (view.feeField) {
+            platform::DataControl& data = main->*view.data;
+            EXPECT_EQ(main->Text1(1)->text(), data.hasCurrentRecord()
+                                                  ? frmPlimView::FeeText(data.Recordset()[view.feeField].Value())
+                                                  : QString());
+        } else {
+            EXPECT_EQ(main->Text1(1)->text(), feeOfRow());
+        }
+    }
+    StartedProgram::choose(Kelva);
+    choose("Sample");
+    EXPECT_EQ(main->Text1(1)->text(), feeOfRow());
+    EXPECT_EQ(seam.messages().size(), 1) << qPrintable(seam.messages().join(" | "));
+}
+
+}  // namespace

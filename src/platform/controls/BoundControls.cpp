@@ -103,4 +103,91 @@ void BoundTextBox::writeRecord()
     dataChanged_ = false;
 }
 
+BoundMemoBox::BoundMemoBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!programWrites_)
+            dataChanged_ = true;
+        if (change_)
+            guarded(change_);
+    });
+}
+
+BoundMemoBox::~BoundMemoBox()
+{
+    if (source_)
+        source_->unbind(this);
+}
+
+void BoundMemoBox::setBinding(DataControl* source, const QString& field)
+{
+    if (source_)
+        source_->unbind(this);
+    source_ = source;
+    field_ = field;
+    dataChanged_ = false;
+    if (source_ && !field_.isEmpty())
+        source_->bind(this);
+}
+
+namespace {
+
+// The box holds its lines ended by LF alone.
+QString shownLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+QString BoundMemoBox::text() const
+{
+    QString t = toPlainText();
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t;
+}
+
+void BoundMemoBox::setText(const QString& text)
+{
+    const QString lines = shownLines(text);
+    if (lines == toPlainText())
+        return;
+    const bool before = programWrites_;
+    programWrites_ = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{programWrites_, before};
+    setPlainText(lines);
+}
+
+void BoundMemoBox::showRecord()
+{
+    std::optional<dao::Variant> v;
+    try {
+        v = currentValue(source_, field_);
+    } catch (const dao::Error&) {
+        v.reset();
+    }
+    setText(v ? v->toString() : QString());
+    dataChanged_ = false;
+}
+
+void BoundMemoBox::writeRecord()
+{
+    if (!dataChanged_ || !currentValue(source_, field_))
+        return;
+    dao::Recordset& rs = source_->Recordset();
+    dao::RecordEdit edit(rs);
+    const QString typed = text();
+    rs.Fields(field_).setValue(typed.isEmpty() ? dao::Variant::null() : dao::Variant(typed));
+    edit.Update();
+    dataChanged_ = false;
+}
+
 }  // namespace platform

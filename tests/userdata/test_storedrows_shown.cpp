@@ -1,0 +1,187 @@
+// Every command that writes rows of the session shown leaves the main grid showing the stored values at once,
+// on the code it stood on.
+#include "ImportFixture.h"
+
+#include "buildsettings.h"
+#include "db/feequery.h"
+#include "db/schema.h"
+#include "platform/forms/controls.h"
+#include "tagging/frmListSave.h"
+#include "userdata/WinSeek.h"
+#include "userdata/frmTableSelect.h"
+#include "userdata/prioryear.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using platform::forms;
+
+class StoredRowsShown;
+
+// A command run whole through its window, on a file that brings one value for the code.
+struct WritingCommand {
+    const char* name;
+    const char* column;  // the session's column the file brings
+    dao::Variant brought;
+    void (*run)(StoredRowsShown& t);
+};
+
+void PrintTo(const WritingCommand& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The started program on its first session, the grid on a code that is not its first row.
+class StoredRowsShown : public ImportWindows, public ::testing::WithParamInterface<WritingCommand> {
+public:
+    using ImportWindows::importFrom;
+    using ImportWindows::load;
+    using ImportWindows::main;
+    using ImportWindows::path;
+    using ImportWindows::seam;
+    using ImportWindows::write;
+
+    void SetUp() override
+    {
+        ImportWindows::SetUp();
+        code = g().MainDb
+                   .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB "
+                                          "'[0-9]*' ORDER BY CODEMOD LIMIT 1 OFFSET 3")
+                               .arg(dao::quoteIdentifier(g().CurSesTab)))
+                   .toString();
+        ASSERT_FALSE(code.isEmpty());
+        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
+                               .arg(dao::quoteIdentifier(g().CurSesTab)),
+                           {code});
+        main().Data1.Refresh();
+        goToCode(main(), code);
+    }
+    void TearDown() override
+    {
+        closeOtherWindows();
+        platform::SetBusyCursor(0);
+        ImportWindows::TearDown();
+    }
+    // An Access file of one table whose columns are CPT and `column`, holding the code with `value`.
+    QString valueFile(const QString& table, const QString& column, double value)
+    {
+        const QString file = path(table + ".mdb");
+        dao::Database d = dao::CreateDatabase(file);
+        d.Execute(QStringLiteral("CREATE TABLE %1 (CPT TEXT(7), %2 REAL)").arg(table, column));
+        d.Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {code, value});
+        d.Close();
+        return file;
+    }
+    void chooseFirstTable()
+    {
+        seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
+    }
+    QString shownCode() { return main().Data1.Recordset().Fields(db::feecol::CodeMod).Value().toString(); }
+    QString shownCell(const char* column)
+    {
+        dao::Recordset& rs = main().Data1.Recordset();
+        int col = 0;
+        while (col < rs.FieldCount() && rs.Fields(col).Name().compare(QLatin1String(column), Qt::CaseInsensitive) != 0)
+            ++col;
+        return main().dbg->cellText(int(rs.AbsolutePosition()), col);
+    }
+
+    QString code;
+};
+
+const WritingCommand kWritingCommands[] = {
+    {"PriorYearCarryOver", "S1", 42.5,
+     [](StoredRowsShown& t) {
+         const QString file = t.path("kelva.mdb");
+         dao::Database p = dao::CreateDatabase(file);
+         db::createSchema(p, {"PARMS_CL", "SESSIONS", "DATA0000"}, true);
+         db::insertRow(p, "SESSIONS", {{"Session", "Last year"}, {"SESTAB", "DATA0004"}});
+         db::createSessionCodeTable(p, "DATA0004", "");
+         db::insertRow(p, "DATA0004", {{"CODEMOD", t.code}, {"S1", 42.5}, {"Freq1", 3.0}});
+         p.SetPassword(QString::fromUtf8(build::DbPassword));
+         p.Close();
+         WinSeek& w = t.load<WinSeek>();
+         t.seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
+         t.seam.answerFileDialog(file);
+         w.btn_Click(2);
+         platform::setListIndex(w.List1, 0);
+         t.seam.expectMsgBox(prioryear::kImported, vbOKOnly);
+         w.btn_Click(0);
+     }},
+    {"ScheduleImport", "S1", 42.5,
+     [](StoredRowsShown& t) {
+         const QString file = t.valueFile("Fees", "S1", 42.5);
+         t.seam.answerMsgBox(vbOK);  // the note
+         t.seam.answerFileDialog(file);
+         t.chooseFirstTable();
+         t.seam.expectMsgBox("File Imported Successfully", vbOKOnly);
+         t.main().mnufile(0)->trigger();
+     }},
+    {"ScheduleImportCommaDelimited", "S1", 42.5,
+     [](StoredRowsShown& t) {
+         t.write("fees.csv", "CPT,S1\r\n" + t.code.toLatin1() + ",42.5\r\n");
+         t.seam.answerMsgBox(vbOK);  // the note
+         t.seam.answerFileDialog(t.path("fees.csv"));
+         t.seam.expectMsgBox("File imported successfully", vbOKOnly);
+         t.main().mnufile(0)->trigger();
+     }},
+    {"FrequencyImport", "Freq1", 3.0,
+     [](StoredRowsShown& t) {
+         const QString file = t.valueFile("Visits", "Freq1", 3);
+         t.seam.answerMsgBox(vbOK);  // the note
+         t.seam.answerFileDialog(file);
+         t.chooseFirstTable();
+         t.seam.expectMsgBox("File Imported Successfully", vbOKOnly);
+         t.main().mnufile(1)->trigger();
+     }},
+    {"FeeManagerImport", "S1", 42.5,
+     [](StoredRowsShown& t) {
+         const QString file = t.valueFile("Fees", "S1", 42.5);
+         t.load<frmImport>();
+         t.chooseFirstTable();
+         t.seam.expectMsgBox("File Imported Successfully", vbOKOnly);
+         t.importFrom(file);
+     }},
+    {"TagListApply", "Tag", QStringLiteral("+"),
+     [](StoredRowsShown& t) {
+         const QString file = t.path("taglist.mdb");
+         dao::Database d = dao::CreateDatabase(file);
+         d.Execute("CREATE TABLE taglist (tagname TEXT(15), tagcodemod TEXT(8))");
+         d.Execute("INSERT INTO taglist VALUES ('OLD', ?)", {t.code});
+         d.Close();
+         QFile::remove(frmListSave::tagListPath());
+         t.seam.expectMsgBox(
+             "There are no current lists available. Click the Load Prior Year button or select the Create List Tab "
+             "to continue.",
+             vbOKOnly);
+         auto& w = *static_cast<frmListSave*>(forms().getByName("frmListSave"));
+         t.seam.answerFileDialog(file);
+         t.seam.expectMsgBox("List(s) loaded", vbOKOnly);
+         w.btn_Click(5);
+         w.Combo1->setCurrentIndex(w.Combo1->findText("OLD"));
+         t.seam.expectMsgBox("Tagged list load complete.", vbOKOnly);
+         w.btn_Click(11);
+     }},
+};
+
+TEST_P(StoredRowsShown, TheGridShowsTheStoredValueOnTheSameCodeAtOnce)
+{
+    const WritingCommand& c = GetParam();
+    ASSERT_EQ(shownCode(), code);
+    const QString before = shownCell(c.column);
+    GetParam().run(*this);
+    seam.verifyNothingLeft();
+    const dao::Variant stored = g().MainDb.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE CODEMOD = ?").arg(c.column, dao::quoteIdentifier(g().CurSesTab)),
+        {code});
+    ASSERT_EQ(stored.toString(), c.brought.toString());
+    EXPECT_EQ(shownCode(), code);
+    EXPECT_EQ(main().Data1.Recordset()[c.column].Value().toString(), c.brought.toString());
+    EXPECT_NE(shownCell(c.column), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StoredRowsShown, ::testing::ValuesIn(kWritingCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
