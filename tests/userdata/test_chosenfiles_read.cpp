@@ -13,6 +13,7 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <cstdlib>
 #include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -276,6 +277,33 @@ TEST_P(ChosenFileRead, ReadsAFileOnAReadOnlyDisk)
     const FileState before = FileState::of(disk.file(name));
     readWhole(disk.file(name));
     EXPECT_EQ(FileState::of(disk.file(name)), before);
+}
+
+// Another program writes the file at once when the command is done, while its windows are still open: the
+// command held one state of the file for its reading alone, and nothing of it keeps the writer waiting (a lock
+// of the rollback journal) or its -wal from being emptied (a reader's older state in WAL).
+TEST_P(ChosenFileRead, AnotherProgramWritesTheFileOnceTheCommandIsDone)
+{
+    QTemporaryDir elsewhere;
+    const QString file = QDir(elsewhere.path()).filePath(std::get<0>(GetParam()).fileName);
+    make(file);
+    std::get<0>(GetParam()).run(*this, file);
+    seam.verifyNothingLeft();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE written (x); DROP TABLE written", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    int readersInTheWay = -1;
+    sqlite3_exec(
+        other, "PRAGMA wal_checkpoint(TRUNCATE)",
+        [](void* busy, int, char** values, char**) {
+            *static_cast<int*>(busy) = values[0] ? std::atoi(values[0]) : -1;
+            return 0;
+        },
+        &readersInTheWay, nullptr);
+    EXPECT_EQ(readersInTheWay, 0);
+    sqlite3_close(other);
+    std::get<0>(GetParam()).check(*this);
 }
 
 // The file chosen through a link, and through such a link in a linked folder, its rows only in the -wal beside
