@@ -9,6 +9,7 @@
 #include "tagging/frmListSave.h"
 #include "userdata/WinSeek.h"
 #include "userdata/frmTableSelect.h"
+#include "userdata/importrows.h"
 #include "userdata/prioryear.h"
 
 #include <QDirIterator>
@@ -304,6 +305,50 @@ TEST_P(ChosenFileRead, AnotherProgramWritesTheFileOnceTheCommandIsDone)
     EXPECT_EQ(readersInTheWay, 0);
     sqlite3_close(other);
     std::get<0>(GetParam()).check(*this);
+}
+
+// Another program writes an Access file at once when an import from it stopped at its message (the chosen table
+// has no code column), its window still open: the main window's data control that read the file keeps the rows
+// it read and nothing of the file.
+class StoppedImport : public ImportWindows {
+protected:
+    void TearDown() override
+    {
+        closeOtherWindows();
+        platform::SetBusyCursor(0);
+        ImportWindows::TearDown();
+    }
+};
+
+TEST_F(StoppedImport, AnotherProgramWritesTheFileWhileTheWindowStaysOpen)
+{
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+        const QString file = path(wal ? "wal.mdb" : "rollback.mdb");
+        dao::Database d = dao::CreateDatabase(file);
+        d.Execute("CREATE TABLE Fees (S1 REAL)");
+        d.Execute("INSERT INTO Fees VALUES (42.5)");
+        if (wal)
+            d.Execute("PRAGMA journal_mode = WAL");
+        d.Close();
+        load<frmImport>();
+        seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
+        seam.expectMsgBox(QString::fromLatin1(userimport::kNoCodeColumnText), vbOKOnly);
+        importFrom(file);
+        seam.verifyNothingLeft();
+        ASSERT_TRUE(main().Data4.hasRecordset());  // the rows read stay with the main window
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(other, "UPDATE Fees SET S1 = 1; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+            SQLITE_OK)
+            << sqlite3_errmsg(other);
+        if (wal) {
+            EXPECT_EQ(QFileInfo(file + "-wal").size(), 0);
+        }
+        sqlite3_close(other);
+        closeOtherWindows();
+    }
 }
 
 // The file chosen through a link, and through such a link in a linked folder, its rows only in the -wal beside
