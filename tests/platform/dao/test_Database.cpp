@@ -320,7 +320,7 @@ struct ReadCase {
     const char* name;
     const char* connect;
     qint64 rows;
-    // Read on a read-only disk too: a -wal that holds changes cannot be read there without its -shm.
+    // Read on a read-only disk too: a -wal that holds changes cannot be read there without its -shm, and is refused.
     bool onReadOnlyDisk = true;
 };
 
@@ -407,8 +407,6 @@ TEST_P(ReadOnlyOpening, ChangesNothingOfTheFile)
 
 TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
 {
-    if (!GetParam().onReadOnlyDisk)
-        GTEST_SKIP() << "refused there with its cause: PendingChangeOnAReadOnlyDiskWithoutItsIndexIsSaidNotHidden";
     ReadOnlyDisk disk;
     for (const QString& name : QDir(dir.path()).entryList({QString::fromLatin1(GetParam().name) + ".mdb*"}))
         disk.put(path(name), name);
@@ -416,6 +414,12 @@ TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
         GTEST_SKIP() << "no read-only disk can be made here";
     const QString name = QFileInfo(file()).fileName();
     const FileState before = FileState::of(disk.file(name));
+    if (!GetParam().onReadOnlyDisk) {
+        // Its changes are said, not hidden: PendingChangeOnAReadOnlyDiskWithoutItsIndexIsSaidNotHidden.
+        EXPECT_EQ(errorOf([&] { dao::OpenDatabase(disk.file(name), false, true, GetParam().connect); }).number, 3051);
+        EXPECT_EQ(FileState::of(disk.file(name)), before);
+        return;
+    }
     read(disk.file(name));
     // Also through a link in a folder that can be written, where nothing of the file lies beside the link.
     QTemporaryDir links;
