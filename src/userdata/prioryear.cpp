@@ -28,13 +28,18 @@ bool isMainDatabase(const QString& path, const QString& connect)
 {
     try {
         dao::Database file = dao::OpenDatabase(path, false, true, connect);
-        bool main = file.hasTable(QStringLiteral("PARMS_CL")) && file.hasTable(QStringLiteral("SESSIONS"));
-        if (main) {
-            QStringList columns;
-            for (const dao::FieldDef& f : file.tableDef(QStringLiteral("SESSIONS")).fields)
-                columns << f.name;
-            main = columns.contains(QStringLiteral("Session"), Qt::CaseInsensitive) &&
-                   columns.contains(QStringLiteral("SESTAB"), Qt::CaseInsensitive);
+        bool main = false;
+        {
+            dao::Transaction oneState(file);  // the tables and their columns of one state of the file
+            main = file.hasTable(QStringLiteral("PARMS_CL")) && file.hasTable(QStringLiteral("SESSIONS"));
+            if (main) {
+                QStringList columns;
+                for (const dao::FieldDef& f : file.tableDef(QStringLiteral("SESSIONS")).fields)
+                    columns << f.name;
+                main = columns.contains(QStringLiteral("Session"), Qt::CaseInsensitive) &&
+                       columns.contains(QStringLiteral("SESTAB"), Qt::CaseInsensitive);
+            }
+            oneState.Commit();
         }
         file.Close();
         return main;
@@ -72,6 +77,7 @@ const std::vector<QString>& scheduleColumns()
 
 dao::Recordset priorRows(dao::Database& prior, const QString& priorTable)
 {
+    dao::Transaction oneState(prior);  // the table found is the table read
     if (!prior.hasTable(priorTable))
         throw dao::Error(3078, QStringLiteral("The Microsoft Jet database engine cannot find the input table or "
                                               "query '%1'.  Make sure it exists and that its name is spelled "
@@ -80,10 +86,12 @@ dao::Recordset priorRows(dao::Database& prior, const QString& priorTable)
     QStringList above;
     for (const QString& c : scheduleColumns())
         above << c + QStringLiteral(" > 0");
-    return prior.OpenRecordset(QStringLiteral("SELECT CODEMOD, CPT, S1, S2, S3, S4, S5, Freq1, Freq2, Freq3, Freq4, "
-                                              "Freq5 FROM ") +
-                               dao::quoteIdentifier(priorTable) + QStringLiteral(" WHERE ") +
-                               above.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY CODEMOD"));
+    dao::Recordset rows = prior.OpenRecordset(
+        QStringLiteral("SELECT CODEMOD, CPT, S1, S2, S3, S4, S5, Freq1, Freq2, Freq3, Freq4, Freq5 FROM ") +
+        dao::quoteIdentifier(priorTable) + QStringLiteral(" WHERE ") + above.join(QStringLiteral(" OR ")) +
+        QStringLiteral(" ORDER BY CODEMOD"));
+    oneState.Commit();
+    return rows;
 }
 
 void copyRows(dao::Database& main, const QString& table, dao::Recordset& rows, const std::function<void()>& advance)

@@ -297,6 +297,7 @@ private:
         longRun.step(kStageNoBackup);
         dao::Database backup =
             dao::OpenDatabase(folder.filePath(backupset::sessionFileName(sestab)), false, true, backupset::kConnect);
+        dao::Transaction oneState(backup);  // every read of the session's file sees one state of it
 
         platform::Progress& progress = bar.openForSession();
         seam().DoEvents();
@@ -312,6 +313,7 @@ private:
         fillTable(table);
         addMissingCodes(backup, table);
         insertSessionRow(backup, s, table, place);
+        oneState.Commit();
         backup.Close();
     }
 

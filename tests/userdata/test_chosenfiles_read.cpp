@@ -9,10 +9,12 @@
 #include "tagging/frmListSave.h"
 #include "userdata/WinSeek.h"
 #include "userdata/frmTableSelect.h"
+#include "userdata/importrows.h"
 #include "userdata/prioryear.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <cstdlib>
 #include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -276,6 +278,77 @@ TEST_P(ChosenFileRead, ReadsAFileOnAReadOnlyDisk)
     const FileState before = FileState::of(disk.file(name));
     readWhole(disk.file(name));
     EXPECT_EQ(FileState::of(disk.file(name)), before);
+}
+
+// Another program writes the file at once when the command is done, while its windows are still open: the
+// command held one state of the file for its reading alone, and nothing of it keeps the writer waiting (a lock
+// of the rollback journal) or its -wal from being emptied (a reader's older state in WAL).
+TEST_P(ChosenFileRead, AnotherProgramWritesTheFileOnceTheCommandIsDone)
+{
+    QTemporaryDir elsewhere;
+    const QString file = QDir(elsewhere.path()).filePath(std::get<0>(GetParam()).fileName);
+    make(file);
+    std::get<0>(GetParam()).run(*this, file);
+    seam.verifyNothingLeft();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "CREATE TABLE written (x); DROP TABLE written", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    int readersInTheWay = -1;
+    sqlite3_exec(
+        other, "PRAGMA wal_checkpoint(TRUNCATE)",
+        [](void* busy, int, char** values, char**) {
+            *static_cast<int*>(busy) = values[0] ? std::atoi(values[0]) : -1;
+            return 0;
+        },
+        &readersInTheWay, nullptr);
+    EXPECT_EQ(readersInTheWay, 0);
+    sqlite3_close(other);
+    std::get<0>(GetParam()).check(*this);
+}
+
+// Another program writes an Access file at once when an import from it stopped at its message (the chosen table
+// has no code column), its window still open: the main window's data control that read the file keeps the rows
+// it read and nothing of the file.
+class StoppedImport : public ImportWindows {
+protected:
+    void TearDown() override
+    {
+        closeOtherWindows();
+        platform::SetBusyCursor(0);
+        ImportWindows::TearDown();
+    }
+};
+
+TEST_F(StoppedImport, AnotherProgramWritesTheFileWhileTheWindowStaysOpen)
+{
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+        const QString file = path(wal ? "wal.mdb" : "rollback.mdb");
+        dao::Database d = dao::CreateDatabase(file);
+        d.Execute("CREATE TABLE Fees (S1 REAL)");
+        d.Execute("INSERT INTO Fees VALUES (42.5)");
+        if (wal)
+            d.Execute("PRAGMA journal_mode = WAL");
+        d.Close();
+        load<frmImport>();
+        seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
+        seam.expectMsgBox(QString::fromLatin1(userimport::kNoCodeColumnText), vbOKOnly);
+        importFrom(file);
+        seam.verifyNothingLeft();
+        ASSERT_TRUE(main().Data4.hasRecordset());  // the rows read stay with the main window
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(other, "UPDATE Fees SET S1 = 1; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+            SQLITE_OK)
+            << sqlite3_errmsg(other);
+        if (wal) {
+            EXPECT_EQ(QFileInfo(file + "-wal").size(), 0);
+        }
+        sqlite3_close(other);
+        closeOtherWindows();
+    }
 }
 
 // The file chosen through a link, and through such a link in a linked folder, its rows only in the -wal beside

@@ -15,9 +15,10 @@ struct Connection {
     QString key;   // device and inode: one connection per file, whatever its name
     bool readOnly = false;
     QString realPath;         // a reader's: the file the name reaches, links resolved
-    bool immutable = false;   // read as the file stands, without locks: nothing else writes it meanwhile
-    bool snapshot = false;    // holds a read transaction for its whole life: one state of the file
-    bool madeWal = false;     // its reading made the -wal and -shm beside the file
+    bool wal = false;         // a reader's file records WAL mode
+    bool immutable = false;   // read as the file stands, without locks: nothing can write it anywhere
+    bool madeWal = false;     // its reading made the -wal beside the file
+    bool madeShm = false;     // its reading made the -shm beside the file
     QByteArray passwordHash;  // recorded in the file; empty when none
     int depth = 0;            // transaction nesting
     qint64 rollbacks = 0;     // transactions and savepoints rolled back, SQLite's own included

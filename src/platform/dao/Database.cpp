@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -131,6 +132,8 @@ qint64 statementCount()
 
 Error sqliteError(sqlite3* db, int rc)
 {
+    if (std::optional<Error> e = readerFailure(db, rc))
+        return *e;
     const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     const int primary = rc & 0xff;
     if (msg == QLatin1String(kConversionText))
@@ -162,6 +165,8 @@ Connection::~Connection()
 {
     for (sqlite3_stmt* s : std::as_const(cache))
         sqlite3_finalize(s);
+    if (readOnly)
+        forgetReader(db);
     if (db)
         sqlite3_close_v2(db);
     if (readOnly)
@@ -745,15 +750,14 @@ void checkPassword(const Connection& c, const QString& connect)
         throw Error(errBadPassword, QStringLiteral("Not a valid password."));
 }
 
-std::shared_ptr<Connection> openConnection(const QString& path, const QString& key, bool readOnly, bool create,
-                                           bool writerOpen = false)
+std::shared_ptr<Connection> openConnection(const QString& path, const QString& key, bool readOnly, bool create)
 {
     auto c = std::make_shared<Connection>();
     c->path = path;
     c->key = key;
     c->readOnly = readOnly;
     if (readOnly) {
-        openReader(*c, writerOpen);
+        openReader(*c);
     } else {
         const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &c->db, flags, nullptr);
@@ -771,8 +775,10 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
         c.get());
     sqlite3_rollback_hook(
         c->db, [](void* conn) { ++static_cast<Connection*>(conn)->rollbacks; }, c.get());
-    if (readOnly && !writerOpen)
-        beginSnapshot(*c);
+    // Read once, under one state: a reader's file that cannot be read is refused now, with its cause.
+    std::optional<ReadScope> once;
+    if (readOnly)
+        once.emplace(*c);
     // Reading the schema tells a database from any other file.
     sqlite3_stmt* s = nullptr;
     int prc = sqlite3_prepare_v2(c->db, "SELECT value FROM kelva_dao_meta WHERE key = 'password'", -1, &s, nullptr);
@@ -830,16 +836,13 @@ Database OpenDatabase(const QString& path, bool /*exclusive: one program instanc
     // A file open already, under this name or another (a link, a hard link), is reached through the name it was
     // opened with: SQLite keeps its journals beside the name, and two sets of them would split the file.
     QString openAs = path;
-    bool writerOpen = false;
     {
         std::lock_guard lock(gRegistryMutex);
         auto it = gRegistry.find(key);
         if (it != gRegistry.end()) {
             const auto writer = it->second.writer.lock();
             const auto reader = it->second.reader.lock();
-            writerOpen = writer != nullptr;
-            // A reader that keeps the state of the file it began with would miss what the writer writes.
-            const auto same = readOnly ? (reader && !(writer && reader->snapshot) ? reader : nullptr) : writer;
+            const auto same = readOnly ? reader : writer;
             if (same) {
                 checkPassword(*same, connect);
                 return Database(same);
@@ -848,7 +851,7 @@ Database OpenDatabase(const QString& path, bool /*exclusive: one program instanc
                 openAs = (writer ? writer : reader)->path;
         }
     }
-    auto c = openConnection(openAs, key, readOnly, false, writerOpen);
+    auto c = openConnection(openAs, key, readOnly, false);
     checkPassword(*c, connect);
     useWal(*c);
     registerConnection(c);
@@ -975,6 +978,7 @@ bool Database::hasTable(const QString& name) const
 TableDef Database::tableDef(const QString& name) const
 {
     Connection& conn = live(c);
+    const ReadScope oneState(conn);
     TableDef def;
     {
         Stmt st(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
@@ -1465,8 +1469,10 @@ void Database::BeginTrans()
     Connection& conn = live(c);
     if (conn.depth > 0 && sqlite3_get_autocommit(conn.db))
         conn.depth = 0;  // SQLite ended the transaction itself after an error
-    if (conn.depth == 0 && !conn.snapshot)
-        exec(conn.db, conn.readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    if (conn.depth == 0 && conn.readOnly)
+        beginRead(conn);  // the state the command reads, held until it ends
+    else if (conn.depth == 0)
+        exec(conn.db, "BEGIN IMMEDIATE");
     else
         exec(conn.db, QStringLiteral("SAVEPOINT kelva_%1").arg(conn.depth).toUtf8().constData());
     ++conn.depth;
@@ -1479,7 +1485,7 @@ void Database::CommitTrans()
         throw Error(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
                                          "transaction."));
     --conn.depth;
-    if (conn.depth == 0 && !conn.snapshot)
+    if (conn.depth == 0)
         exec(conn.db, "COMMIT");
     else
         exec(conn.db, QStringLiteral("RELEASE kelva_%1").arg(conn.depth).toUtf8().constData());
@@ -1497,7 +1503,7 @@ void Database::Rollback()
         conn.depth = 0;
         return;
     }
-    if (conn.depth == 0 && !conn.snapshot) {
+    if (conn.depth == 0) {
         exec(conn.db, "ROLLBACK");
     } else {
         const QByteArray name = QStringLiteral("kelva_%1").arg(conn.depth).toUtf8();

@@ -160,11 +160,13 @@ private:
 // bytes and time stay), the password is checked all the same, and a file on a read-only disk or without write
 // permission opens too; every write through the handle fails with 3027. A read-only opening gets a connection
 // of its own, never the one that writes the file (nor the other way round). A read-only opening reads the file
-// with the changes its -wal holds, whatever link reached it. Opened while this program does not write the file,
-// it reads one state of it from its opening to its last handle's close: what a writer, of this program or
-// another, writes meanwhile shows to a reader opened after it; a file that another program keeps locked is
-// refused with 3045. Beside this program's writer, a reader sees what it writes. Every file the clerk chooses to
-// read is opened read-only.
+// with the changes its -wal holds, whatever link reached it. Each call reads one state of the file (a query's
+// rows, a table's definition); a command that reads several times holds one state from its BeginTrans on the
+// reader to its CommitTrans or Rollback (transactions inside it are savepoints, which keep that state). Between
+// them the reader holds nothing: what a writer, of this program or another, writes shows to the next call, and
+// a handle kept open by a window keeps no writer waiting. A file that another program keeps locked is refused
+// with 3045, one that cannot be read where it is with 3051 naming the file and its cause, on every call. Every
+// file the clerk chooses to read is opened read-only.
 Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false,
                       const QString& connect = QString());
 // Overload for the common call OpenDatabase(path, DbConnect).

@@ -4,15 +4,19 @@
 //
 // Reading changes nothing: no write, no journal mode, no file left beside it, and a file on a read-only disk or
 // without write permission opens too. A reading connection reads the changes the -wal holds, looked for beside
-// the real file whatever link reached it. One opened while this program does not write the file reads one
-// state of it from its opening to its close: it holds a read transaction for its whole life. A writer in
-// another process meanwhile waits (rollback journal) or writes past it (WAL); the reader sees neither half of
-// it. One opened beside this program's writer sees what that writes, statement by statement.
+// the real file whatever link reached it.
+//
+// A reader holds no read transaction between the layer's calls: one call (a query's rows, a table's definition)
+// reads one state of the file, and a command that reads several times holds one state with a transaction on the
+// reader, which ends with the command. A window that keeps a reader or its rows keeps no lock and no snapshot,
+// so another program's writes neither wait for it nor grow its -wal. Meanwhile a writer in another process waits
+// (rollback journal) or writes past the state read (WAL).
 
 #include "Error.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 struct sqlite3;
 
@@ -26,17 +30,36 @@ QByteArray fileUri(const QString& path, const char* query);
 // The journal mode the file's header records: true for WAL, whatever the journal files beside it.
 bool walHeader(sqlite3* db);
 
-// Opens c.path only to read it (c.db; c.realPath, c.immutable and c.madeWal set). `writerOpen`: this program
-// has the file open for writing.
-void openReader(Connection& c, bool writerOpen);
+// Opens c.path only to read it (c.db; c.realPath, c.wal, c.immutable, c.madeWal and c.madeShm set), and reads
+// it once: a file that cannot be read is refused here with its cause.
+void openReader(Connection& c);
 
-// Starts the read transaction that a reading connection holds until it closes. A file that is no database,
-// one whose pending changes cannot be read where it is, and one that another program keeps locked are refused
-// with their cause.
-void beginSnapshot(Connection& c);
+// Begins a read transaction on the reader and reads, so that the state read is fixed from now on; a failure
+// names the file and its cause.
+void beginRead(Connection& c);
+
+// One state of the file for one call of the layer on a reader that is in no transaction; nothing otherwise.
+class ReadScope {
+public:
+    explicit ReadScope(Connection& c);
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    Connection& c;
+    bool held = false;
+};
+
+// SQLite's failure `code` on a reader's connection as the clerk reads it, naming the file and its cause; none
+// for a connection that is no reader or a failure the layer words alike for every file.
+std::optional<Error> readerFailure(sqlite3* db, int code);
+
+// Before the reading connection closes.
+void forgetReader(sqlite3* db);
 
 // After the reading connection closed: the -wal and -shm that its reading made beside the file are removed
-// again, unless another connection uses them or they hold changes.
+// again, unless another connection uses them or the -wal holds changes.
 void removeMadeJournals(const Connection& c);
 
 // A WAL file whose -wal holds changes, where SQLite cannot make the -shm it needs to read them.

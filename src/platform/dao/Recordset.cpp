@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "Connection.h"
+#include "ReadOnlyOpening.h"
 #include "RecordsetData.h"
 #include "jetfunctions.h"
 
@@ -196,6 +197,7 @@ void RecordsetData::load()
 {
     requireOpen();
     Connection& conn = *db.c;
+    const ReadScope oneState(conn);  // the rows and their columns' definitions of one state of the file
     finalizeStatements();
     unread.clear();
     cols.clear();

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -129,8 +131,8 @@ TEST_F(DatabaseTest, AFileOpenUnderAnotherNameIsReachedThroughItsOneConnection)
     EXPECT_NE(writer.handle(), reader.handle());
     EXPECT_EQ(writer.Name(), path("test.mdb"));
     writer.Execute("DELETE FROM CODES WHERE CODEMOD = '99212'");
-    // The reader of a file nothing else had open reads it as it stood; a reader opened now sees the write.
-    EXPECT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 3);
+    // The reader's next call sees the write, as does the same reader reached through another name.
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 2);
     EXPECT_EQ(dao::OpenDatabase(path("other/symbolic.mdb"), false, true, ";PWD=pw")
                   .scalar("SELECT count(*) FROM CODES")
                   .toLongLong(),
@@ -312,11 +314,14 @@ TEST_F(DatabaseTest, CreateDatabaseRefusesAnExistingFile)
 }
 
 // The files a clerk may choose to read: one of the rollback journal, one in WAL mode closed as the program
-// closes it (nothing beside it), and one in WAL mode whose last change is still in its -wal.
+// closes it (nothing beside it), one in WAL mode whose last change is still in its -wal, and copies of such a
+// file as a USB stick carries them: the file and its -wal, with the change or emptied, and no -shm.
 struct ReadCase {
     const char* name;
     const char* connect;
     qint64 rows;
+    // Read on a read-only disk too: a -wal that holds changes cannot be read there without its -shm, and is refused.
+    bool onReadOnlyDisk = true;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os)
@@ -328,6 +333,8 @@ const ReadCase kReadCases[] = {
     {"Rollback", "", 4},
     {"Wal", ";PWD=pw", 4},
     {"WalWithPendingChange", ";PWD=pw", 3},
+    {"WalCopiedWithPendingChange", ";PWD=pw", 3, false},
+    {"WalCopiedWithEmptyWal", ";PWD=pw", 4},
 };
 
 class ReadOnlyOpening : public DaoFixture, public ::testing::WithParamInterface<ReadCase> {
@@ -349,14 +356,24 @@ protected:
             ASSERT_TRUE(QFile::rename(path("test.mdb"), path("Wal.mdb")));
             return;
         }
+        if (name == "WalCopiedWithEmptyWal") {
+            ASSERT_TRUE(QFile::rename(path("test.mdb"), path(name + ".mdb")));
+            QFile wal(path(name + ".mdb-wal"));
+            ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+            return;
+        }
         // A change left in the -wal, as a program that ended without closing its database leaves it.
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path("test.mdb")).constData(), &raw), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0; DELETE FROM CODES WHERE CODEMOD = '99211'", nullptr,
                                nullptr, nullptr),
                   SQLITE_OK);
-        for (const char* part : {"", "-wal", "-shm"})
+        const bool copied = name == "WalCopiedWithPendingChange";
+        for (const QString part : {"", "-wal", "-shm"}) {
+            if (copied && part == "-shm")
+                continue;
             ASSERT_TRUE(QFile::copy(path("test.mdb") + part, path(name + ".mdb") + part));
+        }
         sqlite3_close(raw);
     }
     QString file() const { return path(QString::fromLatin1(GetParam().name) + ".mdb"); }
@@ -377,12 +394,15 @@ protected:
     }
 };
 
+// Nor of the files beside it: what the reading made beside the file goes, what was there stays as it was.
 TEST_P(ReadOnlyOpening, ChangesNothingOfTheFile)
 {
     const FileState before = FileState::of(file());
+    const FileState walBefore = FileState::of(file() + "-wal");
     ::usleep(20000);  // a write now would show in the file's time
     read(file());
     EXPECT_EQ(FileState::of(file()), before);
+    EXPECT_EQ(FileState::of(file() + "-wal"), walBefore);
 }
 
 TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
@@ -394,6 +414,12 @@ TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
         GTEST_SKIP() << "no read-only disk can be made here";
     const QString name = QFileInfo(file()).fileName();
     const FileState before = FileState::of(disk.file(name));
+    if (!GetParam().onReadOnlyDisk) {
+        // Its changes are said, not hidden: PendingChangeOnAReadOnlyDiskWithoutItsIndexIsSaidNotHidden.
+        EXPECT_EQ(errorOf([&] { dao::OpenDatabase(disk.file(name), false, true, GetParam().connect); }).number, 3051);
+        EXPECT_EQ(FileState::of(disk.file(name)), before);
+        return;
+    }
     read(disk.file(name));
     // Also through a link in a folder that can be written, where nothing of the file lies beside the link.
     QTemporaryDir links;
@@ -448,8 +474,64 @@ TEST_F(DatabaseTest, PendingChangeOnAReadOnlyDiskWithoutItsIndexIsSaidNotHidden)
                                  "it to a folder you can write to, and choose it there.");
 }
 
-// A reader of a WAL file that nothing had open reads it as it stood; once the file is opened for writing, a new
-// read-only opening sees what is written.
+// The file's writer ended in the middle of a change: the change is in the file, and the journal beside it that
+// undoes it is hot. Written by a process of its own that ends without closing the file.
+void cutOffAChange(const QString& file)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &raw);
+        sqlite3_exec(raw,
+                     "PRAGMA cache_size = 1; BEGIN; DELETE FROM CODES; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                     "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO CODES (CODEMOD, DESC) SELECT 'X' || i, "
+                     "hex(randomblob(300)) FROM n",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// A file whose last change was cut off is refused naming the file and its cause, by the opening and by every call
+// of a reader opened before: reading cannot undo the change, and the file without it is no state of it.
+TEST_F(DatabaseTest, FileWithACutOffChangeIsRefusedWithItsCauseOnEveryRoute)
+{
+    db.Close();
+    const QString file = path("test.mdb");
+    dao::Database reader = dao::OpenDatabase(file, false, true);
+    ASSERT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 4);
+    cutOffAChange(file);
+    ASSERT_TRUE(QFile::exists(file + "-journal"));
+    const std::pair<const char*, std::function<void()>> routes[] = {
+        {"Query", [&] { reader.OpenRecordset("SELECT CODEMOD FROM CODES"); }},
+        {"Value", [&] { reader.scalar("SELECT count(*) FROM CODES"); }},
+        {"TableNames", [&] { reader.TableNames(); }},
+        {"TableDefinition", [&] { reader.tableDef("CODES"); }},
+        {"Transaction", [&] { reader.BeginTrans(); }},
+        {"Opening",
+         [&] {
+             reader.Close();
+             dao::OpenDatabase(file, false, true);
+         }},
+    };
+    for (const auto& [route, read] : routes) {
+        SCOPED_TRACE(route);
+        const dao::Error e = errorOf(read);
+        EXPECT_EQ(e.number, 3051);
+        EXPECT_EQ(e.description, "'" + file +
+                                     "' cannot be read: 'test.mdb-journal' beside it holds a change that was cut off "
+                                     "before it was complete, and reading the file cannot undo it.  Open the file in "
+                                     "the program that wrote it, and choose it again.");
+    }
+    // The program that writes it undoes the change, and the file reads again as it was.
+    dao::OpenDatabase(file).Close();
+    reader = dao::OpenDatabase(file, false, true);
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 4);
+}
+
+// A reader's calls each read the file as it stands then: a reader opened before this program's writer sees what
+// the writer wrote at its next call, through the one reading connection of the file.
 TEST_F(DatabaseTest, ReadOnlyOpeningAfterAWriterSeesItsWrites)
 {
     db.SetPassword("pw");
@@ -460,8 +542,9 @@ TEST_F(DatabaseTest, ReadOnlyOpeningAfterAWriterSeesItsWrites)
     dao::Database writer = dao::OpenDatabase(path("test.mdb"), ";PWD=pw");
     EXPECT_NE(writer.handle(), early.handle());
     writer.Execute("DELETE FROM CODES WHERE CODEMOD = '99211'");
+    EXPECT_EQ(early.scalar("SELECT count(*) FROM CODES").toLongLong(), 3);
     dao::Database late = dao::OpenDatabase(path("test.mdb"), false, true, ";PWD=pw");
-    EXPECT_NE(late.handle(), early.handle());
+    EXPECT_EQ(late.handle(), early.handle());
     EXPECT_EQ(late.scalar("SELECT count(*) FROM CODES").toLongLong(), 3);
 }
 

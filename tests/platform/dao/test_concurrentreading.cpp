@@ -1,11 +1,14 @@
-// A file read read-only while another program writes it: every read of the handle sees one state of the file, or
-// the opening is refused with its cause.
+// A file read read-only while another program writes it: every read of one command sees one state of the file,
+// or the opening is refused with its cause; a command over, the reader holds nothing that keeps the writer
+// waiting, and the next command reads what it wrote.
 #include "platform/dao/Database.h"
+#include "support/ReadOnlyView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +26,7 @@ enum class Holding {
 };
 
 // Another program on the file: a child process that opens it with SQLite, and on a word from the test writes
-// every row anew and checkpoints.
+// every row anew and checkpoints, emptying the -wal where no reader holds an older state.
 class OtherProgram {
 public:
     OtherProgram(const QString& file, Holding holding)
@@ -54,11 +57,12 @@ public:
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
 
-    // Writes every row and checkpoints, and has done so (or given up on a lock) on return.
-    void writeEveryRow()
+    // Writes every row and checkpoints: 'd' when it wrote them, 'b' when it gave up on a lock ("database is
+    // locked").
+    char writeEveryRow()
     {
         tell('w');
-        EXPECT_EQ(answer(), 'd');
+        return answer();
     }
 
 private:
@@ -95,9 +99,9 @@ private:
         for (char c = heard(); c == 'w'; c = heard()) {
             if (!db)
                 open();
-            sqlite3_exec(db, "UPDATE t SET v = v + 1", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
-            say('d');
+            const int rc = sqlite3_exec(db, "UPDATE t SET v = v + 1", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+            say(rc == SQLITE_OK ? 'd' : 'b');
         }
         sqlite3_close(db);
         return 0;
@@ -127,6 +131,11 @@ struct HoldingCase {
     const char* name;
     Holding holding;
     bool wal;
+    // The reader reads the file through a read-only mount of the folder that the other program writes through,
+    // as a clerk without write rights reads a shared folder.
+    bool readOnlyView;
+    // The refusal's words after the file's name; empty when the file must be read.
+    const char* refusal;
 };
 
 void PrintTo(const HoldingCase& c, std::ostream* os)
@@ -139,35 +148,117 @@ protected:
     QTemporaryDir dir;
 };
 
-// The reader reads a row, the other program writes every row and checkpoints, the reader reads them all: every
-// row at the value of the first read, never rows of two states, never "malformed"; or a refusal that names the
-// file and its cause.
-TEST_P(ConcurrentReading, ReadsOneStateOrIsRefusedWithItsCause)
+QString state(dao::Database& reader)
 {
-    const QString file = makeConcurrentFile(dir, GetParam().wal);
-    OtherProgram other(file, GetParam().holding);
-    try {
-        dao::Database reader = dao::OpenDatabase(file, false, true);
-        const qint64 first = reader.scalar("SELECT v FROM t WHERE rowid = 1").toLongLong();
-        other.writeEveryRow();
-        EXPECT_EQ(reader.scalar("SELECT count(*) || ' ' || min(v) || ' ' || max(v) FROM t").toString(),
-                  QStringLiteral("%1 %2 %2").arg(kRows).arg(first));
-        reader.Close();
-    } catch (const dao::Error& e) {
-        EXPECT_FALSE(e.description.contains("malformed")) << e.description.toStdString();
-        EXPECT_EQ(e.number, 3045);
-        EXPECT_EQ(e.description, "Could not use '" + file + "'; file already in use.");
-    }
+    return reader.scalar("SELECT count(*) || ' ' || min(v) || ' ' || max(v) FROM t").toString();
 }
 
+// One command reads a row, the other program writes every row and checkpoints, the command reads them all: every
+// row at the value of the first read, never rows of two states, never "malformed". A writer of the rollback
+// journal waits for the command and gives up; one of WAL writes past it. Once the command is over the writer
+// writes, and the next read sees every row written. A file that cannot be read safely is refused with its cause.
+TEST_P(ConcurrentReading, ReadsOneStateOrIsRefusedWithItsCause)
+{
+    const HoldingCase& c = GetParam();
+    const QString file = makeConcurrentFile(dir, c.wal);
+    std::optional<ReadOnlyView> view;
+    if (c.readOnlyView) {
+        view.emplace(dir.path());
+        if (!view->available())
+            GTEST_SKIP() << "no folder can be mounted read-only here";
+    }
+    const QString chosen = view ? view->file("prior.mdb") : file;
+    OtherProgram other(file, c.holding);
+    if (*c.refusal) {
+        try {
+            dao::Database reader = dao::OpenDatabase(chosen, false, true);
+            reader.BeginTrans();
+            ADD_FAILURE() << "read as " << state(reader).toStdString();
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.number, 3051);
+            EXPECT_EQ(e.description, "'" + chosen + "'" + QString::fromLatin1(c.refusal));
+        }
+        return;
+    }
+    dao::Database reader = dao::OpenDatabase(chosen, false, true);
+    reader.BeginTrans();
+    EXPECT_EQ(reader.scalar("SELECT v FROM t WHERE rowid = 1").toLongLong(), 1);
+    EXPECT_EQ(other.writeEveryRow(), c.wal ? 'd' : 'b');
+    EXPECT_EQ(state(reader), QStringLiteral("%1 1 1").arg(kRows));
+    reader.CommitTrans();
+    if (!c.wal) {
+        EXPECT_EQ(other.writeEveryRow(), 'd');
+    }
+    EXPECT_EQ(state(reader), QStringLiteral("%1 2 2").arg(kRows));
+    reader.Close();
+}
+
+const char* const kNoSharedIndex =
+    " cannot be read where it is: another program may write it while it is read, and 'prior.mdb-shm', which a "
+    "reader needs beside it then, cannot be made in its folder.  Copy the file and the files beside it to a folder "
+    "you can write to, and choose it there.";
+
 const HoldingCase kHoldingCases[] = {
-    {"RollbackOpen", Holding::RollbackOpen, false},
-    {"WalOpenEmptyWal", Holding::WalOpenEmptyWal, true},
-    {"WalNotYetOpen", Holding::WalNotYetOpen, true},
+    {"RollbackOpen", Holding::RollbackOpen, false, false, ""},
+    {"WalOpenEmptyWal", Holding::WalOpenEmptyWal, true, false, ""},
+    {"WalNotYetOpen", Holding::WalNotYetOpen, true, false, ""},
+    {"RollbackOpenReadThroughReadOnlyMount", Holding::RollbackOpen, false, true, ""},
+    {"WalOpenEmptyWalReadThroughReadOnlyMount", Holding::WalOpenEmptyWal, true, true, ""},
+    {"WalNotYetOpenReadThroughReadOnlyMount", Holding::WalNotYetOpen, true, true, kNoSharedIndex},
 };
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ConcurrentReading, ::testing::ValuesIn(kHoldingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Transactions inside a command's transaction on a reader are savepoints: committed or rolled back, they keep the
+// state the command began with, which another program's writes meanwhile do not change.
+TEST(ReaderTransactions, InnerTransactionsKeepTheCommandsState)
+{
+    QTemporaryDir dir;
+    const QString file = makeConcurrentFile(dir, true);
+    OtherProgram other(file, Holding::WalOpenEmptyWal);
+    dao::Database reader = dao::OpenDatabase(file, false, true);
+    reader.BeginTrans();
+    EXPECT_EQ(other.writeEveryRow(), 'd');
+    const QString one = QStringLiteral("%1 1 1").arg(kRows);
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        reader.BeginTrans();
+        reader.BeginTrans();
+        EXPECT_EQ(state(reader), one);
+        reader.Rollback();
+        EXPECT_EQ(reader.transactionDepth(), 2);
+        EXPECT_EQ(state(reader), one);
+        if (commit)
+            reader.CommitTrans();
+        else
+            reader.Rollback();
+        EXPECT_EQ(state(reader), one);
+    }
+    reader.CommitTrans();
+    EXPECT_EQ(reader.transactionDepth(), 0);
+    EXPECT_EQ(state(reader), QStringLiteral("%1 2 2").arg(kRows));
+}
+
+// The -wal and -shm that a reading made stay while another program uses them: the reader closes while the other
+// program, which opened the file meanwhile, still has it open; it writes on, and the next reader reads it.
+TEST(ReaderSideFiles, StayWhileAnotherProgramUsesThem)
+{
+    QTemporaryDir dir;
+    const QString file = makeConcurrentFile(dir, true);
+    OtherProgram other(file, Holding::WalNotYetOpen);
+    {
+        dao::Database reader = dao::OpenDatabase(file, false, true);
+        EXPECT_EQ(state(reader), QStringLiteral("%1 1 1").arg(kRows));
+        ASSERT_TRUE(QFile::exists(file + "-shm"));
+        EXPECT_EQ(other.writeEveryRow(), 'd');
+    }
+    EXPECT_TRUE(QFile::exists(file + "-wal"));
+    EXPECT_TRUE(QFile::exists(file + "-shm"));
+    EXPECT_EQ(other.writeEveryRow(), 'd');
+    dao::Database next = dao::OpenDatabase(file, false, true);
+    EXPECT_EQ(state(next), QStringLiteral("%1 3 3").arg(kRows));
+}
 
 // A file that the other program keeps locked in the middle of its write is refused with its cause, once the
 // reader has waited its while.
