@@ -360,7 +360,7 @@ TEST_F(FormTest, ClosingADialogActivatesTheWindowThatOpenedIt)
     main.Show();
     frmA& a = load<frmA>();
     a.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
+    ASSERT_TRUE(QTest::qWaitFor([&a] { return QApplication::activeWindow() == &a; }));
     const auto toMain = [&main] { main.activateWindow(); };
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"modal window unloaded",
