@@ -86,7 +86,6 @@ void frmNewSession::Form_Load()
     g().PlimViewActive = 0;
 
     platform::setOptionValue(Option1(1), true);
-    Option1_Click(1);
     Option1(1)->setText(QStringLiteral("Create from Default"));
     Option1(0)->setText(QStringLiteral("Copy Existing Session"));
     const QString crlf = QStringLiteral("\r\n");

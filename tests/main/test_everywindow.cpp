@@ -12,10 +12,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
+#include <QWindow>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -86,6 +90,54 @@ protected:
                 found << c;
         return found;
     }
+
+    // The boxes the clerk types in: one-line boxes (a list's and a grid's editor are their control's), multi-line
+    // boxes, and lists with a box of their own; shown and enabled.
+    static QList<QPointer<QWidget>> textBoxesOf(platform::Form& w)
+    {
+        QList<QPointer<QWidget>> found;
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            if (c->window() != &w || !c->isVisible() || !c->isEnabled())
+                continue;
+            bool inGrid = false;
+            for (QObject* p = c->parent(); p; p = p->parent())
+                inGrid = inGrid || qobject_cast<QAbstractItemView*>(p);
+            const bool own = qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parentWidget()) &&
+                             !qobject_cast<QAbstractSpinBox*>(c->parentWidget());
+            const auto* list = qobject_cast<QComboBox*>(c);
+            if (!inGrid && (own || qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QTextEdit*>(c) ||
+                            (list && list->isEditable())))
+                found << c;
+        }
+        return found;
+    }
+
+    // The window as the clerk has it: the active one, so that its focus is the program's. A window that made its
+    // native window again (one kept above every window, switched) may still be the offscreen focus window while no
+    // window counts as active: the activation goes to the main window and back.
+    bool activate(platform::Form& w)
+    {
+        const auto active = [](QWidget* window) {
+            window->activateWindow();
+            return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 1000);
+        };
+        return QApplication::activeWindow() == &w || active(&w) || (&w != main && active(main) && active(&w));
+    }
+
+    // How often a control lost the focus.
+    class FocusOuts : public QObject {
+    public:
+        explicit FocusOuts(QWidget* control) : QObject(control) { control->installEventFilter(this); }
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::FocusOut)
+                ++count;
+            return false;
+        }
+    };
 };
 
 // Each option of every window, set on by the program or clicked by the clerk, runs its click once, whether it
@@ -182,6 +234,164 @@ TEST_F(EveryWindowControlsTest, EveryTextBoxShowsAWideAmountWholeOrAsMarks)
     });
     EXPECT_GT(windows, 40);
     EXPECT_GT(boxes, 30);
+}
+
+// Tab and Shift+Tab leave every box of every window, whatever its key handlers do with other keys, and reach none
+// of them as a typed character: a multi-line box types no tab either.
+TEST_F(EveryWindowControlsTest, TabLeavesEveryBoxOfEveryWindowUnseenByItsKeyHandlers)
+{
+    int boxes = 0;
+    const int windows = forEveryWindow([&](platform::Form& w) {
+        for (const QPointer<QWidget>& box : textBoxesOf(w)) {
+            for (const bool back : {false, true}) {
+                if (!box || !box->isVisible() || !box->isEnabled())
+                    break;
+                SCOPED_TRACE(box->objectName().toStdString() + (back ? " Shift+Tab" : " Tab"));
+                ++boxes;
+                const auto typed = std::make_shared<int>(0);
+                platform::onKeyPress(box, [typed](int&) { ++*typed; });
+                auto* outs = new FocusOuts(box);
+                ASSERT_TRUE(activate(w));
+                platform::SetFocus(box);
+                const QString text = box->property("plainText").toString();
+                QTest::keyClick(box, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+                EXPECT_EQ(*typed, 0) << "a key handler got it";
+                if (!box)
+                    break;
+                EXPECT_GE(outs->count, 1) << "the focus stayed";
+                EXPECT_EQ(box->property("plainText").toString(), text);
+                delete outs;
+            }
+        }
+    });
+    EXPECT_GT(windows, 40);
+    EXPECT_GT(boxes, 60);
+}
+
+// Return and the keypad's Enter with Ctrl, Shift, Alt or Meta press no button of any window, wherever the focus is
+// (on a default button, on a button whose own handler presses it, in a box whose Enter finds or moves on), and no
+// box's key handler gets it as an Enter. The windows' own procedures are taken off the buttons first.
+TEST_F(EveryWindowControlsTest, EnterWithAModifierPressesNothingInAnyWindow)
+{
+    int controls = 0;
+    const int windows = forEveryWindow([&](platform::Form& w) {
+        ASSERT_TRUE(activate(w));
+        const auto presses = std::make_shared<QStringList>();
+        QList<QPointer<QWidget>> focused;
+        for (const QPointer<QPushButton>& b : controlsOf<QPushButton>(w)) {
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::connect(b, &QAbstractButton::clicked, b, [presses, b] { *presses << b->objectName(); });
+            if (b->isVisible() && b->isEnabled())
+                focused << b.data();
+        }
+        const auto typed = std::make_shared<int>(0);
+        for (const QPointer<QWidget>& box : textBoxesOf(w)) {
+            platform::onKeyPress(box, [typed](int&) { ++*typed; });
+            focused << box;
+        }
+        for (const QPointer<QWidget>& c : focused) {
+            for (const Qt::KeyboardModifier modifier :
+                 {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier}) {
+                for (const bool keypad : {false, true}) {
+                    if (!c || !c->isVisible() || !c->isEnabled())
+                        break;
+                    SCOPED_TRACE(c->objectName().toStdString() + " modifier " + std::to_string(modifier) +
+                                 (keypad ? " keypad Enter" : " Return"));
+                    ++controls;
+                    platform::SetFocus(c);
+                    QTest::keyClick(c, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                                    keypad ? modifier | Qt::KeypadModifier : modifier);
+                    EXPECT_EQ(*presses, QStringList());
+                    EXPECT_EQ(*typed, 0) << "a key handler got it";
+                    presses->clear();
+                    *typed = 0;
+                }
+            }
+        }
+    });
+    EXPECT_GT(windows, 40);
+    EXPECT_GT(controls, 1000);
+}
+
+// In every option group of every window an arrow key that moves the focus to another option chooses that one,
+// running its click once, also when the option left was off.
+TEST_F(EveryWindowControlsTest, AnArrowInEveryOptionGroupChoosesTheOptionItMovesTo)
+{
+    int moves = 0;
+    const int windows = forEveryWindow([&](platform::Form& w) {
+        ASSERT_TRUE(activate(w));
+        for (const QPointer<QRadioButton>& o : controlsOf<QRadioButton>(w)) {
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left}) {
+                if (!o || !o->isVisible() || !o->isEnabled())
+                    break;
+                SCOPED_TRACE(o->objectName().toStdString() + " " + o->text().toStdString() + " key " +
+                             std::to_string(key));
+                QList<QPointer<QRadioButton>> group;
+                for (QRadioButton* s : o->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                    if (s != o && s->isVisible() && s->isEnabled() && s->group() == o->group())
+                        group << s;
+                if (group.isEmpty())
+                    break;
+                // The option left is off: another one of its group is on.
+                if (o->isChecked())
+                    platform::setOptionValue(group.front(), true);
+                if (!o || o->isChecked() || !o->isVisible() || !o->isEnabled())
+                    break;
+                std::map<QRadioButton*, std::shared_ptr<int>> clicks;
+                for (const QPointer<QRadioButton>& s : group) {
+                    auto count = std::make_shared<int>(0);
+                    platform::onClick(s.data(), [count] { ++*count; });
+                    clicks[s] = count;
+                }
+                platform::SetFocus(o);
+                QTest::keyClick(o, key);
+                auto* to = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+                if (!clicks.count(to))
+                    continue;
+                ++moves;
+                // What the click does is the window's (it may set another option on again).
+                EXPECT_EQ(*clicks[to], 1) << to->objectName().toStdString();
+            }
+        }
+    });
+    EXPECT_GT(windows, 40);
+    EXPECT_GT(moves, 20);
+}
+
+// Every window of the program shown as a dialog from another window: when it closes, the window that opened it is
+// active again, not the main window that owns both (which the window system activates as the dialog goes).
+TEST_F(EveryWindowControlsTest, EveryDialogClosingActivatesTheWindowThatOpenedIt)
+{
+    int dialogs = 0;
+    for (const QString& name : platform::FormRegistry::names()) {
+        if (name == QLatin1String("frmMain"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        closeOtherWindows();
+        auto* opener = new platform::Form;
+        opener->resize(200, 100);
+        platform::forms().adopt(*opener);
+        opener->Show();
+        ASSERT_TRUE(activate(*opener));
+        seam.onModal(name, [this](platform::Form& dialog) {
+            main->activateWindow();
+            dialog.Hide();
+        });
+        try {
+            QPointer<platform::Form> dialog = platform::forms().getByName(name);
+            if (!dialog || !dialog->isLoaded())
+                continue;
+            dialog->Show(vbModal);
+            ++dialogs;
+        } catch (const ScriptedSeam::ScriptFailure& f) {
+            ADD_FAILURE() << qPrintable(name) << " asked what the test did not answer: " << qPrintable(f.what);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), opener);
+        EXPECT_EQ(platform::forms().activeForm(), opener);
+    }
+    closeOtherWindows();
+    EXPECT_GT(dialogs, 40);
 }
 
 }  // namespace

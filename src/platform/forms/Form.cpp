@@ -6,6 +6,7 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     showEveryNumberBoxWholeOrMarks();
+    followKeyRules();
 }
 
 Form::~Form()
@@ -79,6 +81,7 @@ void Form::placeOverMainWindow()
 void Form::Show(int modal)
 {
     if (modal == vbModal) {
+        const ActivationReturn back;
         seam().ShowModal(*this);
         return;
     }
@@ -90,6 +93,24 @@ void Form::Show(int modal)
     // follows finds it active already.
     if (loaded_ && !unloading_)
         forms().activated(*this);
+}
+
+ActivationReturn::ActivationReturn() : opener_(QApplication::activeWindow())
+{
+    if (!opener_)
+        opener_ = forms().activeForm();
+}
+
+ActivationReturn::~ActivationReturn()
+{
+    // The window manager gives the activation to the dialog's owner, the main window, not to its opener; it
+    // does so after the dialog is gone, so the opener asks for it even when it still counts as active.
+    if (!opener_ || !opener_->isVisible())
+        return;
+    raiseWindow(*opener_);
+    opener_->activateWindow();
+    if (auto* form = qobject_cast<Form*>(opener_.data()); form && form->isLoaded() && !form->isUnloading())
+        forms().activated(*form);
 }
 
 bool Form::Unload()
@@ -247,8 +268,7 @@ QPushButton* buttonForEnter(const Form& window)
 
 void Form::keyPressEvent(QKeyEvent* e)
 {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isPlainEnter(*e)) {
         if (QPushButton* button = buttonForEnter(*this)) {
             if (button->isEnabled())
                 button->click();

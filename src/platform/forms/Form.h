@@ -3,6 +3,7 @@
 #include "platform/forms/guarded.h"
 #include "platform/seam/vbconstants.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace platform {
@@ -90,6 +91,19 @@ private:
     bool loaded_ = false;
     bool unloading_ = false;
     bool placed_ = false;  // the window has its place: the program's Move, or the first centring
+};
+
+// Made as a dialog (a modal window, a message box, a file dialog) is shown: when it is gone, the window that was
+// active as it was shown is the active one again, Activate included.
+class ActivationReturn {
+public:
+    ActivationReturn();
+    ~ActivationReturn();
+    ActivationReturn(const ActivationReturn&) = delete;
+    ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+private:
+    QPointer<QWidget> opener_;
 };
 
 // The font the windows were designed in, a narrow 8-point one: their controls' places in twips assume it.

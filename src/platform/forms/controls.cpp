@@ -14,13 +14,32 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <utility>
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+bool isTab(const QKeyEvent& k)
+{
+    return (k.key() == Qt::Key_Tab || k.key() == Qt::Key_Backtab) &&
+           !(k.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+}  // namespace
+
+bool isPlainEnter(const QKeyEvent& k)
+{
+    return (k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter) &&
+           (k.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 namespace {
 
@@ -100,6 +119,9 @@ private:
     {
         if (resending_)
             return false;
+        // Tab and Shift+Tab move the focus on before any key event of the control, as on the desktop.
+        if (down && isTab(*k))
+            return false;
         // Enter whose handler moved the focus on (to the button the clerk's next Enter presses) has done its
         // work: it goes no further, to the window's Enter rule.
         const QPointer<QWidget> focusBefore = control_->window()->focusWidget();
@@ -116,7 +138,8 @@ private:
         }
         if (movedFocus())
             return true;
-        if (!down || keyPress.empty() || k->text().isEmpty())
+        // Enter with Ctrl, Shift, Alt or Meta types no character.
+        if (!down || keyPress.empty() || k->text().isEmpty() || (enter && !isPlainEnter(*k)))
             return false;
         const int original = k->text().at(0).unicode();
         int ascii = original;
@@ -171,9 +194,69 @@ bool isProgramWindow(const QWidget* window)
     return window && window->inherits("platform::Form");
 }
 
+bool isArrow(const QKeyEvent& k)
+{
+    const int key = k.key();
+    return (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) &&
+           !(k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier));
+}
+
+bool sameOptionGroup(const QRadioButton* a, const QRadioButton* b)
+{
+    if (a->group() || b->group())
+        return a->group() == b->group();
+    return a->autoExclusive() && b->autoExclusive() && a->parentWidget() == b->parentWidget();
+}
+
+// The desktop's keys in the windows of the program, taken before the control and Qt's own handling see them:
+// - Tab in a multi-line box moves the focus on, as in every other box;
+// - Enter with Ctrl, Shift, Alt or Meta presses no button (Qt's default buttons would press themselves);
+// - an arrow key in an option group chooses the option it moves the focus to, and runs its click once.
+class KeyRules : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType() || arrowing_)
+            return false;
+        auto* control = static_cast<QWidget*>(watched);
+        if (!isProgramWindow(control->window()))
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (isTab(*k)) {
+            if (auto* notes = qobject_cast<QPlainTextEdit*>(control))
+                notes->setTabChangesFocus(true);
+            else if (auto* rich = qobject_cast<QTextEdit*>(control))
+                rich->setTabChangesFocus(true);
+            return false;
+        }
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
+            return true;
+        if (auto* option = qobject_cast<QRadioButton*>(control); option && isArrow(*k))
+            return arrow(option, e);
+        return false;
+    }
+
+private:
+    bool arrow(QRadioButton* from, QEvent* e)
+    {
+        // Qt moves the focus within the group, and chooses the option it lands on only when the one left was on.
+        const bool chosenByQt = from->isChecked();
+        arrowing_ = true;
+        QApplication::sendEvent(from, e);
+        arrowing_ = false;
+        auto* to = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+        if (to && to != from && !chosenByQt && sameOptionGroup(from, to))
+            to->click();
+        return true;
+    }
+
+    bool arrowing_ = false;
+};
+
 EventHook* hook(QWidget* control)
 {
-    activationWatch();
+    followKeyRules();
     if (auto* h = control->findChild<EventHook*>(QStringLiteral("kelva_event_hook"), Qt::FindDirectChildrenOnly))
         return h;
     return new EventHook(control);
@@ -204,6 +287,17 @@ void runClick(QWidget* control)
 QPointer<QWidget> focusArriving;
 
 }  // namespace
+
+void followKeyRules()
+{
+    activationWatch();
+    static QPointer<KeyRules> rules;
+    if (rules || !qApp)
+        return;
+    rules = new KeyRules;
+    rules->setParent(qApp);
+    qApp->installEventFilter(rules);
+}
 
 namespace {
 

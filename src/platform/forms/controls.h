@@ -12,6 +12,7 @@ class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QFocusEvent;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -172,6 +173,13 @@ bool isOldFocusChange(const QFocusEvent* event, const QWidget* control);
 QWidget* ActiveControl();
 // control.SetFocus: gives the focus to the control, raising the lost- and got-focus handlers.
 void SetFocus(QWidget* control);
+
+// The desktop's Tab, Enter and arrow keys in every window of the program (see KeyRules); each window follows
+// them from its making.
+void followKeyRules();
+// Return or the keypad's Enter without Ctrl, Shift, Alt or Meta: the only Enter that presses a button or
+// reaches a KeyPress handler as character 13.
+bool isPlainEnter(const QKeyEvent& key);
 
 // The old key code of a Qt key, 0 for keys it had none for.
 int vbKeyCode(int qtKey);

@@ -2,6 +2,7 @@
 
 #include "platform/files/filegate.h"
 #include "platform/files/ownfiles.h"
+#include "platform/forms/Form.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,7 @@ Seam& seam()
 
 int Seam::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
+    const ActivationReturn back;
     return ShowMsgBox(filegate::beforeMessage(prompt), buttons, title);
 }
 
@@ -33,6 +35,7 @@ void Seam::DoEvents()
 
 bool Seam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
+    const ActivationReturn back;
     if (!ShowFileDialog(kind, state))
         return false;
     state.FileName = ownfiles::reached(state.FileName);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest-spi.h>
 
@@ -336,4 +337,68 @@ TEST_F(FormTest, AnOwnedWindowIsATransientOfTheMainWindowWhateverItsType)
         owned.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A dialog closing, however it goes (unloaded, hidden) and however it was shown (a modal window, a message box,
+// a file dialog), leaves the window that opened it active, also when the window system had given the activation
+// to the main window that owns both.
+class DialogSeam : public ScriptedSeam {
+public:
+    bool ShowFileDialog(platform::FileDialogKind kind, platform::FileDialogState& state) override
+    {
+        forms().mainForm()->activateWindow();
+        return ScriptedSeam::ShowFileDialog(kind, state);
+    }
+};
+
+TEST_F(FormTest, ClosingADialogActivatesTheWindowThatOpenedIt)
+{
+    DialogSeam dialogs;
+    const std::unique_ptr<platform::Seam, void (*)(platform::Seam*)> restore(platform::setSeam(&dialogs),
+                                                                             [](platform::Seam* s) { setSeam(s); });
+    TestMain& main = load<TestMain>();
+    main.Show();
+    frmA& a = load<frmA>();
+    a.Show();
+    ASSERT_TRUE(QTest::qWaitFor([&a] { return QApplication::activeWindow() == &a; }));
+    const auto toMain = [&main] { main.activateWindow(); };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"modal window unloaded",
+         [&] {
+             dialogs.onModal<frmB>([&](frmB& b) {
+                 toMain();
+                 b.OK->click();
+             });
+             a.Command1_Click();
+         }},
+        {"modal window hidden",
+         [&] {
+             dialogs.onModal<frmB>([&](frmB& b) {
+                 toMain();
+                 b.Hide();
+             });
+             load<frmB>().Show(vbModal);
+             load<frmB>().Unload();
+         }},
+        {"message box",
+         [&] {
+             dialogs.onMsgBox([&](const QString&) { toMain(); });
+             dialogs.expectMsgBox("Done.", vbOKOnly);
+             platform::seam().MsgBox("Done.");
+         }},
+        {"file dialog",
+         [&] {
+             dialogs.cancelFileDialog();
+             platform::FileDialogState state;
+             platform::seam().FileDialog(platform::FileDialogKind::Open, state);
+         }},
+    };
+    for (const auto& [name, show] : cases) {
+        SCOPED_TRACE(name);
+        show();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &a);
+        EXPECT_EQ(forms().activeForm(), &a);
+    }
+    dialogs.verifyNothingLeft();
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace platform;
 
@@ -187,6 +188,111 @@ TEST_F(EnterKeyTest, EnterWhoseHandlerMovesTheFocusPressesNothingUntilTheNextEnt
     enter(w.List);
     EXPECT_EQ(w.focusWidget(), w.Close);
     EXPECT_EQ(w.pressed, QStringList());
+}
+
+// Tab and Shift+Tab move the focus from every kind of box, whatever key handlers it has, and no handler sees
+// them: a box that takes only digits (and says so for any other key) lets the clerk leave it, and a multi-line box
+// types no tab character.
+TEST_F(EnterKeyTest, TabMovesTheFocusFromEveryBoxAndReachesNoKeyHandler)
+{
+    frmEnter w;
+    auto* rich = new QTextEdit(&w);
+    rich->setGeometry(130, 0, 120, 60);
+    QList<int> seen;
+    for (QWidget* box : std::initializer_list<QWidget*>{w.Text1, w.Text2, w.Notes, rich, w.List}) {
+        onKeyPress(box, [&seen](int& KeyAscii) {
+            seen << KeyAscii;
+            if (KeyAscii != 13 && (KeyAscii < '0' || KeyAscii > '9'))
+                KeyAscii = 0;
+        });
+        onKeyDown(box, [&seen](int& KeyCode, int) {
+            if (KeyCode == 9)
+                seen << -KeyCode;
+        });
+    }
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const std::vector<std::pair<QWidget*, QWidget*>> order = {
+        {w.Text1, w.Text2}, {w.Text2, w.Notes}, {w.Notes, rich}, {rich, w.List}, {w.List, w.Run}};
+    for (const auto& [box, next] : order)
+        QWidget::setTabOrder(box, next);
+    for (const auto& [box, next] : order) {
+        SCOPED_TRACE(box->metaObject()->className());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << "Tab";
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), box) << "Shift+Tab";
+    }
+    EXPECT_EQ(seen, QList<int>());
+    EXPECT_EQ(w.Notes->toPlainText(), QString());
+    EXPECT_EQ(rich->toPlainText(), QString());
+}
+
+// Enter with Ctrl, Shift, Alt or Meta is no Enter: no button presses itself (a default one, an automatic default
+// one, the focused one, one whose own handler presses it), no box's handler gets character 13, and the focus
+// stays where it was.
+TEST_F(EnterKeyTest, EnterWithAModifierPressesNothingAndTypesNoEnter)
+{
+    frmEnter w;
+    auto* automatic = new QPushButton(QStringLiteral("Automatic"), &w);
+    automatic->setAutoDefault(true);
+    automatic->setGeometry(130, 0, 120, 24);
+    QObject::connect(automatic, &QPushButton::clicked, &w, [&w] { w.pressed << QStringLiteral("Automatic"); });
+    QList<int> typed;
+    onKeyPress(w.Text2, [&typed](int& KeyAscii) { typed << KeyAscii; });
+    w.Run->setDefault(true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const Qt::KeyboardModifier modifier :
+         {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        for (const bool keypad : {false, true}) {
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{w.Run, w.Close, w.Find, automatic, w.Text1, w.Text2, w.List}) {
+                SCOPED_TRACE(std::string(control->metaObject()->className()) + " " + std::to_string(modifier) +
+                             (keypad ? " keypad" : ""));
+                control->setFocus();
+                QTest::keyClick(control, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                                keypad ? modifier | Qt::KeypadModifier : modifier);
+                EXPECT_EQ(QApplication::focusWidget(), control);
+                EXPECT_EQ(w.pressed, QStringList());
+            }
+        }
+    }
+    EXPECT_EQ(typed, QList<int>());
+    // Without a modifier it presses the focused button and types 13.
+    enter(automatic);
+    enter(w.Text2);
+    EXPECT_EQ(w.pressed, QStringList({"Automatic", "Run"}));
+    EXPECT_EQ(typed, QList<int>({13}));
+}
+
+// An arrow key in an option group chooses the option it moves the focus to and runs its click once, whether the
+// option left was on or not.
+TEST_P(OptionClickTest, AnArrowKeyChoosesTheOptionItMovesTo)
+{
+    frmOptions w(GetParam());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto arrow = [](QRadioButton* from, Qt::Key key) {
+        from->setFocus();
+        QTest::keyClick(from, key);
+    };
+    arrow(w.opt[1], Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), w.opt[0]);
+    EXPECT_EQ(w.clicks, QList<int>({0})) << "from an option that was off to the one on";
+    setOptionValue(w.opt[1], true);
+    w.clicks.clear();
+    arrow(w.opt[0], Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), w.opt[1]);
+    EXPECT_EQ(w.clicks, QList<int>({1})) << "Down";
+    arrow(w.opt[1], Qt::Key_Up);
+    EXPECT_EQ(w.clicks, QList<int>({1, 0})) << "from the option on";
+    EXPECT_TRUE(w.opt[0]->isChecked());
+    arrow(w.opt[0], Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), w.opt[0]);
+    EXPECT_EQ(w.clicks, QList<int>({1, 0})) << "no option above: nothing chosen";
 }
 
 // A text box of a window showing an amount too wide for it shows marks with the whole amount as its tooltip,
