@@ -146,9 +146,10 @@ void runUserImport(frmMain& w, Member member)
             return;
         }
         if (kind == QLatin1String("xls")) {
-            // The copy beside the workbook, replacing a file of its name, stays there.
+            // A copy beside the workbook stays there; a private one goes when the import ends, whichever way.
             run.step(QStringLiteral("Error Opening ") + path);
-            w.dia.FileName = jet::saveWorkbookCopy(path);
+            const jet::WorkbookCopy copy = jet::saveWorkbookCopy(path);
+            w.dia.FileName = copy.path();
             run.step(QStringLiteral("Error Reading Data from ") + path);
             csvReader();
             run.setFolder(returnFolder);

@@ -274,9 +274,10 @@ TEST_F(CodeTableExportTest, CancelAndUnknownTypesEndAsEachMemberReportsFailures)
         seam.expectMsgBox("No Export Performed", vbOKOnly);
         pressContinue(w);
 
-        // The proposed name has no type: nothing is written, and the message names it and the types written.
-        seam.answerFileDialog(target("morvex234"));
-        const QString unwritten = "'" + target("morvex234") +
+        // A name of a type the export does not write: nothing is written, and the message names it and the types
+        // written.
+        seam.answerFileDialog(target("morvex.234"));
+        const QString unwritten = "'" + target("morvex.234") +
                                   "' does not end in a file type this export writes.  Please pick a name ending "
                                   "in .mdb (Access 2000) or .csv (Comma Delimited Text).";
         if (c.description)

@@ -301,12 +301,12 @@ TEST_P(UnwrittenTypeTest, MessageNamesTheFileAndTheTypesWrittenAndNothingIsWritt
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwrittenTypeTest,
-    ::testing::Values(UnwrittenTypeCase{"SessionTheProposedName", ExportWindow::Session, 0, "morvex234"},
+    ::testing::Values(UnwrittenTypeCase{"SessionANumberAsItsType", ExportWindow::Session, 0, "morvex.234"},
                       UnwrittenTypeCase{"SessionDisplayedColumnsText", ExportWindow::Session, 1, "notes.txt"},
                       UnwrittenTypeCase{"SessionNewerWorkbook", ExportWindow::Session, 0, "fees.xlsx"},
-                      UnwrittenTypeCase{"LayoutTheProposedName", ExportWindow::Predefined, 0, "morvex234"},
+                      UnwrittenTypeCase{"LayoutANumberAsItsType", ExportWindow::Predefined, 0, "morvex.234"},
                       UnwrittenTypeCase{"LayoutDbase", ExportWindow::Predefined, 2, "fees.dbf"},
-                      UnwrittenTypeCase{"ZuzizavozTheProposedName", ExportWindow::Zuzizavoz, 0, "elleg234"},
+                      UnwrittenTypeCase{"ZuzizavozANumberAsItsType", ExportWindow::Zuzizavoz, 0, "elleg.234"},
                       UnwrittenTypeCase{"ZuzizavozText", ExportWindow::Zuzizavoz, 2, "fees.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -94,8 +94,8 @@ TEST_F(ExportDialogTest, FailuresKeepTheWindowAndTheCount)
     };
     const Case cases[] = {
         {"cancelled", [this] { seam.cancelFileDialog(); }, "No Export Performed", "Cancel was selected."},
-        {"no file type", [this] { seam.answerFileDialog(target("morvex234")); }, "Error creating file",
-         "'" + target("morvex234") +
+        {"a type it does not write", [this] { seam.answerFileDialog(target("morvex.234")); }, "Error creating file",
+         "'" + target("morvex.234") +
              "' does not end in a file type this export writes.  Please pick a name ending in .xls (Excel 4.0), "
              ".mdb (Access) or .csv (Comma Delimited Text)."},
     };
@@ -111,7 +111,7 @@ TEST_F(ExportDialogTest, FailuresKeepTheWindowAndTheCount)
         EXPECT_EQ(platform::busyCount(), 0) << c.name;
         EXPECT_TRUE(w.Command1(2)->isEnabled()) << c.name;
     }
-    EXPECT_FALSE(QFile::exists(target("morvex234")));
+    EXPECT_FALSE(QFile::exists(target("morvex.234")));
 }
 
 TEST_F(ExportDialogTest, TaggedExportWithNoTaggedCodeSaysSoAndAsksForNoFile)

@@ -114,6 +114,9 @@ TEST_P(OwnFilesAsTargets, AreRefusedAndLeftAsTheyWere)
 {
     const Command& c = GetParam();
     for (const QString& name : kOwnNames) {
+        // The save dialog gives a name without a type its filter's: no own file is named so.
+        if (!QFileInfo(name).fileName().contains('.'))
+            continue;
         if (!c.types.isEmpty() && std::none_of(c.types.begin(), c.types.end(), [&](const QString& type) {
                 return name.endsWith(type, Qt::CaseInsensitive);
             }))

@@ -93,7 +93,7 @@ TEST_F(PredefinedWindowTest, CountsProposeTheNameAndAdvance)
     }
 }
 
-TEST_F(PredefinedWindowTest, RefusedCancelledAndUntypedTargetsWriteNothing)
+TEST_F(PredefinedWindowTest, RefusedCancelledAndUnwrittenTypesWriteNothing)
 {
     setCount(1234);
     db().Execute("UPDATE " + table + " SET Tag = '+' WHERE CODEMOD = (SELECT min(CODEMOD) FROM " + table + ")");
@@ -114,11 +114,11 @@ TEST_F(PredefinedWindowTest, RefusedCancelledAndUntypedTargetsWriteNothing)
         EXPECT_TRUE(w.Option2(2)->isChecked());
         EXPECT_TRUE(w.Option1(1)->isChecked());
     }
-    exportFails(0, target("morvex234"), "Error creating file",
-                "'" + target("morvex234") +
+    exportFails(0, target("morvex.234"), "Error creating file",
+                "'" + target("morvex.234") +
                     "' does not end in a file type this export writes.  Please pick a name ending in .xls (Excel "
                     "4.0), .mdb (Access) or .csv (Comma Delimited Text).");
-    EXPECT_FALSE(QFile::exists(target("morvex234")));
+    EXPECT_FALSE(QFile::exists(target("morvex.234")));
     EXPECT_EQ(count(), 1234);
     EXPECT_EQ(platform::busyCount(), 0);
     EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());

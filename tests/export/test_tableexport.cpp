@@ -209,12 +209,11 @@ TEST_F(TableExportTest, RenamingFailuresLeaveNoFile)
 
 TEST_F(TableExportTest, TargetsAndTheirRefusals)
 {
-    // A title without "." names no sheet or table: nothing is written.
+    // A name without "." gets the chosen filter's type, whatever letters it ends in.
     for (const char* name : {"feesxls", "feeswk1", "feesdbf"}) {
-        seam.expectMsgBox("Error creating file", vbOKOnly);
-        seam.expectMsgBox("Invalid procedure call or argument", vbOKOnly);
-        exportTo(name);
+        exportOk(name);
         EXPECT_FALSE(QFile::exists(target(name))) << name;
+        EXPECT_GT(QFileInfo(target(QString(name) + ".xls")).size(), 0) << name;
     }
     // The dBASE target is the chosen file itself; a fees.dbf beside it keeps its bytes.
     QFile::copy(folder.file("export.dbf"), target("fees.dbf"));

@@ -98,10 +98,13 @@ TEST_F(ZuzizavozTest, RefusedCancelledAndUntypedTargets)
     fails(target("fees.txt"), "Error creating file- '" + target("fees.txt") +
                                   "' does not end in a file type this export writes.  Please pick a name ending "
                                   "in .xls (Excel 4.0).");
-    fails(target("fooxls"), "Error creating file- Invalid procedure call or argument");
-    for (const char* name : {"ELLEG.XLS", "Exports.xls", "fees.txt", "fooxls"})
+    for (const char* name : {"ELLEG.XLS", "Exports.xls", "fees.txt"})
         EXPECT_FALSE(QFile::exists(target(name))) << name;
     EXPECT_EQ(count(), 1234);
+    // A name without "." gets the sheet's type.
+    exportSheet(0, target("fooxls"));
+    EXPECT_FALSE(QFile::exists(target("fooxls")));
+    EXPECT_TRUE(QFile::exists(target("fooxls.xls")));
 }
 
 // More codes than the sheet holds refuse the export whole: no sheet of the chosen name.

@@ -292,7 +292,7 @@ TEST_F(CrosswalkTest, TheKindComesFromTheLastThreeCharacters)
         bool csv;
     };
     for (const Case c : {Case{"DRUGS.MDB", 0, "DRUGS.MDB", false}, Case{"drugs.CSV", 0, "drugs.CSV", true},
-                         Case{"drugscsv", 0, "drugscsv", true}, Case{"morvex234", 1, "morvex234.mdb", false},
+                         Case{"drugscsv", 0, "drugscsv.mdb", false}, Case{"morvex234", 1, "morvex234.mdb", false},
                          Case{"morvex235", 2, "morvex235.csv", true}}) {
         SCOPED_TRACE(c.chosen);
         auto& w = readyToExport(c.chosen, c.filterIndex);

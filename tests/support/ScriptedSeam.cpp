@@ -5,6 +5,7 @@
 #include "platform/report/ReportDocument.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -76,6 +77,11 @@ void ScriptedSeam::answerFileDialog(const QString& path, int filterIndex)
 void ScriptedSeam::cancelFileDialog()
 {
     file_.push_back({true, QString(), 0});
+}
+
+void ScriptedSeam::acceptProposedName()
+{
+    file_.push_back({false, QString(), 0, true});
 }
 
 void ScriptedSeam::answerPrinterDialog(bool ok)
@@ -244,8 +250,12 @@ bool ScriptedSeam::ShowFileDialog(platform::FileDialogKind kind, platform::FileD
     dialogRoundTrip();
     if (answer.cancel)
         return false;
-    state.FileName = answer.path;
-    state.FileTitle = QFileInfo(answer.path).fileName();
+    const QString path =
+        answer.proposed
+            ? QDir(state.InitDir.isEmpty() ? QDir::currentPath() : state.InitDir).absoluteFilePath(state.FileName)
+            : answer.path;
+    state.FileName = path;
+    state.FileTitle = QFileInfo(path).fileName();
     if (answer.filterIndex > 0)
         state.FilterIndex = answer.filterIndex;
     return true;

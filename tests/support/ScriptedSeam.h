@@ -51,6 +51,9 @@ public:
     // The next file dialog chooses path (filterIndex 0 keeps the caller's); cancelFileDialog cancels it.
     void answerFileDialog(const QString& path, int filterIndex = 0);
     void cancelFileDialog();
+    // The next file dialog is accepted on the name it proposes, in its initial folder (the current one when it
+    // has none), as Save or Open pressed on the dialog as it opens.
+    void acceptProposedName();
     void answerPrinterDialog(bool ok);
     // The next printer dialog is answered OK with that printer chosen (it becomes the program's printer);
     // whileOpen runs before the answer (what changes in the world while the dialog is open).
@@ -139,6 +142,7 @@ private:
         bool cancel;
         QString path;
         int filterIndex;
+        bool proposed = false;
     };
     struct FtpServer {
         QString host, user, password;

@@ -158,10 +158,10 @@ TEST_F(UserImport, KindsOfSources)
         EXPECT_EQ(value("00100", "S1").toDouble(), 12.5);
         EXPECT_EQ(value("99213", "S1").toDouble(), 3.0);
     }
-    // The workbook's copy replaced the file of its name and stays; the dialog keeps the copy's path.
+    // The file of the copy's name is the clerk's: the import read a private copy and left it.
     QFile copy(path("FEES.csv"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(copy.readAll().startsWith("CPT,S1\r\n"));
+    EXPECT_EQ(copy.readAll(), "stale copy");
     EXPECT_EQ(main().dia.InitDir, folder.path());
 }
 

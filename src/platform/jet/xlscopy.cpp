@@ -2,12 +2,19 @@
 
 #include "platform/dao/numbertext.h"
 #include "platform/files/filegate.h"
-#include "platform/files/ownfiles.h"
 #include "platform/jet/delimited.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jet {
 
@@ -37,16 +44,6 @@ QString cellText(const dao::Variant& v)
 
 }  // namespace
 
-QString copyRefusal(const QString& copyPath)
-{
-    static const ownfiles::Words words{
-        QStringLiteral("The workbook's comma-delimited copy is written to %1, but that file"),
-        QStringLiteral("a link to one of KELVA Morvex's own files"), QString(),
-        QStringLiteral(" and cannot be replaced"),
-        QStringLiteral("Please rename or remove %1, or give the workbook another name, and import it again.")};
-    return ownfiles::refusal(copyPath, words);
-}
-
 QByteArray delimitedSheet(const Sheet& sheet)
 {
     QByteArray out;
@@ -59,22 +56,67 @@ QByteArray delimitedSheet(const Sheet& sheet)
     return out;
 }
 
-QString saveWorkbookCopy(const QString& workbookPath)
+namespace {
+
+// Writes bytes as a new file at path, made here and now with mode (less the umask): never onto a file that is
+// there, a link included. False, with the cause in *error, when it is not written whole; a file it made is
+// taken away again then.
+bool writeNewFile(const QString& path, const QByteArray& bytes, mode_t mode, int* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    struct stat made {};
+    ::fstat(fd, &made);
+    std::optional<int> failed = filegate::writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    if (::close(fd) != 0 && !failed)
+        failed = errno;
+    if (!failed)
+        return true;
+    *error = *failed ? *failed : ENOSPC;
+    struct stat there {};
+    if (::lstat(name.constData(), &there) == 0 && there.st_dev == made.st_dev && there.st_ino == made.st_ino)
+        ::unlink(name.constData());
+    return false;
+}
+
+// The permission bits the copy may have: no more than its workbook's.
+mode_t copyMode(const QString& workbookPath)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(workbookPath).constData(), &st) != 0)
+        return 0600;
+    return st.st_mode & 0666;
+}
+
+}  // namespace
+
+WorkbookCopy::WorkbookCopy(WorkbookCopy&&) noexcept = default;
+WorkbookCopy& WorkbookCopy::operator=(WorkbookCopy&&) noexcept = default;
+WorkbookCopy::~WorkbookCopy() = default;
+
+WorkbookCopy saveWorkbookCopy(const QString& workbookPath)
 {
     const Workbook book = readWorkbook(workbookPath);
-    const QString copy = workbookCopyPath(workbookPath);
-    // Written beside its name through the writer of the clerk's files: a name that leads to one of the
-    // program's own files is refused. The clerk named the workbook, not its copy, so the refusal says which
-    // file was found and what to do about it. No own file bears a name ending in csv: this one is a link.
-    if (ownfiles::isOwnFile(copy))
-        throw dao::Error(filegate::kRefused, copyRefusal(copy));
-    filegate::Writer staged(copy);
-    try {
-        writeFileWhole(staged.path(), delimitedSheet(book.sheets.at(size_t(book.active))));
-    } catch (const dao::Error& e) {
-        throw staged.giveUp(e);
-    }
-    staged.commit();
+    const QByteArray text = delimitedSheet(book.sheets.at(size_t(book.active)));
+    const mode_t mode = copyMode(workbookPath);
+    WorkbookCopy copy;
+    copy.path_ = workbookCopyPath(workbookPath);
+    int error = 0;
+    if (writeNewFile(copy.path_, text, mode, &error))
+        return copy;
+    // The name beside the workbook is taken, or nothing can be written there: a private copy, which goes with
+    // the import.
+    copy.privateFolder_ =
+        std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("kelva-workbook-XXXXXX")));
+    if (!copy.privateFolder_->isValid())
+        throw dao::writeError(QDir::tempPath(), errno);
+    copy.path_ = copy.privateFolder_->filePath(QFileInfo(copy.path_).fileName());
+    if (!writeNewFile(copy.path_, text, mode & 0600, &error))
+        throw dao::writeError(copy.path_, error);
     return copy;
 }
 

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace jet {
 
@@ -17,12 +20,33 @@ QString workbookCopyPath(const QString& workbookPath);
 // Windows-1252, CR LF.
 QByteArray delimitedSheet(const Sheet& sheet);
 
-// Reads the workbook and writes its active sheet to workbookCopyPath(), replacing a file of that name.
-// Written whole or not at all: a workbook that cannot be read throws dao::Error and leaves that file as it
-// was. A copy's name that leads to one of the program's own files is refused (filegate::kRefused) with
-// copyRefusal. Returns the copy's path.
-QString saveWorkbookCopy(const QString& workbookPath);
-// The refusal of a copy's name: the file found there, whose it is, and what the clerk can do.
-QString copyRefusal(const QString& copyPath);
+// The comma-delimited copy of a workbook that an import reads. It goes beside the workbook, under
+// workbookCopyPath(), only where no file has that name, and then stays there. It never replaces a file: where
+// one has that name (the clerk's file, a link, one of the program's own), or no new file can be written beside
+// the workbook (a folder the clerk cannot write, a read-only or full disk), the copy is a private one, in a
+// folder of its own under the system's temporary folder, and is taken away with this object, whichever way the
+// import ends. The copy is never more open than its workbook.
+class WorkbookCopy {
+public:
+    WorkbookCopy(WorkbookCopy&&) noexcept;
+    WorkbookCopy& operator=(WorkbookCopy&&) noexcept;
+    ~WorkbookCopy();
+
+    // The file to read.
+    const QString& path() const { return path_; }
+    bool isPrivate() const { return privateFolder_ != nullptr; }
+
+private:
+    friend WorkbookCopy saveWorkbookCopy(const QString& workbookPath);
+    WorkbookCopy() = default;
+
+    QString path_;
+    std::unique_ptr<QTemporaryDir> privateFolder_;
+};
+
+// Reads the workbook and writes its active sheet as its copy (WorkbookCopy). A workbook that cannot be read
+// throws dao::Error and writes nothing; so does a private copy that cannot be written (dao::writeError's,
+// naming it).
+WorkbookCopy saveWorkbookCopy(const QString& workbookPath);
 
 }  // namespace jet

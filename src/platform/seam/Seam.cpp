@@ -33,12 +33,44 @@ void Seam::DoEvents()
     RunEvents();
 }
 
+QString filterType(const QString& filter, int filterIndex)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype at = 2 * qsizetype(filterIndex) - 1;
+    if (filterIndex < 1 || at >= parts.size())
+        return {};
+    const QString first = parts[at].section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return {};
+    const QString type = first.mid(1);
+    for (const QChar c : {QLatin1Char('*'), QLatin1Char('?'), QLatin1Char('['), QLatin1Char('/')})
+        if (type.contains(c))
+            return {};
+    return type.size() > 1 ? type : QString();
+}
+
+QString withFilterType(const QString& name, const QString& filter, int filterIndex)
+{
+    const QFileInfo file(name);
+    const QString type = filterType(filter, filterIndex);
+    if (type.isEmpty() || file.fileName().isEmpty() || file.fileName().contains(QLatin1Char('.')) || file.isDir())
+        return name;
+    return name + type;
+}
+
 bool Seam::FileDialog(FileDialogKind kind, FileDialogState& state)
 {
     const ActivationReturn back;
     if (!ShowFileDialog(kind, state))
         return false;
     state.FileName = ownfiles::reached(state.FileName);
+    if (kind == FileDialogKind::Save) {
+        const QString typed = withFilterType(state.FileName, state.Filter, state.FilterIndex);
+        if (typed != state.FileName) {
+            state.FileName = typed;
+            state.FileTitle = QFileInfo(typed).fileName();
+        }
+    }
     return true;
 }
 

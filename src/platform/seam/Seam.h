@@ -53,7 +53,9 @@ public:
                              const QString& defaultText = QString()) = 0;
     // A file dialog; false when the person cancelled it (CommonDialog turns that into error 32755). The name it
     // gives back is whole, "." and ".." in it taken as the system takes them (ownfiles::reached), so that whatever
-    // reads it as text after (Qt's absolute and clean names) reads the file the system reaches by it.
+    // reads it as text after (Qt's absolute and clean names) reads the file the system reaches by it. As a
+    // desktop's save dialog does, a save dialog gives a name without a type the type of the chosen filter
+    // (withFilterType), so that a proposed name saves as it stands.
     bool FileDialog(FileDialogKind kind, FileDialogState& state);
     // The printer dialog; false when cancelled, or where the system has no printer (the clerk is told so).
     virtual bool PrinterDialog() = 0;
@@ -91,6 +93,13 @@ protected:
     // The event loop run once (DoEvents).
     virtual void RunEvents() = 0;
 };
+
+// The type of a file dialog's filter number filterIndex (1-based), from its first pattern: ".xls" for
+// "Excel 4.0 (*.xls)|*.xls", none for "*.*" or a pattern of no single type.
+QString filterType(const QString& filter, int filterIndex);
+// A saved file's name: one whose last part has no "." gets the filter's type; a name with a type keeps it, and a
+// folder stays a folder.
+QString withFilterType(const QString& name, const QString& filter, int filterIndex);
 
 // Help as the program shows it: the page help/<help file without extension>/<context>.html in the help
 // file's folder, opened through the seam's shell. A missing page, and one that no application opens, each say so.

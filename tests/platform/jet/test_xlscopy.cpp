@@ -7,9 +7,13 @@
 #include "platform/jet/delimited.h"
 #include "platform/jet/xlscopy.h"
 
+#include "support/ReadOnlyDisk.h"
+
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,9 +31,9 @@ protected:
         else
             ssconvert({"-T", "Gnumeric_stf:stf_assistant", "-O", "sheet=" + sheet, workbook, "oracle.csv"});
         const auto theirs = jet::parseDelimited(QString::fromUtf8(readAll(path("oracle.csv"))));
-        const QString copy = jet::saveWorkbookCopy(workbook);
-        EXPECT_EQ(copy, jet::workbookCopyPath(workbook));
-        const auto ours = jet::parseDelimited(jet::decode(readAll(copy), 1252));
+        const jet::WorkbookCopy copy = jet::saveWorkbookCopy(workbook);
+        EXPECT_EQ(copy.path(), jet::workbookCopyPath(workbook));
+        const auto ours = jet::parseDelimited(jet::decode(readAll(copy.path()), 1252));
         ASSERT_EQ(ours.size(), theirs.size());
         for (size_t r = 0; r < ours.size(); ++r) {
             ASSERT_EQ(ours[r].size(), theirs[r].size()) << "line " << r;
@@ -126,11 +130,15 @@ TEST_F(XlsCopy, ARefusedWorkbookLeavesTheFileOfTheCopysNameAsItWas)
     expectUntouched("encrypted", biff4.left(10) + rec(0x002F, w16(0)) + biff4.mid(10));
     expectUntouched("cut", biff4.left(biff4.size() / 2));
 
-    // A good workbook replaces the file without a question.
+    // A good workbook leaves it too: the import reads a private copy.
     const QString good = write("good.xls", biff4);
     write("good.csv", "old\r\n");
-    EXPECT_EQ(jet::saveWorkbookCopy(good), path("good.csv"));
-    EXPECT_EQ(readAll(path("good.csv")), QByteArray("1\r\n"));
+    {
+        const jet::WorkbookCopy copy = jet::saveWorkbookCopy(good);
+        EXPECT_TRUE(copy.isPrivate());
+        EXPECT_EQ(readAll(copy.path()), QByteArray("1\r\n"));
+    }
+    EXPECT_EQ(readAll(path("good.csv")), QByteArray("old\r\n"));
 
     REQUIRE_TOOL(oracle::Tool::SheetJS);
     sheetjs(
@@ -143,31 +151,133 @@ TEST_F(XlsCopy, ARefusedWorkbookLeavesTheFileOfTheCopysNameAsItWas)
     expectUntouched("half", book.left(book.size() / 2));
 }
 
-// The copy's name beside the workbook is a hard link to one of the program's own files: the refusal names it,
-// says what it is and what the clerk can do, and the file stays as it was.
-TEST_F(XlsCopy, ACopyNameThatIsALinkToAnOwnFileIsRefusedSayingWhatToDo)
+// What can be found under the copy's name, and the name where it is written.
+struct Found {
+    const char* name;
+    std::function<void(const QString& copyName)> put;
+};
+
+unsigned modeOf(const QString& path)
 {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 01000;
+}
+
+// A state of the copy's name that writing the copy must not change: the entry, its mode, where a link leads,
+// and the bytes of what it leads to.
+QString nameState(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return "none";
+    QString state = QString::number(st.st_ino) + " " + QString::number(st.st_mode, 8);
+    if (S_ISLNK(st.st_mode))
+        state += " -> " + QFileInfo(path).symLinkTarget();
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        state += " " + QString::fromLatin1(f.readAll().toHex());
+    return state;
+}
+
+// The copy never replaces a file of its name, whatever it is, nor writes through it: the import reads a private
+// copy, readable by the clerk alone, which goes with the import. Beside a workbook whose name is free the copy
+// stays, no more open than the workbook.
+TEST_F(XlsCopy, TheCopyNeverReplacesAFileOfItsName)
+{
+    QTemporaryDir elsewhere;
     QTemporaryDir program;
     const QString own = QDir(program.path()).filePath("kvdis.txt");
-    write("agreement", "the agreement");
-    ASSERT_TRUE(QFile::copy(path("agreement"), own));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the agreement");
+    }
     ownfiles::setProgramFolderSource([&] { return program.path(); });
-    const QString workbook =
-        write("fees.xls", rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
-                              rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {}));
-    ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(path("fees.csv")).constData()), 0);
-    try {
-        jet::saveWorkbookCopy(workbook);
-        ADD_FAILURE() << "wrote the copy";
-    } catch (const dao::Error& e) {
-        EXPECT_TRUE(filegate::isRefusal(e));
-        EXPECT_EQ(e.description, "The workbook's comma-delimited copy is written to " + path("fees.csv") +
-                                     ", but that file is a link to one of KELVA Morvex's own files and cannot be "
-                                     "replaced.  Please rename or remove " +
-                                     path("fees.csv") + ", or give the workbook another name, and import it again.");
+    const QByteArray book = rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+                            rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {});
+    auto clerksFile = [](const QString& at) {
+        QFile f(at);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CPT,S1\r\n99213,777\r\n");
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0600), 0);
+    };
+    const QString target = QDir(elsewhere.path()).filePath("clerk.csv");
+    const Found cases[] = {
+        {"a file of the clerk's, 0600", [&](const QString& at) { clerksFile(at); }},
+        {"a link to a file of the clerk's",
+         [&](const QString& at) {
+             clerksFile(target);
+             ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+         }},
+        {"a link to no file",
+         [&](const QString& at) {
+             QFile::remove(target);
+             ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+         }},
+        {"a hard link to one of the program's own files",
+         [&](const QString& at) {
+             ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(at).constData()), 0);
+         }},
+        {"a folder", [&](const QString& at) { ASSERT_TRUE(QDir().mkpath(at)); }},
+    };
+    int n = 0;
+    for (const Found& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString workbook = write(QString("book%1.xls").arg(++n), book);
+        const QString name = jet::workbookCopyPath(workbook);
+        c.put(name);
+        const QString before = nameState(name);
+        const QString targetBefore = nameState(target);
+        QString privatePath;
+        {
+            const jet::WorkbookCopy copy = jet::saveWorkbookCopy(workbook);
+            privatePath = copy.path();
+            EXPECT_TRUE(copy.isPrivate());
+            EXPECT_TRUE(privatePath.startsWith(QDir::tempPath() + "/")) << qPrintable(privatePath);
+            EXPECT_EQ(QFileInfo(privatePath).fileName(), QFileInfo(name).fileName());
+            EXPECT_EQ(readAll(privatePath), QByteArray("1\r\n"));
+            EXPECT_EQ(modeOf(privatePath), 0600u);
+            EXPECT_EQ(modeOf(QFileInfo(privatePath).path()), 0700u);
+        }
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(privatePath).path()));
+        EXPECT_EQ(nameState(name), before);
+        EXPECT_EQ(nameState(target), targetBefore);
     }
     ownfiles::setProgramFolderSource({});
     EXPECT_EQ(readAll(own), "the agreement");
+
+    // A free name: the copy stays there, as open as its workbook at most.
+    const QString workbook = write("free.xls", book);
+    ASSERT_EQ(::chmod(QFile::encodeName(workbook).constData(), 0640), 0);
+    {
+        const jet::WorkbookCopy copy = jet::saveWorkbookCopy(workbook);
+        EXPECT_FALSE(copy.isPrivate());
+        EXPECT_EQ(copy.path(), path("free.csv"));
+    }
+    EXPECT_EQ(readAll(path("free.csv")), QByteArray("1\r\n"));
+    EXPECT_EQ(modeOf(path("free.csv")) & ~0640u, 0u);
+}
+
+// Beside a workbook on a disk that takes no new file the import reads a private copy, and the disk is left as it
+// was.
+TEST_F(XlsCopy, ADiskThatTakesNoFileGetsAPrivateCopy)
+{
+    ReadOnlyDisk disk;
+    const QString book = write("book.xls", rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+                                               rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {}));
+    disk.put(book, "fees.xls");
+    ASSERT_TRUE(disk.lock()) << qPrintable(disk.why());
+    const FileState before = FileState::of(disk.file("fees.xls"));
+    QString privatePath;
+    {
+        const jet::WorkbookCopy copy = jet::saveWorkbookCopy(disk.file("fees.xls"));
+        EXPECT_TRUE(copy.isPrivate());
+        privatePath = copy.path();
+        EXPECT_EQ(readAll(privatePath), QByteArray("1\r\n"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(privatePath).path()));
+    EXPECT_EQ(FileState::of(disk.file("fees.xls")), before);
 }
 
 }  // namespace

@@ -186,7 +186,8 @@ TEST(FileListing, FileDialogLeavesTheDatabaseLocksInPlace)
 }
 
 // A name with wildcard characters typed in the save dialog filters its list, as file dialogs do, and the dialog
-// stays: "*" lists every file, "*.txt" the text files; a plain name then ends it with that name.
+// stays: "*" lists every file, "*.txt" the text files; a plain name then ends it with that name, given the
+// filter's type.
 TEST(FileListing, AWildcardTypedInTheSaveDialogFiltersTheList)
 {
     QTemporaryDir dir;
@@ -228,7 +229,7 @@ TEST(FileListing, AWildcardTypedInTheSaveDialogFiltersTheList)
         });
     EXPECT_EQ(seen, listed);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(state.FileName, dir.filePath(QStringLiteral("report")));
+    EXPECT_EQ(state.FileName, dir.filePath(QStringLiteral("report.pdf")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.pdf", "b.pdf", "c.txt"}));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/seam/QtSeam.h"
 #include "platform/seam/ReportPrint.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -165,6 +166,112 @@ TEST_F(DotDotAfterLinkedFolder, TheProgramsFileDialogTakesATypedNameAsTheSystemD
             EXPECT_EQ(folderAfterWildcard, base + "/data/shared");
         }
         EXPECT_EQ(QDir::currentPath(), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A save dialog gives a name without a type the type of the filter chosen in it, as a desktop's does; a name with
+// a type keeps it, and an open dialog gives back the name as it was given.
+TEST(SaveDialogType, ANameWithoutATypeGetsTheChosenFiltersType)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = QFileInfo(tmp.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(dir).mkpath("folder"));
+    const QString sheets = "Excel 4.0 (*.xls)|*.xls|Access (*.mdb)|*.mdb|Comma Delimited Text (*.csv)|*.csv";
+    struct Case {
+        const char* name;
+        platform::FileDialogKind kind;
+        QString filter;
+        int filterIndex;
+        QString given;
+        QString back;
+    };
+    const auto save = platform::FileDialogKind::Save;
+    const Case cases[] = {
+        {"the proposal", save, sheets, 1, dir + "/morvex000", dir + "/morvex000.xls"},
+        {"the third filter", save, sheets, 3, dir + "/morvex  5", dir + "/morvex  5.csv"},
+        {"a typed type", save, sheets, 1, dir + "/fees.csv", dir + "/fees.csv"},
+        {"an unknown type", save, sheets, 2, dir + "/fees.txt", dir + "/fees.txt"},
+        {"a dot in the folder", save, sheets, 2, dir + "/folder/../fees", dir + "/fees.mdb"},
+        {"several patterns", save, "Text (*.txt;*.prn)|*.txt;*.prn", 1, dir + "/fees", dir + "/fees.txt"},
+        {"every file", save, "All files (*.*)|*.*", 1, dir + "/fees", dir + "/fees"},
+        {"a named file", save, "Access (taglist.mdb)|taglist.mdb", 1, dir + "/fees", dir + "/fees"},
+        {"no filter", save, QString(), 1, dir + "/fees", dir + "/fees"},
+        {"a folder", save, sheets, 1, dir + "/folder", dir + "/folder"},
+        {"an open dialog", platform::FileDialogKind::Open, sheets, 1, dir + "/fees", dir + "/fees"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSeam seam;
+        platform::Seam* previous = platform::setSeam(&seam);
+        platform::CommonDialog d;
+        d.Filter = c.filter;
+        d.FilterIndex = c.filterIndex;
+        seam.answerFileDialog(c.given);
+        if (c.kind == save)
+            d.ShowSave();
+        else
+            d.ShowOpen();
+        EXPECT_EQ(d.FileName, c.back);
+        EXPECT_EQ(d.FileTitle, QFileInfo(c.back).fileName());
+        seam.verifyNothingLeft();
+        platform::setSeam(previous);
+    }
+}
+
+// The program's own save dialog, as the clerk uses it: Save on the proposed name, on the proposed name after
+// choosing another filter, and on a name typed with its type.
+TEST(SaveDialogType, TheProgramsSaveDialogSavesTheProposalWithTheFiltersType)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = QFileInfo(tmp.path()).canonicalFilePath();
+    struct Case {
+        const char* name;
+        QString typed;  // empty: the proposal as it stands
+        int filterChosen;
+        QString back;
+    };
+    const Case cases[] = {
+        {"the proposal", {}, 0, dir + "/morvex000.xls"},
+        {"the proposal, the third filter", {}, 2, dir + "/morvex000.csv"},
+        {"a typed type", "fees.mdb", 0, dir + "/fees.mdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FileDialogState state;
+        state.Filter = "Excel 4.0 (*.xls)|*.xls|Access (*.mdb)|*.mdb|Comma Delimited Text (*.csv)|*.csv";
+        state.FilterIndex = 1;
+        state.DialogTitle = "Export";
+        state.InitDir = dir;
+        state.FileName = "morvex000";
+        bool done = false;
+        const bool accepted =
+            driveFileDialog(platform::FileDialogKind::Save, state, [&](QFileDialog& dialog, QLineEdit& focus) {
+                if (done || focus.objectName() != "fileNameEdit")
+                    return;
+                done = true;
+                if (c.filterChosen > 0) {
+                    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+                    ASSERT_NE(types, nullptr);
+                    types->setFocus();
+                    for (int i = 0; i < c.filterChosen; ++i)
+                        QTest::keyClick(types, Qt::Key_Down);
+                    focus.setFocus();
+                }
+                if (!c.typed.isEmpty()) {
+                    QTest::keyClick(&focus, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(&focus, c.typed);
+                }
+                QTest::keyClick(&focus, Qt::Key_Return);
+            });
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(state.FileName, c.back);
+        EXPECT_EQ(state.FileTitle, QFileInfo(c.back).fileName());
     }
 }
 
