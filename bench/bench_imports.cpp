@@ -127,8 +127,8 @@ void BM_ImportXlsSchedules(benchmark::State& state)
     }
     dao::Database db = dao::OpenDatabase(data.mainDb, QStringLiteral(";PWD=") + databasePassword());
     for (auto _ : state) {
-        const QString copy = jet::saveWorkbookCopy(data.xls);
-        userimport::importCsv(userimport::Member::Schedules, copy, db, "DATA0000");
+        const jet::WorkbookCopy copy = jet::saveWorkbookCopy(data.xls);
+        userimport::importCsv(userimport::Member::Schedules, copy.path(), db, "DATA0000");
     }
     state.counters["lines"] = kLines;
 }
