@@ -1,3 +1,4 @@
+#include "NewSessionMessages.h"
 #include "sessions/KelvaFixture.h"
 
 #include "app/frmExpireMsg.h"
@@ -7,11 +8,8 @@
 
 namespace {
 
-const QString kCreated = QStringLiteral(
-    "The new session has been created and is available in the drop down session box on the main browser.");
 const QString kQuote = QStringLiteral("Session name can not contain quotation marks.  Please re-enter.");
 const QString kBlank = QStringLiteral("New Session Name cannot be blank.");
-const QString kInUse = QStringLiteral("The New Session Name matches an existing name.\r\n\r\nPlease enter a new name.");
 const QString kLastChance = QStringLiteral(
     "This is your last chance to cancel this procedure.  Clicking on OK will permenantly remove the selected "
     "session.");

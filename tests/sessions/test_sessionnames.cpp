@@ -1,3 +1,4 @@
+#include "NewSessionMessages.h"
 #include "support/SessionNamePairs.h"
 #include "support/StartedProgram.h"
 
@@ -10,10 +11,6 @@
 namespace {
 
 using testsupport::SessionNamePair;
-
-const QString kCreated = QStringLiteral(
-    "The new session has been created and is available in the drop down session box on the main browser.");
-const QString kInUse = QStringLiteral("The New Session Name matches an existing name.\r\n\r\nPlease enter a new name.");
 
 // The ways the clerk names a session in the session windows.
 enum class Way { New, Copy, Rename };

@@ -20,20 +20,46 @@ std::optional<dao::Variant> currentValue(DataControl* source, const QString& fie
 
 }  // namespace
 
-BoundLabel::~BoundLabel()
+Binding::~Binding()
 {
     if (source_)
-        source_->unbind(this);
+        source_->unbind(control_);
+}
+
+void Binding::set(DataControl* source, const QString& field)
+{
+    if (source_)
+        source_->unbind(control_);
+    source_ = source;
+    field_ = field;
+    if (source_ && !field_.isEmpty())
+        source_->bind(control_);
+}
+
+QString Binding::shownText() const
+{
+    try {
+        const std::optional<dao::Variant> v = currentValue(source_, field_);
+        return v ? v->toString() : QString();
+    } catch (const dao::Error&) {
+        return {};
+    }
+}
+
+bool Binding::write(const QString& text)
+{
+    if (!currentValue(source_, field_))
+        return false;
+    dao::Recordset& rs = source_->Recordset();
+    dao::RecordEdit edit(rs);
+    rs.Fields(field_).setValue(text.isEmpty() ? dao::Variant::null() : dao::Variant(text));
+    edit.Update();
+    return true;
 }
 
 void BoundLabel::setBinding(DataControl* source, const QString& field)
 {
-    if (source_)
-        source_->unbind(this);
-    source_ = source;
-    field_ = field;
-    if (source_ && !field_.isEmpty())
-        source_->bind(this);
+    binding_.set(source, field);
 }
 
 void BoundLabel::setCaption(const QString& caption)
@@ -47,13 +73,7 @@ void BoundLabel::setCaption(const QString& caption)
 
 void BoundLabel::showRecord()
 {
-    std::optional<dao::Variant> v;
-    try {
-        v = currentValue(source_, field_);
-    } catch (const dao::Error&) {
-        v.reset();
-    }
-    setCaption(v ? v->toString() : QString());
+    setCaption(binding_.shownText());
 }
 
 BoundTextBox::BoundTextBox(QWidget* parent) : QLineEdit(parent)
@@ -61,32 +81,15 @@ BoundTextBox::BoundTextBox(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textEdited, this, [this] { dataChanged_ = true; });
 }
 
-BoundTextBox::~BoundTextBox()
-{
-    if (source_)
-        source_->unbind(this);
-}
-
 void BoundTextBox::setBinding(DataControl* source, const QString& field)
 {
-    if (source_)
-        source_->unbind(this);
-    source_ = source;
-    field_ = field;
     dataChanged_ = false;
-    if (source_ && !field_.isEmpty())
-        source_->bind(this);
+    binding_.set(source, field);
 }
 
 void BoundTextBox::showRecord()
 {
-    std::optional<dao::Variant> v;
-    try {
-        v = currentValue(source_, field_);
-    } catch (const dao::Error&) {
-        v.reset();
-    }
-    const QString shown = v ? v->toString() : QString();
+    const QString shown = binding_.shownText();
     if (shown != text())
         setText(shown);
     dataChanged_ = false;
@@ -94,13 +97,8 @@ void BoundTextBox::showRecord()
 
 void BoundTextBox::writeRecord()
 {
-    if (!dataChanged_ || !currentValue(source_, field_))
-        return;
-    dao::Recordset& rs = source_->Recordset();
-    dao::RecordEdit edit(rs);
-    rs.Fields(field_).setValue(text().isEmpty() ? dao::Variant::null() : dao::Variant(text()));
-    edit.Update();
-    dataChanged_ = false;
+    if (dataChanged_ && binding_.write(text()))
+        dataChanged_ = false;
 }
 
 BoundMemoBox::BoundMemoBox(QWidget* parent) : QPlainTextEdit(parent)
@@ -115,21 +113,10 @@ BoundMemoBox::BoundMemoBox(QWidget* parent) : QPlainTextEdit(parent)
     });
 }
 
-BoundMemoBox::~BoundMemoBox()
-{
-    if (source_)
-        source_->unbind(this);
-}
-
 void BoundMemoBox::setBinding(DataControl* source, const QString& field)
 {
-    if (source_)
-        source_->unbind(this);
-    source_ = source;
-    field_ = field;
     dataChanged_ = false;
-    if (source_ && !field_.isEmpty())
-        source_->bind(this);
+    binding_.set(source, field);
 }
 
 namespace {
@@ -168,26 +155,14 @@ void BoundMemoBox::setText(const QString& text)
 
 void BoundMemoBox::showRecord()
 {
-    std::optional<dao::Variant> v;
-    try {
-        v = currentValue(source_, field_);
-    } catch (const dao::Error&) {
-        v.reset();
-    }
-    setText(v ? v->toString() : QString());
+    setText(binding_.shownText());
     dataChanged_ = false;
 }
 
 void BoundMemoBox::writeRecord()
 {
-    if (!dataChanged_ || !currentValue(source_, field_))
-        return;
-    dao::Recordset& rs = source_->Recordset();
-    dao::RecordEdit edit(rs);
-    const QString typed = text();
-    rs.Fields(field_).setValue(typed.isEmpty() ? dao::Variant::null() : dao::Variant(typed));
-    edit.Update();
-    dataChanged_ = false;
+    if (dataChanged_ && binding_.write(text()))
+        dataChanged_ = false;
 }
 
 }  // namespace platform

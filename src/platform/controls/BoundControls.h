@@ -10,16 +10,38 @@
 
 namespace platform {
 
+// The field of a data control that a bound control shows; the control is known to the data control while
+// the binding lasts.
+class Binding {
+public:
+    explicit Binding(BoundControl* control) : control_(control) {}
+    ~Binding();
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+
+    void set(DataControl* source, const QString& field);
+    DataControl* source() const { return source_; }
+    const QString& field() const { return field_; }
+    // The field's value in the current record as text; empty without a current record or a readable value.
+    QString shownText() const;
+    // Writes the text into the current record (an empty text as Null); false where there is none.
+    bool write(const QString& text);
+
+private:
+    BoundControl* control_;
+    QPointer<DataControl> source_;
+    QString field_;
+};
+
 // A label bound to a field of a data control: shows the current record's value (Null as empty) and
 // raises Change when its text changes. setBinding(nullptr, "") clears the binding.
 class BoundLabel : public QLabel, public BoundControl {
 public:
     explicit BoundLabel(QWidget* parent = nullptr) : QLabel(parent) {}
-    ~BoundLabel() override;
 
     void setBinding(DataControl* source, const QString& field);
-    DataControl* DataSource() const { return source_; }
-    QString DataField() const { return field_; }
+    DataControl* DataSource() const { return binding_.source(); }
+    QString DataField() const { return binding_.field(); }
     QString Caption() const { return text(); }
     void setCaption(const QString& caption);
     void onChange(std::function<void()> handler) { change_ = std::move(handler); }
@@ -27,8 +49,7 @@ public:
     void showRecord() override;
 
 private:
-    QPointer<DataControl> source_;
-    QString field_;
+    Binding binding_{this};
     std::function<void()> change_;
 };
 
@@ -38,11 +59,10 @@ private:
 class BoundTextBox : public QLineEdit, public BoundControl {
 public:
     explicit BoundTextBox(QWidget* parent = nullptr);
-    ~BoundTextBox() override;
 
     void setBinding(DataControl* source, const QString& field);
-    DataControl* DataSource() const { return source_; }
-    QString DataField() const { return field_; }
+    DataControl* DataSource() const { return binding_.source(); }
+    QString DataField() const { return binding_.field(); }
     // The user changed the text since the record was shown.
     bool DataChanged() const { return dataChanged_; }
     void setDataChanged(bool changed) { dataChanged_ = changed; }
@@ -51,8 +71,7 @@ public:
     void writeRecord() override;
 
 private:
-    QPointer<DataControl> source_;
-    QString field_;
+    Binding binding_{this};
     bool dataChanged_ = false;
 };
 
@@ -64,11 +83,10 @@ private:
 class BoundMemoBox : public QPlainTextEdit, public BoundControl {
 public:
     explicit BoundMemoBox(QWidget* parent = nullptr);
-    ~BoundMemoBox() override;
 
     void setBinding(DataControl* source, const QString& field);
-    DataControl* DataSource() const { return source_; }
-    QString DataField() const { return field_; }
+    DataControl* DataSource() const { return binding_.source(); }
+    QString DataField() const { return binding_.field(); }
     bool DataChanged() const { return dataChanged_; }
     void setDataChanged(bool changed) { dataChanged_ = changed; }
 
@@ -83,8 +101,7 @@ public:
     void writeRecord() override;
 
 private:
-    QPointer<DataControl> source_;
-    QString field_;
+    Binding binding_{this};
     bool dataChanged_ = false;
     bool programWrites_ = false;
     std::function<void()> change_;
