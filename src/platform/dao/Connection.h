@@ -16,7 +16,7 @@ struct Connection {
     bool readOnly = false;
     QString realPath;         // a reader's: the file the name reaches, links resolved
     bool wal = false;         // a reader's file records WAL mode
-    bool immutable = false;   // read as the file stands, without locks: nothing can write it anywhere
+    bool immutable = false;   // read without locks: nothing can write it anywhere, or a private copy of it
     bool madeWal = false;     // its reading made the -wal beside the file
     bool madeShm = false;     // its reading made the -shm beside the file
     QByteArray passwordHash;  // recorded in the file; empty when none

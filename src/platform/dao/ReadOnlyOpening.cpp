@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -50,6 +54,90 @@ bool nothingCanWrite(const QString& real)
     return false;
 }
 
+// The -wal and -shm that SQLite would make beside the file stay usable by every program that may write it, should
+// another program open it while it is read and keep them: SQLite gives them the file's owner and mode where it
+// runs as root, and the reading's own user and group otherwise, which are the file's only where they are ours.
+// Only then may the reading make them, and it must be able to remove them again, which takes a lock only a
+// writer of the file gets.
+bool madeFilesStayUsable(const QString& real)
+{
+    struct stat st {};
+    const QByteArray file = QFile::encodeName(real);
+    if (::stat(file.constData(), &st) != 0)
+        return false;
+    if (::geteuid() == 0)
+        return true;
+    return st.st_uid == ::geteuid() && st.st_gid == ::getegid() && ::access(file.constData(), W_OK) == 0;
+}
+
+// Whether SQLite could make a file beside the one read.
+bool folderTakesFiles(const QString& real)
+{
+    return ::access(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), W_OK | X_OK) == 0;
+}
+
+// The -wal and -shm beside a WAL file, as the reading of a private copy finds them before and after: while a
+// reader holds its shared lock of the file, no program's last connection can remove them, so a -wal or -shm that
+// was missing then and is still missing after shows that no program opened the file in between.
+struct SideFiles {
+    bool wal = false;
+    bool shm = false;
+    qint64 walSize = 0;
+    qint64 walChanged = 0;  // nanoseconds
+
+    static SideFiles of(const QString& real)
+    {
+        SideFiles s;
+        struct stat st {};
+        if (::stat(QFile::encodeName(real + QStringLiteral("-wal")).constData(), &st) == 0) {
+            s.wal = true;
+            s.walSize = st.st_size;
+            s.walChanged = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
+        s.shm = QFileInfo::exists(real + QStringLiteral("-shm"));
+        return s;
+    }
+    bool operator==(const SideFiles&) const = default;
+};
+
+// The bytes of the file through SQLite's own descriptor of it, which holds the reading's lock.
+QByteArray readThrough(sqlite3_file* f)
+{
+    sqlite3_int64 size = 0;
+    if (f->pMethods->xFileSize(f, &size) != SQLITE_OK || size < 100 || size > std::numeric_limits<int>::max())
+        return {};
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (f->pMethods->xRead(f, bytes.data(), int(size), 0) != SQLITE_OK)
+        return {};
+    return bytes;
+}
+
+// The changes of a copied -wal written into a private copy of the file: SQLite takes in what the -wal holds of
+// whole transactions, as it would beside the file. The copy goes again at once.
+QByteArray withChanges(const QByteArray& file, const QByteArray& wal)
+{
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("kelva-reading-XXXXXX")));
+    if (!dir.isValid())
+        return {};
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    for (const auto& [name, bytes] : {std::pair{copy, &file}, std::pair{copy + QStringLiteral("-wal"), &wal}}) {
+        QFile out(name);
+        if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush())
+            return {};
+    }
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int log = -1, done = -2;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
+    sqlite3_close(db);
+    QFile in(copy);
+    if (rc != SQLITE_OK || log != done || !in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
 // The file that a name reaches, every link on the way resolved: SQLite reads that file, and its -wal and -shm
 // lie beside it, not beside the link.
 QString realFile(const QString& path)
@@ -85,6 +173,54 @@ Error noSharedIndex(const QString& path)
                            .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-shm")));
 }
 
+Error readingFailure(const QString& path, const QString& cause)
+{
+    return Error(errDiskIo,
+                 QStringLiteral("Disk or network error reading '%1': %2.").arg(QDir::toNativeSeparators(path), cause));
+}
+
+// What the disk said when a file was read, or the files a reader needs beside it were made: the file and the
+// cause, in the words of the part of the reading that failed.
+Error diskFailure(const QString& path, int code, int systemError)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const QString shm = QFileInfo(path).fileName() + QStringLiteral("-shm");
+    const QString said =
+        systemError == 0 ? QString() : QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+    if ((code & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT)
+        return Error(errDiskFull, QStringLiteral("Not enough space on disk for '%1', which reading '%2' needs beside "
+                                                 "it.  Copy the file to a folder on another disk, and choose it there.")
+                                      .arg(shm, file));
+    if ((code & 0xff) == SQLITE_CANTOPEN)
+        return Error(3051, QStringLiteral("'%1' cannot be opened%2.").arg(file, said));
+    QString cause;
+    switch (code) {
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMMAP:
+    case SQLITE_IOERR_SHMLOCK:
+        cause = QStringLiteral(
+                    "'%1', which a reader needs beside it, cannot be made on its disk%2.  Copy the file "
+                    "and the files beside it to a folder on another disk, and choose it there")
+                    .arg(shm, said);
+        break;
+    case SQLITE_IOERR_LOCK:
+    case SQLITE_IOERR_RDLOCK:
+    case SQLITE_IOERR_UNLOCK:
+    case SQLITE_IOERR_CHECKRESERVEDLOCK:
+        cause = QStringLiteral("its disk refused the lock that keeps a writer out while it is read%1").arg(said);
+        break;
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        cause = QStringLiteral("its disk failed while it was read%1").arg(said);
+        break;
+    default:
+        cause = QStringLiteral("its disk failed%1").arg(said);
+        break;
+    }
+    return readingFailure(path, cause);
+}
+
 }  // namespace
 
 QByteArray fileUri(const QString& path, const char* query)
@@ -103,10 +239,80 @@ bool walHeader(sqlite3* db)
     return (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && (header[18] == 2 || header[19] == 2);
 }
 
+namespace {
+
+// The reader reads a copy of the file in memory, taken under the file's shared lock with what its -wal holds:
+// one state, as the file stood when it was opened, and nothing made beside it. False where a program opened the
+// file meanwhile, which leaves its -wal and -shm for the reading to use; refused where one keeps it locked.
+bool readPrivateCopy(Connection& c)
+{
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        throw fileInUse(c.path);
+    // A writer's last connection holds the file's exclusive lock a moment while it closes.
+    int rc = f->pMethods->xLock(f, SQLITE_LOCK_SHARED);
+    for (int tries = 0; rc == SQLITE_BUSY && tries < 50; ++tries) {
+        ::usleep(10000);
+        rc = f->pMethods->xLock(f, SQLITE_LOCK_SHARED);
+    }
+    if (rc != SQLITE_OK)
+        throw rc == SQLITE_BUSY ? fileInUse(c.path) : diskFailure(c.path, rc, 0);
+    const SideFiles before = SideFiles::of(c.realPath);
+    QByteArray bytes = readThrough(f);
+    QByteArray wal;
+    if (before.wal && before.walSize > 0) {
+        QFile in(c.realPath + QStringLiteral("-wal"));
+        if (in.open(QIODevice::ReadOnly))
+            wal = in.readAll();
+    }
+    const bool unchanged = SideFiles::of(c.realPath) == before && !(before.wal && before.shm);
+    f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);
+    if (!unchanged)
+        return false;
+    if (bytes.isEmpty() || wal.size() != before.walSize)
+        throw diskFailure(c.path, SQLITE_IOERR_READ, 0);
+    if (!wal.isEmpty())
+        bytes = withChanges(bytes, wal);
+    if (bytes.isEmpty())
+        throw readingFailure(c.path, QStringLiteral("the changes '%1' beside it holds could not be taken in")
+                                         .arg(QFileInfo(c.path).fileName() + QStringLiteral("-wal")));
+    // The copy records the rollback journal: SQLite reads no copy in memory that records WAL.
+    bytes[18] = 1;
+    bytes[19] = 1;
+    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(bytes.size())));
+    if (!image)
+        throw Error(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+    std::memcpy(image, bytes.constData(), size_t(bytes.size()));
+    {
+        std::lock_guard lock(gReadersMutex);
+        gReaders.erase(c.db);
+    }
+    sqlite3_close_v2(c.db);
+    c.db = nullptr;
+    rc = sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (c.db) {
+        std::lock_guard lock(gReadersMutex);
+        gReaders[c.db] = &c;
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_deserialize(c.db, "main", image, bytes.size(), bytes.size(),
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    else
+        sqlite3_free(image);
+    if (rc != SQLITE_OK)
+        throw sqliteError(c.db, rc);
+    c.immutable = true;
+    return true;
+}
+
+}  // namespace
+
 // A file of the rollback journal is read under SQLite's shared lock, which keeps a writer out while a call or a
-// transaction reads it and needs no file beside it. A WAL file is read through its -wal and -shm, which the
-// reading makes where they are missing (and removes again at the close); where they cannot be made, SQLite's
-// refusal is said with its cause. Only where nothing can write the file is it read as it stands, without them.
+// transaction reads it and needs no file beside it. A WAL file is read through its -wal and -shm. Where both are
+// there, SQLite uses them; where one is missing, the reading makes it and removes it again at the close, if the
+// files it makes stay usable by the file's writers (see madeFilesStayUsable); otherwise it reads a private copy of
+// the file, which leaves its folder as it was. Where SQLite cannot make them, its refusal is said with its cause.
+// Only where nothing can write the file is it read as it stands, without them.
 void openReader(Connection& c)
 {
     c.realPath = realFile(c.path);
@@ -138,7 +344,18 @@ void openReader(Connection& c)
         c.immutable = true;
         return;
     }
-    c.madeWal = !wal.exists();
+    bool privateCopy = false;
+    for (int attempt = 0; attempt < 3 && !c.immutable; ++attempt) {
+        const SideFiles side = SideFiles::of(c.realPath);
+        privateCopy = !(side.wal && side.shm) && !madeFilesStayUsable(c.realPath) && folderTakesFiles(c.realPath);
+        if (!privateCopy || readPrivateCopy(c))
+            break;
+    }
+    if (c.immutable)
+        return;
+    if (privateCopy)
+        throw fileInUse(c.path);
+    c.madeWal = !QFileInfo::exists(c.realPath + QStringLiteral("-wal"));
     c.madeShm = !QFileInfo::exists(c.realPath + QStringLiteral("-shm"));
 }
 
@@ -202,7 +419,12 @@ std::optional<Error> readerFailure(sqlite3* db, int code)
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return fileInUse(path);
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+            return diskFailure(path, code, sqlite3_system_errno(db));
         case SQLITE_CANTOPEN:
+            if (!wal)
+                return diskFailure(path, code, sqlite3_system_errno(db));
             break;
         default:
             return std::nullopt;

@@ -10,7 +10,9 @@
 // reads one state of the file, and a command that reads several times holds one state with a transaction on the
 // reader, which ends with the command. A window that keeps a reader or its rows keeps no lock and no snapshot,
 // so another program's writes neither wait for it nor grow its -wal. Meanwhile a writer in another process waits
-// (rollback journal) or writes past the state read (WAL).
+// (rollback journal) or writes past the state read (WAL). A WAL file whose -wal or -shm is missing, in a folder
+// where the reading would make them and could not remove them for the file's writers (another user's file, one
+// the clerk may not write), is read from a private copy in memory instead: the state it had when it was opened.
 
 #include "Error.h"
 
