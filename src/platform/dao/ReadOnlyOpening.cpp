@@ -100,6 +100,12 @@ struct SideFiles {
     bool operator==(const SideFiles&) const = default;
 };
 
+Error readingFailure(const QString& path, const QString& cause)
+{
+    return Error(errDiskIo,
+                 QStringLiteral("Disk or network error reading '%1': %2.").arg(QDir::toNativeSeparators(path), cause));
+}
+
 // The bytes of the file through SQLite's own descriptor of it, which holds the reading's lock.
 QByteArray readThrough(sqlite3_file* f)
 {
@@ -113,28 +119,40 @@ QByteArray readThrough(sqlite3_file* f)
 }
 
 // The changes of a copied -wal written into a private copy of the file: SQLite takes in what the -wal holds of
-// whole transactions, as it would beside the file. The copy goes again at once.
-QByteArray withChanges(const QByteArray& file, const QByteArray& wal)
+// whole transactions, as it would beside the file. The copy goes again at once. A failure names `path`, the
+// file read, and its cause.
+QByteArray withChanges(const QString& path, const QByteArray& file, const QByteArray& wal)
 {
+    const auto failed = [&](const QString& cause) {
+        return readingFailure(path, QStringLiteral("the changes '%1' beside it holds cannot be taken in: %2")
+                                        .arg(QFileInfo(path).fileName() + QStringLiteral("-wal"), cause));
+    };
+    const QString temp = QDir::toNativeSeparators(QDir::tempPath());
     QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("kelva-reading-XXXXXX")));
     if (!dir.isValid())
-        return {};
+        throw failed(QStringLiteral("no private copy can be made in '%1' (%2)").arg(temp, dir.errorString()));
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
     for (const auto& [name, bytes] : {std::pair{copy, &file}, std::pair{copy + QStringLiteral("-wal"), &wal}}) {
         QFile out(name);
         if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush())
-            return {};
+            throw failed(QStringLiteral("no private copy can be made in '%1' (%2)").arg(temp, out.errorString()));
     }
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The first read takes in the -wal; the checkpoint then writes all of it into the copy.
     int log = -1, done = -2;
     if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
         rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
+    const QString said = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
+    if (rc != SQLITE_OK || log < 0 || log != done)
+        throw failed(said);
     QFile in(copy);
-    if (rc != SQLITE_OK || log != done || !in.open(QIODevice::ReadOnly))
-        return {};
+    if (!in.open(QIODevice::ReadOnly))
+        throw failed(in.errorString());
     return in.readAll();
 }
 
@@ -171,12 +189,6 @@ Error noSharedIndex(const QString& path)
                                       "folder.  Copy the file and the files beside it to a folder you can write "
                                       "to, and choose it there.")
                            .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-shm")));
-}
-
-Error readingFailure(const QString& path, const QString& cause)
-{
-    return Error(errDiskIo,
-                 QStringLiteral("Disk or network error reading '%1': %2.").arg(QDir::toNativeSeparators(path), cause));
 }
 
 // What the disk said when a file was read, or the files a reader needs beside it were made: the file and the
@@ -272,10 +284,7 @@ bool readPrivateCopy(Connection& c)
     if (bytes.isEmpty() || wal.size() != before.walSize)
         throw diskFailure(c.path, SQLITE_IOERR_READ, 0);
     if (!wal.isEmpty())
-        bytes = withChanges(bytes, wal);
-    if (bytes.isEmpty())
-        throw readingFailure(c.path, QStringLiteral("the changes '%1' beside it holds could not be taken in")
-                                         .arg(QFileInfo(c.path).fileName() + QStringLiteral("-wal")));
+        bytes = withChanges(c.path, bytes, wal);
     // The copy records the rollback journal: SQLite reads no copy in memory that records WAL.
     bytes[18] = 1;
     bytes[19] = 1;

@@ -91,6 +91,10 @@ protected:
         ASSERT_TRUE(QFile::copy(path("test.mdb"), file));
         sqlite3_close(raw);
         chown(file, GetParam().mode);
+        // The clerk's own temporary folder: the machine's may be one that only root writes.
+        clerkTemp = path("clerk-temp");
+        ASSERT_TRUE(QDir().mkpath(clerkTemp));
+        ASSERT_EQ(::chown(QFile::encodeName(clerkTemp).constData(), kClerk, kClerk), 0);
     }
 
     void chown(const QString& name, mode_t mode) const
@@ -100,7 +104,7 @@ protected:
         ASSERT_EQ(::chmod(native.constData(), mode), 0);
     }
 
-    QString shared, file, connect;
+    QString shared, file, connect, clerkTemp;
 };
 
 // The clerk reads the file whole (rows of one state, a table's definition, a command's transaction) and can
@@ -110,6 +114,7 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
     const ClerkReadCase& c = GetParam();
     const QStringList before = folderListing(shared);
     const QString read = asUser(kClerk, kClerk, [&] {
+        qputenv("TMPDIR", QFile::encodeName(clerkTemp));
         dao::Database prior = dao::OpenDatabase(file, false, true, connect);
         QStringList seen;
         {
@@ -128,8 +133,10 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
         prior.Close();
         return seen.join(' ');
     });
-    EXPECT_EQ(read, QStringLiteral("7 %1 %2 3027").arg(c.rows == 4 ? "99211" : "99212").arg(c.rows));
+    EXPECT_EQ(read.toStdString(),
+              QStringLiteral("7 %1 %2 3027").arg(c.rows == 4 ? "99211" : "99212").arg(c.rows).toStdString());
     EXPECT_EQ(folderListing(shared), before);
+    EXPECT_EQ(QDir(clerkTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     const QString written = asUser(c.owner, c.owner, [&] {
         if (c.mode == 0444 && ::chmod(QFile::encodeName(file).constData(), 0644) != 0)
             return QStringLiteral("the owner cannot make the file writable");
@@ -139,7 +146,7 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
         own.Close();
         return QString::number(rows);
     });
-    EXPECT_EQ(written, QString::number(c.rows - 1));
+    EXPECT_EQ(written.toStdString(), std::to_string(c.rows - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadingAsAClerk, ::testing::ValuesIn(kClerkReadCases),
