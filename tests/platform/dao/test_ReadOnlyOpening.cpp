@@ -40,8 +40,8 @@ const ClerkReadCase kClerkReadCases[] = {
     {"AnotherUsersRollbackFile", kOwner, 0644, false, false, 4},
 };
 
-// Each file of a folder with its size, owner, mode and time.
-QStringList folderListing(const QString& folder)
+// Each file of a folder with its size, owner, mode and time, a line each.
+std::string folderListing(const QString& folder)
 {
     QStringList out;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
@@ -55,7 +55,7 @@ QStringList folderListing(const QString& folder)
                    .arg(st.st_mtim.tv_sec)
                    .arg(st.st_mtim.tv_nsec);
     }
-    return out;
+    return out.join('\n').toStdString();
 }
 
 class ReadingAsAClerk : public DaoFixture, public ::testing::WithParamInterface<ClerkReadCase> {
@@ -112,7 +112,7 @@ protected:
 TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
 {
     const ClerkReadCase& c = GetParam();
-    const QStringList before = folderListing(shared);
+    const std::string before = folderListing(shared);
     const QString read = asUser(kClerk, kClerk, [&] {
         qputenv("TMPDIR", QFile::encodeName(clerkTemp));
         dao::Database prior = dao::OpenDatabase(file, false, true, connect);
@@ -201,10 +201,12 @@ TEST_F(ReadingFailureTest, DiskThatCannotHoldTheIndexIsSaidWithTheFileOnEveryRou
         SCOPED_TRACE(route);
         const dao::Error e = failureOf(read);
         EXPECT_EQ(e.number, 3043);
-        EXPECT_EQ(e.description, "Disk or network error reading '" + file +
-                                     "': 'prior.mdb-shm', which a reader needs beside it, cannot be made on its disk "
-                                     "(Operation not permitted).  Copy the file and the files beside it to a folder "
-                                     "on another disk, and choose it there.");
+        EXPECT_EQ(e.description.toStdString(),
+                  ("Disk or network error reading '" + file +
+                   "': 'prior.mdb-shm', which a reader needs beside it, cannot be made on its disk "
+                   "(Operation not permitted).  Copy the file and the files beside it to a folder "
+                   "on another disk, and choose it there.")
+                      .toStdString());
     }
 }
 
