@@ -82,6 +82,11 @@ void frmReportz::makeRangeAndTagged()
     place(txtText1, 2160, 300, 1320, 315);
     txtText0->hide();
     txtText1->hide();
+    // Each overlay stands in its range box's place in the window's order: Tab from the lower bound reaches the
+    // upper one, and Shift+Tab comes back the same way.
+    setTabOrder(txt(0), txtText0);
+    setTabOrder(txtText0, txt(1));
+    setTabOrder(txt(1), txtText1);
 
     FrameTagged = platform::newFrame(this, QStringLiteral("Tagged Codes"), 3960, 120, 4680, 720);
     chk = new QCheckBox(QStringLiteral("Print &Tagged Codes Only"), FrameTagged);

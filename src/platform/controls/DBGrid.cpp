@@ -300,6 +300,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(*th
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::EditKeyPressed);
+    // Tab and Shift+Tab move on to the window's next and previous control, as the old grid's did; the arrows,
+    // Home/End and Page Up/Down walk the cells.
+    setTabKeyNavigation(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
@@ -721,10 +724,15 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
             line->selectAll();
         return;
     }
-    QTableView::closeEditor(editor, hint);
+    const bool leave = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    // Tab in the editor: the edit is taken into the row (as a move to another cell takes it), then the focus
+    // moves on from the grid, which the editor's closing gave it back to.
+    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
     // An edit left without a refusal of its own drops what an earlier refused edit typed.
     if (!std::exchange(refusedInEdit_, false))
         refused_.reset();
+    if (leave && hasFocus())
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 void DBGrid::followRecordset()

@@ -4,6 +4,7 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/focuschain.h"
 #include "platform/seam/Seam.h"
 
 #include <QApplication>
@@ -277,6 +278,15 @@ void Form::keyPressEvent(QKeyEvent* e)
         }
     }
     QWidget::keyPressEvent(e);
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    QWidget* to = nextTabStop(*this, next);
+    if (!to)
+        return false;
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Form::focusInEvent(QFocusEvent* e)

@@ -85,6 +85,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // Tab and Shift+Tab: the window's focus chain (nextTabStop).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class FormRegistry;

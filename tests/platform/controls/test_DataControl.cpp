@@ -677,13 +677,14 @@ TEST_F(DBGridTest, TabOutOfARefusedEditReportsOnceAndStaysInTheCell)
         EXPECT_EQ(dbg.Text(), "abc");
         EXPECT_EQ(MainDb.scalar("SELECT S1 FROM DATA0001 WHERE CODEMOD = '10005'").toDouble(), 52.5);
 
-        // Corrected, the same key takes it in and moves on.
+        // Corrected, the same key takes it in and leaves the cell's edit (the grid alone has nothing to move on to).
         QTest::keyClicks(openEditor(), "12");
         QTest::keyClick(openEditor(), key);
         QApplication::processEvents();
         EXPECT_EQ(errors, 1);
-        EXPECT_EQ(dbg.Col(), key == Qt::Key_Tab ? 5 : 3);
-        EXPECT_EQ(log, QStringList{QString("RowColChange 5 4 -> 5")});
+        EXPECT_FALSE(dbg.isEditing());
+        EXPECT_EQ(dbg.Col(), 4);
+        EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
         EXPECT_EQ(MainDb.scalar("SELECT S1 FROM DATA0001 WHERE CODEMOD = '10005'").toDouble(), 12.0);
         QTest::keyClick(openEditor(), Qt::Key_Escape);
         MainDb.Execute("UPDATE DATA0001 SET S1 = 52.5 WHERE CODEMOD = '10005'");

@@ -1,0 +1,341 @@
+#include "support/StartedProgram.h"
+
+#include "platform/controls/DBGrid.h"
+#include "platform/forms/FormRegistry.h"
+#include "reports/frmReportz.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using enum testsupport::View;
+
+// Tab and Shift+Tab as the clerk presses them, in every window of the program (the registry's list, so a window
+// added later is in it), each opened beside the started main window in the view it is opened from.
+class FocusChainTest : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        StartedProgram::SetUp();
+        startShown();
+        seam.declineEveryMsgBox();
+        seam.closeEveryModal();
+    }
+
+    static testsupport::View viewFor(const QString& name)
+    {
+        const std::pair<const char*, testsupport::View> families[] = {{"frmSchedulesDME", Dmepos},
+                                                                      {"frmSchedulesLAB", LabFees},
+                                                                      {"frmSchedulesJCD", JCodes},
+                                                                      {"frmSchedulesASC", AscCodes},
+                                                                      {"frmSchedulesDRG", DrgCodes}};
+        for (const auto& [window, view] : families)
+            if (name == QLatin1String(window))
+                return view;
+        return Kelva;
+    }
+
+    // Runs check on every window shown and active; returns how many windows it ran on.
+    int forEachWindow(const std::function<void(platform::Form&)>& check)
+    {
+        int checked = 0;
+        for (const QString& name : platform::FormRegistry::names()) {
+            SCOPED_TRACE(name.toStdString());
+            closeOtherWindows();
+            choose(viewFor(name));
+            try {
+                QPointer<platform::Form> w = platform::forms().getByName(name);
+                if (w && w->isLoaded() && w != main)
+                    w->Show();
+                QApplication::processEvents();
+                if (!w || !w->isLoaded() || programEnded()) {
+                    ADD_FAILURE() << qPrintable(name) << " could not be shown beside the main window";
+                    resetProgramEnded();
+                    continue;
+                }
+                if (!makeActive(*w)) {
+                    ADD_FAILURE() << "not active";
+                    continue;
+                }
+                check(*w);
+                ++checked;
+            } catch (const ScriptedSeam::ScriptFailure& f) {
+                ADD_FAILURE() << qPrintable(name) << " asked what the test did not answer: " << qPrintable(f.what);
+            }
+        }
+        closeOtherWindows();
+        return checked;
+    }
+
+    static bool makeActive(platform::Form& w)
+    {
+        const auto active = [](QWidget* window) {
+            window->activateWindow();
+            return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 1000);
+        };
+        return QApplication::activeWindow() == &w || active(&w);
+    }
+
+    static void press(bool back)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+
+    static QString nameOf(const QWidget* c)
+    {
+        if (!c)
+            return QStringLiteral("(none)");
+        return QStringLiteral("%1 %2").arg(c->metaObject()->className(), c->objectName());
+    }
+};
+
+// Whether the clerk sees any of the control: shown, and not wholly under an opaque part of its window.
+bool seenByClerk(const QWidget& c)
+{
+    return c.isVisible() && !c.visibleRegion().isEmpty();
+}
+
+// Every control of the window that Tab must reach: shown and seen, enabled, taking Tab, not a part of a list or
+// grid; of an option group, the chosen option only.
+QList<QWidget*> tabbableControls(platform::Form& w)
+{
+    QList<QWidget*> found;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        QWidget* taker = c;
+        while (taker->focusProxy())
+            taker = taker->focusProxy();
+        // An option takes Tab by its group's choice, whatever Qt keeps in its focus policy.
+        const bool tab = qobject_cast<QRadioButton*>(c) ? c->focusPolicy() != Qt::NoFocus
+                                                        : (c->focusPolicy() & Qt::TabFocus) != 0;
+        if (c->window() != &w || taker != c || !tab || !c->isEnabled() || !seenByClerk(*c))
+            continue;
+        bool inView = false;
+        for (QWidget* p = c->parentWidget(); p && p != &w; p = p->parentWidget())
+            inView = inView || qobject_cast<QAbstractItemView*>(p);
+        if (inView)
+            continue;
+        if (auto* option = qobject_cast<QRadioButton*>(c); option && !option->isChecked()) {
+            bool otherChosen = false;
+            for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+                const bool together = option->group() ? o->group() == option->group() && option->group()->exclusive()
+                                                      : !o->group() && o->autoExclusive() && option->autoExclusive();
+                otherChosen = otherChosen || (o != option && together && o->isChecked() && o->isEnabled() &&
+                                              seenByClerk(*o));
+            }
+            if (otherChosen)
+                continue;
+        }
+        found << c;
+    }
+    return found;
+}
+
+// Each widget that gets the focus, and whether the clerk could see it as it did.
+class FocusArrivals : public QObject {
+public:
+    FocusArrivals() { qApp->installEventFilter(this); }
+    QList<QPointer<QWidget>> reached;
+    QStringList unseen;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn && o->isWidgetType()) {
+            auto* c = static_cast<QWidget*>(o);
+            reached << c;
+            if (!seenByClerk(*c))
+                unseen << QStringLiteral("%1 %2").arg(c->metaObject()->className(), c->objectName());
+        }
+        return false;
+    }
+};
+
+// Tab and Shift+Tab from the window's first focus: each walk comes back to where it began, having stopped on each
+// control once, the two the same way round; no control the clerk cannot see takes the focus on the way; every
+// control the clerk can use is reached; an option group is entered on its chosen option.
+struct ChainResult {
+    int stops = 0;
+};
+
+void walkTheChain(platform::Form& w, const std::function<QString(const QWidget*)>& nameOf, ChainResult& result)
+{
+    QPointer<QWidget> start = QApplication::focusWidget();
+    ASSERT_TRUE(start) << "no focus in the window";
+    ASSERT_EQ(start->window(), &w);
+    constexpr int kMost = 150;
+    std::map<bool, QList<QPointer<QWidget>>> paths;
+    QList<QPointer<QWidget>> reached;
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+        ASSERT_EQ(QApplication::focusWidget(), start.data());
+        FocusArrivals arrivals;
+        QList<QPointer<QWidget>>& path = paths[back];
+        path << start;
+        for (int i = 0; i < kMost; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused) << "the focus went nowhere from " << qPrintable(nameOf(path.back()));
+            QTest::keyClick(focused, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* now = QApplication::focusWidget();
+            if (now == start)
+                break;
+            ASSERT_TRUE(now && now->window() == &w) << "the focus left the window from " << qPrintable(nameOf(focused));
+            ASSERT_FALSE(path.contains(now)) << qPrintable(nameOf(now)) << " again, after " << qPrintable(nameOf(focused))
+                                             << ": a loop";
+            if (auto* option = qobject_cast<QRadioButton*>(now); option && !option->isChecked()) {
+                for (QRadioButton* o :
+                     option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                    EXPECT_FALSE(o->isChecked() && o->group() == option->group() &&
+                                 (!o->group() || o->group()->exclusive()))
+                        << "entered " << qPrintable(nameOf(option)) << ", not the chosen " << qPrintable(nameOf(o));
+            }
+            path << now;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), start.data()) << "never back at " << qPrintable(nameOf(start));
+        EXPECT_EQ(arrivals.unseen, QStringList()) << "took the focus unseen";
+        if (!back)
+            reached = arrivals.reached;
+    }
+    QList<QPointer<QWidget>> reversed{paths[true].front()};
+    for (qsizetype i = paths[true].size() - 1; i >= 1; --i)
+        reversed << paths[true][i];
+    QStringList forward, backward;
+    for (const auto& c : paths[false])
+        forward << nameOf(c);
+    for (const auto& c : reversed)
+        backward << nameOf(c);
+    EXPECT_EQ(forward, backward) << "Shift+Tab is not Tab's way back";
+    // Each control the clerk can use got the focus on the way round (a control that hands the focus on as it gets it
+    // got it all the same).
+    for (QWidget* c : tabbableControls(w)) {
+        bool got = false;
+        for (const QPointer<QWidget>& r : reached)
+            got = got || (r && (r == c || c->isAncestorOf(r)));
+        EXPECT_TRUE(got || c == start) << qPrintable(nameOf(c)) << " never reached by Tab";
+    }
+    result.stops += static_cast<int>(paths[false].size());
+}
+
+TEST_F(FocusChainTest, TabAndShiftTabWalkEveryWindowsControlsOnceEachTheSameWayRound)
+{
+    ChainResult result;
+    const int windows = forEachWindow([&](platform::Form& w) {
+        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != &w) {
+            qDebug() << "SKIP" << w.objectName() << QApplication::focusWidget();
+            return;
+        }
+        walkTheChain(w, nameOf, result);
+    });
+    EXPECT_GT(windows, 40);
+    EXPECT_GT(result.stops, 300);
+}
+
+// The report builder as a preselected report opens it (Reports > a report), its frame over the list of fields: the
+// range boxes reached in turn both ways, nothing under the frame.
+TEST_F(FocusChainTest, APreselectedReportsBuilderWalksOnlyWhatItShows)
+{
+    ChainResult result;
+    bool walked = false;
+    seam.onModal<frmReportz>([&](frmReportz& r) {
+        ASSERT_TRUE(r.Frame3->isVisible());
+        ASSERT_TRUE(makeActive(r));
+        walkTheChain(r, nameOf, result);
+        walked = true;
+        r.Unload();
+    });
+    main->mnuReports(6)->trigger();
+    EXPECT_TRUE(walked);
+}
+
+// Tab and Shift+Tab leave every grid of every window for the window's next and previous control, an edit being
+// taken into its row as a move to another row takes it; the arrows, Home/End and Page Up/Down walk the cells.
+TEST_F(FocusChainTest, TabLeavesEveryGridOfEveryWindowAndTheKeysWalkItsCells)
+{
+    int grids = 0, edits = 0;
+    const int windows = forEachWindow([&](platform::Form& w) {
+        for (const QPointer<platform::DBGrid> grid : w.findChildren<platform::DBGrid*>()) {
+            qDebug() << "GRID" << w.objectName() << grid << seenByClerk(*grid) << grid->model()->rowCount() << grid->ColumnCount();
+            if (!grid || !seenByClerk(*grid) || !grid->isEnabled() || grid->model()->rowCount() < 3 ||
+                grid->ColumnCount() < 2)
+                continue;
+            SCOPED_TRACE(grid->objectName().toStdString());
+            ++grids;
+            const auto inGrid = [&grid] {
+                QWidget* f = QApplication::focusWidget();
+                return f && (f == grid || grid->isAncestorOf(f));
+            };
+            for (const bool back : {false, true}) {
+                platform::SetFocus(grid);
+                ASSERT_TRUE(grid && inGrid());
+                press(back);
+                EXPECT_FALSE(inGrid()) << (back ? "Shift+Tab" : "Tab") << " stayed in the grid";
+                EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, &w);
+            }
+            // The cell keys.
+            platform::SetFocus(grid);
+            int shown = 0;
+            while (shown < grid->ColumnCount() - 1 && grid->isColumnHidden(shown))
+                ++shown;
+            grid->setCurrentIndex(grid->model()->index(1, shown));
+            const auto at = [&grid] { return std::pair{grid->currentRow(), grid->Col()}; };
+            const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+                QTest::keyClick(QApplication::focusWidget(), k, m);
+                return at();
+            };
+            const int row = grid->currentRow();
+            EXPECT_EQ(key(Qt::Key_Down).first, row + 1);
+            EXPECT_EQ(key(Qt::Key_Up).first, row);
+            const int paged = key(Qt::Key_PageDown).first;
+            EXPECT_GT(paged, row) << "Page Down";
+            EXPECT_LT(key(Qt::Key_PageUp).first, paged) << "Page Up";
+            const int first = key(Qt::Key_Home).second;
+            const int last = key(Qt::Key_End).second;
+            if (first != last) {
+                EXPECT_LT(first, last);
+                EXPECT_LT(key(Qt::Key_Left).second, last) << "Left";
+                EXPECT_EQ(key(Qt::Key_Right).second, last) << "Right";
+            }
+
+            // An edit left by Tab is kept as one left by a move to another row: the same typed value, in two rows.
+            int editable = -1;
+            for (int c = 0; c < grid->ColumnCount() && editable < 0; ++c)
+                if (!grid->isColumnHidden(c) && (grid->model()->index(0, c).flags() & Qt::ItemIsEditable))
+                    editable = c;
+            if (editable < 0 || !grid->AllowUpdate())
+                continue;
+            const auto typeIn = [&](int r, Qt::Key leave) {
+                platform::SetFocus(grid);
+                grid->setCurrentIndex(grid->model()->index(r, editable));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+                if (!grid || !grid->isEditing())
+                    return false;
+                QTest::keyClick(QApplication::focusWidget(), leave);
+                QApplication::processEvents();
+                return grid && !grid->isEditing();
+            };
+            if (!typeIn(0, Qt::Key_Down))
+                continue;
+            const QString byMove = grid->storedValue(0, editable).toString();
+            const QString before = grid->storedValue(1, editable).toString();
+            ASSERT_TRUE(typeIn(1, Qt::Key_Tab)) << "the edit stayed open";
+            EXPECT_FALSE(inGrid()) << "Tab out of an edit stayed in the grid";
+            EXPECT_EQ(grid->storedValue(1, editable).toString(), byMove) << "was " << qPrintable(before);
+            if (before != byMove)
+                ++edits;
+        }
+    });
+    EXPECT_GT(windows, 40);
+    EXPECT_GE(grids, 4);
+    EXPECT_GE(edits, 1);
+}
+
+}  // namespace
