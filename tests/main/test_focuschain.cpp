@@ -4,6 +4,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "reports/frmReportz.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
@@ -104,18 +105,45 @@ bool seenByClerk(const QWidget& c)
     return c.isVisible() && !c.visibleRegion().isEmpty();
 }
 
-// Every control of the window that Tab must reach: shown and seen, enabled, taking Tab, not a part of a list or
-// grid; of an option group, the chosen option only.
-QList<QWidget*> tabbableControls(platform::Form& w)
+// Whether two options choose among each other: one exclusive button group, else the options of one panel.
+bool chooseTogether(const QRadioButton& a, const QRadioButton& b)
 {
-    QList<QWidget*> found;
+    if (a.group() || b.group())
+        return a.group() == b.group() && a.group()->exclusive();
+    return a.autoExclusive() && b.autoExclusive() && a.parentWidget() == b.parentWidget();
+}
+
+// The options that choose among each other with the option, itself included.
+QList<QRadioButton*> optionsWith(const QRadioButton& option)
+{
+    QList<QRadioButton*> all;
+    if (option.group()) {
+        for (QAbstractButton* b : option.group()->buttons())
+            if (auto* o = qobject_cast<QRadioButton*>(b))
+                all << o;
+    } else {
+        all = option.parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    }
+    QList<QRadioButton*> together;
+    for (QRadioButton* o : all)
+        if (o == &option || chooseTogether(option, *o))
+            together << o;
+    return together;
+}
+
+// Every stop Tab must reach in the window, each as the controls that may stand for it: a control shown and seen,
+// enabled, taking Tab, not a part of a list or grid; an option group's chosen option, or any one of its options
+// while none is chosen.
+QList<QList<QWidget*>> tabStopsOf(platform::Form& w)
+{
+    QList<QList<QWidget*>> found;
     for (QWidget* c : w.findChildren<QWidget*>()) {
         QWidget* taker = c;
         while (taker->focusProxy())
             taker = taker->focusProxy();
         // An option takes Tab by its group's choice, whatever Qt keeps in its focus policy.
-        const bool tab = qobject_cast<QRadioButton*>(c) ? c->focusPolicy() != Qt::NoFocus
-                                                        : (c->focusPolicy() & Qt::TabFocus) != 0;
+        auto* option = qobject_cast<QRadioButton*>(c);
+        const bool tab = option ? c->focusPolicy() != Qt::NoFocus : (c->focusPolicy() & Qt::TabFocus) != 0;
         if (c->window() != &w || taker != c || !tab || !c->isEnabled() || !seenByClerk(*c))
             continue;
         bool inView = false;
@@ -123,18 +151,20 @@ QList<QWidget*> tabbableControls(platform::Form& w)
             inView = inView || qobject_cast<QAbstractItemView*>(p);
         if (inView)
             continue;
-        if (auto* option = qobject_cast<QRadioButton*>(c); option && !option->isChecked()) {
-            bool otherChosen = false;
-            for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
-                const bool together = option->group() ? o->group() == option->group() && option->group()->exclusive()
-                                                      : !o->group() && o->autoExclusive() && option->autoExclusive();
-                otherChosen = otherChosen || (o != option && together && o->isChecked() && o->isEnabled() &&
-                                              seenByClerk(*o));
-            }
-            if (otherChosen)
-                continue;
+        if (!option || option->isChecked()) {
+            found << QList<QWidget*>{c};
+            continue;
         }
-        found << c;
+        QList<QWidget*> group{c};
+        bool chosen = false;
+        for (QRadioButton* o : optionsWith(*option)) {
+            if (o == option || !o->isEnabled() || !seenByClerk(*o))
+                continue;
+            chosen = chosen || o->isChecked();
+            group << o;
+        }
+        if (!chosen)
+            found << group;
     }
     return found;
 }
@@ -166,8 +196,25 @@ struct ChainResult {
     int stops = 0;
 };
 
+// The window active again where a command made its native window again (switching whether it stays on top), which
+// leaves the offscreen platform with no active window: the activation goes to the main window and back.
+bool activeAgain(platform::Form& w)
+{
+    const auto active = [](QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 1000);
+    };
+    platform::Form* main = platform::forms().mainForm();
+    return QApplication::activeWindow() == &w || active(&w) || (main && main != &w && active(main) && active(&w));
+}
+
 void walkTheChain(platform::Form& w, const std::function<QString(const QWidget*)>& nameOf, ChainResult& result)
 {
+    // From where a first Tab leaves the focus: a control given the focus with its window may hand it on only once
+    // Tab reaches it.
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(activeAgain(w));
     QPointer<QWidget> start = QApplication::focusWidget();
     ASSERT_TRUE(start) << "no focus in the window";
     ASSERT_EQ(start->window(), &w);
@@ -183,19 +230,17 @@ void walkTheChain(platform::Form& w, const std::function<QString(const QWidget*)
         for (int i = 0; i < kMost; ++i) {
             QWidget* focused = QApplication::focusWidget();
             ASSERT_TRUE(focused) << "the focus went nowhere from " << qPrintable(nameOf(path.back()));
-            QTest::keyClick(focused, back ? Qt::Key_Backtab : Qt::Key_Tab,
-                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(focused, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            ASSERT_TRUE(activeAgain(w));
             QWidget* now = QApplication::focusWidget();
             if (now == start)
                 break;
             ASSERT_TRUE(now && now->window() == &w) << "the focus left the window from " << qPrintable(nameOf(focused));
-            ASSERT_FALSE(path.contains(now)) << qPrintable(nameOf(now)) << " again, after " << qPrintable(nameOf(focused))
-                                             << ": a loop";
+            ASSERT_FALSE(path.contains(now))
+                << qPrintable(nameOf(now)) << " again, after " << qPrintable(nameOf(focused)) << ": a loop";
             if (auto* option = qobject_cast<QRadioButton*>(now); option && !option->isChecked()) {
-                for (QRadioButton* o :
-                     option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-                    EXPECT_FALSE(o->isChecked() && o->group() == option->group() &&
-                                 (!o->group() || o->group()->exclusive()))
+                for (QRadioButton* o : optionsWith(*option))
+                    EXPECT_FALSE(o->isChecked() && o->isEnabled() && seenByClerk(*o))
                         << "entered " << qPrintable(nameOf(option)) << ", not the chosen " << qPrintable(nameOf(o));
             }
             path << now;
@@ -216,11 +261,12 @@ void walkTheChain(platform::Form& w, const std::function<QString(const QWidget*)
     EXPECT_EQ(forward, backward) << "Shift+Tab is not Tab's way back";
     // Each control the clerk can use got the focus on the way round (a control that hands the focus on as it gets it
     // got it all the same).
-    for (QWidget* c : tabbableControls(w)) {
+    for (const QList<QWidget*>& stop : tabStopsOf(w)) {
         bool got = false;
-        for (const QPointer<QWidget>& r : reached)
-            got = got || (r && (r == c || c->isAncestorOf(r)));
-        EXPECT_TRUE(got || c == start) << qPrintable(nameOf(c)) << " never reached by Tab";
+        for (QWidget* c : stop)
+            for (const QPointer<QWidget>& r : reached)
+                got = got || (r && (r == c || c->isAncestorOf(r)));
+        EXPECT_TRUE(got || stop.contains(start.data())) << qPrintable(nameOf(stop.front())) << " never reached by Tab";
     }
     result.stops += static_cast<int>(paths[false].size());
 }
@@ -229,11 +275,10 @@ TEST_F(FocusChainTest, TabAndShiftTabWalkEveryWindowsControlsOnceEachTheSameWayR
 {
     ChainResult result;
     const int windows = forEachWindow([&](platform::Form& w) {
-        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != &w) {
-            qDebug() << "SKIP" << w.objectName() << QApplication::focusWidget();
-            return;
-        }
-        walkTheChain(w, nameOf, result);
+        // The quick view looks up the code box's code as the box is left, and a code not found sends the focus back
+        // to its scroll bar: its own procedure, not the chain's.
+        if (w.objectName() != QLatin1String("frmPlimView"))
+            walkTheChain(w, nameOf, result);
     });
     EXPECT_GT(windows, 40);
     EXPECT_GT(result.stops, 300);
@@ -261,9 +306,8 @@ TEST_F(FocusChainTest, APreselectedReportsBuilderWalksOnlyWhatItShows)
 TEST_F(FocusChainTest, TabLeavesEveryGridOfEveryWindowAndTheKeysWalkItsCells)
 {
     int grids = 0, edits = 0;
-    const int windows = forEachWindow([&](platform::Form& w) {
+    const auto checkGrids = [&](platform::Form& w) {
         for (const QPointer<platform::DBGrid> grid : w.findChildren<platform::DBGrid*>()) {
-            qDebug() << "GRID" << w.objectName() << grid << seenByClerk(*grid) << grid->model()->rowCount() << grid->ColumnCount();
             if (!grid || !seenByClerk(*grid) || !grid->isEnabled() || grid->model()->rowCount() < 3 ||
                 grid->ColumnCount() < 2)
                 continue;
@@ -332,9 +376,20 @@ TEST_F(FocusChainTest, TabLeavesEveryGridOfEveryWindowAndTheKeysWalkItsCells)
             if (before != byMove)
                 ++edits;
         }
+    };
+    const int windows = forEachWindow([&](platform::Form& w) {
+        if (&w != main)
+            return checkGrids(w);
+        // The main window's grid of each view.
+        for (int view = 0; view < views::kViewCount; ++view) {
+            SCOPED_TRACE(view);
+            choose(view);
+            ASSERT_TRUE(makeActive(w));
+            checkGrids(w);
+        }
     });
     EXPECT_GT(windows, 40);
-    EXPECT_GE(grids, 4);
+    EXPECT_GE(grids, 6);
     EXPECT_GE(edits, 1);
 }
 

@@ -796,6 +796,10 @@ bool DBGrid::keyEvent(QKeyEvent* e)
 {
     if (resending_)
         return false;
+    // Tab and Shift+Tab move the focus on: they reach no key handler, as they reach none of a box's.
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
     int code = vbKeyCode(e->key());
     if (KeyDown && code != 0) {
         guarded([&] { KeyDown(code, vbShift(e->modifiers())); });

@@ -26,7 +26,7 @@ bool takesTab(const QWidget& window, const QWidget& w)
     // Qt keeps Tab off the options of a group that are not chosen as they are clicked, though not as the program
     // sets them: which option is a stop is the group's rule below, whatever Qt left.
     const bool tab = qobject_cast<const QRadioButton*>(&taker) ? taker.focusPolicy() != Qt::NoFocus
-                                                                : (taker.focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+                                                               : (taker.focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
     return tab && taker.isEnabled() && w.isEnabled() && w.isVisibleTo(&window) && w.window() == &window;
 }
 
