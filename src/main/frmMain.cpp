@@ -17,6 +17,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
+#include "platform/jet/xlscopy.h"
 #include "platform/seam/Seam.h"
 
 #include "app/FirstTime.h"
@@ -556,6 +557,9 @@ void frmMain::wire()
 void frmMain::Form_Initialize()
 {
     instance_ = claimProgramFolder(g().ProgramFolder);
+    // The clerk's fee rows an import killed before left in the temporary folder go now.
+    if (!programEnded())
+        jet::removeLeftoverWorkbookCopies();
 }
 
 void frmMain::Form_Load()

@@ -20,7 +20,16 @@ namespace {
 enum class ExportWindow { Session, Predefined, Zuzizavoz, Wlt };
 // TooManyRows: more rows than the file's format holds. FullDiskWhenNamingColumns: the rows fit; the Access
 // file's renaming of its schedule columns does not.
-enum class WriteFault { FullDisk, NearlyFullDisk, FullDiskWhenNamingColumns, UnwritableFolder, TooManyRows };
+// FullDiskPartWay: the Access file's rows outgrow the engine's cache on a nearly full disk, so that a row's
+// write fails and the engine ends the transaction itself.
+enum class WriteFault {
+    FullDisk,
+    NearlyFullDisk,
+    FullDiskPartWay,
+    FullDiskWhenNamingColumns,
+    UnwritableFolder,
+    TooManyRows
+};
 
 struct FailedExportCase {
     const char* name;
@@ -145,6 +154,16 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStay
         cause =
             disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
         break;
+    case WriteFault::FullDiskPartWay:
+        addRows(30000);
+        disk.emplace();
+        if (!disk->mounted())
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+        disk->put(c.file, old);
+        disk->leave(256 * 1024);
+        path = disk->file(c.file);
+        cause = "Not enough space on disk to write '" + path + "'.";
+        break;
     case WriteFault::FullDiskWhenNamingColumns: {
         addRows(3000);
         const qint64 room = roomForRowsAlone();
@@ -223,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailedExportCase{"SessionAccessOnAFullDisk", ExportWindow::Session, 0, "old.mdb", WriteFault::FullDisk},
         FailedExportCase{"SessionAccessOnANearlyFullDisk", ExportWindow::Session, 0, "old.mdb",
                          WriteFault::NearlyFullDisk},
+        FailedExportCase{"SessionAccessOnADiskFullPartWay", ExportWindow::Session, 0, "old.mdb",
+                         WriteFault::FullDiskPartWay},
         FailedExportCase{"SessionAccessNamingItsColumnsOnAFullDisk", ExportWindow::Session, 0, "old.mdb",
                          WriteFault::FullDiskWhenNamingColumns},
         FailedExportCase{"SessionSheetInAFolderNoFileCanBeMadeIn", ExportWindow::Session, 0, "kelva.xls",

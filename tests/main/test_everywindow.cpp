@@ -240,6 +240,14 @@ TEST_F(EveryWindowControlsTest, EveryTextBoxShowsAWideAmountWholeOrAsMarks)
 // of them as a typed character: a multi-line box types no tab either.
 TEST_F(EveryWindowControlsTest, TabLeavesEveryBoxOfEveryWindowUnseenByItsKeyHandlers)
 {
+    // What the box holds, whichever kind it is: a one-line box or an editable list has no plainText.
+    const auto held = [](QWidget* box) {
+        if (const auto* line = qobject_cast<QLineEdit*>(box))
+            return line->text();
+        if (const auto* list = qobject_cast<QComboBox*>(box))
+            return list->currentText();
+        return box->property("plainText").toString();
+    };
     int boxes = 0;
     const int windows = forEveryWindow([&](platform::Form& w) {
         for (const QPointer<QWidget>& box : textBoxesOf(w)) {
@@ -253,13 +261,14 @@ TEST_F(EveryWindowControlsTest, TabLeavesEveryBoxOfEveryWindowUnseenByItsKeyHand
                 auto* outs = new FocusOuts(box);
                 ASSERT_TRUE(activate(w));
                 platform::SetFocus(box);
-                const QString text = box->property("plainText").toString();
+                const QString text = held(box);
                 QTest::keyClick(box, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
                 EXPECT_EQ(*typed, 0) << "a key handler got it";
                 if (!box)
                     break;
                 EXPECT_GE(outs->count, 1) << "the focus stayed";
-                EXPECT_EQ(box->property("plainText").toString(), text);
+                // Leaving may run the box's LostFocus (a code filled out): only a typed tab is a fault.
+                EXPECT_EQ(held(box).count('\t'), text.count('\t')) << held(box).toStdString();
                 delete outs;
             }
         }

@@ -159,17 +159,20 @@ private:
 
 // A FAT disk, as the USB sticks clerks carry files on: names of up to 255 UTF-16 characters taken as UTF-8,
 // times in two-second steps from 1980 on, no links, and file modes fixed by the mount. Where the kernel has no
-// FAT driver, the same disk through FUSE (fusefat), whose times are its own.
+// FAT driver, the same disk through FUSE (fusefat), whose times are its own. `everyUser`: every user may write
+// on it, as on a stick mounted for the desktop's user, each file still the mount's.
 class FatDisk : public MountedDisk {
 public:
-    FatDisk()
+    explicit FatDisk(bool everyUser = false)
     {
         if (kernelHas("vfat"))
-            mountImage(QStringLiteral("mkfs.vfat"), {}, "vfat", 16, "utf8,shortname=mixed");
+            mountImage(QStringLiteral("mkfs.vfat"), {}, "vfat", 16,
+                       everyUser ? "utf8,shortname=mixed,umask=0" : "utf8,shortname=mixed");
         else if (!QFile::exists(QStringLiteral("/dev/fuse")))
             setWhy(QStringLiteral("the kernel has no FAT driver (vfat), and there is no /dev/fuse for fusefat"));
         else
-            mountFuseImage(QStringLiteral("mkfs.vfat"), {}, QStringLiteral("fusefat"), 16, "rw+");
+            mountFuseImage(QStringLiteral("mkfs.vfat"), {}, QStringLiteral("fusefat"), 16,
+                           everyUser ? "rw+,allow_other" : "rw+");
     }
 };
 

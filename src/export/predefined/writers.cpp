@@ -4,6 +4,7 @@
 #include "platform/dao/Error.h"
 #include "platform/dao/jetfunctions.h"
 #include "platform/controls/DataControl.h"
+#include "platform/forms/guarded.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,7 +113,8 @@ void appendRows(const Layout& l, dao::Recordset& rows, dao::Database out, const 
             out.Execute(insert, values);
         }
     } catch (const dao::Error&) {
-        out.CommitTrans();
+        // The records saved before the failing one stay, where the failure left them; it is what is told.
+        platform::resumeNext([&] { out.CommitTrans(); });
         throw;
     }
     out.CommitTrans();

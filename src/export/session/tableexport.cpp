@@ -1,6 +1,7 @@
 #include "export/session/tableexport.h"
 
 #include "platform/Progress.h"
+#include "platform/forms/guarded.h"
 #include "export/rules/exportrules.h"
 #include "export/session/tablefields.h"
 
@@ -53,8 +54,9 @@ void appendRows(dao::Recordset& rows, dao::Database out, dao::Recordset& table, 
                 progress->setValue(progress->value() + 1);
         }
     } catch (const dao::Error&) {
-        // The records saved before the failing one stay in the file.
-        out.CommitTrans();
+        // The records saved before the failing one stay in the file, where the failure left them; the failure
+        // is what the clerk reads.
+        platform::resumeNext([&] { out.CommitTrans(); });
         throw;
     }
     out.CommitTrans();

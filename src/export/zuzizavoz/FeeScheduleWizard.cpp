@@ -234,7 +234,8 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
                 progress.setPrg1Value(progress.prg1Value() + 1);
             }
         } catch (const dao::Error&) {
-            out.CommitTrans();
+            // The records saved before the failing one stay, where the failure left them; it is what is told.
+            platform::resumeNext([&] { out.CommitTrans(); });
             throw;
         }
         out.CommitTrans();

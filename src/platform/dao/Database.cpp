@@ -130,7 +130,48 @@ qint64 statementCount()
     return gStatements.load();
 }
 
-Error sqliteError(sqlite3* db, int rc)
+namespace {
+
+// Per connection, the failure after which SQLite ended its transaction itself (a full disk, a disk error): the
+// first since its outermost BeginTrans, which the commit of that transaction says again.
+std::mutex gEndersMutex;
+std::map<sqlite3*, Error> gTransactionEnders;
+
+void noteTransactionEnder(sqlite3* db, const Error& e)
+{
+    const std::lock_guard lock(gEndersMutex);
+    gTransactionEnders.try_emplace(db, e);
+}
+
+std::optional<Error> transactionEnder(sqlite3* db)
+{
+    const std::lock_guard lock(gEndersMutex);
+    const auto it = gTransactionEnders.find(db);
+    return it == gTransactionEnders.end() ? std::nullopt : std::optional<Error>(it->second);
+}
+
+void forgetTransactionEnder(sqlite3* db)
+{
+    const std::lock_guard lock(gEndersMutex);
+    gTransactionEnders.erase(db);
+}
+
+// A disk's failure on a file the program writes: the file and the cause the system gave.
+Error diskErrorOn(sqlite3* db, int rc)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return Error(errDiskIo, QStringLiteral("Disk or network error."));
+    const int systemError = sqlite3_system_errno(db);
+    const bool reading = rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
+    return Error(errDiskIo, QStringLiteral("Disk or network error %1 '%2': %3.")
+                                .arg(reading ? QStringLiteral("reading") : QStringLiteral("writing"),
+                                     QDir::toNativeSeparators(QFile::decodeName(file)),
+                                     systemError ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                 : QStringLiteral("its disk failed")));
+}
+
+Error describedFailure(sqlite3* db, int rc)
 {
     if (std::optional<Error> e = readerFailure(db, rc))
         return *e;
@@ -147,7 +188,7 @@ Error sqliteError(sqlite3* db, int rc)
     if (primary == SQLITE_READONLY)
         return Error(errNotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
     if (primary == SQLITE_IOERR)
-        return Error(errDiskIo, QStringLiteral("Disk or network error."));
+        return db ? diskErrorOn(db, rc) : Error(errDiskIo, QStringLiteral("Disk or network error."));
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_ROWID)
         return Error(errDuplicate, QString::fromLatin1(kDuplicateText));
     if (primary == SQLITE_NOTADB)
@@ -161,8 +202,20 @@ Error sqliteError(sqlite3* db, int rc)
     return Error(rc, msg);
 }
 
+}  // namespace
+
+Error sqliteError(sqlite3* db, int rc)
+{
+    Error e = describedFailure(db, rc);
+    // No transaction stands after the failure: where one was open, SQLite ended it.
+    if (db && sqlite3_get_autocommit(db))
+        noteTransactionEnder(db, e);
+    return e;
+}
+
 Connection::~Connection()
 {
+    forgetTransactionEnder(db);
     for (sqlite3_stmt* s : std::as_const(cache))
         sqlite3_finalize(s);
     if (readOnly)
@@ -1469,6 +1522,8 @@ void Database::BeginTrans()
     Connection& conn = live(c);
     if (conn.depth > 0 && sqlite3_get_autocommit(conn.db))
         conn.depth = 0;  // SQLite ended the transaction itself after an error
+    if (conn.depth == 0)
+        forgetTransactionEnder(conn.db);
     if (conn.depth == 0 && conn.readOnly)
         beginRead(conn);  // the state the command reads, held until it ends
     else if (conn.depth == 0)
@@ -1484,6 +1539,14 @@ void Database::CommitTrans()
     if (conn.depth == 0)
         throw Error(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
                                          "transaction."));
+    // SQLite ended the transaction itself after a failure: nothing of it is kept, and its commit fails with
+    // that failure's cause, not with the want of a transaction.
+    if (sqlite3_get_autocommit(conn.db)) {
+        if (std::optional<Error> ender = transactionEnder(conn.db)) {
+            --conn.depth;
+            throw *ender;
+        }
+    }
     --conn.depth;
     if (conn.depth == 0)
         exec(conn.db, "COMMIT");
@@ -1499,10 +1562,10 @@ void Database::Rollback()
                                          "transaction."));
     --conn.depth;
     ++conn.rollbacks;
-    if (sqlite3_get_autocommit(conn.db)) {
-        conn.depth = 0;
+    // SQLite ended the whole transaction itself after an error: each level is closed by its own caller, and a
+    // commit of one that stays says that error (CommitTrans).
+    if (sqlite3_get_autocommit(conn.db))
         return;
-    }
     if (conn.depth == 0) {
         exec(conn.db, "ROLLBACK");
     } else {

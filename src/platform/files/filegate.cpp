@@ -128,6 +128,34 @@ int watchWrites(const QString& path)
     return fd;
 }
 
+// The time a staged file is marked with where no watch can be had, 1 January 1990 at noon: one every disk can keep
+// (FAT's first is 1980, in local time), in even seconds (FAT keeps two-second steps), and long before any write.
+constexpr timespec kUnwritten{631195200, 0};
+
+bool isMark(const struct stat& st)
+{
+    return st.st_mtim.tv_sec == kUnwritten.tv_sec && st.st_mtim.tv_nsec == kUnwritten.tv_nsec;
+}
+
+// Marks the staged file just made, where no watch tells its writes: whatever writes it, or opens it to write it
+// anew, gives it a time of its own. False where the disk shows no such thing: it keeps no time that old (it sets
+// its own), or an opening to write anew leaves the mark as it was (a FUSE disk whose times are its own).
+bool markUnwritten(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const timespec times[2] = {{0, UTIME_OMIT}, kUnwritten};
+    struct stat st {};
+    if (::utimensat(AT_FDCWD, name.constData(), times, 0) != 0 || ::stat(name.constData(), &st) != 0 || !isMark(st))
+        return false;
+    const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    if (::stat(name.constData(), &st) != 0 || isMark(st))
+        return false;
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0 && ::stat(name.constData(), &st) == 0 && isMark(st);
+}
+
 // Whether the watch heard anything (a lost event too).
 bool heard(int watch)
 {
@@ -167,6 +195,15 @@ dao::Error folderRefused(const QString& target, const QString& folder, int why)
                                                "folder '%2': %3)")
                                     .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(folder),
                                          QString::fromLocal8Bit(std::strerror(why))));
+}
+
+// The refusal of an empty staged file where nothing can tell whether it was written.
+dao::Error unknownEmptyFile(const QString& target)
+{
+    return dao::Error(dao::errPathAccess, QStringLiteral("Path/File access error: '%1' (the new file is empty, and "
+                                                         "this disk cannot show that anything wrote it: it is "
+                                                         "not saved)")
+                                              .arg(QDir::toNativeSeparators(target)));
 }
 
 }  // namespace
@@ -296,8 +333,11 @@ Writer::Writer(const QString& target) : target_(target), command_(running.comman
             if (::fstat(fd, &st) == 0)
                 inode_ = st.st_ino;
             ::close(fd);
-            // Watched from here on: the writer's own making of it is no write.
+            // Watched from here on: the writer's own making of it is no write. Where the user's watches are all
+            // taken (by other programs), the disk's time tells it instead, where the disk keeps one.
             watch_ = watchWrites(path_);
+            if (watch_ < 0)
+                marked_ = markUnwritten(path_);
             break;
         }
         if (errno != EEXIST)
@@ -364,10 +404,17 @@ void Writer::commit()
     struct stat st {};
     if (!open_ || ::stat(QFile::encodeName(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         throw dao::writeError(target_, ENOENT);
-    // A file nothing wrote is not the clerk's file: the file there stays.
-    if (st.st_size == 0 && st.st_ino == inode_ && watch_ >= 0 && !heard(watch_)) {
-        discard();
-        throw dao::writeError(target_, ENOENT);
+    // A file nothing wrote is not the clerk's file: the file there stays. Where neither a watch nor the disk's
+    // time can tell, an empty file may be one nothing wrote, and is refused.
+    if (st.st_size == 0 && st.st_ino == inode_) {
+        if (watch_ >= 0 ? !heard(watch_) : marked_ && isMark(st)) {
+            discard();
+            throw dao::writeError(target_, ENOENT);
+        }
+        if (watch_ < 0 && !marked_) {
+            discard();
+            throw unknownEmptyFile(target_);
+        }
     }
     if (!syncFile(path_)) {
         const int why = errno;

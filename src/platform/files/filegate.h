@@ -83,8 +83,9 @@ public:
     const QString& path() const { return path_; }
     const QString& target() const { return target_; }
     // The written file made safe on the disk and put in the target's place. A staged file nothing wrote (nor
-    // opened to write anew, which an empty file may be) fails as a file not there does, and is taken away. The refusal when the target has
-    // become one of the program's own files: the written file is taken away. dao::writeError's naming the
+    // opened to write anew, which an empty file may be) fails as a file not there does, and is taken away; an
+    // empty one is refused where neither a watch nor the disk's time can tell (see watch_). The refusal when
+    // the target has become one of the program's own files: the written file is taken away. dao::writeError's naming the
     // target when it cannot be written: the write is abandoned (see above). Either way the target stays as it
     // was.
     void commit();
@@ -110,10 +111,12 @@ private:
     std::uint64_t command_;  // the command that made it (Command)
     bool open_ = true;
     // What tells the staged file nothing wrote, on every disk whatever times it keeps: its inode as made, and a
-    // watch of the kernel's on it (inotify) that hears every write and every close of it opened to be written;
-    // -1 where no watch could be made (then the file counts as written).
+    // watch of the kernel's on it (inotify) that hears every write and every close of it opened to be written.
+    // -1 where no watch could be made (the user's instances all taken by other programs): then the time the
+    // disk keeps for a mark, where a write moves it (marked_); where it does not, an empty file is refused.
     ino_t inode_ = 0;
     int watch_ = -1;
+    bool marked_ = false;
     bool committed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/jet/xlsread.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -48,5 +49,10 @@ private:
 // throws dao::Error and writes nothing; so does a private copy that cannot be written (dao::writeError's,
 // naming it).
 WorkbookCopy saveWorkbookCopy(const QString& workbookPath);
+
+// Takes away the private copies an import left in `folder` (the system's temporary folder) when its program
+// was killed: the folders named as saveWorkbookCopy names them, the clerk's own, whose process runs no more.
+// Any other folder stays, a look-alike too. The program does this at its start.
+void removeLeftoverWorkbookCopies(const QString& folder = QDir::tempPath());
 
 }  // namespace jet

@@ -21,9 +21,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <iostream>
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -189,7 +194,7 @@ protected:
             folder = usual.path();
             return;
         }
-        fat.emplace();
+        fat.emplace(true);
         if (!fat->mounted())
             GTEST_SKIP() << "no FAT disk: " << fat->why().toStdString();
         folder = fat->path();
@@ -317,6 +322,106 @@ TEST_P(OnEveryDisk, ACommitOfAFileNeverWrittenFails)
     }
     EXPECT_EQ(bytesOf(target), "");
     EXPECT_EQ(files(), QStringList{"fees.csv"});
+}
+
+// The clerk's own user, whose kernel watches (inotify instances) the test takes: a user no other process runs as.
+constexpr uid_t kClerk = 61234;
+
+// Runs `part` in a process of kClerk's whose inotify instances are all taken, as a clerk's are where other
+// programs (editors, file sync) hold them all: no watch can be made in it. Its failures come back, empty when
+// none.
+QString withoutWatches(const std::function<QString()>& part)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        QString failures;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kClerk) != 0 || ::setuid(kClerk) != 0) {
+            failures = "cannot become the clerk";
+        } else {
+            while (::inotify_init1(IN_CLOEXEC) >= 0) {
+            }
+            const int why = errno;
+            const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (why != EMFILE || probe < 0)
+                failures = "the watches were not used up alone";
+            else
+                failures = part();
+        }
+        const QByteArray text = failures.toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(out[1], text.constData(), std::size_t(text.size()));
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the clerk's process ended abnormally: " + QString::fromUtf8(text);
+    return QString::fromUtf8(text);
+}
+
+// Where no kernel watch can be had, the disk's time tells a staged file nothing wrote, and where the disk keeps
+// no time a write moves (FAT), an empty staged file is refused in words that say why: either way the clerk's
+// file stays. A written file is committed.
+TEST_P(OnEveryDisk, WhereNoWatchCanBeHadAFileNeverWrittenStillFails)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may run a process of the clerk's own";
+    QFile limit("/proc/sys/fs/inotify/max_user_instances");
+    if (!limit.open(QIODevice::ReadOnly) || limit.readAll().trimmed().toLong() > 4096)
+        GTEST_SKIP() << "the user's inotify instances are too many to take them all";
+    const bool timesMove = GetParam() == Disk::Usual;
+    if (timesMove) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kClerk, kClerk), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), 0755), 0);
+    const QString target = file("fees.csv");
+    put(target, "the clerk's file");
+    const QString unsure = QString(
+                               "Path/File access error: '%1' (the new file is empty, and this disk cannot show "
+                               "that anything wrote it: it is not saved)")
+                               .arg(target);
+    const QString failures = withoutWatches([&] {
+        QStringList failed;
+        // Each staged file as `write` leaves it, and what the clerk's file then holds.
+        const auto commit = [&](const char* what, const std::function<void(const QString&)>& write,
+                                const QString& error, const QByteArray& after) {
+            try {
+                filegate::Writer w(target);
+                write(w.path());
+                w.commit();
+                if (!error.isEmpty())
+                    failed << QString("%1: committed").arg(what);
+            } catch (const dao::Error& e) {
+                if (e.description != error)
+                    failed << QString("%1: %2").arg(what, e.description);
+            }
+            if (bytesOf(target) != after || files() != QStringList{"fees.csv"})
+                failed << QString("%1: left %2 with %3").arg(what, files().join(' '), bytesOf(target));
+        };
+        const auto nothing = [](const QString&) {};
+        const auto empty = [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); };
+        const auto whole = [](const QString& path) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write("new");
+        };
+        const QString neverWritten = dao::writeError(target, ENOENT).description;
+        commit("never written", nothing, timesMove ? neverWritten : unsure, "the clerk's file");
+        commit("opened anew, left empty", empty, timesMove ? QString() : unsure,
+               timesMove ? QByteArray() : QByteArray("the clerk's file"));
+        commit("written", whole, {}, "new");
+        return failed.join('\n');
+    });
+    EXPECT_EQ(failures.toStdString(), "");
 }
 
 // A template goes into the staged file the writer made, which keeps its inode and its private mode.

@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -278,6 +281,72 @@ TEST_F(XlsCopy, ADiskThatTakesNoFileGetsAPrivateCopy)
     }
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(privatePath).path()));
     EXPECT_EQ(FileState::of(disk.file("fees.xls")), before);
+}
+
+// An import killed while its private copy is there (kill -9: no destructor runs) leaves it; the next start takes
+// it away, and only it: a copy of a process still running, a folder of another user's, and look-alikes the
+// program did not make stay as they are.
+TEST_F(XlsCopy, AStartTakesAwayOnlyTheCopiesItsKilledImportsLeft)
+{
+    QTemporaryDir temporary;
+    const QString book = write("book.xls", rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
+                                               rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {}));
+    write("book.csv", "the clerk's own file");
+    // The copy of an import in a process of its own that is then killed; its process id.
+    const auto killedImport = [&] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("TMPDIR", QFile::encodeName(temporary.path()).constData(), 1);
+            const jet::WorkbookCopy copy = jet::saveWorkbookCopy(book);
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        return pid;
+    };
+    const pid_t killed = killedImport();
+    const QString dead = QString::number(killed);
+    const QDir there(temporary.path());
+    const QStringList leftover = there.entryList({"kelva-workbook-" + dead + "-*"}, QDir::Dirs);
+    ASSERT_EQ(leftover.size(), 1);
+    const QString tag = leftover.front().right(6);
+    ASSERT_EQ(QDir(there.filePath(leftover.front())).entryList(QDir::Files), QStringList{"book.csv"});
+
+    const auto folder = [&](const QString& name) {
+        EXPECT_TRUE(there.mkdir(name));
+        QFile f(there.filePath(name + "/book.csv"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fees");
+        return there.filePath(name);
+    };
+    const QString running = "kelva-workbook-" + QString::number(::getpid()) + "-Run123";
+    folder(running);
+    const QString othersName = "kelva-workbook-" + dead + "-Oth123";
+    ASSERT_EQ(::chown(QFile::encodeName(folder(othersName)).constData(), 61234, 61234), 0);
+    const QStringList lookAlikes = {"kelva-workbook-" + tag, "kelva-workbook-" + dead + "-" + tag + "x",
+                                    "kelva-workbook-" + dead + "-ab", "kelva-workbook-x" + dead + "-" + tag,
+                                    "kelva-workbooks-" + dead + "-" + tag};
+    for (const QString& name : lookAlikes)
+        folder(name);
+    const QString linked = folder("linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(linked).constData(),
+                        QFile::encodeName(there.filePath("kelva-workbook-" + dead + "-Lnk123")).constData()),
+              0);
+    {
+        QFile file(there.filePath("kelva-workbook-" + dead + "-Fil123"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList stay = there.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    stay.removeAll(leftover.front());
+
+    jet::removeLeftoverWorkbookCopies(temporary.path());
+    EXPECT_EQ(
+        there.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString(),
+        stay.join(' ').toStdString());
+    for (const QString& name : QStringList{running, othersName, "linked"} + lookAlikes)
+        EXPECT_EQ(readAll(there.filePath(name + "/book.csv")), "fees") << qPrintable(name);
+    EXPECT_EQ(readAll(path("book.csv")), "the clerk's own file");
 }
 
 }  // namespace
