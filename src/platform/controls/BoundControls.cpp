@@ -3,6 +3,9 @@
 #include "platform/dao/RecordEdit.h"
 #include "platform/forms/guarded.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -163,6 +166,23 @@ void BoundMemoBox::writeRecord()
 {
     if (dataChanged_ && binding_.write(text()))
         dataChanged_ = false;
+}
+
+void writeBoundControls(QWidget& window)
+{
+    std::vector<QPointer<DataControl>> sources;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        // A window owned by this one holds its own controls and writes them as it goes itself.
+        const auto* control = dynamic_cast<const BoundControl*>(w);
+        if (!control || w->window() != &window)
+            continue;
+        DataControl* source = control->boundTo();
+        if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
+            sources.emplace_back(source);
+    }
+    for (const QPointer<DataControl>& source : sources)
+        if (source)
+            source->writeBeforeUnload();
 }
 
 }  // namespace platform

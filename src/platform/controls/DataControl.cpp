@@ -1,6 +1,7 @@
 #include "platform/controls/DataControl.h"
 
 #include "platform/forms/guarded.h"
+#include "platform/seam/Seam.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -115,6 +116,17 @@ dao::Recordset& DataControl::Recordset()
 void DataControl::UpdateRecord()
 {
     beforeMove();
+}
+
+bool DataControl::writeBeforeUnload()
+{
+    try {
+        UpdateRecord();
+        return true;
+    } catch (const dao::Error& e) {
+        seam().MsgBox(e.description, vbOKOnly);
+        return false;
+    }
 }
 
 void DataControl::showBound()

@@ -16,6 +16,8 @@ class DriverTable;
 
 namespace platform {
 
+class DataControl;
+
 // A bound control: shows a field of the data control's current record.
 class BoundControl {
 public:
@@ -24,6 +26,8 @@ public:
     virtual void showRecord() = 0;
     // Before the record moves: write an edited value into the record.
     virtual void writeRecord() {}
+    // The data control whose record the control shows; nullptr while it is bound to none.
+    virtual DataControl* boundTo() const = 0;
 };
 
 // A data control: database name, connect text, record source (SQL text plus bound values), Refresh, the
@@ -69,6 +73,10 @@ public:
     bool hasRecordset() const { return rs_.isOpen(); }
     // Writes what the bound controls hold into the current record (UpdateRecord).
     void UpdateRecord();
+    // UpdateRecord as the window of a bound control unloads or the program ends: nothing typed goes unwritten
+    // with the window. A write the database refuses is told to the clerk in the database's own words (the seam's
+    // message box, as the grid tells a refused cell) before the window goes; false then.
+    bool writeBeforeUnload();
 
     // Reads the recordset's rows again keeping the current record (Recordset::Reread): the bound grid and
     // controls show what the table holds now; Reposition runs only when the current record became another.

@@ -776,3 +776,100 @@ TEST_F(DataControlTest, RefreshReadsAgainOnlyWhenSourceOrDatabaseChanged)
     Data1.Recordset().MoveLast();
     EXPECT_EQ(Data1.Recordset()["CODEMOD"].Value().toString(), "10018");
 }
+
+namespace {
+
+// A window with a notes box and a one-line box bound to the current code's row, as the program's windows have.
+class frmBoundNotes : public Form {
+public:
+    frmBoundNotes() : Notes(new BoundMemoBox(this)), Descr(new BoundTextBox(this)) { Descr->move(0, 120); }
+    DataControl Data1;
+    BoundMemoBox* Notes;
+    BoundTextBox* Descr;
+};
+
+struct UnloadWay {
+    const char* name;
+    std::function<void(Form&)> close;
+};
+
+class BoundBoxesUnloadTest : public DataControlTest, public ::testing::WithParamInterface<UnloadWay> {
+protected:
+    void SetUp() override
+    {
+        DataControlTest::SetUp();
+        MainDb.Execute("ALTER TABLE DATA0001 ADD COLUMN NOTES TEXT");
+        w = &load<frmBoundNotes>();
+        w->Data1.setDatabase(MainDb);
+        w->Data1.setRecordSource("SELECT CODEMOD, DESCR, NOTES FROM DATA0001 ORDER BY CODEMOD");
+        w->Notes->setBinding(&w->Data1, "NOTES");
+        w->Descr->setBinding(&w->Data1, "DESCR");
+        w->Data1.Refresh();
+        w->Data1.Recordset().MoveNext();
+        w->Show();
+    }
+    // Typed as the clerk types: a click into each box, then the keys.
+    void typeInBoth()
+    {
+        QTest::mouseClick(w->Notes->viewport(), Qt::LeftButton);
+        QTest::keyClicks(w->Notes, "Called payer");
+        QTest::keyClick(w->Notes, Qt::Key_Return);
+        QTest::keyClicks(w->Notes, "call back Friday");
+        QTest::mouseClick(w->Descr, Qt::LeftButton);
+        QTest::keyClick(w->Descr, Qt::Key_End);
+        QTest::keyClicks(w->Descr, " (edited)");
+    }
+    QPointer<frmBoundNotes> w;
+};
+
+}  // namespace
+
+// What the clerk typed into bound boxes and did not move away from is in the record once the window is gone,
+// whichever way it went.
+TEST_P(BoundBoxesUnloadTest, WhatWasTypedIsWrittenAsTheWindowGoes)
+{
+    typeInBoth();
+    GetParam().close(*w);
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(value("SELECT NOTES FROM DATA0001 WHERE CODEMOD = '10001'").toString(),
+              "Called payer\r\ncall back Friday");
+    EXPECT_EQ(value("SELECT DESCR FROM DATA0001 WHERE CODEMOD = '10001'").toString(), "Code 1 (edited)");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DATA0001 WHERE NOTES IS NOT NULL").toLongLong(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BoundBoxesUnloadTest,
+                         ::testing::Values(UnloadWay{"Unload", [](Form& f) { f.Unload(); }},
+                                           UnloadWay{"CloseButton", [](Form& f) { f.close(); }},
+                                           UnloadWay{"EveryWindowUnloaded",
+                                                     [](Form&) { forms().unloadAll(vbAppWindows); }},
+                                           UnloadWay{"RunEndedInsideAWait",
+                                                     [](Form&) {
+                                                         forms().writeEveryWindowsBound();
+                                                         forms().discardAll();
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program holding the table while the window goes: the clerk reads the database's refusal while the
+// window is still there; the window goes, and the record keeps what it held.
+TEST_F(BoundBoxesUnloadTest, ARefusedWriteIsToldBeforeTheWindowGoes)
+{
+    typeInBoth();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(MainDb.handle(), 0);  // the other program holds its lock longer than the program waits
+
+    bool shownWithTheWindow = false;
+    seam.onMsgBox([&](const QString&) { shownWithTheWindow = w && w->isVisible(); });
+    seam.expectMsgBox("database is locked", vbOKOnly);
+    EXPECT_TRUE(w->Unload());
+    settle();
+    EXPECT_TRUE(shownWithTheWindow);
+    EXPECT_FALSE(w);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(value("SELECT NOTES FROM DATA0001 WHERE CODEMOD = '10001'").isNull());
+    EXPECT_EQ(value("SELECT DESCR FROM DATA0001 WHERE CODEMOD = '10001'").toString(), "Code 1");
+}
