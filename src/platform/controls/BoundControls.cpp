@@ -1,5 +1,6 @@
 #include "platform/controls/BoundControls.h"
 
+#include "platform/controls/DBGrid.h"
 #include "platform/dao/RecordEdit.h"
 #include "platform/forms/guarded.h"
 
@@ -170,11 +171,16 @@ void BoundMemoBox::writeRecord()
 
 void writeBoundControls(QWidget& window)
 {
+    // A window owned by this one holds its own controls and writes them as it goes itself.
+    const auto own = [&window](const QWidget* w) { return w->window() == &window; };
+    // The grids first: a row written through a bound box is shown again in its grid, open editor included.
+    for (const QPointer<DBGrid> grid : window.findChildren<DBGrid*>())
+        if (grid && own(grid))
+            grid->takeEdit();
     std::vector<QPointer<DataControl>> sources;
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        // A window owned by this one holds its own controls and writes them as it goes itself.
         const auto* control = dynamic_cast<const BoundControl*>(w);
-        if (!control || w->window() != &window)
+        if (!control || !own(w))
             continue;
         DataControl* source = control->boundTo();
         if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
@@ -182,7 +188,7 @@ void writeBoundControls(QWidget& window)
     }
     for (const QPointer<DataControl>& source : sources)
         if (source)
-            source->writeBeforeUnload();
+            source->writeBoundOrTell();
 }
 
 }  // namespace platform

@@ -110,9 +110,10 @@ private:
     std::function<void()> change_;
 };
 
-// What the window's bound controls hold is written into their records before the window goes: every data
-// control that one of them shows writes once (DataControl::writeBeforeUnload). The registry runs it as any
-// window unloads, and the end of the run for every window still loaded.
+// What the window's bound controls hold is written into their records before the window goes: a grid's open
+// cell edit is taken into its row (DBGrid::takeEdit), and every data control that a bound box shows writes once
+// (DataControl::writeBoundOrTell). The registry runs it as any window unloads, and the end of the run for every
+// window still loaded.
 void writeBoundControls(QWidget& window);
 
 }  // namespace platform

@@ -118,7 +118,7 @@ void DataControl::UpdateRecord()
     beforeMove();
 }
 
-bool DataControl::writeBeforeUnload()
+bool DataControl::writeBoundOrTell()
 {
     try {
         UpdateRecord();
@@ -131,6 +131,9 @@ bool DataControl::writeBeforeUnload()
 
 void DataControl::showBound()
 {
+    // What a bound box holds that was typed and not yet written goes into the record first: showing the record
+    // again would take it back.
+    writeBoundOrTell();
     const std::vector<BoundControl*> controls = bound_;
     for (BoundControl* c : controls)
         c->showRecord();

@@ -73,10 +73,11 @@ public:
     bool hasRecordset() const { return rs_.isOpen(); }
     // Writes what the bound controls hold into the current record (UpdateRecord).
     void UpdateRecord();
-    // UpdateRecord as the window of a bound control unloads or the program ends: nothing typed goes unwritten
-    // with the window. A write the database refuses is told to the clerk in the database's own words (the seam's
-    // message box, as the grid tells a refused cell) before the window goes; false then.
-    bool writeBeforeUnload();
+    // UpdateRecord where no caller can take a refusal: as the window of a bound control unloads, as the program
+    // ends, and before the record is shown again (showBound), so that nothing typed goes unwritten. A write the
+    // database refuses is told to the clerk in the database's own words (the seam's message box, as the grid
+    // tells a refused cell); false then.
+    bool writeBoundOrTell();
 
     // Reads the recordset's rows again keeping the current record (Recordset::Reread): the bound grid and
     // controls show what the table holds now; Reposition runs only when the current record became another.
@@ -85,7 +86,8 @@ public:
     // Reposition: runs whenever the current record changes (a move, a find, Refresh).
     void onReposition(std::function<void()> handler) { reposition_ = std::move(handler); }
 
-    // Shows the current record again in every bound control (after a write made around them).
+    // Shows the current record again in every bound control (after a write made around them), what they hold
+    // that was typed and not yet written first written (writeBoundOrTell).
     void showBound();
 
     void bind(BoundControl* control);

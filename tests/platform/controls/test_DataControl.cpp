@@ -782,10 +782,15 @@ namespace {
 // A window with a notes box and a one-line box bound to the current code's row, as the program's windows have.
 class frmBoundNotes : public Form {
 public:
-    frmBoundNotes() : Notes(new BoundMemoBox(this)), Descr(new BoundTextBox(this)) { Descr->move(0, 120); }
+    frmBoundNotes() : Notes(new BoundMemoBox(this)), Descr(new BoundTextBox(this)), dbg(new DBGrid(this))
+    {
+        Descr->move(0, 120);
+        dbg->setGeometry(0, 160, 600, 300);
+    }
     DataControl Data1;
     BoundMemoBox* Notes;
     BoundTextBox* Descr;
+    DBGrid* dbg;
 };
 
 struct UnloadWay {
@@ -801,9 +806,10 @@ protected:
         MainDb.Execute("ALTER TABLE DATA0001 ADD COLUMN NOTES TEXT");
         w = &load<frmBoundNotes>();
         w->Data1.setDatabase(MainDb);
-        w->Data1.setRecordSource("SELECT CODEMOD, DESCR, NOTES FROM DATA0001 ORDER BY CODEMOD");
+        w->Data1.setRecordSource("SELECT CODEMOD, DESCR, NOTES, S1 FROM DATA0001 ORDER BY CODEMOD");
         w->Notes->setBinding(&w->Data1, "NOTES");
         w->Descr->setBinding(&w->Data1, "DESCR");
+        w->dbg->setDataSource(&w->Data1);
         w->Data1.Refresh();
         w->Data1.Recordset().MoveNext();
         w->Show();
@@ -819,6 +825,18 @@ protected:
         QTest::keyClick(w->Descr, Qt::Key_End);
         QTest::keyClicks(w->Descr, " (edited)");
     }
+    // The current code's fee, its cell of the grid left open in its edit.
+    void typeInTheGrid()
+    {
+        w->dbg->setFocus();
+        w->dbg->setCurrentIndex(w->dbg->model()->index(1, 3));
+        QTest::keyClick(w->dbg, Qt::Key_F2);
+        ASSERT_TRUE(w->dbg->isEditing());
+        auto* editor = w->dbg->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, "5");
+    }
     QPointer<frmBoundNotes> w;
 };
 
@@ -829,18 +847,28 @@ protected:
 TEST_P(BoundBoxesUnloadTest, WhatWasTypedIsWrittenAsTheWindowGoes)
 {
     typeInBoth();
+    typeInTheGrid();
     GetParam().close(*w);
     settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(value("SELECT NOTES FROM DATA0001 WHERE CODEMOD = '10001'").toString(),
               "Called payer\r\ncall back Friday");
     EXPECT_EQ(value("SELECT DESCR FROM DATA0001 WHERE CODEMOD = '10001'").toString(), "Code 1 (edited)");
+    EXPECT_EQ(value("SELECT S1 FROM DATA0001 WHERE CODEMOD = '10001'").toDouble(), 10.55);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DATA0001 WHERE NOTES IS NOT NULL").toLongLong(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BoundBoxesUnloadTest,
                          ::testing::Values(UnloadWay{"Unload", [](Form& f) { f.Unload(); }},
                                            UnloadWay{"CloseButton", [](Form& f) { f.close(); }},
+                                           UnloadWay{"UnloadWhileAnotherWindowIsActive",
+                                                     [](Form& f) {
+                                                         QWidget other;
+                                                         other.show();
+                                                         other.activateWindow();
+                                                         EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+                                                         f.Unload();
+                                                     }},
                                            UnloadWay{"EveryWindowUnloaded",
                                                      [](Form&) { forms().unloadAll(vbAppWindows); }},
                                            UnloadWay{"RunEndedInsideAWait",
