@@ -37,7 +37,7 @@ const struct sigaction& programsEndAction()
 
 // SIGTERM sent to this process while the program runs its event loop, as main() runs it; inAWait: while a
 // window waits in a loop of its own (a modal window, a message box). Returns once the run has ended.
-void terminate(bool inAWait)
+void sigtermDuringRun(bool inAWait)
 {
     struct sigaction before = {};
     ::sigaction(SIGTERM, &programsEndAction(), &before);
@@ -69,26 +69,26 @@ QList<QPointer<QWidget>> boundBoxesOf(platform::Form& w)
     return found;
 }
 
-QString fieldOf(QWidget* box)
+QString boundFieldOf(QWidget* box)
 {
     if (auto* line = dynamic_cast<platform::BoundTextBox*>(box))
         return line->DataField();
     return dynamic_cast<platform::BoundMemoBox*>(box)->DataField();
 }
 
-QString textOf(QWidget* box)
+QString boundTextOf(QWidget* box)
 {
     if (auto* line = dynamic_cast<platform::BoundTextBox*>(box))
         return line->text();
     return dynamic_cast<platform::BoundMemoBox*>(box)->text();
 }
 
-struct Ending {
+struct TypedTextEnding {
     const char* name;
     bool endsTheRun;  // the program ends, not only the windows
 };
 
-class TypedTextKeptTest : public StartedProgram, public ::testing::WithParamInterface<Ending> {
+class TypedTextKeptTest : public StartedProgram, public ::testing::WithParamInterface<TypedTextEnding> {
 protected:
     void SetUp() override
     {
@@ -145,7 +145,7 @@ protected:
             w->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         for (const QPointer<QWidget>& box : boundBoxesOf(*w)) {
-            SCOPED_TRACE(fieldOf(box).toStdString());
+            SCOPED_TRACE(boundFieldOf(box).toStdString());
             ASSERT_TRUE(box->isVisible() && box->isEnabled()) << "the clerk cannot type there";
             auto* memo = dynamic_cast<platform::BoundMemoBox*>(box.data());
             QTest::mouseClick(memo ? memo->viewport() : box.data(), Qt::LeftButton);
@@ -157,8 +157,8 @@ protected:
                 QTest::keyClick(box, Qt::Key_Return);
                 QTest::keyClicks(box, QStringLiteral("call back Friday"));
             }
-            ASSERT_TRUE(textOf(box).contains(line)) << "the window took back what was typed";
-            typed << Typed{name, fieldOf(box), textOf(box)};
+            ASSERT_TRUE(boundTextOf(box).contains(line)) << "the window took back what was typed";
+            typed << Typed{name, boundFieldOf(box), boundTextOf(box)};
         }
     }
 
@@ -186,7 +186,7 @@ protected:
         if (way == QLatin1String("FileExit")) {
             main->mnufile(12)->trigger();
         } else if (way == QLatin1String("Sigterm") || way == QLatin1String("SigtermInAWait")) {
-            terminate(way == QLatin1String("SigtermInAWait"));
+            sigtermDuringRun(way == QLatin1String("SigtermInAWait"));
         } else if (way == QLatin1String("SessionEnd")) {
             // The desktop's request to save comes first; what ends the program after it (a signal, the display
             // gone, the power) may give it no other chance.
@@ -261,9 +261,10 @@ TEST_P(TypedTextKeptTest, ARefusedWriteIsToldBeforeTheWindowGoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TypedTextKeptTest,
-                         ::testing::Values(Ending{"CloseButton", true}, Ending{"Unload", true},
-                                           Ending{"FileExit", true}, Ending{"Sigterm", true},
-                                           Ending{"SigtermInAWait", true}, Ending{"SessionEnd", false}),
+                         ::testing::Values(TypedTextEnding{"CloseButton", true}, TypedTextEnding{"Unload", true},
+                                           TypedTextEnding{"FileExit", true}, TypedTextEnding{"Sigterm", true},
+                                           TypedTextEnding{"SigtermInAWait", true},
+                                           TypedTextEnding{"SessionEnd", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -793,12 +793,12 @@ public:
     DBGrid* dbg;
 };
 
-struct UnloadWay {
+struct BoundUnloadWay {
     const char* name;
     std::function<void(Form&)> close;
 };
 
-class BoundBoxesUnloadTest : public DataControlTest, public ::testing::WithParamInterface<UnloadWay> {
+class BoundBoxesUnloadTest : public DataControlTest, public ::testing::WithParamInterface<BoundUnloadWay> {
 protected:
     void SetUp() override
     {
@@ -859,23 +859,23 @@ TEST_P(BoundBoxesUnloadTest, WhatWasTypedIsWrittenAsTheWindowGoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BoundBoxesUnloadTest,
-                         ::testing::Values(UnloadWay{"Unload", [](Form& f) { f.Unload(); }},
-                                           UnloadWay{"CloseButton", [](Form& f) { f.close(); }},
-                                           UnloadWay{"UnloadWhileAnotherWindowIsActive",
-                                                     [](Form& f) {
-                                                         QWidget other;
-                                                         other.show();
-                                                         other.activateWindow();
-                                                         EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-                                                         f.Unload();
-                                                     }},
-                                           UnloadWay{"EveryWindowUnloaded",
-                                                     [](Form&) { forms().unloadAll(vbAppWindows); }},
-                                           UnloadWay{"RunEndedInsideAWait",
-                                                     [](Form&) {
-                                                         forms().writeEveryWindowsBound();
-                                                         forms().discardAll();
-                                                     }}),
+                         ::testing::Values(BoundUnloadWay{"Unload", [](Form& f) { f.Unload(); }},
+                                           BoundUnloadWay{"CloseButton", [](Form& f) { f.close(); }},
+                                           BoundUnloadWay{"UnloadWhileAnotherWindowIsActive",
+                                                          [](Form& f) {
+                                                              QWidget other;
+                                                              other.show();
+                                                              other.activateWindow();
+                                                              EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+                                                              f.Unload();
+                                                          }},
+                                           BoundUnloadWay{"EveryWindowUnloaded",
+                                                          [](Form&) { forms().unloadAll(vbAppWindows); }},
+                                           BoundUnloadWay{"RunEndedInsideAWait",
+                                                          [](Form&) {
+                                                              forms().writeEveryWindowsBound();
+                                                              forms().discardAll();
+                                                          }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another program holding the table while the window goes: the clerk reads the database's refusal while the
