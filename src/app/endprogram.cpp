@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
@@ -58,6 +60,8 @@ void resetProgramEnded()
 
 void CloseProgramFiles()
 {
+    // Windows that go without their unload (the run ended inside a modal wait) still write what was typed.
+    platform::forms().writeEveryWindowsBound();
     platform::forms().discardAll();
     // Windows unloaded during the run that still wait for their deferred delete.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -123,4 +127,15 @@ void endProgramOnSignals()
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signalNumber, &action, nullptr);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
+            // Asked first, so that the desktop lets a refused write be told before it goes on.
+            manager.allowsInteraction();
+            writeAtSessionEnd();
+        });
+}
+
+void writeAtSessionEnd()
+{
+    platform::forms().writeEveryWindowsBound();
 }

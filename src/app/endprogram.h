@@ -14,8 +14,9 @@ void setAtProgramEnd(std::function<void()> action);
 int programExitCode();
 // A new run (tests, between cases).
 void resetProgramEnded();
-// The last thing the run does, whichever way it ended: every window goes (with the data controls and records
-// it holds on the main database), the main database's journal is written back into it and the database is
+// The last thing the run does, whichever way it ended: what the bound boxes of the windows still loaded hold is
+// written (the run ended inside a modal wait), every window goes (with the data controls and records it holds on
+// the main database), the main database's journal is written back into it and the database is
 // closed, so that no journal file stays beside kelva.mdb.
 void CloseProgramFiles();
 // An unhandled run-time error, once shown, ends the program.
@@ -24,5 +25,8 @@ void endProgramOnUnhandledError();
 // (the session's end) closes every window and ends the run. While something waits inside the event loop (a
 // modal window, a message box, a procedure letting events through) no window may go from under it: the run
 // ends as EndProgram ends it, and CloseProgramFiles closes the windows. Either way the main database is closed.
+// The desktop session ending asks the program first (its session manager's request to save), before it sends a
+// signal or takes the display away: what every window's bound boxes hold is written then (writeAtSessionEnd).
 // Called once, after the application object is made.
 void endProgramOnSignals();
+void writeAtSessionEnd();

@@ -152,7 +152,8 @@ void frmMain::mnufile_Click(int Index)
 void frmMain::ExitProgram()
 {
     // Every window closes in the order it was loaded; closing this one on the way closes the rest and ends
-    // the run. Nothing is saved here: every change was written when it was made.
+    // the run. Nothing is saved here: every change was written when it was made, and what a bound box holds is
+    // written as its window unloads.
     std::vector<QPointer<platform::Form>> open;
     for (platform::Form* f : forms().loaded())
         open.emplace_back(f);

@@ -1,7 +1,11 @@
 #include "platform/controls/BoundControls.h"
 
+#include "platform/controls/DBGrid.h"
 #include "platform/dao/RecordEdit.h"
 #include "platform/forms/guarded.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -163,6 +167,28 @@ void BoundMemoBox::writeRecord()
 {
     if (dataChanged_ && binding_.write(text()))
         dataChanged_ = false;
+}
+
+void writeBoundControls(QWidget& window)
+{
+    // A window owned by this one holds its own controls and writes them as it goes itself.
+    const auto own = [&window](const QWidget* w) { return w->window() == &window; };
+    // The grids first: a row written through a bound box is shown again in its grid, open editor included.
+    for (const QPointer<DBGrid> grid : window.findChildren<DBGrid*>())
+        if (grid && own(grid))
+            grid->takeEdit();
+    std::vector<QPointer<DataControl>> sources;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const auto* control = dynamic_cast<const BoundControl*>(w);
+        if (!control || !own(w))
+            continue;
+        DataControl* source = control->boundTo();
+        if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
+            sources.emplace_back(source);
+    }
+    for (const QPointer<DataControl>& source : sources)
+        if (source)
+            source->writeBoundOrTell();
 }
 
 }  // namespace platform

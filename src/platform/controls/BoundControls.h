@@ -47,6 +47,7 @@ public:
     void onChange(std::function<void()> handler) { change_ = std::move(handler); }
 
     void showRecord() override;
+    DataControl* boundTo() const override { return binding_.source(); }
 
 private:
     Binding binding_{this};
@@ -69,6 +70,7 @@ public:
 
     void showRecord() override;
     void writeRecord() override;
+    DataControl* boundTo() const override { return binding_.source(); }
 
 private:
     Binding binding_{this};
@@ -99,6 +101,7 @@ public:
 
     void showRecord() override;
     void writeRecord() override;
+    DataControl* boundTo() const override { return binding_.source(); }
 
 private:
     Binding binding_{this};
@@ -106,5 +109,11 @@ private:
     bool programWrites_ = false;
     std::function<void()> change_;
 };
+
+// What the window's bound controls hold is written into their records before the window goes: a grid's open
+// cell edit is taken into its row (DBGrid::takeEdit), and every data control that a bound box shows writes once
+// (DataControl::writeBoundOrTell). The registry runs it as any window unloads, and the end of the run for every
+// window still loaded.
+void writeBoundControls(QWidget& window);
 
 }  // namespace platform

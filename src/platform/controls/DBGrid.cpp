@@ -517,6 +517,15 @@ bool DBGrid::isEditing() const
     return editor() && state() == QAbstractItemView::EditingState;
 }
 
+void DBGrid::takeEdit()
+{
+    if (!isEditing())
+        return;
+    QWidget* edited = editor_.data();
+    commitData(edited);
+    closeEditor(edited, QAbstractItemDelegate::NoHint);
+}
+
 QString DBGrid::Text() const
 {
     if (isEditing())

@@ -106,6 +106,8 @@ public:
     QString Text() const;
     void setText(const QString& text);
     bool isEditing() const;
+    // Takes the cell's open edit into the row, as leaving the cell does (a refusal is reported the same way).
+    void takeEdit();
 
     int VisibleRows() const;
     int FirstRow() const;

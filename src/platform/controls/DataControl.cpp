@@ -1,6 +1,7 @@
 #include "platform/controls/DataControl.h"
 
 #include "platform/forms/guarded.h"
+#include "platform/seam/Seam.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -117,8 +118,22 @@ void DataControl::UpdateRecord()
     beforeMove();
 }
 
+bool DataControl::writeBoundOrTell()
+{
+    try {
+        UpdateRecord();
+        return true;
+    } catch (const dao::Error& e) {
+        seam().MsgBox(e.description, vbOKOnly);
+        return false;
+    }
+}
+
 void DataControl::showBound()
 {
+    // What a bound box holds that was typed and not yet written goes into the record first: showing the record
+    // again would take it back.
+    writeBoundOrTell();
     const std::vector<BoundControl*> controls = bound_;
     for (BoundControl* c : controls)
         c->showRecord();

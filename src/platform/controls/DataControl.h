@@ -16,6 +16,8 @@ class DriverTable;
 
 namespace platform {
 
+class DataControl;
+
 // A bound control: shows a field of the data control's current record.
 class BoundControl {
 public:
@@ -24,6 +26,8 @@ public:
     virtual void showRecord() = 0;
     // Before the record moves: write an edited value into the record.
     virtual void writeRecord() {}
+    // The data control whose record the control shows; nullptr while it is bound to none.
+    virtual DataControl* boundTo() const = 0;
 };
 
 // A data control: database name, connect text, record source (SQL text plus bound values), Refresh, the
@@ -69,6 +73,11 @@ public:
     bool hasRecordset() const { return rs_.isOpen(); }
     // Writes what the bound controls hold into the current record (UpdateRecord).
     void UpdateRecord();
+    // UpdateRecord where no caller can take a refusal: as the window of a bound control unloads, as the program
+    // ends, and before the record is shown again (showBound), so that nothing typed goes unwritten. A write the
+    // database refuses is told to the clerk in the database's own words (the seam's message box, as the grid
+    // tells a refused cell); false then.
+    bool writeBoundOrTell();
 
     // Reads the recordset's rows again keeping the current record (Recordset::Reread): the bound grid and
     // controls show what the table holds now; Reposition runs only when the current record became another.
@@ -77,7 +86,8 @@ public:
     // Reposition: runs whenever the current record changes (a move, a find, Refresh).
     void onReposition(std::function<void()> handler) { reposition_ = std::move(handler); }
 
-    // Shows the current record again in every bound control (after a write made around them).
+    // Shows the current record again in every bound control (after a write made around them), what they hold
+    // that was typed and not yet written first written (writeBoundOrTell).
     void showBound();
 
     void bind(BoundControl* control);

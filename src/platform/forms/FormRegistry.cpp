@@ -1,5 +1,7 @@
 #include "platform/forms/FormRegistry.h"
 
+#include "platform/controls/BoundControls.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -127,6 +129,9 @@ bool FormRegistry::Unload(Form& form, int mode)
 {
     if (form.unloading_ || !form.loaded_)
         return true;
+    // What the window's bound boxes hold goes into their records first, whatever the unload's cause, as a data
+    // control writes its record when its window unloads.
+    guarded([&form] { writeBoundControls(form); });
     int cancel = 0;
     guarded([&] { form.Form_QueryUnload(cancel, mode); });
     if (cancel != 0)
@@ -163,6 +168,15 @@ bool FormRegistry::unloadAll(int mode)
             return false;
     }
     return true;
+}
+
+void FormRegistry::writeEveryWindowsBound()
+{
+    for (Form* f : loaded()) {
+        QPointer<Form> form = f;
+        if (form)
+            guarded([&form] { writeBoundControls(*form); });
+    }
 }
 
 void FormRegistry::discardAll()

@@ -66,6 +66,9 @@ public:
     // unless it was already the active one.
     void activated(Form& form);
 
+    // Writes what the bound controls of every loaded window hold (writeBoundControls), as Unload does for one
+    // window: the end of the run when the windows go without their unload events, or the desktop session ending.
+    void writeEveryWindowsBound();
     // Forgets and deletes every window without running its unload events (tests, between cases).
     void discardAll();
 

@@ -776,3 +776,128 @@ TEST_F(DataControlTest, RefreshReadsAgainOnlyWhenSourceOrDatabaseChanged)
     Data1.Recordset().MoveLast();
     EXPECT_EQ(Data1.Recordset()["CODEMOD"].Value().toString(), "10018");
 }
+
+namespace {
+
+// A window with a notes box and a one-line box bound to the current code's row, as the program's windows have.
+class frmBoundNotes : public Form {
+public:
+    frmBoundNotes() : Notes(new BoundMemoBox(this)), Descr(new BoundTextBox(this)), dbg(new DBGrid(this))
+    {
+        Descr->move(0, 120);
+        dbg->setGeometry(0, 160, 600, 300);
+    }
+    DataControl Data1;
+    BoundMemoBox* Notes;
+    BoundTextBox* Descr;
+    DBGrid* dbg;
+};
+
+struct BoundUnloadWay {
+    const char* name;
+    std::function<void(Form&)> close;
+};
+
+class BoundBoxesUnloadTest : public DataControlTest, public ::testing::WithParamInterface<BoundUnloadWay> {
+protected:
+    void SetUp() override
+    {
+        DataControlTest::SetUp();
+        MainDb.Execute("ALTER TABLE DATA0001 ADD COLUMN NOTES TEXT");
+        w = &load<frmBoundNotes>();
+        w->Data1.setDatabase(MainDb);
+        w->Data1.setRecordSource("SELECT CODEMOD, DESCR, NOTES, S1 FROM DATA0001 ORDER BY CODEMOD");
+        w->Notes->setBinding(&w->Data1, "NOTES");
+        w->Descr->setBinding(&w->Data1, "DESCR");
+        w->dbg->setDataSource(&w->Data1);
+        w->Data1.Refresh();
+        w->Data1.Recordset().MoveNext();
+        w->Show();
+    }
+    // Typed as the clerk types: a click into each box, then the keys.
+    void typeInBoth()
+    {
+        QTest::mouseClick(w->Notes->viewport(), Qt::LeftButton);
+        QTest::keyClicks(w->Notes, "Called payer");
+        QTest::keyClick(w->Notes, Qt::Key_Return);
+        QTest::keyClicks(w->Notes, "call back Friday");
+        QTest::mouseClick(w->Descr, Qt::LeftButton);
+        QTest::keyClick(w->Descr, Qt::Key_End);
+        QTest::keyClicks(w->Descr, " (edited)");
+    }
+    // The current code's fee, its cell of the grid left open in its edit.
+    void typeInTheGrid()
+    {
+        w->dbg->setFocus();
+        w->dbg->setCurrentIndex(w->dbg->model()->index(1, 3));
+        QTest::keyClick(w->dbg, Qt::Key_F2);
+        ASSERT_TRUE(w->dbg->isEditing());
+        auto* editor = w->dbg->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, "5");
+    }
+    QPointer<frmBoundNotes> w;
+};
+
+}  // namespace
+
+// What the clerk typed into bound boxes and did not move away from is in the record once the window is gone,
+// whichever way it went.
+TEST_P(BoundBoxesUnloadTest, WhatWasTypedIsWrittenAsTheWindowGoes)
+{
+    typeInBoth();
+    typeInTheGrid();
+    GetParam().close(*w);
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(value("SELECT NOTES FROM DATA0001 WHERE CODEMOD = '10001'").toString(),
+              "Called payer\r\ncall back Friday");
+    EXPECT_EQ(value("SELECT DESCR FROM DATA0001 WHERE CODEMOD = '10001'").toString(), "Code 1 (edited)");
+    EXPECT_EQ(value("SELECT S1 FROM DATA0001 WHERE CODEMOD = '10001'").toDouble(), 10.55);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DATA0001 WHERE NOTES IS NOT NULL").toLongLong(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BoundBoxesUnloadTest,
+                         ::testing::Values(BoundUnloadWay{"Unload", [](Form& f) { f.Unload(); }},
+                                           BoundUnloadWay{"CloseButton", [](Form& f) { f.close(); }},
+                                           BoundUnloadWay{"UnloadWhileAnotherWindowIsActive",
+                                                          [](Form& f) {
+                                                              QWidget other;
+                                                              other.show();
+                                                              other.activateWindow();
+                                                              EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+                                                              f.Unload();
+                                                          }},
+                                           BoundUnloadWay{"EveryWindowUnloaded",
+                                                          [](Form&) { forms().unloadAll(vbAppWindows); }},
+                                           BoundUnloadWay{"RunEndedInsideAWait",
+                                                          [](Form&) {
+                                                              forms().writeEveryWindowsBound();
+                                                              forms().discardAll();
+                                                          }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another program holding the table while the window goes: the clerk reads the database's refusal while the
+// window is still there; the window goes, and the record keeps what it held.
+TEST_F(BoundBoxesUnloadTest, ARefusedWriteIsToldBeforeTheWindowGoes)
+{
+    typeInBoth();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(MainDb.handle(), 0);  // the other program holds its lock longer than the program waits
+
+    bool shownWithTheWindow = false;
+    seam.onMsgBox([&](const QString&) { shownWithTheWindow = w && w->isVisible(); });
+    seam.expectMsgBox("database is locked", vbOKOnly);
+    EXPECT_TRUE(w->Unload());
+    settle();
+    EXPECT_TRUE(shownWithTheWindow);
+    EXPECT_FALSE(w);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(value("SELECT NOTES FROM DATA0001 WHERE CODEMOD = '10001'").isNull());
+    EXPECT_EQ(value("SELECT DESCR FROM DATA0001 WHERE CODEMOD = '10001'").toString(), "Code 1");
+}
