@@ -210,7 +210,8 @@ bool sameOptionGroup(const QRadioButton* a, const QRadioButton* b)
 
 // The desktop's keys in the windows of the program, taken before the control and Qt's own handling see them:
 // - Tab in a multi-line box moves the focus on, as in every other box;
-// - Enter with Ctrl, Shift, Alt or Meta presses no button (Qt's default buttons would press themselves);
+// - Enter with Ctrl, Shift, Alt or Meta presses no button (Qt's default buttons would press themselves), in the
+//   message boxes and other dialogs of the seam as well;
 // - an arrow key in an option group chooses the option it moves the focus to, and runs its click once.
 class KeyRules : public QObject {
 protected:
@@ -219,9 +220,12 @@ protected:
         if (e->type() != QEvent::KeyPress || !watched->isWidgetType() || arrowing_)
             return false;
         auto* control = static_cast<QWidget*>(watched);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
+            return true;
         if (!isProgramWindow(control->window()))
             return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
         if (isTab(*k)) {
             if (auto* notes = qobject_cast<QPlainTextEdit*>(control))
                 notes->setTabChangesFocus(true);
@@ -229,9 +233,6 @@ protected:
                 rich->setTabChangesFocus(true);
             return false;
         }
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
-            return true;
         if (auto* option = qobject_cast<QRadioButton*>(control); option && isArrow(*k))
             return arrow(option, e);
         return false;
