@@ -5,6 +5,7 @@
 
 #include "platform/seam/ReportPrint.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -201,7 +202,7 @@ TEST_F(PdfTargetTest, ThePrinterChosenLastIsTheOneBothShow)
 }
 
 // A printer that was never given a target, on a system without printers: the clerk is told so, and Yes prints into
-// a PDF file, from then on.
+// a PDF file, that time only: the next print asks again.
 TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintOffersThePdfFile)
 {
     QTemporaryDir dir;
@@ -214,10 +215,17 @@ TEST_F(PrintReportTest, WithNoPrinterAtAllThePrintOffersThePdfFile)
     seam.expectMsgBox("1 pages were printed.\n\nThe report was written to " + dir.filePath("one.pdf") + ".", vbOKOnly,
                       vbOK, kTitle);
     w.btn(1)->click();
-    EXPECT_TRUE(seam.printer().PdfTarget());
-    EXPECT_TRUE(seam.calls("PrinterDialog").empty());
+    seam.verifyNothingLeft();
+    EXPECT_FALSE(seam.printer().PdfTarget());
     ASSERT_EQ(pdftext::pageCount(dir.filePath("one.pdf")), 1);
     EXPECT_TRUE(pdftext::page(dir.filePath("one.pdf"), 1).contains("99213"));
+
+    seam.expectMsgBox("1 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbNo);
+    w.btn(1)->click();
+    seam.verifyNothingLeft();
+    EXPECT_TRUE(seam.calls("PrinterDialog").empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"one.pdf"});
 }
 
 }  // namespace

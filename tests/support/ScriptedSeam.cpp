@@ -227,7 +227,7 @@ int ScriptedSeam::ShowMsgBox(const QString& prompt, int buttons, const QString& 
     return answer.result;
 }
 
-QString ScriptedSeam::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+QString ScriptedSeam::ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     calls_.push_back({QStringLiteral("InputBox"), prompt, title, 0, defaultText});
     if (input_.empty())
@@ -261,7 +261,7 @@ bool ScriptedSeam::ShowFileDialog(platform::FileDialogKind kind, platform::FileD
     return true;
 }
 
-bool ScriptedSeam::PrinterDialog()
+bool ScriptedSeam::ShowPrinterDialog()
 {
     calls_.push_back({QStringLiteral("PrinterDialog"), QString(), QString(), 0, QString()});
     if (printerDialog_.empty())
@@ -276,6 +276,9 @@ bool ScriptedSeam::PrinterDialog()
     // to). The test printer still writes its file.
     if (ok)
         printer_.setPdfTarget(false);
+    // Its own file stays; a PDF file named at an earlier print is that print's.
+    if (ok && !printer_.namedPdf().isEmpty() && printer_.outputFile() == printer_.namedPdf())
+        printer_.setOutputFile(QString());
     if (ok && !answer.printer.isEmpty())
         printer_.setPrinterName(answer.printer);
     if (ok && answer.layout) {
@@ -325,8 +328,8 @@ void ScriptedSeam::ShowModal(platform::Form& form)
         platform::forms().activated(*owner);
 }
 
-void ScriptedSeam::PreviewReport(const QString& caption, std::shared_ptr<const platform::report::Document> document,
-                                 bool modal)
+void ScriptedSeam::ShowPreview(const QString& caption, std::shared_ptr<const platform::report::Document> document,
+                               bool modal)
 {
     if (!report_.empty()) {
         auto fn = std::move(report_.front());

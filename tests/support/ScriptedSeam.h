@@ -114,14 +114,14 @@ public:
 
     // ---- the seam
     int ShowMsgBox(const QString& prompt, int buttons, const QString& title) override;
-    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     bool ShowFileDialog(platform::FileDialogKind kind, platform::FileDialogState& state) override;
-    bool PrinterDialog() override;
+    bool ShowPrinterDialog() override;
     void ShowModal(platform::Form& form) override;
     // Records the preview ("Report": caption, flags 1 when modal, detail the document's text) and writes the
     // document as a PDF file (reportPdfs).
-    void PreviewReport(const QString& caption, std::shared_ptr<const platform::report::Document> document,
-                       bool modal) override;
+    void ShowPreview(const QString& caption, std::shared_ptr<const platform::report::Document> document,
+                     bool modal) override;
     int ShellExecute(const QString& operation, const QString& file) override;
     void HtmlHelp(const QString& helpFile, int context) override;
     void RunEvents() override;

@@ -8,6 +8,7 @@
 #include "platform/seam/Seam.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -96,7 +97,20 @@ void Form::Show(int modal)
         forms().activated(*this);
 }
 
-ActivationReturn::ActivationReturn() : opener_(QApplication::activeWindow())
+namespace {
+// The window the last dialog gave the activation back to, until the event loop runs again.
+QPointer<QWidget> givenBack;
+}  // namespace
+
+QWidget* ActivationReturn::activeWindow()
+{
+    if (givenBack && givenBack->isVisible())
+        return givenBack;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+ActivationReturn::ActivationReturn() : opener_(activeWindow())
 {
     if (!opener_)
         opener_ = forms().activeForm();
@@ -110,6 +124,12 @@ ActivationReturn::~ActivationReturn()
         return;
     raiseWindow(*opener_);
     opener_->activateWindow();
+    // A dialog shown before the window system has handed the activation over (the next message of the same
+    // command) belongs to this window too.
+    const bool waiting = givenBack;
+    givenBack = opener_;
+    if (!waiting)
+        QTimer::singleShot(0, qApp, [] { givenBack = nullptr; });
     if (auto* form = qobject_cast<Form*>(opener_.data()); form && form->isLoaded() && !form->isUnloading())
         forms().activated(*form);
 }

@@ -101,6 +101,10 @@ class ActivationReturn {
 public:
     ActivationReturn();
     ~ActivationReturn();
+    // The window that is active for the program: the one a dialog just closed is giving the activation back to
+    // until the event loop runs again (the window system hands it over later, often by way of the main window),
+    // else the active window. Null when none is.
+    static QWidget* activeWindow();
     ActivationReturn(const ActivationReturn&) = delete;
     ActivationReturn& operator=(const ActivationReturn&) = delete;
 

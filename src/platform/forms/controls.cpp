@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <utility>
@@ -210,18 +212,29 @@ bool sameOptionGroup(const QRadioButton* a, const QRadioButton* b)
 
 // The desktop's keys in the windows of the program, taken before the control and Qt's own handling see them:
 // - Tab in a multi-line box moves the focus on, as in every other box;
-// - Enter with Ctrl, Shift, Alt or Meta presses no button (Qt's default buttons would press themselves);
-// - an arrow key in an option group chooses the option it moves the focus to, and runs its click once.
+// - Enter with Ctrl, Shift, Alt or Meta presses no button (Qt's default buttons would press themselves), in the
+//   message boxes and other dialogs of the seam as well;
+// - an arrow key in an option group chooses the option it moves the focus to, and runs its click once;
+// - an Alt key that several items of a menu bar share opens the first of their menus, and pressed again the next
+//   one; it runs no command of the bar (Qt would take turns among the items and run a command as its turn came),
+//   which the arrow keys reach from an open menu.
 class KeyRules : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::Shortcut)
+            if (auto* bar = qobject_cast<QMenuBar*>(watched))
+                if (const auto* shortcut = static_cast<QShortcutEvent*>(e); shortcut->isAmbiguous())
+                    return sharedMenuKey(*bar, shortcut->key());
         if (e->type() != QEvent::KeyPress || !watched->isWidgetType() || arrowing_)
             return false;
         auto* control = static_cast<QWidget*>(watched);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
+            return true;
         if (!isProgramWindow(control->window()))
             return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
         if (isTab(*k)) {
             if (auto* notes = qobject_cast<QPlainTextEdit*>(control))
                 notes->setTabChangesFocus(true);
@@ -229,15 +242,26 @@ protected:
                 rich->setTabChangesFocus(true);
             return false;
         }
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
-            return true;
         if (auto* option = qobject_cast<QRadioButton*>(control); option && isArrow(*k))
             return arrow(option, e);
         return false;
     }
 
 private:
+    // Opens the menu of the bar whose access key is `key` after the one open now, else the first.
+    static bool sharedMenuKey(QMenuBar& bar, const QKeySequence& key)
+    {
+        QList<QAction*> sharing;
+        for (QAction* a : bar.actions())
+            if (a->menu() && a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == key)
+                sharing << a;
+        if (sharing.isEmpty())
+            return false;
+        const qsizetype now = sharing.indexOf(bar.activeAction());
+        bar.setActiveAction(sharing[(now + 1) % sharing.size()]);
+        return true;
+    }
+
     bool arrow(QRadioButton* from, QEvent* e)
     {
         // Qt moves the focus within the group, and chooses the option it lands on only when the one left was on.

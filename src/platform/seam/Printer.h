@@ -107,6 +107,10 @@ public:
     // Where PDF output goes; empty for the system printer.
     void setOutputFile(const QString& pdf) { outputPdf_ = pdf; }
     QString outputFile() const { return outputPdf_; }
+    // The PDF file the clerk named at a print last (askPdfFile), proposed at the next one; output into it is that
+    // print's, not a printer's.
+    void setNamedPdf(const QString& pdf) { namedPdf_ = pdf; }
+    QString namedPdf() const { return namedPdf_; }
 
 private:
     void begin();
@@ -132,6 +136,7 @@ private:
     QString pdfFile() const { return outputPdf_; }
 
     QString outputPdf_;
+    QString namedPdf_;
     QString printerName_;
     int failAtPage_ = 0;
     QString refusal_;

@@ -1,6 +1,8 @@
 #include "platform/seam/QtSeam.h"
 
 #include "platform/files/ownfiles.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/ftp/ftp.h"
 #include "platform/report/ReportDocument.h"
@@ -40,6 +42,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolButton>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QUrl>
 #include <map>
@@ -158,11 +162,13 @@ void listDialogsByNameOnly()
 QtSeam::QtSeam()
 {
     listDialogsByNameOnly();
+    // The desktop's keys hold in the seam's dialogs too, also in those shown before any window of the program.
+    followKeyRules();
 }
 
 QWidget* dialogParent()
 {
-    if (QWidget* active = QApplication::activeWindow())
+    if (QWidget* active = ActivationReturn::activeWindow())
         return active;
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
@@ -339,7 +345,7 @@ int QtSeam::ShowMsgBox(const QString& prompt, int buttons, const QString& title)
     return choices.size() == 1 ? choices.front().result : vbCancel;
 }
 
-QString QtSeam::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+QString QtSeam::ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
     const QString text =
@@ -516,7 +522,7 @@ private:
 
 }  // namespace
 
-bool QtSeam::PrinterDialog()
+bool QtSeam::ShowPrinterDialog()
 {
     // Qt's dialog would offer a printer of no name, which prints nothing.
     if (PrinterNames().isEmpty()) {
@@ -603,7 +609,28 @@ public:
         resize(900, 760);
     }
 
+    // Shown modeless: the window that opened the preview is active again once it is closed. A preview that takes
+    // the place of another gives the activation back where the one it replaces would have.
+    void giveActivationBackOnClose(ReportPreview* replaced)
+    {
+        back_ = replaced && replaced->back_ ? std::move(replaced->back_) : std::make_unique<ActivationReturn>();
+        QObject::connect(this, &QDialog::finished, this, [this] { back_.reset(); });
+    }
+
 protected:
+    // Enter presses the tool that has the focus, as it presses a focused button in every window.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        auto* focused = qobject_cast<QToolButton*>(focusWidget());
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focused &&
+            focused->parentWidget() == bar_) {
+            focused->click();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
     // Wide enough for every tool, Print and Close included, once their texts are measured.
     void showEvent(QShowEvent* event) override
     {
@@ -615,39 +642,53 @@ protected:
     }
 
 private:
+    // Every tool is reached by Tab and pressed by Space or Enter, and the keys of a desktop's print preview do
+    // what its tools do from anywhere in the window; each tool's tip shows its key.
     void addTools(QToolBar& bar)
     {
-        auto tool = [&](const QString& text, auto slot) {
+        auto tool = [&](const QString& text, const QList<QKeySequence>& keys, auto slot) {
             QAction* action = bar.addAction(text);
+            action->setShortcuts(keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setToolTip(
+                keys.isEmpty() ? text
+                               : QStringLiteral("%1 (%2)").arg(text, keys.front().toString(QKeySequence::NativeText)));
             QObject::connect(action, &QAction::triggered, this, slot);
+            if (QWidget* button = bar.widgetForAction(action))
+                button->setFocusPolicy(Qt::TabFocus);
             return action;
         };
-        tool(QStringLiteral("First"), [this] { turnTo(1); });
-        tool(QStringLiteral("Previous"), [this] { turnTo(preview_->currentPage() - 1); });
+        tool(QStringLiteral("First"), {Qt::Key_Home}, [this] { turnTo(1); });
+        tool(QStringLiteral("Previous"), {Qt::Key_PageUp}, [this] { turnTo(preview_->currentPage() - 1); });
         page_ = new QSpinBox(&bar);
         page_->setMinimum(1);
         page_->setKeyboardTracking(false);
+        page_->setToolTip(QStringLiteral("Page"));
         bar.addWidget(page_);
         pages_ = new QLabel(&bar);
         bar.addWidget(pages_);
         QObject::connect(page_, &QSpinBox::valueChanged, this, [this](int n) { turnTo(n); });
-        tool(QStringLiteral("Next"), [this] { turnTo(preview_->currentPage() + 1); });
-        tool(QStringLiteral("Last"), [this] { turnTo(preview_->pageCount()); });
+        tool(QStringLiteral("Next"), {Qt::Key_PageDown}, [this] { turnTo(preview_->currentPage() + 1); });
+        tool(QStringLiteral("Last"), {Qt::Key_End}, [this] { turnTo(preview_->pageCount()); });
         bar.addSeparator();
-        tool(QStringLiteral("Fit Width"), [this] { preview_->fitToWidth(); });
-        tool(QStringLiteral("Fit Page"), [this] { preview_->fitInView(); });
-        tool(QStringLiteral("Zoom In"), [this] { preview_->zoomIn(); });
-        tool(QStringLiteral("Zoom Out"), [this] { preview_->zoomOut(); });
+        tool(QStringLiteral("Fit Width"), {QKeySequence(Qt::CTRL | Qt::Key_9)}, [this] { preview_->fitToWidth(); });
+        tool(QStringLiteral("Fit Page"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { preview_->fitInView(); });
+        tool(QStringLiteral("Zoom In"), {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+             [this] { preview_->zoomIn(); });
+        tool(QStringLiteral("Zoom Out"), {QKeySequence::ZoomOut}, [this] { preview_->zoomOut(); });
         bar.addSeparator();
-        tool(QStringLiteral("One Page"), [this] { preview_->setSinglePageViewMode(); });
-        tool(QStringLiteral("Facing Pages"), [this] { preview_->setFacingPagesViewMode(); });
-        tool(QStringLiteral("All Pages"), [this] { preview_->setAllPagesViewMode(); });
+        tool(QStringLiteral("One Page"), {QKeySequence(Qt::CTRL | Qt::Key_1)},
+             [this] { preview_->setSinglePageViewMode(); });
+        tool(QStringLiteral("Facing Pages"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
+             [this] { preview_->setFacingPagesViewMode(); });
+        tool(QStringLiteral("All Pages"), {QKeySequence(Qt::CTRL | Qt::Key_3)},
+             [this] { preview_->setAllPagesViewMode(); });
         bar.addSeparator();
-        tool(QStringLiteral("Print"), [this] {
+        tool(QStringLiteral("Print"), {QKeySequence::Print}, [this] {
             if (printPreviewedReport(seam(), *document_))
                 accept();
         });
-        tool(QStringLiteral("Close"), [this] { reject(); });
+        tool(QStringLiteral("Close"), {Qt::Key_Escape}, [this] { reject(); });
     }
 
     void turnTo(int page)
@@ -665,6 +706,7 @@ private:
     }
 
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<ActivationReturn> back_;
     std::shared_ptr<const report::Document> document_;
     QPrintPreviewWidget* preview_ = nullptr;
     QToolBar* bar_ = nullptr;
@@ -680,7 +722,7 @@ std::map<QString, QPointer<ReportPreview>>& openPreviews()
 
 }  // namespace
 
-void QtSeam::PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
+void QtSeam::ShowPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
 {
     auto* preview = new ReportPreview(std::move(document), dialogParent());
     preview->setWindowTitle(caption);
@@ -691,6 +733,7 @@ void QtSeam::PreviewReport(const QString& caption, std::shared_ptr<const report:
     }
     // A second modeless preview of the same report takes the place of the first.
     QPointer<ReportPreview>& open = openPreviews()[caption];
+    preview->giveActivationBackOnClose(open);
     if (open)
         open->close();
     open = preview;

@@ -11,14 +11,12 @@ namespace platform {
 // The seam of the program: Qt's dialogs, QPrinter, the desktop's applications, libcurl for FTP.
 class QtSeam : public Seam {
 public:
-    // Every file and printer dialog lists by name only from here on (listDialogsByNameOnly).
+    // Every file and printer dialog lists by name only from here on (listDialogsByNameOnly), and the desktop's keys hold in
+    // every dialog (followKeyRules).
     QtSeam();
     int ShowMsgBox(const QString& prompt, int buttons, const QString& title) override;
-    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    bool PrinterDialog() override;
     void ShowModal(Form& form) override;
     Printer& printer() override { return printer_; }
-    void PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal) override;
     int ShellExecute(const QString& operation, const QString& file) override;
     void HtmlHelp(const QString& helpFile, int context) override;
     QDateTime Now() override { return QDateTime::currentDateTime(); }
@@ -28,6 +26,9 @@ public:
 
 protected:
     bool ShowFileDialog(FileDialogKind kind, FileDialogState& state) override;
+    QString ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    bool ShowPrinterDialog() override;
+    void ShowPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal) override;
     void RunEvents() override;
 
 private:
@@ -48,7 +49,8 @@ void showColumnsWhole(QFileDialog& dialog);
 // none of the files it lists (installed once, when the seam is made).
 void listDialogsByNameOnly();
 
-// The window that owns a dialog of the seam: the active window, else the modal one, else the shown main window.
+// The window that owns a dialog of the seam: the active window (ActivationReturn::activeWindow), else the modal one,
+// else the shown main window.
 QWidget* dialogParent();
 
 // True while the program's one event loop runs with nothing waiting inside it: no modal window, dialog or menu

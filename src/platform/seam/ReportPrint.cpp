@@ -19,7 +19,7 @@ const QString kNoPrinterPdf =
 QString askPdfFile(Seam& s)
 {
     Printer& printer = s.printer();
-    QString proposed = printer.outputFile();
+    QString proposed = printer.namedPdf().isEmpty() ? printer.outputFile() : printer.namedPdf();
     for (;;) {
         const QFileInfo last(proposed);
         FileDialogState state;
@@ -41,6 +41,7 @@ QString askPdfFile(Seam& s)
                      vbYesNo + vbExclamation + vbDefaultButton2, QStringLiteral("Confirm Save As")) != vbYes)
             continue;
         printer.setOutputFile(file);
+        printer.setNamedPdf(file);
         return file;
     }
 }
@@ -54,14 +55,16 @@ bool choosePrintTarget(Seam& s, QString& pdf)
 {
     pdf.clear();
     Printer& printer = s.printer();
-    const bool toSystemPrinter = !printer.PdfTarget() && printer.outputFile().isEmpty();
-    if (toSystemPrinter && s.PrinterNames().isEmpty()) {
+    if (!printer.PdfTarget()) {
+        // A printer that writes into a file of its own is chosen in the dialog; so is a system printer, where there
+        // is one. Without any the clerk is asked at each print, whatever the print before was told.
+        const QString output = printer.outputFile();
+        const bool ownFile = !output.isEmpty() && output != printer.namedPdf();
+        if (ownFile || !s.PrinterNames().isEmpty())
+            return s.PrinterDialog();
         if (s.MsgBox(kNoPrinterPdf, vbYesNo + vbExclamation) != vbYes)
             return false;
-        printer.setPdfTarget(true);
     }
-    if (!printer.PdfTarget())
-        return s.PrinterDialog();
     pdf = askPdfFile(s);
     return !pdf.isEmpty();
 }

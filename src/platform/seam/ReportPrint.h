@@ -28,10 +28,10 @@ QString askPdfFile(Seam& s);
 // "The report could not be written to <pdf>.": a PDF given up for a cause the disk did not name.
 QString pdfNotWritten(const QString& pdf);
 
-// Asks where a report prints, as every print of the program does: the PDF file (askPdfFile) when prints go to
-// one, else the seam's printer dialog. Where the system has no printer the clerk is asked (kNoPrinterPdf) whether
-// prints go to a PDF file from now on; No ends the print. False when the clerk cancelled or said No; `pdf` is the
-// PDF file, empty for a printer.
+// Asks where a report prints, as every print of the program does: the PDF file (askPdfFile) when the print settings
+// send prints to one, else the seam's printer dialog. Where the system has no printer the clerk is asked
+// (kNoPrinterPdf) whether this print goes to a PDF file; No ends the print, and the next print asks again. False when
+// the clerk cancelled or said No; `pdf` is the PDF file, empty for a printer.
 bool choosePrintTarget(Seam& s, QString& pdf);
 
 // Print in a report's preview: the printer dialog of the seam and the printer the clerk chose there, the report

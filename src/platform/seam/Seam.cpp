@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace platform {
 
@@ -25,6 +26,27 @@ int Seam::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
     const ActivationReturn back;
     return ShowMsgBox(filegate::beforeMessage(prompt), buttons, title);
+}
+
+QString Seam::InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    const ActivationReturn back;
+    return ShowInputBox(prompt, title, defaultText);
+}
+
+bool Seam::PrinterDialog()
+{
+    const ActivationReturn back;
+    return ShowPrinterDialog();
+}
+
+void Seam::PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
+{
+    // A modeless preview stays active when this returns: it gives the activation back as it closes.
+    std::optional<ActivationReturn> back;
+    if (modal)
+        back.emplace();
+    ShowPreview(caption, std::move(document), modal);
 }
 
 void Seam::DoEvents()

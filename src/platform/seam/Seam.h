@@ -39,7 +39,9 @@ public:
 };
 
 // Everything that waits for a person or the outside world. The program runs on QtSeam; tests install a
-// scripted one that answers from queues and records every call.
+// scripted one that answers from queues and records every call. Every dialog of the seam (message box, input box,
+// file and printer dialogs, a modal preview) gives the activation back to the window that was active as it was
+// shown (ActivationReturn): the calls below do that for whichever seam shows them.
 class Seam {
 public:
     virtual ~Seam() = default;
@@ -49,8 +51,7 @@ public:
     // given up, and names the chosen file, never a staged one (filegate::beforeMessage).
     int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
     // An input box; Cancel returns the empty text, as the old one did.
-    virtual QString InputBox(const QString& prompt, const QString& title = QString(),
-                             const QString& defaultText = QString()) = 0;
+    QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
     // A file dialog; false when the person cancelled it (CommonDialog turns that into error 32755). The name it
     // gives back is whole, "." and ".." in it taken as the system takes them (ownfiles::reached), so that whatever
     // reads it as text after (Qt's absolute and clean names) reads the file the system reaches by it. As a
@@ -58,7 +59,7 @@ public:
     // (withFilterType), so that a proposed name saves as it stands.
     bool FileDialog(FileDialogKind kind, FileDialogState& state);
     // The printer dialog; false when cancelled, or where the system has no printer (the clerk is told so).
-    virtual bool PrinterDialog() = 0;
+    bool PrinterDialog();
     // Shows a loaded window modally and returns once it is hidden or unloaded.
     virtual void ShowModal(Form& form) = 0;
     // The program's text printer.
@@ -67,8 +68,8 @@ public:
     virtual QStringList PrinterNames();
     // A report document in its preview window, titled caption, from which the person prints it. Modal: returns
     // when the preview is closed; modeless: returns at once, and replaces an open preview of the same caption.
-    virtual void PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document,
-                               bool modal) = 0;
+    // Either way the window that opened it is active again once it is closed.
+    void PreviewReport(const QString& caption, std::shared_ptr<const report::Document> document, bool modal);
     // Opens or prints a file with the desktop's application; above 32 on success, 2 when not found.
     virtual int ShellExecute(const QString& operation, const QString& file) = 0;
     // Help file and context number (see openHelpPage).
@@ -90,6 +91,10 @@ protected:
     virtual int ShowMsgBox(const QString& prompt, int buttons, const QString& title) = 0;
     // The file dialog itself (FileDialog): the name as the person gave it.
     virtual bool ShowFileDialog(FileDialogKind kind, FileDialogState& state) = 0;
+    // The input box, the printer dialog and the preview themselves.
+    virtual QString ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    virtual bool ShowPrinterDialog() = 0;
+    virtual void ShowPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal) = 0;
     // The event loop run once (DoEvents).
     virtual void RunEvents() = 0;
 };

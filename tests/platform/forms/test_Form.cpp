@@ -340,14 +340,32 @@ TEST_F(FormTest, AnOwnedWindowIsATransientOfTheMainWindowWhateverItsType)
 }
 
 // A dialog closing, however it goes (unloaded, hidden) and however it was shown (a modal window, a message box,
-// a file dialog), leaves the window that opened it active, also when the window system had given the activation
-// to the main window that owns both.
+// an input box, a file or printer dialog, a message right after another dialog), leaves the window that opened it
+// active, also when the window system had given the activation to the main window that owns both.
 class DialogSeam : public ScriptedSeam {
 public:
     bool ShowFileDialog(platform::FileDialogKind kind, platform::FileDialogState& state) override
     {
-        forms().mainForm()->activateWindow();
+        toMain();
         return ScriptedSeam::ShowFileDialog(kind, state);
+    }
+    QString ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText) override
+    {
+        toMain();
+        return ScriptedSeam::ShowInputBox(prompt, title, defaultText);
+    }
+    bool ShowPrinterDialog() override
+    {
+        toMain();
+        return ScriptedSeam::ShowPrinterDialog();
+    }
+
+private:
+    // As the window system does it: at once for the program.
+    static void toMain()
+    {
+        forms().mainForm()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(forms().mainForm()));
     }
 };
 
@@ -391,6 +409,23 @@ TEST_F(FormTest, ClosingADialogActivatesTheWindowThatOpenedIt)
              dialogs.cancelFileDialog();
              platform::FileDialogState state;
              platform::seam().FileDialog(platform::FileDialogKind::Open, state);
+         }},
+        {"input box",
+         [&] {
+             dialogs.answerInputBox("Clinic A");
+             platform::seam().InputBox("Session name:");
+         }},
+        {"printer dialog",
+         [&] {
+             dialogs.answerPrinterDialog(false);
+             platform::seam().PrinterDialog();
+         }},
+        {"message box right after a printer dialog",
+         [&] {
+             dialogs.answerPrinterDialog(true);
+             dialogs.expectMsgBox("Printer error", vbOKOnly);
+             platform::seam().PrinterDialog();
+             platform::seam().MsgBox("Printer error");
          }},
     };
     for (const auto& [name, show] : cases) {

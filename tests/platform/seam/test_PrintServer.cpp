@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -428,8 +429,9 @@ TEST_F(PreviewOnServerTest, AQueueRemovedWhileThePreviewsDialogIsOpenPrintsNowhe
 }
 
 // A preview's Print on a print server without printers: the clerk is told so and offered a PDF file; No prints
-// nothing, Yes writes the file; queues that all go while the printer dialog is open print nothing, and that is
-// said. Nothing reaches standard error.
+// nothing, Yes writes the file, for that print only: the next print asks again, and once a printer is set up it
+// prints on the printer chosen in the dialog. Queues that all go while the printer dialog is open print nothing,
+// and that is said. Nothing reaches standard error.
 TEST_F(PreviewOnServerTest, WithoutAnyPrinterTheClerkIsToldAndOfferedAPdfFile)
 {
     const auto report = feeReport();
@@ -451,6 +453,19 @@ TEST_F(PreviewOnServerTest, WithoutAnyPrinterTheClerkIsToldAndOfferedAPdfFile)
     EXPECT_TRUE(platform::printPreviewedReport(seam, *report));
     seam.verifyNothingLeft();
     EXPECT_TRUE(pdftext::page(dir.filePath("fees.pdf"), 1).contains("99203"));
+
+    seam.expectMsgBox(platform::kNoPrinterPdf, vbYesNo + vbExclamation, vbNo);
+    EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
+    seam.verifyNothingLeft();
+
+    // A printer set up since: the program sees it.
+    server->reset();
+    seam.setPrinterNames(platform::systemPrinterNames());
+    seam.choosePrinter(PrintServer::kA4);
+    EXPECT_TRUE(platform::printPreviewedReport(seam, *report));
+    seam.verifyNothingLeft();
+    EXPECT_TRUE(pdftext::page(server->printed(PrintServer::kA4), 1).contains("99203"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"fees.pdf"});
     EXPECT_EQ(err.written().toStdString(), "");
 }
 

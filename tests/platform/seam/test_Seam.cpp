@@ -13,7 +13,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
+#include <QtTest/QTest>
 #include <gtest/gtest-spi.h>
 
 using platform::seam;
@@ -262,5 +264,48 @@ TEST(QtSeamHelpers, FileDialogShowsItsColumnsWhole)
             EXPECT_GE(view->header()->sectionSize(c), view->itemDelegateForIndex(cell)->sizeHint(option, cell).width())
                 << cell.data().toString().toStdString();
         }
+    }
+}
+
+// A message box of the program, by keys: Enter with Ctrl, Shift, Alt or Meta presses none of its buttons, as in
+// every window; Enter alone presses the button that has the focus, its default one.
+TEST(QtSeamMessageBox, EnterWithAModifierPressesNoButton)
+{
+    struct Case {
+        int buttons;
+        int pressed;
+    };
+    const Case cases[] = {{vbOKOnly + vbInformation, vbOK},
+                          {vbYesNo + vbExclamation, vbYes},
+                          {vbYesNo + vbQuestion + vbDefaultButton2, vbNo},
+                          {vbOKCancel, vbOK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        QStringList closedBy;
+        bool done = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (done || !box || QApplication::activeWindow() != box || !QApplication::focusWidget())
+                return;
+            done = true;
+            for (const Qt::KeyboardModifier modifier :
+                 {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier})
+                for (const bool keypad : {false, true})
+                    if (box->isVisible()) {
+                        QTest::keyClick(QApplication::focusWidget(), keypad ? Qt::Key_Enter : Qt::Key_Return,
+                                        keypad ? modifier | Qt::KeypadModifier : modifier);
+                        if (!box->isVisible())
+                            closedBy << QString("modifier %1%2").arg(int(modifier), 0, 16).arg(keypad ? " keypad" : "");
+                    }
+            if (box->isVisible())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        poll.start();
+        const int answer = platform::QtSeam().MsgBox("Print the report?", c.buttons);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(closedBy, QStringList()) << "Enter with a modifier pressed a button";
+        EXPECT_EQ(answer, c.pressed);
     }
 }
