@@ -80,6 +80,24 @@ protected:
     // The commands that bring values from a file the clerk chooses into the session, run whole through their
     // windows, and the files they read, each holding `code`.
 
+    // The n-th five-digit code of the session, counted from 0 in code order.
+    QString sessionCode(int n)
+    {
+        return g()
+            .MainDb
+            .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB '[0-9]*' ORDER "
+                                   "BY CODEMOD LIMIT 1 OFFSET %2")
+                        .arg(dao::quoteIdentifier(g().CurSesTab))
+                        .arg(n))
+            .toString();
+    }
+    // The code's values as before any command brought some: S1 and Freq1 1, no tag.
+    void resetValues(const QString& code)
+    {
+        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
+                               .arg(dao::quoteIdentifier(g().CurSesTab)),
+                           {code});
+    }
     // A prior year's kelva.mdb whose session "Last year" holds the code with S1 42.5 and Freq1 3.
     static void priorYearFile(const QString& file, const QString& code)
     {

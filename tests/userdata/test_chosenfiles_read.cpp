@@ -54,21 +54,12 @@ public:
     void SetUp() override
     {
         ImportWindows::SetUp();
-        code = g().MainDb
-                   .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB "
-                                          "'[0-9]*' ORDER BY CODEMOD LIMIT 1")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)))
-                   .toString();
+        code = sessionCode(0);
         ASSERT_FALSE(code.isEmpty());
         resetCode();
     }
     // The code's values before any command brought some.
-    void resetCode()
-    {
-        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)),
-                           {code});
-    }
+    void resetCode() { resetValues(code); }
     void TearDown() override
     {
         closeOtherWindows();

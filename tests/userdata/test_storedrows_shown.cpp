@@ -44,15 +44,9 @@ public:
     void SetUp() override
     {
         ImportWindows::SetUp();
-        code = g().MainDb
-                   .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB "
-                                          "'[0-9]*' ORDER BY CODEMOD LIMIT 1 OFFSET 3")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)))
-                   .toString();
+        code = sessionCode(3);
         ASSERT_FALSE(code.isEmpty());
-        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)),
-                           {code});
+        resetValues(code);
         main().Data1.Refresh();
         goToCode(main(), code);
     }
