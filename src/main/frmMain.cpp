@@ -17,7 +17,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
-#include "platform/jet/xlscopy.h"
+#include "platform/dao/PrivateFolder.h"
 #include "platform/seam/Seam.h"
 
 #include "app/FirstTime.h"
@@ -557,9 +557,10 @@ void frmMain::wire()
 void frmMain::Form_Initialize()
 {
     instance_ = claimProgramFolder(g().ProgramFolder);
-    // The clerk's fee rows an import killed before left in the temporary folder go now.
+    // What a killed process of the program left in the temporary folder (the clerk's fee rows, a file's
+    // changes) goes now.
     if (!programEnded())
-        jet::removeLeftoverWorkbookCopies();
+        dao::removeLeftoverPrivateFolders();
 }
 
 void frmMain::Form_Load()

@@ -5,10 +5,16 @@
 #include "app/singleinstance.h"
 #include "db/sessions.h"
 #include "main/frmPlimView.h"
+#include "platform/dao/PrivateFolder.h"
 #include "platform/forms/FormRegistry.h"
+#include "support/KilledProcess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -182,6 +188,58 @@ TEST_F(StartupTest, StartsOnTheFirstSessionWithTitleAndSessionList)
     EXPECT_EQ(main.cmboCurrentView->itemText(0), QStringLiteral("KELVA"));
     EXPECT_EQ(main.ViewTaggedCaption(), QStringLiteral("View Tagged"));
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.messages().join(" | ").toStdString();
+}
+
+// A process of the program killed while a private folder of its was there (an import's copy of a workbook, a
+// chosen file's changes taken in) left it; the next start takes such folders away, and leaves those of a
+// process still running.
+TEST_F(StartupTest, TakesAwayWhatKilledProcessesLeftInTheTemporaryFolder)
+{
+    QTemporaryDir temporary;
+    const QByteArray tmpdirBefore = qgetenv("TMPDIR");
+    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        if (hadTmpdir)
+            qputenv("TMPDIR", tmpdirBefore);
+        else
+            qunsetenv("TMPDIR");
+    });
+    ASSERT_TRUE(qputenv("TMPDIR", QFile::encodeName(temporary.path())));
+    struct Case {
+        dao::PrivateFolderKind kind;
+        bool killed;  // made by a process killed since, else by this one, still running
+    };
+    const Case cases[] = {{dao::PrivateFolderKind::Workbook, true},
+                          {dao::PrivateFolderKind::Workbook, false},
+                          {dao::PrivateFolderKind::Reading, true},
+                          {dao::PrivateFolderKind::Reading, false}};
+    std::vector<std::unique_ptr<QTemporaryDir>> running;
+    QStringList stay;
+    for (const Case& c : cases) {
+        if (c.killed) {
+            killedHolding(temporary.path(), [&] {
+                auto made = dao::makePrivateFolder(c.kind);
+                QFile f(made->filePath("copy"));
+                if (!f.open(QIODevice::WriteOnly) || f.write("fees") != 4 || !f.flush())
+                    std::_Exit(2);
+                return made;
+            });
+        } else {
+            running.push_back(dao::makePrivateFolder(c.kind));
+            ASSERT_TRUE(running.back()->isValid());
+            stay << QFileInfo(running.back()->path()).fileName();
+        }
+    }
+    const QDir there(temporary.path());
+    ASSERT_EQ(there.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+    for (const QString& name : there.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(name.startsWith("kelva-workbook-") || name.startsWith("kelva-reading-")) << qPrintable(name);
+
+    withFirstSession();
+    start();
+    ASSERT_FALSE(programEnded());
+    stay.sort();
+    EXPECT_EQ(there.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), stay);
 }
 
 // The start-up lets the message loop run once the window is shown: a code the user types then is looked up

@@ -31,8 +31,8 @@ public:
     bool watching() const { return watching_; }
 
     // One entry per event: the name of the file in the folder, empty for a watched folder or file itself.
-    // Events on subfolders are left out.
-    QStringList seen()
+    // Events on subfolders are left out; with `folders`, they alone are said.
+    QStringList seen(bool folders = false)
     {
         QStringList names;
         alignas(inotify_event) char buffer[8192];
@@ -42,7 +42,7 @@ public:
                 return names;
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (!(event->mask & IN_ISDIR))
+                if (bool(event->mask & IN_ISDIR) == folders)
                     names << (event->len ? QFile::decodeName(event->name) : QString());
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }

@@ -2,9 +2,16 @@
 
 #include "support/StartedProgram.h"
 
+#include "buildsettings.h"
+#include "db/schema.h"
+#include "platform/forms/controls.h"
 #include "platform/jet/dbase.h"
 #include "platform/jet/sheetfile.h"
+#include "tagging/frmListSave.h"
+#include "userdata/WinSeek.h"
 #include "userdata/frmImport.h"
+#include "userdata/frmTableSelect.h"
+#include "userdata/prioryear.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +75,89 @@ protected:
     {
         seam.answerFileDialog(file);
         forms().get<frmImport>().Command1->click();
+    }
+
+    // The commands that bring values from a file the clerk chooses into the session, run whole through their
+    // windows, and the files they read, each holding `code`.
+
+    // The n-th five-digit code of the session, counted from 0 in code order.
+    QString sessionCode(int n)
+    {
+        return g()
+            .MainDb
+            .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB '[0-9]*' ORDER "
+                                   "BY CODEMOD LIMIT 1 OFFSET %2")
+                        .arg(dao::quoteIdentifier(g().CurSesTab))
+                        .arg(n))
+            .toString();
+    }
+    // The code's values as before any command brought some: S1 and Freq1 1, no tag.
+    void resetValues(const QString& code)
+    {
+        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
+                               .arg(dao::quoteIdentifier(g().CurSesTab)),
+                           {code});
+    }
+    // A prior year's kelva.mdb whose session "Last year" holds the code with S1 42.5 and Freq1 3.
+    static void priorYearFile(const QString& file, const QString& code)
+    {
+        dao::Database p = dao::CreateDatabase(file);
+        db::createSchema(p, {"PARMS_CL", "SESSIONS", "DATA0000"}, true);
+        db::insertRow(p, "SESSIONS", {{"Session", "Last year"}, {"SESTAB", "DATA0004"}});
+        db::createSessionCodeTable(p, "DATA0004", "");
+        db::insertRow(p, "DATA0004", {{"CODEMOD", code}, {"S1", 42.5}, {"Freq1", 3.0}});
+        p.SetPassword(QString::fromUtf8(build::DbPassword));
+        p.Close();
+    }
+    // The prior year's carry-over from the file, its first session chosen.
+    void carryOverPriorYear(const QString& file)
+    {
+        WinSeek& w = load<WinSeek>();
+        seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
+        seam.answerFileDialog(file);
+        w.btn_Click(2);
+        platform::setListIndex(w.List1, 0);
+        seam.expectMsgBox(prioryear::kImported, vbOKOnly);
+        w.btn_Click(0);
+    }
+    // A prior year's saved tag lists, its list "OLD" tagging the code.
+    static void tagListFile(const QString& file, const QString& code)
+    {
+        dao::Database d = dao::CreateDatabase(file);
+        d.Execute("CREATE TABLE taglist (tagname TEXT(15), tagcodemod TEXT(8))");
+        d.Execute("INSERT INTO taglist VALUES ('OLD', ?)", {code});
+        d.Close();
+    }
+    // The tag-list window, with no lists of this year, loads the prior year's lists of the file and applies
+    // "OLD".
+    void applyPriorYearTagList(const QString& file)
+    {
+        QFile::remove(frmListSave::tagListPath());
+        seam.expectMsgBox(
+            "There are no current lists available. Click the Load Prior Year button or select the Create List Tab "
+            "to continue.",
+            vbOKOnly);
+        auto& w = *static_cast<frmListSave*>(forms().getByName("frmListSave"));
+        seam.answerFileDialog(file);
+        seam.expectMsgBox("List(s) loaded", vbOKOnly);
+        w.btn_Click(5);
+        w.Combo1->setCurrentIndex(w.Combo1->findText("OLD"));
+        seam.expectMsgBox("Tagged list load complete.", vbOKOnly);
+        w.btn_Click(11);
+    }
+    // An Access file of one table whose columns are CPT and `column`, holding the code with `value`.
+    static void valueFile(const QString& file, const QString& table, const QString& column, const QString& code,
+                          double value)
+    {
+        dao::Database d = dao::CreateDatabase(file);
+        d.Execute(QStringLiteral("CREATE TABLE %1 (CPT TEXT(7), %2 REAL)").arg(table, column));
+        d.Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {code, value});
+        d.Close();
+    }
+    // The imports of the File menu and of the fee manager take the first table of an Access file.
+    void chooseFirstTable()
+    {
+        seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
     }
 
     QTemporaryDir files;

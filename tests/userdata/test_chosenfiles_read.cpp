@@ -3,14 +3,7 @@
 #include "ImportFixture.h"
 #include "support/ReadOnlyDisk.h"
 
-#include "buildsettings.h"
-#include "db/schema.h"
-#include "platform/forms/controls.h"
-#include "tagging/frmListSave.h"
-#include "userdata/WinSeek.h"
-#include "userdata/frmTableSelect.h"
 #include "userdata/importrows.h"
-#include "userdata/prioryear.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -47,29 +40,26 @@ void PrintTo(const ReadingCommand& c, std::ostream* os)
 // The started program on its first session, and one code of the session to carry values over to.
 class ChosenFileRead : public ImportWindows, public ::testing::WithParamInterface<std::tuple<ReadingCommand, Journal>> {
 public:
+    using ImportWindows::applyPriorYearTagList;
+    using ImportWindows::carryOverPriorYear;
+    using ImportWindows::chooseFirstTable;
     using ImportWindows::importFrom;
     using ImportWindows::load;
     using ImportWindows::main;
+    using ImportWindows::priorYearFile;
     using ImportWindows::seam;
+    using ImportWindows::tagListFile;
+    using ImportWindows::valueFile;
 
     void SetUp() override
     {
         ImportWindows::SetUp();
-        code = g().MainDb
-                   .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB "
-                                          "'[0-9]*' ORDER BY CODEMOD LIMIT 1")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)))
-                   .toString();
+        code = sessionCode(0);
         ASSERT_FALSE(code.isEmpty());
         resetCode();
     }
     // The code's values before any command brought some.
-    void resetCode()
-    {
-        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)),
-                           {code});
-    }
+    void resetCode() { resetValues(code); }
     void TearDown() override
     {
         closeOtherWindows();
@@ -77,14 +67,6 @@ public:
         ImportWindows::TearDown();
     }
 
-    // An Access file of one table whose columns are CPT and `column`, holding the code with `value`.
-    void valueFile(const QString& file, const QString& table, const QString& column, double value)
-    {
-        dao::Database d = dao::CreateDatabase(file);
-        d.Execute(QStringLiteral("CREATE TABLE %1 (CPT TEXT(7), %2 REAL)").arg(table, column));
-        d.Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {code, value});
-        d.Close();
-    }
     // The file made as the command's row says, in the journal of the case.
     void make(const QString& file)
     {
@@ -152,83 +134,43 @@ public:
 
 const QString kImported = QStringLiteral("File Imported Successfully");
 
-// The imports of the File menu and of the fee manager take a table of an Access file.
-void chooseFirstTable(ChosenFileRead& t)
-{
-    t.seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
-}
-
 const ReadingCommand kReadingCommands[] = {
     {"PriorYearCarryOver", "userdata/WinSeek.cpp", "kelva.mdb",
-     [](ChosenFileRead& t, const QString& path) {
-         dao::Database p = dao::CreateDatabase(path);
-         db::createSchema(p, {"PARMS_CL", "SESSIONS", "DATA0000"}, true);
-         db::insertRow(p, "SESSIONS", {{"Session", "Last year"}, {"SESTAB", "DATA0004"}});
-         db::createSessionCodeTable(p, "DATA0004", "");
-         db::insertRow(p, "DATA0004", {{"CODEMOD", t.code}, {"S1", 42.5}, {"Freq1", 3.0}});
-         p.SetPassword(QString::fromUtf8(build::DbPassword));
-         p.Close();
-     },
-     [](ChosenFileRead& t, const QString& path) {
-         WinSeek& w = t.load<WinSeek>();
-         t.seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
-         t.seam.answerFileDialog(path);
-         w.btn_Click(2);
-         platform::setListIndex(w.List1, 0);
-         t.seam.expectMsgBox(prioryear::kImported, vbOKOnly);
-         w.btn_Click(0);
-     },
+     [](ChosenFileRead& t, const QString& path) { ChosenFileRead::priorYearFile(path, t.code); },
+     [](ChosenFileRead& t, const QString& path) { t.carryOverPriorYear(path); },
      [](ChosenFileRead& t) {
          EXPECT_EQ(t.sessionValue("S1").toDouble(), 42.5);
          EXPECT_EQ(t.sessionValue("Freq1").toDouble(), 3.0);
      }},
     {"PriorYearTagLists", "tagging/frmListSave.cpp", "taglist.mdb",
-     [](ChosenFileRead& t, const QString& path) {
-         dao::Database d = dao::CreateDatabase(path);
-         d.Execute("CREATE TABLE taglist (tagname TEXT(15), tagcodemod TEXT(8))");
-         d.Execute("INSERT INTO taglist VALUES ('OLD', ?)", {t.code});
-         d.Close();
-     },
-     [](ChosenFileRead& t, const QString& path) {
-         QFile::remove(frmListSave::tagListPath());
-         t.seam.expectMsgBox(
-             "There are no current lists available. Click the Load Prior Year button or select the Create List Tab "
-             "to continue.",
-             vbOKOnly);
-         auto& w = *static_cast<frmListSave*>(forms().getByName("frmListSave"));
-         t.seam.answerFileDialog(path);
-         t.seam.expectMsgBox("List(s) loaded", vbOKOnly);
-         w.btn_Click(5);
-         w.Combo1->setCurrentIndex(w.Combo1->findText("OLD"));
-         t.seam.expectMsgBox("Tagged list load complete.", vbOKOnly);
-         w.btn_Click(11);
-     },
+     [](ChosenFileRead& t, const QString& path) { ChosenFileRead::tagListFile(path, t.code); },
+     [](ChosenFileRead& t, const QString& path) { t.applyPriorYearTagList(path); },
      [](ChosenFileRead& t) { EXPECT_EQ(t.sessionValue("Tag").toString(), "+"); }},
     {"ScheduleImport", "main/frmMain_import.cpp", "fees.mdb",
-     [](ChosenFileRead& t, const QString& path) { t.valueFile(path, "Fees", "S1", 42.5); },
+     [](ChosenFileRead& t, const QString& path) { ChosenFileRead::valueFile(path, "Fees", "S1", t.code, 42.5); },
      [](ChosenFileRead& t, const QString& path) {
          t.seam.answerMsgBox(vbOK);  // the note
          t.seam.answerFileDialog(path);
-         chooseFirstTable(t);
+         t.chooseFirstTable();
          t.seam.expectMsgBox(kImported, vbOKOnly);
          t.main().ImportUserSchedules();
      },
      [](ChosenFileRead& t) { EXPECT_EQ(t.sessionValue("S1").toDouble(), 42.5); }},
     {"FrequencyImport", "main/frmMain_import.cpp", "visits.mdb",
-     [](ChosenFileRead& t, const QString& path) { t.valueFile(path, "Visits", "Freq1", 3); },
+     [](ChosenFileRead& t, const QString& path) { ChosenFileRead::valueFile(path, "Visits", "Freq1", t.code, 3); },
      [](ChosenFileRead& t, const QString& path) {
          t.seam.answerMsgBox(vbOK);  // the note
          t.seam.answerFileDialog(path);
-         chooseFirstTable(t);
+         t.chooseFirstTable();
          t.seam.expectMsgBox(kImported, vbOKOnly);
          t.main().ImportUserFrequencies();
      },
      [](ChosenFileRead& t) { EXPECT_EQ(t.sessionValue("Freq1").toDouble(), 3.0); }},
     {"FeeManagerImport", "userdata/frmImport.cpp", "manager.mdb",
-     [](ChosenFileRead& t, const QString& path) { t.valueFile(path, "Fees", "S1", 42.5); },
+     [](ChosenFileRead& t, const QString& path) { ChosenFileRead::valueFile(path, "Fees", "S1", t.code, 42.5); },
      [](ChosenFileRead& t, const QString& path) {
          t.load<frmImport>();
-         chooseFirstTable(t);
+         t.chooseFirstTable();
          t.seam.expectMsgBox(kImported, vbOKOnly);
          t.importFrom(path);
      },

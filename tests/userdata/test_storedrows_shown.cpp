@@ -2,14 +2,7 @@
 // on the code it stood on.
 #include "ImportFixture.h"
 
-#include "buildsettings.h"
 #include "db/feequery.h"
-#include "db/schema.h"
-#include "platform/forms/controls.h"
-#include "tagging/frmListSave.h"
-#include "userdata/WinSeek.h"
-#include "userdata/frmTableSelect.h"
-#include "userdata/prioryear.h"
 
 #include <QTemporaryDir>
 
@@ -35,25 +28,25 @@ void PrintTo(const WritingCommand& c, std::ostream* os)
 // The started program on its first session, the grid on a code that is not its first row.
 class StoredRowsShown : public ImportWindows, public ::testing::WithParamInterface<WritingCommand> {
 public:
+    using ImportWindows::applyPriorYearTagList;
+    using ImportWindows::carryOverPriorYear;
+    using ImportWindows::chooseFirstTable;
     using ImportWindows::importFrom;
     using ImportWindows::load;
     using ImportWindows::main;
     using ImportWindows::path;
+    using ImportWindows::priorYearFile;
     using ImportWindows::seam;
+    using ImportWindows::tagListFile;
+    using ImportWindows::valueFile;
     using ImportWindows::write;
 
     void SetUp() override
     {
         ImportWindows::SetUp();
-        code = g().MainDb
-                   .scalar(QStringLiteral("SELECT CODEMOD FROM %1 WHERE length(CODEMOD) = 5 AND CODEMOD GLOB "
-                                          "'[0-9]*' ORDER BY CODEMOD LIMIT 1 OFFSET 3")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)))
-                   .toString();
+        code = sessionCode(3);
         ASSERT_FALSE(code.isEmpty());
-        g().MainDb.Execute(QStringLiteral("UPDATE %1 SET S1 = 1, Freq1 = 1, Tag = NULL WHERE CODEMOD = ?")
-                               .arg(dao::quoteIdentifier(g().CurSesTab)),
-                           {code});
+        resetValues(code);
         main().Data1.Refresh();
         goToCode(main(), code);
     }
@@ -63,19 +56,12 @@ public:
         platform::SetBusyCursor(0);
         ImportWindows::TearDown();
     }
-    // An Access file of one table whose columns are CPT and `column`, holding the code with `value`.
+    // An Access file of the files folder of one table whose columns are CPT and `column`, holding the code.
     QString valueFile(const QString& table, const QString& column, double value)
     {
         const QString file = path(table + ".mdb");
-        dao::Database d = dao::CreateDatabase(file);
-        d.Execute(QStringLiteral("CREATE TABLE %1 (CPT TEXT(7), %2 REAL)").arg(table, column));
-        d.Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {code, value});
-        d.Close();
+        ImportWindows::valueFile(file, table, column, code, value);
         return file;
-    }
-    void chooseFirstTable()
-    {
-        seam.onModal<frmTableSelect>([](frmTableSelect& w) { w.Command1(0)->click(); });
     }
     QString shownCode() { return main().Data1.Recordset().Fields(db::feecol::CodeMod).Value().toString(); }
     QString shownCell(const char* column)
@@ -94,20 +80,8 @@ const WritingCommand kWritingCommands[] = {
     {"PriorYearCarryOver", "S1", 42.5,
      [](StoredRowsShown& t) {
          const QString file = t.path("kelva.mdb");
-         dao::Database p = dao::CreateDatabase(file);
-         db::createSchema(p, {"PARMS_CL", "SESSIONS", "DATA0000"}, true);
-         db::insertRow(p, "SESSIONS", {{"Session", "Last year"}, {"SESTAB", "DATA0004"}});
-         db::createSessionCodeTable(p, "DATA0004", "");
-         db::insertRow(p, "DATA0004", {{"CODEMOD", t.code}, {"S1", 42.5}, {"Freq1", 3.0}});
-         p.SetPassword(QString::fromUtf8(build::DbPassword));
-         p.Close();
-         WinSeek& w = t.load<WinSeek>();
-         t.seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
-         t.seam.answerFileDialog(file);
-         w.btn_Click(2);
-         platform::setListIndex(w.List1, 0);
-         t.seam.expectMsgBox(prioryear::kImported, vbOKOnly);
-         w.btn_Click(0);
+         StoredRowsShown::priorYearFile(file, t.code);
+         t.carryOverPriorYear(file);
      }},
     {"ScheduleImport", "S1", 42.5,
      [](StoredRowsShown& t) {
@@ -146,22 +120,8 @@ const WritingCommand kWritingCommands[] = {
     {"TagListApply", "Tag", QStringLiteral("+"),
      [](StoredRowsShown& t) {
          const QString file = t.path("taglist.mdb");
-         dao::Database d = dao::CreateDatabase(file);
-         d.Execute("CREATE TABLE taglist (tagname TEXT(15), tagcodemod TEXT(8))");
-         d.Execute("INSERT INTO taglist VALUES ('OLD', ?)", {t.code});
-         d.Close();
-         QFile::remove(frmListSave::tagListPath());
-         t.seam.expectMsgBox(
-             "There are no current lists available. Click the Load Prior Year button or select the Create List Tab "
-             "to continue.",
-             vbOKOnly);
-         auto& w = *static_cast<frmListSave*>(forms().getByName("frmListSave"));
-         t.seam.answerFileDialog(file);
-         t.seam.expectMsgBox("List(s) loaded", vbOKOnly);
-         w.btn_Click(5);
-         w.Combo1->setCurrentIndex(w.Combo1->findText("OLD"));
-         t.seam.expectMsgBox("Tagged list load complete.", vbOKOnly);
-         w.btn_Click(11);
+         StoredRowsShown::tagListFile(file, t.code);
+         t.applyPriorYearTagList(file);
      }},
 };
 

@@ -2,6 +2,7 @@
 // was: its bytes, its mode and where a link leads. The import reads a private copy then, which is gone after it,
 // however it ended.
 #include "userdata/ImportFixture.h"
+#include "support/EntryState.h"
 #include "support/ReadOnlyDisk.h"
 
 #include "platform/jet/biff4.h"
@@ -33,22 +34,6 @@ QList<QAction*> importCommands(frmMain& w)
             if (top->menu())
                 walk(top->menu());
     return found;
-}
-
-// The entry at path as writing beside it must leave it: its inode and mode, where a link leads, and the bytes
-// read through it.
-QString entryState(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return "none";
-    QString state = QString::number(st.st_ino) + " " + QString::number(st.st_mode, 8);
-    if (S_ISLNK(st.st_mode))
-        state += " -> " + QFileInfo(path).symLinkTarget();
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        state += " " + QString::fromLatin1(f.readAll().toHex());
-    return state;
 }
 
 // What the clerk keeps under the copy's name.

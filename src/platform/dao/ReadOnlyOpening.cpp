@@ -1,6 +1,7 @@
 #include "ReadOnlyOpening.h"
 
 #include "Connection.h"
+#include "PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,10 +129,10 @@ QByteArray withChanges(const QString& path, const QByteArray& file, const QByteA
                                         .arg(QFileInfo(path).fileName() + QStringLiteral("-wal"), cause));
     };
     const QString temp = QDir::toNativeSeparators(QDir::tempPath());
-    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("kelva-reading-XXXXXX")));
-    if (!dir.isValid())
-        throw failed(QStringLiteral("no private copy can be made in '%1' (%2)").arg(temp, dir.errorString()));
-    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    const std::unique_ptr<QTemporaryDir> dir = makePrivateFolder(PrivateFolderKind::Reading);
+    if (!dir->isValid())
+        throw failed(QStringLiteral("no private copy can be made in '%1' (%2)").arg(temp, dir->errorString()));
+    const QString copy = dir->filePath(QStringLiteral("copy.mdb"));
     for (const auto& [name, bytes] : {std::pair{copy, &file}, std::pair{copy + QStringLiteral("-wal"), &wal}}) {
         QFile out(name);
         if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush())

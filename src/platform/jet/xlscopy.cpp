@@ -1,5 +1,6 @@
 #include "platform/jet/xlscopy.h"
 
+#include "platform/dao/PrivateFolder.h"
 #include "platform/dao/numbertext.h"
 #include "platform/files/filegate.h"
 #include "platform/jet/delimited.h"
@@ -7,14 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <optional>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,36 +111,13 @@ WorkbookCopy saveWorkbookCopy(const QString& workbookPath)
         return copy;
     // The name beside the workbook is taken, or nothing can be written there: a private copy, which goes with
     // the import.
-    // Named with the process that made it, so that a later start finds it where this import was killed.
-    copy.privateFolder_ = std::make_unique<QTemporaryDir>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("kelva-workbook-%1-XXXXXX").arg(::getpid())));
+    copy.privateFolder_ = dao::makePrivateFolder(dao::PrivateFolderKind::Workbook);
     if (!copy.privateFolder_->isValid())
         throw dao::writeError(QDir::tempPath(), errno);
     copy.path_ = copy.privateFolder_->filePath(QFileInfo(copy.path_).fileName());
     if (!writeNewFile(copy.path_, text, mode & 0600, &error))
         throw dao::writeError(copy.path_, error);
     return copy;
-}
-
-void removeLeftoverWorkbookCopies(const QString& folder)
-{
-    static const QRegularExpression made(QStringLiteral("^kelva-workbook-([1-9][0-9]{0,9})-[A-Za-z0-9]{6}$"));
-    const QDir temporary(folder);
-    for (const QString& name : temporary.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QRegularExpressionMatch m = made.match(name);
-        if (!m.hasMatch())
-            continue;
-        // A folder of the clerk's own, not a link; made by a process that runs no more (another user's
-        // process answers EPERM, and is running).
-        struct stat st {};
-        const QString path = temporary.filePath(name);
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        const qint64 pid = m.captured(1).toLongLong();
-        if (pid > std::numeric_limits<pid_t>::max() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        QDir(path).removeRecursively();
-    }
 }
 
 }  // namespace jet

@@ -50,9 +50,4 @@ private:
 // naming it).
 WorkbookCopy saveWorkbookCopy(const QString& workbookPath);
 
-// Takes away the private copies an import left in `folder` (the system's temporary folder) when its program
-// was killed: the folders named as saveWorkbookCopy names them, the clerk's own, whose process runs no more.
-// Any other folder stays, a look-alike too. The program does this at its start.
-void removeLeftoverWorkbookCopies(const QString& folder = QDir::tempPath());
-
 }  // namespace jet

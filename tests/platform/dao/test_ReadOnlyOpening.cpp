@@ -1,11 +1,13 @@
 #include "platform/dao/Transaction.h"
 
 #include "DaoFixture.h"
+#include "support/FolderWatch.h"
 #include "support/MountedDisk.h"
 #include "support/OtherUser.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -113,6 +115,8 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
 {
     const ClerkReadCase& c = GetParam();
     const std::string before = folderListing(shared);
+    FolderWatch made(clerkTemp, IN_CREATE);
+    ASSERT_TRUE(made.watching());
     const QString read = asUser(kClerk, kClerk, [&] {
         qputenv("TMPDIR", QFile::encodeName(clerkTemp));
         dao::Database prior = dao::OpenDatabase(file, false, true, connect);
@@ -137,6 +141,17 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
               QStringLiteral("7 %1 %2 3027").arg(c.rows == 4 ? "99211" : "99212").arg(c.rows).toStdString());
     EXPECT_EQ(folderListing(shared), before);
     EXPECT_EQ(QDir(clerkTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // A pending change is taken in within a private folder named with the reading's process, which a start
+    // after a killed reading takes away.
+    const QStringList madeThere = made.seen(true);
+    if (c.pendingChange) {
+        ASSERT_EQ(madeThere.size(), 1) << madeThere.join(' ').toStdString();
+        EXPECT_TRUE(
+            QRegularExpression("^kelva-reading-[1-9][0-9]*-[A-Za-z0-9]{6}$").match(madeThere.front()).hasMatch())
+            << madeThere.front().toStdString();
+    } else {
+        EXPECT_EQ(madeThere, QStringList());
+    }
     const QString written = asUser(c.owner, c.owner, [&] {
         if (c.mode == 0444 && ::chmod(QFile::encodeName(file).constData(), 0644) != 0)
             return QStringLiteral("the owner cannot make the file writable");

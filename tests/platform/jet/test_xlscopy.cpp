@@ -1,12 +1,15 @@
 #include "XlsFixture.h"
 
 #include "platform/dao/Error.h"
+#include "platform/dao/PrivateFolder.h"
 #include "platform/files/filegate.h"
 #include "platform/files/ownfiles.h"
 #include "platform/jet/codepage.h"
 #include "platform/jet/delimited.h"
 #include "platform/jet/xlscopy.h"
 
+#include "support/EntryState.h"
+#include "support/KilledProcess.h"
 #include "support/ReadOnlyDisk.h"
 
 #include <QDir>
@@ -166,22 +169,6 @@ unsigned modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 01000;
 }
 
-// A state of the copy's name that writing the copy must not change: the entry, its mode, where a link leads,
-// and the bytes of what it leads to.
-QString nameState(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return "none";
-    QString state = QString::number(st.st_ino) + " " + QString::number(st.st_mode, 8);
-    if (S_ISLNK(st.st_mode))
-        state += " -> " + QFileInfo(path).symLinkTarget();
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        state += " " + QString::fromLatin1(f.readAll().toHex());
-    return state;
-}
-
 // The copy never replaces a file of its name, whatever it is, nor writes through it: the import reads a private
 // copy, readable by the clerk alone, which goes with the import. Beside a workbook whose name is free the copy
 // stays, no more open than the workbook.
@@ -230,8 +217,8 @@ TEST_F(XlsCopy, TheCopyNeverReplacesAFileOfItsName)
         const QString workbook = write(QString("book%1.xls").arg(++n), book);
         const QString name = jet::workbookCopyPath(workbook);
         c.put(name);
-        const QString before = nameState(name);
-        const QString targetBefore = nameState(target);
+        const QString before = entryState(name);
+        const QString targetBefore = entryState(target);
         QString privatePath;
         {
             const jet::WorkbookCopy copy = jet::saveWorkbookCopy(workbook);
@@ -244,8 +231,8 @@ TEST_F(XlsCopy, TheCopyNeverReplacesAFileOfItsName)
             EXPECT_EQ(modeOf(QFileInfo(privatePath).path()), 0700u);
         }
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(privatePath).path()));
-        EXPECT_EQ(nameState(name), before);
-        EXPECT_EQ(nameState(target), targetBefore);
+        EXPECT_EQ(entryState(name), before);
+        EXPECT_EQ(entryState(target), targetBefore);
     }
     ownfiles::setProgramFolderSource({});
     EXPECT_EQ(readAll(own), "the agreement");
@@ -292,20 +279,8 @@ TEST_F(XlsCopy, AStartTakesAwayOnlyTheCopiesItsKilledImportsLeft)
     const QString book = write("book.xls", rec(0x0409, w16(0x0400) + w16(0x0010) + w16(0)) + rec(0x0042, w16(1252)) +
                                                rec(0x0203, w16(0) + w16(0) + w16(15) + f64(1)) + rec(0x000A, {}));
     write("book.csv", "the clerk's own file");
-    // The copy of an import in a process of its own that is then killed; its process id.
-    const auto killedImport = [&] {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("TMPDIR", QFile::encodeName(temporary.path()).constData(), 1);
-            const jet::WorkbookCopy copy = jet::saveWorkbookCopy(book);
-            ::raise(SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        return pid;
-    };
-    const pid_t killed = killedImport();
+    // The copy of an import in a process of its own that is then killed.
+    const pid_t killed = killedHolding(temporary.path(), [&] { return jet::saveWorkbookCopy(book); });
     const QString dead = QString::number(killed);
     const QDir there(temporary.path());
     const QStringList leftover = there.entryList({"kelva-workbook-" + dead + "-*"}, QDir::Dirs);
@@ -340,7 +315,7 @@ TEST_F(XlsCopy, AStartTakesAwayOnlyTheCopiesItsKilledImportsLeft)
     QStringList stay = there.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     stay.removeAll(leftover.front());
 
-    jet::removeLeftoverWorkbookCopies(temporary.path());
+    dao::removeLeftoverPrivateFolders(temporary.path());
     EXPECT_EQ(
         there.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString(),
         stay.join(' ').toStdString());
