@@ -103,6 +103,8 @@ protected:
             return false;
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
+            if (e->type() == QEvent::FocusIn)
+                keepUnchosen();
             if (!isOldFocusChange(static_cast<QFocusEvent*>(e), control_))
                 return false;
             if (e->type() == QEvent::FocusIn)
@@ -117,6 +119,14 @@ protected:
     }
 
 private:
+    // A list box the focus enters with no entry chosen keeps none: Qt would make its first entry the current one,
+    // which the list's click takes for the clerk's choice. The arrows and a click choose as usual.
+    void keepUnchosen()
+    {
+        if (auto* list = qobject_cast<QListWidget*>(control_); list && list->currentRow() < 0)
+            list->setCurrentIndex(QModelIndex());
+    }
+
     bool onKey(QKeyEvent* k, bool down)
     {
         if (resending_)

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QApplication>
 #include <QTest>
 
@@ -165,4 +167,54 @@ TEST_F(ControlHelperTest, FocusMovesBetweenWindowsOfTheProgramButNotToADialog)
     QApplication::setActiveWindow(&box);
     QApplication::setActiveWindow(&other);
     EXPECT_TRUE(other.log.isEmpty()) << other.log.join(", ").toStdString();
+}
+
+namespace {
+// A button, a list box and a box after it, in this order.
+class frmListStop : public Form {
+public:
+    frmListStop() : Command1(new QPushButton(QStringLiteral("Go"), this)), List1(new QListWidget(this))
+    {
+        Command1->setGeometry(10, 10, 80, 25);
+        List1->setGeometry(10, 45, 150, 80);
+        auto* after = new QLineEdit(this);
+        after->setGeometry(10, 135, 150, 25);
+        onClick(List1, [this] { log << "List1_Click " + QString::number(listIndex(List1)); });
+        resize(200, 180);
+    }
+    QPushButton* Command1;
+    QListWidget* List1;
+    QStringList log;
+};
+}  // namespace
+
+// The focus entering a list box with no entry chosen chooses none, whether Tab brings it or the focused button is
+// disabled; the arrows and a click choose, and an entry chosen stays as the focus leaves and comes back.
+TEST_F(ControlHelperTest, FocusEnteringAListChoosesNoEntry)
+{
+    auto& w = load<frmListStop>();
+    fillList(w.List1, {"a", "b", "c"});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const bool byDisabling : {false, true}) {
+        SCOPED_TRACE(byDisabling ? "button disabled" : "Tab");
+        w.Command1->setEnabled(true);
+        w.Command1->setFocus();
+        if (byDisabling)
+            w.Command1->setEnabled(false);
+        else
+            QTest::keyClick(w.Command1, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.List1);
+        EXPECT_EQ(listIndex(w.List1), -1);
+        EXPECT_EQ(w.log, QStringList());
+        fillList(w.List1, {"a", "b", "c"});  // as the program refills it
+    }
+    QTest::keyClick(w.List1, Qt::Key_Down);
+    EXPECT_EQ(w.log, QStringList({"List1_Click 0"}));
+    QTest::keyClick(w.List1, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), w.List1);
+    const QRect second = w.List1->visualItemRect(w.List1->item(1));
+    QTest::mouseClick(w.List1->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(w.log, QStringList({"List1_Click 0", "List1_Click 1"}));
 }
