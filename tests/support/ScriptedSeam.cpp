@@ -3,6 +3,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/ftp/ftp.h"
 #include "platform/report/ReportDocument.h"
+#include "platform/seam/QtSeam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -163,12 +165,14 @@ void ScriptedSeam::verifyNothingLeft()
     left("shell", shell_.size());
     left("DoEvents", doEvents_.size());
     left("message box watch", msgBoxShown_.size());
+    left("preview", preview_.size());
     for (const auto& [type, scripts] : modal_)
         left(type.name(), scripts.size());
     for (const auto& [name, scripts] : modalByName_)
         left(qPrintable(name), scripts.size());
     msg_.clear();
     msgBoxShown_.clear();
+    preview_.clear();
     input_.clear();
     file_.clear();
     printerDialog_.clear();
@@ -343,7 +347,34 @@ void ScriptedSeam::ShowPreview(const QString& caption, std::shared_ptr<const pla
     const QString pdf = printDir_.filePath(QStringLiteral("report%1.pdf").arg(reportPdfs_.size() + 1));
     EXPECT_NO_THROW(document->writePdf(pdf)) << pdf.toStdString();
     reportPdfs_ << pdf;
-    reports_.push_back(std::move(document));
+    reports_.push_back(document);
+    if (!showPreviews_)
+        return;
+    if (!modal) {
+        platform::showReportPreview(caption, std::move(document), false);
+        return;
+    }
+    if (preview_.empty())
+        unexpected(QStringLiteral("modal preview ") + caption);
+    // The script runs from the preview's own loop once the preview is active, as the clerk meets it.
+    std::function<void(QDialog&)> script = std::move(preview_.front());
+    preview_.pop_front();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeWindow());
+        if (!shown || shown->windowTitle() != caption || !shown->isModal())
+            return;
+        poll.stop();
+        const QPointer<QDialog> preview = shown;
+        script(*preview);
+        if (preview && preview->isVisible()) {
+            ADD_FAILURE() << "Preview " << caption.toStdString() << " still shown after its script";
+            preview->reject();
+        }
+    });
+    poll.start();
+    platform::showReportPreview(caption, std::move(document), true);
 }
 
 int ScriptedSeam::ShellExecute(const QString& operation, const QString& file)

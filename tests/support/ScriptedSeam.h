@@ -5,6 +5,7 @@
 #include "platform/seam/Seam.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
@@ -80,6 +81,11 @@ public:
     // Runs at the next DoEvents (what arrives while a long operation lets the loop run).
     void onDoEvents(std::function<void()> fn) { doEvents_.push_back(std::move(fn)); }
     void setNow(const QDateTime& now) { now_ = now; }
+    // From now on a report preview is also shown as the program shows it (showReportPreview), in its own window
+    // with its tools, whose Print prints through this seam: a modeless one stays open for the test; a modal one runs
+    // the script queued with onPreview once it is the active window, and the script must close it.
+    void showPreviews() { showPreviews_ = true; }
+    void onPreview(std::function<void(QDialog&)> script) { preview_.push_back(std::move(script)); }
     // Runs at the next report preview, before it is recorded (what the program has done by then).
     void onReport(std::function<void()> fn) { report_.push_back(std::move(fn)); }
     // The PDF files of the report previews, in order, and the documents shown.
@@ -175,6 +181,8 @@ private:
     std::deque<std::function<void()>> doEvents_;
     std::deque<std::function<void(const QString&)>> msgBoxShown_;
     std::deque<std::function<void()>> report_;
+    std::deque<std::function<void(QDialog&)>> preview_;
+    bool showPreviews_ = false;
     QStringList reportPdfs_;
     std::vector<std::shared_ptr<const platform::report::Document>> reports_;
     std::optional<FtpServer> ftp_;

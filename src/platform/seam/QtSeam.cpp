@@ -722,7 +722,7 @@ std::map<QString, QPointer<ReportPreview>>& openPreviews()
 
 }  // namespace
 
-void QtSeam::ShowPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
+void showReportPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
 {
     auto* preview = new ReportPreview(std::move(document), dialogParent());
     preview->setWindowTitle(caption);
@@ -739,6 +739,11 @@ void QtSeam::ShowPreview(const QString& caption, std::shared_ptr<const report::D
     open = preview;
     preview->setModal(false);
     preview->show();
+}
+
+void QtSeam::ShowPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
+{
+    showReportPreview(caption, std::move(document), modal);
 }
 
 namespace {

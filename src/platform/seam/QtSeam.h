@@ -36,6 +36,11 @@ private:
     bool waitCursor_ = false;
 };
 
+// A report's preview window as the program shows it (QtSeam::ShowPreview), opened from the dialog parent: its pages,
+// its tools and its Print, which prints through the seam in use. Modal: returns when it is closed; modeless: returns
+// at once, replaces an open preview of the same caption, and gives the activation back as it closes.
+void showReportPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal);
+
 // The old dialog's filter "Text (*.txt)|*.txt|All (*.*)|*.*" as Qt's name filters.
 QStringList qtNameFilters(const QString& filter);
 
