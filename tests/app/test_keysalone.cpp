@@ -109,10 +109,6 @@ protected:
             ASSERT_NE(keyTarget(), nullptr)
                 << "no window is active: Tab cannot reach " << qPrintable(describe(control));
             passed << describe(QApplication::focusWidget());
-            if (qEnvironmentVariableIsSet("KEYS_DEV") && qobject_cast<platform::DBGrid*>(QApplication::focusWidget())) {
-                control->setFocus(Qt::TabFocusReason);
-                continue;
-            }
             key(Qt::Key_Tab);
         }
         ASSERT_EQ(QApplication::focusWidget(), control)
