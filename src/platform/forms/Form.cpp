@@ -88,9 +88,12 @@ void Form::Show(int modal)
         return;
     }
     placeOverMainWindow();
+    const bool shownAlready = isVisible();
     show();
     raiseWindow(*this);
     activateWindow();
+    if (!shownAlready)
+        ActivationReturn::shownInFront(*this);
     // The shown window is the active one before Show returns, as it was; Qt's own activation event that
     // follows finds it active already.
     if (loaded_ && !unloading_)
@@ -100,7 +103,16 @@ void Form::Show(int modal)
 namespace {
 // The window the last dialog gave the activation back to, until the event loop runs again.
 QPointer<QWidget> givenBack;
+// The window last shown modeless, and how many have been.
+QPointer<QWidget> lastShownInFront;
+unsigned shownInFrontCount = 0;
 }  // namespace
+
+void ActivationReturn::shownInFront(QWidget& window)
+{
+    lastShownInFront = &window;
+    ++shownInFrontCount;
+}
 
 QWidget* ActivationReturn::activeWindow()
 {
@@ -110,7 +122,7 @@ QWidget* ActivationReturn::activeWindow()
     return active && active->isVisible() ? active : nullptr;
 }
 
-ActivationReturn::ActivationReturn() : opener_(activeWindow())
+ActivationReturn::ActivationReturn() : opener_(activeWindow()), shownBefore_(shownInFrontCount)
 {
     if (!opener_)
         opener_ = forms().activeForm();
@@ -118,6 +130,9 @@ ActivationReturn::ActivationReturn() : opener_(activeWindow())
 
 ActivationReturn::~ActivationReturn()
 {
+    // A window the dialog's command showed modeless is in front of the opener.
+    if (shownInFrontCount != shownBefore_ && lastShownInFront && lastShownInFront->isVisible())
+        opener_ = lastShownInFront;
     // The window manager gives the activation to the dialog's owner, the main window, not to its opener; it
     // does so after the dialog is gone, so the opener asks for it even when it still counts as active.
     if (!opener_ || !opener_->isVisible())

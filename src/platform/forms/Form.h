@@ -96,11 +96,14 @@ private:
 };
 
 // Made as a dialog (a modal window, a message box, a file dialog) is shown: when it is gone, the window that was
-// active as it was shown is the active one again, Activate included.
+// active as it was shown is the active one again, Activate included. A window the dialog's command showed modeless
+// (a report's preview, a form) and that is still shown is in front instead: the activation stays with it.
 class ActivationReturn {
 public:
     ActivationReturn();
     ~ActivationReturn();
+    // A window newly shown modeless, in front of every other.
+    static void shownInFront(QWidget& window);
     // The window that is active for the program: the one a dialog just closed is giving the activation back to
     // until the event loop runs again (the window system hands it over later, often by way of the main window),
     // else the active window. Null when none is.
@@ -110,6 +113,7 @@ public:
 
 private:
     QPointer<QWidget> opener_;
+    unsigned shownBefore_ = 0;  // how many windows had been shown in front as this was made
 };
 
 // The font the windows were designed in, a narrow 8-point one: their controls' places in twips assume it.

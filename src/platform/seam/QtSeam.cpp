@@ -739,6 +739,7 @@ void showReportPreview(const QString& caption, std::shared_ptr<const report::Doc
     open = preview;
     preview->setModal(false);
     preview->show();
+    ActivationReturn::shownInFront(*preview);
 }
 
 void QtSeam::ShowPreview(const QString& caption, std::shared_ptr<const report::Document> document, bool modal)
