@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -120,15 +121,12 @@ protected:
         tabTo(button);
         key(Qt::Key_Space);
     }
-    // The window the desktop shows in front is the active one, as it is once it has been shown.
-    // With no window active (the one in front closed), the desktop activates the window left in front; this
-    // platform has no window manager to do it.
+    // The window shown in front is the active one: the program gives the activation, not the test.
     static void inFront(QWidget& window)
     {
-        QApplication::processEvents();
-        if (!QApplication::activeWindow())
-            window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << qPrintable(describe(&window)) << " is not active";
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 2000))
+            << qPrintable(describe(&window)) << " is not active; the active window is "
+            << qPrintable(describe(QApplication::activeWindow()));
     }
     // A menu of the bar by its access key, then its item by the arrow keys, Return choosing it.
     static void menu(QWidget& window, char access, const QString& item, const QString& subItem = QString())
@@ -290,34 +288,54 @@ TEST_F(KeysAloneTest, FromTheFirstRunToQuitByKeysAlone)
     menu(m, 'R',
          QStringLiteral("1. Code, Mod, Description, Total Non Facility KELVA Units, Non Facility Participating Fee"));
 
-    // The analysis of the tagged codes: Print closes the window and shows its preview, from which the report is
-    // printed into a PDF file by keys, paged first.
+    // The analysis: Print closes the window and shows its preview in front. Of all codes it is paged and closed;
+    // of the tagged codes it is printed into a PDF file.
     const QString previewPdf = work("analysis.pdf");
-    seam.onModal<frmAnal>([](frmAnal& a) {
-        inFront(a);
-        press(a.Option1(0));
-        EXPECT_TRUE(a.Option1(0)->isChecked());
-        alt('P');
-    });
-    menu(m, 'R', QStringLiteral("Utilization/Frequency Analysis Reports"));
-    QPointer<QWidget> preview;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QLatin1String("Frequency Analysis Report"))
-            preview = w;
+    const auto analysisPreview = [&](int option) -> QPointer<QWidget> {
+        seam.onModal<frmAnal>([option](frmAnal& a) {
+            inFront(a);
+            // Tab enters the options on the chosen one; the arrows choose another.
+            tabTo(a.Option1(1));
+            for (int i = 1; i != option; i += option < 1 ? -1 : 1)
+                key(option < 1 ? Qt::Key_Up : Qt::Key_Down);
+            EXPECT_TRUE(a.Option1(option)->isChecked());
+            alt('P');
+        });
+        menu(m, 'R', QStringLiteral("Utilization/Frequency Analysis Reports"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String("Frequency Analysis Report"))
+                return w;
+        return nullptr;
+    };
+    QPointer<QWidget> preview = analysisPreview(3);
     ASSERT_NE(preview, nullptr) << "no preview shown";
-    EXPECT_EQ(QApplication::activeWindow(), preview) << "the preview is not in front";
-    inFront(*preview);
-    EXPECT_EQ(preview->windowTitle(), "Frequency Analysis Report");
+    ASSERT_EQ(QApplication::activeWindow(), preview) << "the preview is not in front";
+    auto* page = preview->findChild<QSpinBox*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->maximum(), 2);
+    EXPECT_EQ(page->value(), 1);
     key(Qt::Key_PageDown);
+    EXPECT_EQ(page->value(), 2);
     key(Qt::Key_End);
+    EXPECT_EQ(page->value(), page->maximum());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(!preview || !preview->isVisible());
+    inFront(m);
+
+    preview = analysisPreview(0);
+    ASSERT_NE(preview, nullptr) << "no preview shown";
+    ASSERT_EQ(QApplication::activeWindow(), preview) << "the preview is not in front";
+    seam.expectMsgBox(
+        "No printer is set up on this computer.\n\nDo you want to write the report to a PDF file "
+        "instead?",
+        vbYesNo + vbExclamation, vbYes);
     seam.answerFileDialog(previewPdf);
     seam.answerMsgBox(vbOK);
     key(Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(previewPdf)) << "Ctrl+P printed nothing";
-    if (preview && preview->isVisible())
-        key(Qt::Key_Escape);
-    ASSERT_TRUE(!preview || !preview->isVisible());
+    ASSERT_TRUE(!preview || !preview->isVisible()) << "the printed preview stays";
     seam.verifyNothingLeft();
+    inFront(m);
 
     // An export of the tagged codes: File > Export > the session, tagged codes, Continue, the file named.
     const QString exported = work("tagged.csv");
