@@ -201,8 +201,7 @@ TEST_F(KeysAloneTest, FromTheFirstRunToQuitByKeysAlone)
     });
     frmMain& m = start();
     ASSERT_FALSE(programEnded());
-    if (!m.isVisible())
-        m.Show();
+    ASSERT_TRUE(m.isVisible());
     settleStarted();
     inFront(m);
     EXPECT_EQ(m.Combo1->currentText(), "Main Office");
