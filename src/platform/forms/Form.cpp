@@ -128,6 +128,12 @@ ActivationReturn::ActivationReturn() : opener_(activeWindow()), shownBefore_(sho
         opener_ = forms().activeForm();
 }
 
+ActivationReturn::ActivationReturn(QWidget* owner) : ActivationReturn()
+{
+    if ((!opener_ || !opener_->isVisible()) && owner)
+        opener_ = owner->window();
+}
+
 ActivationReturn::~ActivationReturn()
 {
     // A window the dialog's command showed modeless is in front of the opener.

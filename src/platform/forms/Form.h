@@ -101,6 +101,9 @@ private:
 class ActivationReturn {
 public:
     ActivationReturn();
+    // Where no window is active (the one that opened the dialog has gone), the activation goes back to `owner`,
+    // the window the dialog belongs to.
+    explicit ActivationReturn(QWidget* owner);
     ~ActivationReturn();
     // A window newly shown modeless, in front of every other.
     static void shownInFront(QWidget& window);

@@ -609,11 +609,13 @@ public:
         resize(900, 760);
     }
 
-    // Shown modeless: the window that opened the preview is active again once it is closed. A preview that takes
-    // the place of another gives the activation back where the one it replaces would have.
+    // Shown modeless: the window that opened the preview is active again once it is closed, the window that owns
+    // it where that one has gone. A preview that takes the place of another gives the activation back where the
+    // one it replaces would have.
     void giveActivationBackOnClose(ReportPreview* replaced)
     {
-        back_ = replaced && replaced->back_ ? std::move(replaced->back_) : std::make_unique<ActivationReturn>();
+        back_ = replaced && replaced->back_ ? std::move(replaced->back_)
+                                            : std::make_unique<ActivationReturn>(parentWidget());
         QObject::connect(this, &QDialog::finished, this, [this] { back_.reset(); });
     }
 
