@@ -2,6 +2,7 @@
 
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/report/ReportDocument.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -436,4 +437,59 @@ TEST_F(FormTest, ClosingADialogActivatesTheWindowThatOpenedIt)
         EXPECT_EQ(forms().activeForm(), &a);
     }
     dialogs.verifyNothingLeft();
+}
+
+// Where the keys go as windows go: a window that closes while it has them gives them to the main window that owns
+// it; a window or preview a dialog's command showed is in front once the dialog is gone; a preview whose opener has
+// gone gives them to the main window as it closes.
+TEST_F(FormTest, TheKeysGoToTheWindowInFrontAsWindowsGo)
+{
+    seam.showPreviews();
+    TestMain& main = load<TestMain>();
+    main.Show();
+    const auto active = [](QWidget* w) { return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }); };
+    ASSERT_TRUE(active(&main));
+    const auto shownPreview = []() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String("Codes"))
+                return w;
+        return nullptr;
+    };
+    const auto codes = [] {
+        platform::report::Design design;
+        design.detail.height = 240;
+        return std::make_shared<platform::report::Document>(design, QStringList{"code"},
+                                                            std::vector<std::vector<dao::Variant>>{{"99213"}});
+    };
+
+    // A modeless window unloaded.
+    frmA& a = load<frmA>();
+    a.Show();
+    ASSERT_TRUE(active(&a));
+    a.Unload();
+    EXPECT_TRUE(active(&main));
+
+    // A modal window that shows a modeless one and unloads.
+    seam.onModal<frmB>([&](frmB& b) {
+        ASSERT_TRUE(active(&b));
+        load<frmA>().Show();
+        b.Unload();
+    });
+    load<frmB>().Show(vbModal);
+    EXPECT_TRUE(active(&load<frmA>()));
+    load<frmA>().Unload();
+    ASSERT_TRUE(active(&main));
+
+    // A modal window that unloads and shows a report's preview; the preview closed.
+    seam.onModal<frmB>([&](frmB& b) {
+        ASSERT_TRUE(active(&b));
+        b.Unload();
+        seam.PreviewReport(QStringLiteral("Codes"), codes(), false);
+    });
+    load<frmB>().Show(vbModal);
+    const QPointer<QWidget> preview = shownPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(active(preview));
+    preview->close();
+    EXPECT_TRUE(active(&main));
 }
