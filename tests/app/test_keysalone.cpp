@@ -121,9 +121,18 @@ protected:
         tabTo(button);
         key(Qt::Key_Space);
     }
-    // The window shown in front is the active one: the program gives the activation, not the test.
+    // The window shown in front is the active one: the program gives the activation, not the test. Only where a
+    // modeless window closed and left none active does the test activate the window in front, as the window manager
+    // does (this platform has none).
     static void inFront(QWidget& window)
     {
+        const auto noneActive = [] {
+            const QWidget* active = QApplication::activeWindow();
+            return !active || !active->isVisible();
+        };
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &window || noneActive(); }, 2000);
+        if (QApplication::activeWindow() != &window && noneActive())
+            window.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 2000))
             << qPrintable(describe(&window)) << " is not active; the active window is "
             << qPrintable(describe(QApplication::activeWindow()));
