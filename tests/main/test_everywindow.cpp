@@ -1,4 +1,4 @@
-#include "support/StartedProgram.h"
+#include "EveryWindowFixture.h"
 
 #include "support/ClickSpot.h"
 #include "support/ReadableTexts.h"
@@ -26,61 +26,8 @@ namespace {
 
 using enum testsupport::View;
 
-// Every window of the program, each opened beside the started main window in the view it is opened from; the
-// window list is the program's own, so a window added later is in it.
-class EveryWindowControlsTest : public StartedProgram {
+class EveryWindowControlsTest : public EveryWindowFixture {
 protected:
-    void SetUp() override
-    {
-        StartedProgram::SetUp();
-        startShown();
-        seam.declineEveryMsgBox();
-        seam.closeEveryModal();
-    }
-
-    static testsupport::View viewOf(const QString& name)
-    {
-        const std::pair<const char*, testsupport::View> families[] = {{"frmSchedulesDME", Dmepos},
-                                                                      {"frmSchedulesLAB", LabFees},
-                                                                      {"frmSchedulesJCD", JCodes},
-                                                                      {"frmSchedulesASC", AscCodes},
-                                                                      {"frmSchedulesDRG", DrgCodes}};
-        for (const auto& [window, view] : families)
-            if (name == QLatin1String(window))
-                return view;
-        return Kelva;
-    }
-
-    // Runs check on every window shown; returns how many windows it ran on.
-    int forEveryWindow(const std::function<void(platform::Form&)>& check)
-    {
-        const QStringList names = platform::FormRegistry::names();
-        int checked = 0;
-        for (const QString& name : names) {
-            SCOPED_TRACE(name.toStdString());
-            closeOtherWindows();
-            choose(viewOf(name));
-            QPointer<platform::Form> w;
-            try {
-                w = platform::forms().getByName(name);
-                if (w && w->isLoaded() && w != main)
-                    w->Show();
-                QApplication::processEvents();
-                if (!w || !w->isLoaded() || programEnded()) {
-                    ADD_FAILURE() << qPrintable(name) << " could not be shown beside the main window";
-                    resetProgramEnded();
-                    continue;
-                }
-                check(*w);
-                ++checked;
-            } catch (const ScriptedSeam::ScriptFailure& f) {
-                ADD_FAILURE() << qPrintable(name) << " asked what the test did not answer: " << qPrintable(f.what);
-            }
-        }
-        closeOtherWindows();
-        return checked;
-    }
-
     template <class T>
     static QList<QPointer<T>> controlsOf(platform::Form& w)
     {

@@ -1,4 +1,4 @@
-#include "support/StartedProgram.h"
+#include "EveryWindowFixture.h"
 
 #include "platform/controls/DBGrid.h"
 #include "platform/forms/FormRegistry.h"
@@ -19,72 +19,9 @@ namespace {
 
 using enum testsupport::View;
 
-// Tab and Shift+Tab as the clerk presses them, in every window of the program (the registry's list, so a window
-// added later is in it), each opened beside the started main window in the view it is opened from.
-class FocusChainTest : public StartedProgram {
+// Tab and Shift+Tab as the clerk presses them, in every window of the program.
+class FocusChainTest : public EveryWindowFixture {
 protected:
-    void SetUp() override
-    {
-        StartedProgram::SetUp();
-        startShown();
-        seam.declineEveryMsgBox();
-        seam.closeEveryModal();
-    }
-
-    static testsupport::View viewFor(const QString& name)
-    {
-        const std::pair<const char*, testsupport::View> families[] = {{"frmSchedulesDME", Dmepos},
-                                                                      {"frmSchedulesLAB", LabFees},
-                                                                      {"frmSchedulesJCD", JCodes},
-                                                                      {"frmSchedulesASC", AscCodes},
-                                                                      {"frmSchedulesDRG", DrgCodes}};
-        for (const auto& [window, view] : families)
-            if (name == QLatin1String(window))
-                return view;
-        return Kelva;
-    }
-
-    // Runs check on every window shown and active; returns how many windows it ran on.
-    int forEachWindow(const std::function<void(platform::Form&)>& check)
-    {
-        int checked = 0;
-        for (const QString& name : platform::FormRegistry::names()) {
-            SCOPED_TRACE(name.toStdString());
-            closeOtherWindows();
-            choose(viewFor(name));
-            try {
-                QPointer<platform::Form> w = platform::forms().getByName(name);
-                if (w && w->isLoaded() && w != main)
-                    w->Show();
-                QApplication::processEvents();
-                if (!w || !w->isLoaded() || programEnded()) {
-                    ADD_FAILURE() << qPrintable(name) << " could not be shown beside the main window";
-                    resetProgramEnded();
-                    continue;
-                }
-                if (!makeActive(*w)) {
-                    ADD_FAILURE() << "not active";
-                    continue;
-                }
-                check(*w);
-                ++checked;
-            } catch (const ScriptedSeam::ScriptFailure& f) {
-                ADD_FAILURE() << qPrintable(name) << " asked what the test did not answer: " << qPrintable(f.what);
-            }
-        }
-        closeOtherWindows();
-        return checked;
-    }
-
-    static bool makeActive(platform::Form& w)
-    {
-        const auto active = [](QWidget* window) {
-            window->activateWindow();
-            return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 1000);
-        };
-        return QApplication::activeWindow() == &w || active(&w);
-    }
-
     static void press(bool back)
     {
         QWidget* focused = QApplication::focusWidget();
@@ -274,12 +211,14 @@ void walkTheChain(platform::Form& w, const std::function<QString(const QWidget*)
 TEST_F(FocusChainTest, TabAndShiftTabWalkEveryWindowsControlsOnceEachTheSameWayRound)
 {
     ChainResult result;
-    const int windows = forEachWindow([&](platform::Form& w) {
-        // The quick view looks up the code box's code as the box is left, and a code not found sends the focus back
-        // to its scroll bar: its own procedure, not the chain's.
-        if (w.objectName() != QLatin1String("frmPlimView"))
-            walkTheChain(w, nameOf, result);
-    });
+    const int windows = forEveryWindow(
+        [&](platform::Form& w) {
+            // The quick view looks up the code box's code as the box is left, and a code not found sends the focus back
+            // to its scroll bar: its own procedure, not the chain's.
+            if (w.objectName() != QLatin1String("frmPlimView"))
+                walkTheChain(w, nameOf, result);
+        },
+        true);
     EXPECT_GT(windows, 40);
     EXPECT_GT(result.stops, 300);
 }
@@ -377,17 +316,19 @@ TEST_F(FocusChainTest, TabLeavesEveryGridOfEveryWindowAndTheKeysWalkItsCells)
                 ++edits;
         }
     };
-    const int windows = forEachWindow([&](platform::Form& w) {
-        if (&w != main)
-            return checkGrids(w);
-        // The main window's grid of each view.
-        for (int view = 0; view < views::kViewCount; ++view) {
-            SCOPED_TRACE(view);
-            choose(view);
-            ASSERT_TRUE(makeActive(w));
-            checkGrids(w);
-        }
-    });
+    const int windows = forEveryWindow(
+        [&](platform::Form& w) {
+            if (&w != main)
+                return checkGrids(w);
+            // The main window's grid of each view.
+            for (int view = 0; view < views::kViewCount; ++view) {
+                SCOPED_TRACE(view);
+                choose(view);
+                ASSERT_TRUE(makeActive(w));
+                checkGrids(w);
+            }
+        },
+        true);
     EXPECT_GT(windows, 40);
     EXPECT_GE(grids, 6);
     EXPECT_GE(edits, 1);
