@@ -3,7 +3,28 @@
 #include "platform/dao/Database.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+// Every route by which a reader reads its file, each named; the opening comes last, as it closes the reader.
+inline std::vector<std::pair<const char*, std::function<void()>>> readerRoutes(dao::Database& reader,
+                                                                               const QString& file)
+{
+    return {
+        {"Query", [&reader] { reader.OpenRecordset("SELECT CODEMOD FROM CODES"); }},
+        {"Value", [&reader] { reader.scalar("SELECT count(*) FROM CODES"); }},
+        {"TableNames", [&reader] { reader.TableNames(); }},
+        {"TableDefinition", [&reader] { reader.tableDef("CODES"); }},
+        {"Transaction", [&reader] { reader.BeginTrans(); }},
+        {"Opening",
+         [&reader, file] {
+             reader.Close();
+             dao::OpenDatabase(file, false, true);
+         }},
+    };
+}
 
 // A fresh folder per test and a database in it with the kinds of columns the program uses.
 class DaoFixture : public ::testing::Test {

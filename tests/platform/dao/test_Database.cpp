@@ -560,19 +560,7 @@ TEST_F(DatabaseTest, FileWithACutOffChangeIsRefusedWithItsCauseOnEveryRoute)
     ASSERT_EQ(reader.scalar("SELECT count(*) FROM CODES").toLongLong(), 4);
     cutOffAChange(file);
     ASSERT_TRUE(QFile::exists(file + "-journal"));
-    const std::pair<const char*, std::function<void()>> routes[] = {
-        {"Query", [&] { reader.OpenRecordset("SELECT CODEMOD FROM CODES"); }},
-        {"Value", [&] { reader.scalar("SELECT count(*) FROM CODES"); }},
-        {"TableNames", [&] { reader.TableNames(); }},
-        {"TableDefinition", [&] { reader.tableDef("CODES"); }},
-        {"Transaction", [&] { reader.BeginTrans(); }},
-        {"Opening",
-         [&] {
-             reader.Close();
-             dao::OpenDatabase(file, false, true);
-         }},
-    };
-    for (const auto& [route, read] : routes) {
+    for (const auto& [route, read] : readerRoutes(reader, file)) {
         SCOPED_TRACE(route);
         const dao::Error e = errorOf(read);
         EXPECT_EQ(e.number, 3051);

@@ -200,19 +200,7 @@ TEST_F(ReadingFailureTest, DiskThatCannotHoldTheIndexIsSaidWithTheFileOnEveryRou
         sqlite3_exec(raw, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(raw);
-    const std::pair<const char*, std::function<void()>> routes[] = {
-        {"Query", [&] { reader.OpenRecordset("SELECT CODEMOD FROM CODES"); }},
-        {"Value", [&] { reader.scalar("SELECT count(*) FROM CODES"); }},
-        {"TableNames", [&] { reader.TableNames(); }},
-        {"TableDefinition", [&] { reader.tableDef("CODES"); }},
-        {"Transaction", [&] { reader.BeginTrans(); }},
-        {"Opening",
-         [&] {
-             reader.Close();
-             dao::OpenDatabase(file, false, true);
-         }},
-    };
-    for (const auto& [route, read] : routes) {
+    for (const auto& [route, read] : readerRoutes(reader, file)) {
         SCOPED_TRACE(route);
         const dao::Error e = failureOf(read);
         EXPECT_EQ(e.number, 3043);
