@@ -49,6 +49,7 @@ Form::~Form()
     // or a box losing focus on the way would run an event procedure of the window that no longer exists.
     for (QObject* child : findChildren<QObject*>())
         child->blockSignals(true);
+    silenceEventProcedures(this);
 }
 
 void Form::placeOverMainWindow()

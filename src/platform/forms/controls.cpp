@@ -62,6 +62,8 @@ public:
     std::vector<std::function<void(int&, int)>> keyDown, keyUp;
     std::vector<std::function<void(int, int, double, double)>> mouseDown, mouseUp;
     std::vector<std::function<void()>> dblClick, gotFocus, lostFocus;
+    // Set as the control's window is destroyed: its event procedures are gone with it.
+    bool silenced = false;
 
     void raiseGotFocus()
     {
@@ -77,7 +79,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched != control_)
+        if (watched != control_ || silenced)
             return false;
         switch (e->type()) {
         case QEvent::KeyPress:
@@ -634,6 +636,12 @@ bool inOwnPopup(const QWidget* focus, const QWidget* control)
 }
 
 }  // namespace
+
+void silenceEventProcedures(QWidget* window)
+{
+    for (QObject* hook : window->findChildren<QObject*>(QStringLiteral("kelva_event_hook")))
+        static_cast<EventHook*>(hook)->silenced = true;
+}
 
 bool isOldFocusChange(const QFocusEvent* event, const QWidget* control)
 {

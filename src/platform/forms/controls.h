@@ -168,6 +168,9 @@ void onLostFocus(QWidget* control, std::function<void()> handler);
 // and between windows of the program; not a message box, dialog or other program taking or giving back
 // the activation, nor a popup.
 bool isOldFocusChange(const QFocusEvent* event, const QWidget* control);
+// The event procedures of the window's controls run no more: the window is being destroyed, and a box that loses
+// the focus as it is deleted would run its LostFocus on a window that no longer exists.
+void silenceEventProcedures(QWidget* window);
 
 // The control that has the focus (Screen.ActiveControl).
 QWidget* ActiveControl();
