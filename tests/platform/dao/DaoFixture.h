@@ -8,6 +8,19 @@
 #include <utility>
 #include <vector>
 
+// The error the call throws; a call that throws none fails the test.
+template <typename Fn>
+dao::Error errorOf(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const dao::Error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return dao::Error(0, {});
+}
+
 // Every route by which a reader reads its file, each named; the opening comes last, as it closes the reader.
 inline std::vector<std::pair<const char*, std::function<void()>>> readerRoutes(dao::Database& reader,
                                                                                const QString& file)

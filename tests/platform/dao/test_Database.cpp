@@ -15,18 +15,6 @@
 
 namespace {
 
-template <typename Fn>
-dao::Error errorOf(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const dao::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return dao::Error(0, {});
-}
-
 QString journalMode(dao::Database& db)
 {
     return db.scalar("PRAGMA journal_mode").toString().toLower();

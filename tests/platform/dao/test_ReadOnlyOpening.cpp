@@ -167,18 +167,6 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
 INSTANTIATE_TEST_SUITE_P(Files, ReadingAsAClerk, ::testing::ValuesIn(kClerkReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-template <typename Fn>
-dao::Error failureOf(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const dao::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return dao::Error(0, {});
-}
-
 using ReadingFailureTest = DaoFixture;
 
 // A FAT stick through FUSE takes no -shm, which a WAL file's reader needs: every route of a reader says the file
@@ -202,7 +190,7 @@ TEST_F(ReadingFailureTest, DiskThatCannotHoldTheIndexIsSaidWithTheFileOnEveryRou
     sqlite3_close(raw);
     for (const auto& [route, read] : readerRoutes(reader, file)) {
         SCOPED_TRACE(route);
-        const dao::Error e = failureOf(read);
+        const dao::Error e = errorOf(read);
         EXPECT_EQ(e.number, 3043);
         EXPECT_EQ(e.description.toStdString(),
                   ("Disk or network error reading '" + file +
