@@ -31,7 +31,7 @@ struct AnalysisSample {
     }
 };
 
-AnalysisSample& sample()
+AnalysisSample& analysisSample()
 {
     static AnalysisSample s;
     return s;
@@ -48,7 +48,7 @@ const char* const kCurrentSql = "SELECT Sum([S1] * [Freq1]) AS CurTotal FROM \"D
 // "&Refresh" under "All Codes": the five schedule totals, the grid load and the current total.
 void BM_AnalysisLoadAllCodes(benchmark::State& state)
 {
-    AnalysisSample& s = sample();
+    AnalysisSample& s = analysisSample();
     if (!s.db.isOpen()) {
         state.SkipWithError("no sample database");
         return;
@@ -72,7 +72,7 @@ BENCHMARK(BM_AnalysisLoadAllCodes)->Unit(benchmark::kMillisecond);
 // The same grid query and the two total queries stepped to their ends through the SQLite C API.
 void BM_AnalysisQueriesBareSql(benchmark::State& state)
 {
-    AnalysisSample& s = sample();
+    AnalysisSample& s = analysisSample();
     if (!s.db.isOpen()) {
         state.SkipWithError("no sample database");
         return;
@@ -108,7 +108,7 @@ namespace {
 // prtanalysis as "All Codes" makes it, once.
 dao::Database& printSample()
 {
-    AnalysisSample& s = sample();
+    AnalysisSample& s = analysisSample();
     static bool built = false;
     if (!built && s.db.isOpen()) {
         s.db.Execute("DROP TABLE IF EXISTS prtanalysis");

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "brief.h"
+
 namespace {
 
 // Answers every message box with OK at once and lets the event loop run when asked; nothing else is used.
@@ -23,12 +25,12 @@ class AnsweringSeam : public platform::Seam {
 public:
     int messages = 0;
     int ShowMsgBox(const QString&, int, const QString&) override { return ++messages, vbOK; }
-    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString ShowInputBox(const QString&, const QString&, const QString&) override { return {}; }
     bool ShowFileDialog(platform::FileDialogKind, platform::FileDialogState&) override { return false; }
-    bool PrinterDialog() override { return false; }
+    bool ShowPrinterDialog() override { return false; }
     void ShowModal(platform::Form&) override {}
     platform::Printer& printer() override { return printer_; }
-    void PreviewReport(const QString&, std::shared_ptr<const platform::report::Document>, bool) override {}
+    void ShowPreview(const QString&, std::shared_ptr<const platform::report::Document>, bool) override {}
     int ShellExecute(const QString&, const QString&) override { return 2; }
     void HtmlHelp(const QString&, int) override {}
     void RunEvents() override { QCoreApplication::processEvents(); }
@@ -104,7 +106,7 @@ void BM_CodeBoxLookup(benchmark::State& state)
     state.counters["on_found"] = f.Data1.Recordset().Fields(1).Value().toString() == kFound ? 1 : 0;
     platform::setSeam(previous);
 }
-BENCHMARK(BM_CodeBoxLookup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CodeBoxLookup)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(2.0));
 
 // The same finds on Data1's record set through the data layer, without a window: the found code by CODEMOD,
 // the missing one by CODEMOD and then by CPT; the nested lookup finds the grid already on its code.
@@ -129,6 +131,6 @@ void BM_CodeBoxFindsBare(benchmark::State& state)
     }
     state.counters["statements"] = benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CodeBoxFindsBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CodeBoxFindsBare)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(2.0));
 
 }  // namespace

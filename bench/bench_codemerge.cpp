@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "brief.h"
+
 namespace {
 
-QString connectText()
+QString mergeConnect()
 {
     return QStringLiteral(";PWD=") + databasePassword();
 }
@@ -28,7 +30,7 @@ struct MergeData {
         if (!QFile::copy(QStringLiteral(KELVA_SAMPLE_DB), mainTemplate))
             return;
         {
-            dao::Database db = dao::OpenDatabase(mainTemplate, connectText());
+            dao::Database db = dao::OpenDatabase(mainTemplate, mergeConnect());
             dao::Transaction trans(db);
             for (int n = 1; n <= 3; ++n) {
                 db::NewSession s;
@@ -84,10 +86,10 @@ void BM_CodeMerge(benchmark::State& state)
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
-        dao::Database db = dao::OpenDatabase(freshMain(dir), connectText());
+        dao::Database db = dao::OpenDatabase(freshMain(dir), mergeConnect());
         state.ResumeTiming();
         {
-            update::UpdateDatabase source(db, data.update, connectText());
+            update::UpdateDatabase source(db, data.update, mergeConnect());
             update::UpdateRun run(db, source);
             run.hooks.events = [] {};
             run.strDate = QDateTime(QDate(2014, 4, 1), QTime(0, 0));
@@ -162,5 +164,5 @@ void BM_CodeMergeBareSql(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_CodeMerge)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CodeMergeBareSql)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CodeMerge)->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(3));
+BENCHMARK(BM_CodeMergeBareSql)->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(3));

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "brief.h"
+
 namespace {
 
 // Moving the main grid's current row down, one Down key at a time, over the sample's code table (about
@@ -68,6 +70,11 @@ void BM_CurrentRowMove(benchmark::State& state)
     }
     g() = Globals{};
 }
-BENCHMARK(BM_CurrentRowMove)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CurrentRowMove)
+    ->ArgName("painted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(brief::minTime(3.0));
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "brief.h"
+
 namespace {
 
 // Answers every message box with OK at once (and counts them); the event loop runs when asked.
@@ -121,7 +123,7 @@ void BM_FamilyRowMove(benchmark::State& state)
     state.counters["main_grid_moves"] = benchmark::Counter(double(mainMoves), benchmark::Counter::kAvgIterations);
     state.counters["messages"] = s.seam.messages;
 }
-BENCHMARK(BM_FamilyRowMove)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FamilyRowMove)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(3.0));
 
 // The same moves of the DMEPOS record set and the same finds on the physician record set, through the data
 // layer alone: the record sources the two data controls were bound with, no window.
@@ -153,7 +155,7 @@ void BM_FamilyRowMoveBare(benchmark::State& state)
     state.counters["rows"] = double(rows);
     state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FamilyRowMoveBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FamilyRowMoveBare)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(3.0));
 
 // One round of the view selector from "KELVA": DMEPOS, Lab Fees, J Codes, ASC Codes, DRG Codes, KELVA OPPS and
 // back to KELVA, the window shown offscreen. The physician arms and the DMEPOS, Lab and ASC arms run the
@@ -174,6 +176,6 @@ void BM_ViewSwitchCycle(benchmark::State& state)
     state.counters["messages"] = s.seam.messages;
     state.counters["on_code"] = f.Data1.Recordset()["CODEMOD"].Value().toString() == "99213" ? 1 : 0;
 }
-BENCHMARK(BM_ViewSwitchCycle)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ViewSwitchCycle)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(3.0));
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString connectText()
+QString feeManagerConnect()
 {
     return QStringLiteral(";PWD=") + databasePassword();
 }
@@ -29,7 +29,7 @@ struct FeeManagerData {
     {
         if (!QFile::copy(QStringLiteral(KELVA_SAMPLE_DB), path))
             return;
-        dao::Database db = dao::OpenDatabase(path, connectText());
+        dao::Database db = dao::OpenDatabase(path, feeManagerConnect());
         db::NewSession s;
         s.name = QStringLiteral("Bench");
         s.number = 1;
@@ -86,7 +86,7 @@ void BM_FeeManagerCopyLimiting(benchmark::State& state)
     FeeManagerData* data = feeManagerData(state);
     if (!data)
         return;
-    dao::Database db = dao::OpenDatabase(data->path, connectText());
+    dao::Database db = dao::OpenDatabase(data->path, feeManagerConnect());
     for (auto _ : state)
         db.Execute(data->copyLimiting);
     state.counters["codes"] = data->codes;
@@ -112,7 +112,7 @@ void BM_DmeposCopyRun(benchmark::State& state)
     FeeManagerData* data = feeManagerData(state);
     if (!data)
         return;
-    dao::Database db = dao::OpenDatabase(data->path, connectText());
+    dao::Database db = dao::OpenDatabase(data->path, feeManagerConnect());
     for (auto _ : state) {
         db.BeginTrans();
         for (const schedules::FamilyStatement& s : data->dmeposCopy.statements)

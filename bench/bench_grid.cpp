@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+#include "brief.h"
+
 namespace {
 
 double residentMiB()
@@ -72,13 +74,13 @@ void BM_GridModelScroll(benchmark::State& state)
 {
     gridScroll(state, true);
 }
-BENCHMARK(BM_GridModelScroll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridModelScroll)->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(5));
 
 // The same moves without painting: what the grid model and the recordset cost on their own.
 void BM_GridModelMoves(benchmark::State& state)
 {
     gridScroll(state, false);
 }
-BENCHMARK(BM_GridModelMoves)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridModelMoves)->Unit(benchmark::kMillisecond)->Iterations(brief::iterations(5));
 
 }  // namespace

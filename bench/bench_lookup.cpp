@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kConvFactor = 35.8228;
+constexpr double kLookupConvFactor = 35.8228;
 
 // A program folder holding a copy of the sample main database and the export template.
 struct LookupFolder {
@@ -47,7 +47,7 @@ void BM_LookupExport(benchmark::State& state)
     g().DbConnect = QStringLiteral(";PWD=") + databasePassword();
     g().MainDb = *f.db;
     g().CurSesTab = QStringLiteral("DATA0000");
-    g().ConvFactor = kConvFactor;
+    g().ConvFactor = kLookupConvFactor;
     QuietSeam quiet;
     quiet.previous = platform::setSeam(&quiet);
     for (auto _ : state) {
@@ -124,7 +124,7 @@ QStringList tableStatements(const QString& table, bool facility, sqlite3* db)
                                 .arg(pe)
                                 .arg(sqlite3_column_double(st, 4), 0, 'g', 15)
                                 .arg(sqlite3_column_double(st, 5), 0, 'g', 15)
-                                .arg(kConvFactor, 0, 'g', 15);
+                                .arg(kLookupConvFactor, 0, 'g', 15);
         column(name, QStringLiteral("REAL"), fee, QStringLiteral("coalesce(round(%1, 2), 0)").arg(quoted(name)));
     }
     sqlite3_finalize(st);

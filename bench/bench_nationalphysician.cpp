@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kConvFactor = 35.8228;
+constexpr double kNationalConvFactor = 35.8228;
 
 // A program folder holding copies of the sample main database and the export template.
 struct PhysicianData {
@@ -63,7 +63,7 @@ void BM_NationalPhysicianRun(benchmark::State& state)
     g().DbConnect = QStringLiteral(";PWD=") + databasePassword();
     g().MainDb = dao::OpenDatabase(data.dir.filePath("kelva.mdb"), g().DbConnect);
     g().CurSesTab = QStringLiteral("DATA0000");
-    g().ConvFactor = kConvFactor;
+    g().ConvFactor = kNationalConvFactor;
     SaveTo quiet;
     quiet.path = data.dir.filePath("NATRUN.mdb");
     quiet.previous = platform::setSeam(&quiet);
@@ -159,7 +159,7 @@ void BM_NationalPhysicianBareSql(benchmark::State& state)
                    .arg(l.w, 0, 'g', 15)
                    .arg(l.p, 0, 'g', 15)
                    .arg(l.m, 0, 'g', 15)
-                   .arg(kConvFactor, 0, 'g', 15);
+                   .arg(kNationalConvFactor, 0, 'g', 15);
         copy << QString("coalesce(round(\"%1\" * 1.1, 2), 0)").arg(l.name);
     }
     const QString target = data.dir.filePath("bare.mdb");

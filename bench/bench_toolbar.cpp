@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include "brief.h"
+
 namespace {
 
 // The toolbar's tagged round trip in "KELVA" on the sample's code table (~16,000 codes) with 500 tagged
@@ -52,6 +54,6 @@ void BM_ToolbarTaggedRoundTrip(benchmark::State& state)
     platform::setSeam(quiet.previous);
     g() = Globals{};
 }
-BENCHMARK(BM_ToolbarTaggedRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ToolbarTaggedRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(3.0));
 
 }  // namespace

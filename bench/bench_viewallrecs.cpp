@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "brief.h"
+
 namespace {
 
 // A copy of the sample main database with the fee factors of one of its localities in the session values;
@@ -38,7 +40,7 @@ struct SampleFees {
     }
 };
 
-SampleFees& sample()
+SampleFees& feesSample()
 {
     static SampleFees s;
     return s;
@@ -46,7 +48,7 @@ SampleFees& sample()
 
 void BM_ViewAllRecs(benchmark::State& state)
 {
-    SampleFees& s = sample();
+    SampleFees& s = feesSample();
     if (!s.db.isOpen()) {
         state.SkipWithError("no sample database");
         return;
@@ -86,12 +88,12 @@ void BM_ViewAllRecs(benchmark::State& state)
     main.reset();
     g() = Globals{};
 }
-BENCHMARK(BM_ViewAllRecs)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ViewAllRecs)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(3.0));
 
 // The same 61-column query run twice through SQLite alone, every value of every row read once per run.
 void BM_ViewAllRecsBareSql(benchmark::State& state)
 {
-    SampleFees& s = sample();
+    SampleFees& s = feesSample();
     if (!s.db.isOpen()) {
         state.SkipWithError("no sample database");
         return;
@@ -108,6 +110,6 @@ void BM_ViewAllRecsBareSql(benchmark::State& state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_ViewAllRecsBareSql)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ViewAllRecsBareSql)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(3.0));
 
 }  // namespace

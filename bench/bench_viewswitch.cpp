@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "brief.h"
+
 namespace {
 
 // One switch of the view selector from "KELVA OPPS" to "KELVA" on the sample's code table (~16,000 codes),
@@ -44,6 +46,6 @@ void BM_ViewSwitchPhysician(benchmark::State& state)
     }
     g() = Globals{};
 }
-BENCHMARK(BM_ViewSwitchPhysician)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ViewSwitchPhysician)->Unit(benchmark::kMillisecond)->MinTime(brief::minTime(3.0));
 
 }  // namespace

@@ -9,12 +9,12 @@ public:
     {
         return (buttons & 7) == vbYesNo ? vbYes : vbOK;
     }
-    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString ShowInputBox(const QString&, const QString&, const QString&) override { return {}; }
     bool ShowFileDialog(platform::FileDialogKind, platform::FileDialogState&) override { return false; }
-    bool PrinterDialog() override { return false; }
+    bool ShowPrinterDialog() override { return false; }
     void ShowModal(platform::Form&) override {}
     platform::Printer& printer() override { return previous->printer(); }
-    void PreviewReport(const QString&, std::shared_ptr<const platform::report::Document>, bool) override {}
+    void ShowPreview(const QString&, std::shared_ptr<const platform::report::Document>, bool) override {}
     int ShellExecute(const QString&, const QString&) override { return 2; }
     void HtmlHelp(const QString&, int) override {}
     void RunEvents() override {}

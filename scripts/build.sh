@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (program folder: build/program, benchmarks: build/bench, not built
-# under CI=true). With target names it builds only those: scripts/run builds the program and the files of its
-# folder, scripts/test everything.
+# Configures and builds into build/ (program folder: build/program, benchmarks: build/bench). With target names
+# it builds only those: scripts/run builds the program and the files of its folder, scripts/test everything.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
