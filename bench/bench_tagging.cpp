@@ -3,6 +3,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "tagging/frmListSave.h"
 #include "tagging/frmTag.h"
+#include "tagging/tagcriteria.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ struct TagSample {
     }
 };
 
-TagSample& sample()
+TagSample& tagSample()
 {
     static TagSample s;
     return s;
@@ -36,10 +37,20 @@ TagSample& sample()
 
 const QString kDescription = QStringLiteral("procedure");
 
-// "&Start Search" of the description page, up to the counted preview; "No" closes it between runs.
+// The text is searched for the first time: it leaves the history, as if never typed. Taking it out writes to
+// the database, so the preview's rows read before are no longer kept and the search reads them afresh.
+void forgetDescription(frmTag& w)
+{
+    g().MainDb.Execute(QStringLiteral("DELETE FROM THIST WHERE HISTTEXT = ?"), {kDescription});
+    tagging::loadTagHistory(w.Combo1);
+    w.Combo1->setEditText(kDescription);
+}
+
+// "&Start Search" of the description page, up to the counted preview, as the first search of its text runs;
+// "No" closes it between runs.
 void BM_TagPreviewDescription(benchmark::State& state)
 {
-    TagSample& s = sample();
+    TagSample& s = tagSample();
     if (!s.db.isOpen()) {
         state.SkipWithError("no sample database");
         return;
@@ -48,13 +59,14 @@ void BM_TagPreviewDescription(benchmark::State& state)
     g().CurSesTab = QStringLiteral("DATA0000");
     auto* w = static_cast<frmTag*>(forms().getByName(QStringLiteral("frmTag")));
     w->Form_Activate();
-    w->Combo1->setEditText(kDescription);
+    forgetDescription(*w);
     qint64 found = 0;
     for (auto _ : state) {
         w->btn_Click(0);
         found = w->Data(0).Recordset().RecordCount();
         state.PauseTiming();
         w->btn_Click(7);
+        forgetDescription(*w);
         state.ResumeTiming();
     }
     state.counters["codes"] = double(found);
@@ -65,7 +77,7 @@ BENCHMARK(BM_TagPreviewDescription)->Unit(benchmark::kMillisecond);
 // The same preview statement stepped to its end on the same connection through the SQLite C API.
 void BM_TagPreviewBareSql(benchmark::State& state)
 {
-    TagSample& s = sample();
+    TagSample& s = tagSample();
     if (!s.db.isOpen()) {
         state.SkipWithError("no sample database");
         return;
