@@ -1,6 +1,7 @@
-# Included by CTest (cmake/testsuites.cmake) with TEST_PROGRAM and LIST_FILE set: the program lists its tests,
-# and LIST_FILE gets one CTest test per suite, named <program>.<suite> (two programs may have a suite of one
-# name). A suite whose tests are all disabled gets none.
+# Included by CTest (cmake/testsuites.cmake) with TEST_PROGRAM and LIST_FILE set: the program lists its tests, and
+# LIST_FILE gets one CTest test per suite, named <program>.<suite> (two programs may have a suite of one name),
+# which cmake/runsuite.sh (RUN_SUITE) runs with the program's SUITE_PROPERTIES. A suite whose tests are all
+# disabled gets none. LIST_FILE is read where those are set.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${TEST_PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
@@ -21,10 +22,14 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES suites)
 get_filename_component(program "${TEST_PROGRAM}" NAME)
+get_filename_component(list_dir "${LIST_FILE}" DIRECTORY)
 set(text "")
 foreach(suite IN LISTS suites)
   set(name "${program}.${suite}")
-  string(APPEND text "add_test([=[${name}]=] \"${TEST_PROGRAM}\" [=[--gtest_filter=${suite}.*]=])\n"
-    "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+  # The file the program keeps while its tests run (cmake/runsuite.sh); a suite's name has no "-".
+  string(REPLACE "/" "-" running "${name}")
+  set(running "${list_dir}/${running}.running")
+  string(APPEND text "add_test([=[${name}]=] /bin/sh \"\${RUN_SUITE}\" [=[${running}]=] \"\${TEST_PROGRAM}\" [=[${suite}]=])\n"
+    "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen \${SUITE_PROPERTIES})\n")
 endforeach()
 file(WRITE "${LIST_FILE}" "${text}")
