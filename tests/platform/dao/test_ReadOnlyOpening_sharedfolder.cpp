@@ -229,10 +229,10 @@ protected:
     QString folder, file, clerkTemp;
 };
 
-// The owner's program opens the file, writes every row and closes, again and again: its last connection writes
-// the -wal into the file and removes the -wal and -shm as it closes. The clerk opens and reads the file
-// meanwhile, whatever moment of that it meets, and the reading leaves no file beside it: every write of the owner
-// succeeds, during the readings and after them.
+// The owner's program opens the file, writes every row and closes, again and again, a moment apart: its last
+// connection writes the -wal into the file and removes the -wal and -shm as it closes. The clerk opens and reads
+// the file meanwhile, whatever moment of that it meets, and the reading leaves no file beside it: every write of
+// the owner succeeds, during the readings and after them.
 TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOfTheClerks)
 {
     constexpr int kRows = 2000;
@@ -242,10 +242,13 @@ TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOf
         QStringList failures;
         while (!channel.told()) {
             sqlite3* db = ownerOpens(file);
-            if (const QString said = ownerRuns(db, "UPDATE t SET v = v + 1"); !said.isEmpty())
+            // Its changes go into the file as it closes, which takes a while.
+            if (const QString said = ownerRuns(db, "PRAGMA wal_autocheckpoint = 0; UPDATE t SET v = v + 1");
+                !said.isEmpty())
                 failures << said;
             sqlite3_close(db);
             ++writes;
+            ::usleep(1000);
         }
         failures.removeDuplicates();
         return QStringLiteral("%1 writes; failed: %2").arg(writes > 5 ? "several" : "few", failures.join("; "));
@@ -266,6 +269,7 @@ TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOf
             }
             for (const QString& name : clerksFiles(folder))
                 faults << "left " + name;
+            ::usleep(2000);
         }
         faults.removeDuplicates();
         return QStringLiteral("%1 read; %2").arg(good > 0 ? "some" : "none", faults.join("; "));
