@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+// Named apart from the other reading tests, which may be compiled in one unit with these.
+namespace shared_folder_reading {
 namespace {
 
 // Two users of the machine who are not root, and the group of their shared folder, which the clerk's program
@@ -453,3 +455,4 @@ TEST_F(SharedFolder, TemporaryFolderWithoutRoomForThePrivateCopyIsSaid)
 }
 
 }  // namespace
+}  // namespace shared_folder_reading
