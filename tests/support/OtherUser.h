@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <grp.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,3 +62,114 @@ inline QString asUser(uid_t uid, gid_t gid, const std::function<QString()>& work
         return QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status));
     return QString::fromUtf8(answer);
 }
+
+// A program of another user that runs beside the test, in a child process that has taken the user as asUser's
+// does. `work` talks with the test over a channel: heard() waits for the test's next word ('q' once the test has
+// finished with it), told() says whether one is waiting, say() answers. finish() (or the end of the object)
+// ends the channel and returns what `work` returned.
+class UserProgram {
+public:
+    class Channel {
+    public:
+        char heard() const
+        {
+            char c = 0;
+            for (ssize_t n; (n = ::read(in, &c, 1)) != 1;)
+                if (n == 0 || errno != EINTR)
+                    return 'q';
+            return c;
+        }
+        bool told() const
+        {
+            pollfd p{in, POLLIN, 0};
+            return ::poll(&p, 1, 0) > 0;
+        }
+        void say(char c) const
+        {
+            while (::write(out, &c, 1) != 1 && errno == EINTR) {
+            }
+        }
+
+    private:
+        friend class UserProgram;
+        int in = -1;
+        int out = -1;
+    };
+
+    UserProgram(uid_t uid, gid_t gid, const std::function<QString(const Channel&)>& work)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            Channel channel;
+            channel.in = toChild[0];
+            channel.out = fromChild[1];
+            QByteArray answer;
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+                answer = "the user cannot be taken: " + QByteArray(std::strerror(errno));
+            } else {
+                try {
+                    answer = work(channel).toUtf8();
+                } catch (const std::exception& e) {
+                    answer = "threw: " + QByteArray(e.what());
+                }
+            }
+            for (qsizetype done = 0; done < answer.size();) {
+                const ssize_t n = ::write(fromChild[1], answer.constData() + done, size_t(answer.size() - done));
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+            ::_exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        toProgram = toChild[1];
+        fromProgram = fromChild[0];
+    }
+    ~UserProgram() { finish(); }
+    UserProgram(const UserProgram&) = delete;
+    UserProgram& operator=(const UserProgram&) = delete;
+
+    // Says `word` and waits for the program's answer: 0 where it ended instead.
+    char ask(char word) const
+    {
+        if (::write(toProgram, &word, 1) != 1)
+            return 0;
+        char c = 0;
+        return ::read(fromProgram, &c, 1) == 1 ? c : 0;
+    }
+
+    QString finish()
+    {
+        if (pid <= 0)
+            return QStringLiteral("no child process");
+        ::close(toProgram);
+        QByteArray answer;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fromProgram, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            answer.append(buffer, n);
+        }
+        ::close(fromProgram);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+        if (!WIFEXITED(status))
+            return QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status));
+        return QString::fromUtf8(answer);
+    }
+
+private:
+    pid_t pid = -1;
+    int toProgram = -1;
+    int fromProgram = -1;
+};

@@ -5,6 +5,8 @@
 #include "Database.h"
 
 #include <QHash>
+#include <QTemporaryDir>
+#include <memory>
 #include <sqlite3.h>
 
 namespace dao {
@@ -14,14 +16,15 @@ struct Connection {
     QString path;  // as opened
     QString key;   // device and inode: one connection per file, whatever its name
     bool readOnly = false;
-    QString realPath;         // a reader's: the file the name reaches, links resolved
-    bool wal = false;         // a reader's file records WAL mode
-    bool immutable = false;   // read without locks: nothing can write it anywhere, or a private copy of it
-    bool madeWal = false;     // its reading made the -wal beside the file
-    bool madeShm = false;     // its reading made the -shm beside the file
-    QByteArray passwordHash;  // recorded in the file; empty when none
-    int depth = 0;            // transaction nesting
-    qint64 rollbacks = 0;     // transactions and savepoints rolled back, SQLite's own included
+    QString realPath;        // a reader's: the file the name reaches, links resolved
+    bool wal = false;        // a reader's file records WAL mode
+    bool immutable = false;  // read without locks: nothing can write it anywhere, or a private copy of it
+    bool madeWal = false;    // its reading made the -wal beside the file
+    bool madeShm = false;    // its reading made the -shm beside the file
+    std::unique_ptr<QTemporaryDir> privateFolder;  // a reader's private copy of the file, gone after the close
+    QByteArray passwordHash;                       // recorded in the file; empty when none
+    int depth = 0;                                 // transaction nesting
+    qint64 rollbacks = 0;                          // transactions and savepoints rolled back, SQLite's own included
     QHash<QString, sqlite3_stmt*> cache;
     QHash<sqlite3_stmt*, bool> busy;
 

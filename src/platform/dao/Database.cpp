@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
@@ -803,7 +804,7 @@ void checkPassword(const Connection& c, const QString& connect)
         throw Error(errBadPassword, QStringLiteral("Not a valid password."));
 }
 
-std::shared_ptr<Connection> openConnection(const QString& path, const QString& key, bool readOnly, bool create)
+std::shared_ptr<Connection> makeConnection(const QString& path, const QString& key, bool readOnly, bool create)
 {
     auto c = std::make_shared<Connection>();
     c->path = path;
@@ -850,6 +851,18 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
     jet::registerJetFunctions(c->db);
     registerRuleFunctions(c->db);
     return c;
+}
+
+std::shared_ptr<Connection> openConnection(const QString& path, const QString& key, bool readOnly, bool create)
+{
+    if (!readOnly)
+        return makeConnection(path, key, readOnly, create);
+    // A reading that cannot get its memory fails as a reading of its file, as one whose disk fails does.
+    try {
+        return makeConnection(path, key, readOnly, create);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(path);
+    }
 }
 
 void useWal(Connection& c)

@@ -9,11 +9,15 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
+#include <fcntl.h>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -56,19 +60,25 @@ bool nothingCanWrite(const QString& real)
 }
 
 // The -wal and -shm that SQLite would make beside the file stay usable by every program that may write it, should
-// another program open it while it is read and keep them: SQLite gives them the file's owner and mode where it
-// runs as root, and the reading's own user and group otherwise, which are the file's only where they are ours.
-// Only then may the reading make them, and it must be able to remove them again, which takes a lock only a
-// writer of the file gets.
+// another program open it while it is read and keep them: SQLite gives them the file's owner where it runs as
+// root, and otherwise the reading's own user and the group that the folder gives a new file, with the file's own
+// mode. They are usable where the reading is the file's owner and may write it, and the group that may write it,
+// if any, is the one they get. Only then may the reading make them, and it must be able to remove them again,
+// which takes a lock only a writer of the file gets.
 bool madeFilesStayUsable(const QString& real)
 {
     struct stat st {};
+    struct stat folder {};
     const QByteArray file = QFile::encodeName(real);
-    if (::stat(file.constData(), &st) != 0)
+    if (::stat(file.constData(), &st) != 0 ||
+        ::stat(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), &folder) != 0)
         return false;
     if (::geteuid() == 0)
         return true;
-    return st.st_uid == ::geteuid() && st.st_gid == ::getegid() && ::access(file.constData(), W_OK) == 0;
+    if (st.st_uid != ::geteuid() || ::access(file.constData(), W_OK) != 0)
+        return false;
+    const gid_t madeGroup = (folder.st_mode & S_ISGID) ? folder.st_gid : ::getegid();
+    return (st.st_mode & S_IWGRP) == 0 || st.st_gid == madeGroup;
 }
 
 // Whether SQLite could make a file beside the one read.
@@ -107,54 +117,168 @@ Error readingFailure(const QString& path, const QString& cause)
                  QStringLiteral("Disk or network error reading '%1': %2.").arg(QDir::toNativeSeparators(path), cause));
 }
 
-// The bytes of the file through SQLite's own descriptor of it, which holds the reading's lock.
-QByteArray readThrough(sqlite3_file* f)
+// The file layer of a reading that may make nothing beside the file: SQLite's own, except that it opens the file
+// and every journal beside it only to read them, and never makes one. The reading asks for the -shm read-only
+// too (the URI parameter readonly_shm, which SQLite's layer reads from the file's name). A WAL file whose -wal
+// and -shm are there is read through them, which stay while the reading holds its shared lock of the file: no
+// program's last connection removes them meanwhile. Where one is missing, SQLite cannot read the file in place.
+constexpr const char* kReadingVfs = "kelva-reading";
+sqlite3_vfs* gMachineVfs = nullptr;
+
+int openToRead(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
-    sqlite3_int64 size = 0;
-    if (f->pMethods->xFileSize(f, &size) != SQLITE_OK || size < 100 || size > std::numeric_limits<int>::max())
-        return {};
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    if (f->pMethods->xRead(f, bytes.data(), int(size), 0) != SQLITE_OK)
-        return {};
-    return bytes;
+    constexpr int besideOrItself =
+        SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL;
+    if (flags & besideOrItself)
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    return gMachineVfs->xOpen(gMachineVfs, name, file, flags, outFlags);
 }
 
-// The changes of a copied -wal written into a private copy of the file: SQLite takes in what the -wal holds of
-// whole transactions, as it would beside the file. The copy goes again at once. A failure names `path`, the
-// file read, and its cause.
-QByteArray withChanges(const QString& path, const QByteArray& file, const QByteArray& wal)
+const char* readingVfs()
 {
-    const auto failed = [&](const QString& cause) {
-        return readingFailure(path, QStringLiteral("the changes '%1' beside it holds cannot be taken in: %2")
-                                        .arg(QFileInfo(path).fileName() + QStringLiteral("-wal"), cause));
-    };
-    const QString temp = QDir::toNativeSeparators(QDir::tempPath());
-    const std::unique_ptr<QTemporaryDir> dir = makePrivateFolder(PrivateFolderKind::Reading);
-    if (!dir->isValid())
-        throw failed(QStringLiteral("no private copy can be made in '%1' (%2)").arg(temp, dir->errorString()));
-    const QString copy = dir->filePath(QStringLiteral("copy.mdb"));
-    for (const auto& [name, bytes] : {std::pair{copy, &file}, std::pair{copy + QStringLiteral("-wal"), &wal}}) {
-        QFile out(name);
-        if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush())
-            throw failed(QStringLiteral("no private copy can be made in '%1' (%2)").arg(temp, out.errorString()));
+    static const bool registered = [] {
+        static sqlite3_vfs vfs{};
+        gMachineVfs = sqlite3_vfs_find("unix");
+        if (!gMachineVfs)
+            return false;
+        vfs = *gMachineVfs;
+        vfs.pNext = nullptr;
+        vfs.zName = kReadingVfs;
+        vfs.xOpen = openToRead;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    }();
+    return registered ? kReadingVfs : "no such file layer";
+}
+
+// Runs after each part of a private copy is taken; empty but in tests.
+std::function<void()> gPrivateCopyStep;
+
+constexpr qint64 kCopyPart = qint64(1) << 20;
+
+QString systemCause(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString noPrivateCopy(const QString& cause)
+{
+    return QStringLiteral("no private copy can be made in '%1' (%2)")
+        .arg(QDir::toNativeSeparators(QDir::tempPath()), cause);
+}
+
+// A private copy that could not be made or settled: the file read and the cause, which names the changes of
+// its -wal where the copy was to take them in.
+Error copyFailure(const QString& path, bool withWal, const QString& cause)
+{
+    return readingFailure(path, withWal ? QStringLiteral("the changes '%1' beside it holds cannot be taken in: %2")
+                                              .arg(QFileInfo(path).fileName() + QStringLiteral("-wal"), cause)
+                                        : cause);
+}
+
+// A file of the private folder written a part at a time from the start. A part of zeros only is left unwritten,
+// a hole of the file, which reads as zeros: a copy of a sparse file takes no more room than the file. The cause
+// of the first failure is kept.
+class CopyFile {
+public:
+    explicit CopyFile(const QString& name)
+        : fd(::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600))
+    {
+        if (fd < 0)
+            error = errno;
     }
+    ~CopyFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    CopyFile(const CopyFile&) = delete;
+    CopyFile& operator=(const CopyFile&) = delete;
+
+    void write(const char* data, qint64 size)
+    {
+        static const char zeros[kCopyPart] = {};
+        if (error == 0 && !(size <= kCopyPart && std::memcmp(data, zeros, size_t(size)) == 0)) {
+            for (qint64 done = 0; done < size;) {
+                const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), off_t(end + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    error = n < 0 ? errno : ENOSPC;
+                    return;
+                }
+                done += n;
+            }
+        }
+        end += size;
+    }
+    // The copy's length set, its holes at the end too, and the file closed; false with error set otherwise.
+    bool finish()
+    {
+        if (error == 0 && ::ftruncate(fd, off_t(end)) != 0)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        fd = -1;
+        return error == 0;
+    }
+
+    int error = 0;
+
+private:
+    int fd;
+    qint64 end = 0;
+};
+
+// The first `size` bytes that `read` (buffer, length, offset: SQLite's code) gives, into `out` a part at a time;
+// SQLite's code of a failed read, or SQLITE_OK. A failed write stops the copy with its cause in `out`.
+template <typename Read>
+int copyInto(CopyFile& out, qint64 size, Read&& read, const std::function<void()>& afterPart = {})
+{
+    const std::unique_ptr<char[]> part(new char[kCopyPart]);
+    for (qint64 at = 0; at < size && out.error == 0; at += kCopyPart) {
+        const int length = int(std::min(kCopyPart, size - at));
+        if (const int rc = read(part.get(), length, at); rc != SQLITE_OK)
+            return rc;
+        out.write(part.get(), length);
+        if (afterPart)
+            afterPart();
+    }
+    return SQLITE_OK;
+}
+
+// The copy made into a file that SQLite reads as it stands: the changes of whole transactions that its copied
+// -wal holds are written into it, as SQLite would beside the file, and it records the rollback journal, so that
+// it needs nothing beside it. A failure names `path`, the file read, and its cause.
+void settleCopy(const QString& path, const QString& copy, bool withWal)
+{
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The first read takes in the -wal; the checkpoint then writes all of it into the copy.
-    int log = -1, done = -2;
+    int log = 0, done = 0;
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK && withWal)
         rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
-    const QString said = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    QByteArray mode;
+    if (rc == SQLITE_OK && log >= 0 && log == done)
+        rc = sqlite3_exec(
+            db, "PRAGMA journal_mode = DELETE",
+            [](void* out, int, char** values, char**) {
+                *static_cast<QByteArray*>(out) = values[0];
+                return 0;
+            },
+            &mode, nullptr);
+    if (rc == SQLITE_OK && mode.compare("delete", Qt::CaseInsensitive) == 0) {
+        sqlite3_close(db);
+        return;
+    }
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
+    const QString said = (rc & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT
+                             ? noPrivateCopy(systemCause(systemError == EDQUOT ? EDQUOT : ENOSPC))
+                             : QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
-    if (rc != SQLITE_OK || log < 0 || log != done)
-        throw failed(said);
-    QFile in(copy);
-    if (!in.open(QIODevice::ReadOnly))
-        throw failed(in.errorString());
-    return in.readAll();
+    throw copyFailure(path, withWal, said);
 }
 
 // The file that a name reaches, every link on the way resolved: SQLite reads that file, and its -wal and -shm
@@ -254,119 +378,190 @@ bool walHeader(sqlite3* db)
 
 namespace {
 
-// The reader reads a copy of the file in memory, taken under the file's shared lock with what its -wal holds:
-// one state, as the file stood when it was opened, and nothing made beside it. False where a program opened the
-// file meanwhile, which leaves its -wal and -shm for the reading to use; refused where one keeps it locked.
+// The reading connection closed (its failures named no more), and `uri` opened in its place through the file
+// layer `vfs` (SQLite's own where none) only to read it.
+void openAs(Connection& c, const QByteArray& uri, const char* vfs)
+{
+    if (c.db) {
+        {
+            std::lock_guard lock(gReadersMutex);
+            gReaders.erase(c.db);
+        }
+        sqlite3_close_v2(c.db);
+        c.db = nullptr;
+    }
+    const int rc =
+        sqlite3_open_v2(uri.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
+    if (c.db) {
+        std::lock_guard lock(gReadersMutex);
+        gReaders[c.db] = &c;
+        // A writer's last connection holds the file's exclusive lock while it writes its -wal into it and
+        // removes it.
+        sqlite3_busy_timeout(c.db, 5000);
+    }
+    if (rc != SQLITE_OK)
+        throw sqliteError(c.db, rc);
+}
+
+// Reads the file once where it is, in a transaction of its own: SQLite's extended code of the failure, or
+// SQLITE_OK.
+int readOnce(sqlite3* db)
+{
+    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        rc = sqlite3_extended_errcode(db);
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+// The shared lock of the file, taken through SQLite's own descriptor of it and given back with the object.
+class SharedLock {
+public:
+    explicit SharedLock(sqlite3_file* file) : f(file) {}
+    ~SharedLock() { release(); }
+    SharedLock(const SharedLock&) = delete;
+    SharedLock& operator=(const SharedLock&) = delete;
+    // SQLite's code; a writer's last connection holds the exclusive lock a moment while it closes.
+    int take()
+    {
+        int rc = f->pMethods->xLock(f, SQLITE_LOCK_SHARED);
+        for (int tries = 0; rc == SQLITE_BUSY && tries < 50; ++tries) {
+            ::usleep(10000);
+            rc = f->pMethods->xLock(f, SQLITE_LOCK_SHARED);
+        }
+        held = rc == SQLITE_OK;
+        return rc;
+    }
+    void release()
+    {
+        if (held)
+            f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);
+        held = false;
+    }
+
+private:
+    sqlite3_file* f;
+    bool held = false;
+};
+
+// The reader reads a private copy of the file in a private folder of the temporary folder, taken a part at a time
+// under the file's shared lock with what its -wal holds: one state, as the file stood when it was opened, and
+// nothing made beside it. The copy goes with the reader. False where a program opened the file meanwhile, which
+// leaves its -wal and -shm for the reading to use; refused where one keeps it locked.
 bool readPrivateCopy(Connection& c)
 {
     sqlite3_file* f = nullptr;
     if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
         throw fileInUse(c.path);
-    // A writer's last connection holds the file's exclusive lock a moment while it closes.
-    int rc = f->pMethods->xLock(f, SQLITE_LOCK_SHARED);
-    for (int tries = 0; rc == SQLITE_BUSY && tries < 50; ++tries) {
-        ::usleep(10000);
-        rc = f->pMethods->xLock(f, SQLITE_LOCK_SHARED);
-    }
-    if (rc != SQLITE_OK)
+    SharedLock lock(f);
+    if (const int rc = lock.take(); rc != SQLITE_OK)
         throw rc == SQLITE_BUSY ? fileInUse(c.path) : diskFailure(c.path, rc, 0);
     const SideFiles before = SideFiles::of(c.realPath);
-    QByteArray bytes = readThrough(f);
-    QByteArray wal;
-    if (before.wal && before.walSize > 0) {
-        QFile in(c.realPath + QStringLiteral("-wal"));
-        if (in.open(QIODevice::ReadOnly))
-            wal = in.readAll();
+    if (before.wal && before.shm)
+        return false;
+    const bool withWal = before.wal && before.walSize > 0;
+    std::unique_ptr<QTemporaryDir> folder = makePrivateFolder(PrivateFolderKind::Reading);
+    if (!folder->isValid())
+        throw copyFailure(c.path, withWal, noPrivateCopy(folder->errorString()));
+    const QString copy = folder->filePath(QStringLiteral("copy.mdb"));
+    int readFault = SQLITE_OK;
+    int readErrno = 0;
+    int writeFault = 0;
+    {
+        CopyFile out(copy);
+        sqlite3_int64 size = 0;
+        readFault = f->pMethods->xFileSize(f, &size);
+        if (readFault == SQLITE_OK)
+            readFault = copyInto(
+                out, size, [f](char* to, int length, qint64 at) { return f->pMethods->xRead(f, to, length, at); },
+                gPrivateCopyStep);
+        if (!out.finish())
+            writeFault = out.error;
     }
-    const bool unchanged = SideFiles::of(c.realPath) == before && !(before.wal && before.shm);
-    f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);
+    if (withWal && readFault == SQLITE_OK && writeFault == 0) {
+        CopyFile out(copy + QStringLiteral("-wal"));
+        const int in = ::open(QFile::encodeName(c.realPath + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            readFault = SQLITE_IOERR_READ;
+            readErrno = errno;
+        } else {
+            readFault = copyInto(out, before.walSize, [&](char* to, int length, qint64 at) {
+                for (int done = 0; done < length;) {
+                    const ssize_t n = ::pread(in, to + done, size_t(length - done), off_t(at + done));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0) {
+                        readErrno = n < 0 ? errno : 0;
+                        return n < 0 ? SQLITE_IOERR_READ : SQLITE_IOERR_SHORT_READ;
+                    }
+                    done += int(n);
+                }
+                return SQLITE_OK;
+            });
+            ::close(in);
+        }
+        if (!out.finish() && writeFault == 0)
+            writeFault = out.error;
+    }
+    const bool unchanged = SideFiles::of(c.realPath) == before;
+    lock.release();
     if (!unchanged)
         return false;
-    if (bytes.isEmpty() || wal.size() != before.walSize)
-        throw diskFailure(c.path, SQLITE_IOERR_READ, 0);
-    if (!wal.isEmpty())
-        bytes = withChanges(c.path, bytes, wal);
-    // The copy records the rollback journal: SQLite reads no copy in memory that records WAL.
-    bytes[18] = 1;
-    bytes[19] = 1;
-    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(bytes.size())));
-    if (!image)
-        throw Error(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
-    std::memcpy(image, bytes.constData(), size_t(bytes.size()));
-    {
-        std::lock_guard lock(gReadersMutex);
-        gReaders.erase(c.db);
-    }
-    sqlite3_close_v2(c.db);
-    c.db = nullptr;
-    rc = sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (c.db) {
-        std::lock_guard lock(gReadersMutex);
-        gReaders[c.db] = &c;
-    }
-    if (rc == SQLITE_OK)
-        rc = sqlite3_deserialize(c.db, "main", image, bytes.size(), bytes.size(),
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
-    else
-        sqlite3_free(image);
-    if (rc != SQLITE_OK)
-        throw sqliteError(c.db, rc);
+    if (readFault != SQLITE_OK)
+        throw diskFailure(c.path, readFault, readErrno);
+    if (writeFault != 0)
+        throw copyFailure(c.path, withWal, noPrivateCopy(systemCause(writeFault)));
+    settleCopy(c.path, copy, withWal);
+    openAs(c, fileUri(copy, "immutable=1"), nullptr);
     c.immutable = true;
+    c.privateFolder = std::move(folder);
     return true;
 }
 
 }  // namespace
 
 // A file of the rollback journal is read under SQLite's shared lock, which keeps a writer out while a call or a
-// transaction reads it and needs no file beside it. A WAL file is read through its -wal and -shm. Where both are
-// there, SQLite uses them; where one is missing, the reading makes it and removes it again at the close, if the
-// files it makes stay usable by the file's writers (see madeFilesStayUsable); otherwise it reads a private copy of
-// the file, which leaves its folder as it was. Where SQLite cannot make them, its refusal is said with its cause.
-// Only where nothing can write the file is it read as it stands, without them.
+// transaction reads it and needs no file beside it. A WAL file is read through its -wal and -shm. Where the
+// files SQLite makes beside it stay usable by the file's writers (see madeFilesStayUsable), the reading makes
+// those that are missing and removes them again at the close. Otherwise it makes none (see openToRead): it reads
+// the file where both are there, and where one is missing, a private copy of the file, which leaves its folder as
+// it was; in a folder the reading may not write, a missing one is said with its cause. Only where nothing can
+// write the file is it read as it stands, without them.
 void openReader(Connection& c)
 {
     c.realPath = realFile(c.path);
-    const auto open = [&](const char* query) {
-        if (c.db) {
-            {
-                std::lock_guard lock(gReadersMutex);
-                gReaders.erase(c.db);
-            }
-            sqlite3_close_v2(c.db);
-            c.db = nullptr;
-        }
-        const int rc = sqlite3_open_v2(fileUri(c.realPath, query).constData(), &c.db,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (c.db) {
-            std::lock_guard lock(gReadersMutex);
-            gReaders[c.db] = &c;
-        }
-        if (rc != SQLITE_OK)
-            throw sqliteError(c.db, rc);
-    };
-    open("mode=ro");
+    const bool mayMake = madeFilesStayUsable(c.realPath);
+    if (mayMake)
+        openAs(c, fileUri(c.realPath, "mode=ro"), nullptr);
+    else
+        openAs(c, fileUri(c.realPath, "mode=ro&readonly_shm=1"), readingVfs());
     c.wal = walHeader(c.db);
     if (!c.wal)
         return;
     const QFileInfo wal(c.realPath + QStringLiteral("-wal"));
     if (nothingCanWrite(c.realPath) && (!wal.exists() || wal.size() == 0)) {
-        open("immutable=1");
+        openAs(c, fileUri(c.realPath, "immutable=1"), nullptr);
         c.immutable = true;
         return;
     }
-    bool privateCopy = false;
-    for (int attempt = 0; attempt < 3 && !c.immutable; ++attempt) {
-        const SideFiles side = SideFiles::of(c.realPath);
-        privateCopy = !(side.wal && side.shm) && !madeFilesStayUsable(c.realPath) && folderTakesFiles(c.realPath);
-        if (!privateCopy || readPrivateCopy(c))
-            break;
-    }
-    if (c.immutable)
+    if (mayMake) {
+        c.madeWal = !QFileInfo::exists(c.realPath + QStringLiteral("-wal"));
+        c.madeShm = !QFileInfo::exists(c.realPath + QStringLiteral("-shm"));
         return;
-    if (privateCopy)
-        throw fileInUse(c.path);
-    c.madeWal = !QFileInfo::exists(c.realPath + QStringLiteral("-wal"));
-    c.madeShm = !QFileInfo::exists(c.realPath + QStringLiteral("-shm"));
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int rc = readOnce(c.db);
+        if (rc == SQLITE_OK)
+            return;
+        if ((rc & 0xff) != SQLITE_CANTOPEN || !folderTakesFiles(c.realPath))
+            throw sqliteError(c.db, rc);
+        if (readPrivateCopy(c))
+            return;
+    }
+    throw fileInUse(c.path);
 }
 
 void beginRead(Connection& c)
@@ -429,6 +624,8 @@ std::optional<Error> readerFailure(sqlite3* db, int code)
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return fileInUse(path);
+        case SQLITE_NOMEM:
+            return outOfMemory(path);
         case SQLITE_IOERR:
         case SQLITE_FULL:
             return diskFailure(path, code, sqlite3_system_errno(db));
@@ -443,6 +640,16 @@ std::optional<Error> readerFailure(sqlite3* db, int code)
     if (!wal)
         return std::nullopt;
     return QFileInfo(real + QStringLiteral("-wal")).size() > 0 ? unreadableChanges(path) : noSharedIndex(path);
+}
+
+Error outOfMemory(const QString& path)
+{
+    return Error(7, QStringLiteral("Out of memory reading '%1'.").arg(QDir::toNativeSeparators(path)));
+}
+
+void setPrivateCopyStep(std::function<void()> step)
+{
+    gPrivateCopyStep = std::move(step);
 }
 
 void forgetReader(sqlite3* db)

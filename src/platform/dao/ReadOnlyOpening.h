@@ -10,14 +10,16 @@
 // reads one state of the file, and a command that reads several times holds one state with a transaction on the
 // reader, which ends with the command. A window that keeps a reader or its rows keeps no lock and no snapshot,
 // so another program's writes neither wait for it nor grow its -wal. Meanwhile a writer in another process waits
-// (rollback journal) or writes past the state read (WAL). A WAL file whose -wal or -shm is missing, in a folder
-// where the reading would make them and could not remove them for the file's writers (another user's file, one
-// the clerk may not write), is read from a private copy in memory instead: the state it had when it was opened.
+// (rollback journal) or writes past the state read (WAL). A reading makes no file beside the file where the
+// file's writers could not use it (another user's file, one the clerk may not write): a WAL file whose -wal or
+// -shm is missing is then read from a private copy in the temporary folder instead, the state it had when it was
+// opened, which goes with the reader.
 
 #include "Error.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -63,6 +65,13 @@ void forgetReader(sqlite3* db);
 // After the reading connection closed: the -wal and -shm that its reading made beside the file are removed
 // again, unless another connection uses them or the -wal holds changes.
 void removeMadeJournals(const Connection& c);
+
+// A reading that could not get the memory it needs: the file and the cause.
+Error outOfMemory(const QString& path);
+
+// Runs `step` after each part of a private copy is taken, while the file's shared lock is held; an empty one
+// runs nothing. Tests make another program open the file in the middle of a copy with it.
+void setPrivateCopyStep(std::function<void()> step);
 
 // A WAL file whose -wal holds changes, where SQLite cannot make the -shm it needs to read them.
 Error unreadableChanges(const QString& path);

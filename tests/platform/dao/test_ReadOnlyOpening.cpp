@@ -141,10 +141,10 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
               QStringLiteral("7 %1 %2 3027").arg(c.rows == 4 ? "99211" : "99212").arg(c.rows).toStdString());
     EXPECT_EQ(folderListing(shared), before);
     EXPECT_EQ(QDir(clerkTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    // A pending change is taken in within a private folder named with the reading's process, which a start
-    // after a killed reading takes away.
+    // A WAL file without its -wal and -shm is read from a private copy, in a private folder named with the
+    // reading's process, which a start after a killed reading takes away.
     const QStringList madeThere = made.seen(true);
-    if (c.pendingChange) {
+    if (c.wal) {
         ASSERT_EQ(madeThere.size(), 1) << madeThere.join(' ').toStdString();
         EXPECT_TRUE(
             QRegularExpression("^kelva-reading-[1-9][0-9]*-[A-Za-z0-9]{6}$").match(madeThere.front()).hasMatch())

@@ -1,0 +1,458 @@
+// A WAL file of one user's program, read by a clerk who is another user of the same folder while the owner's
+// program works on it: the reading leaves nothing beside the file, whatever moment of the owner's work it meets,
+// and reads files larger than its memory, or past 2 GiB, or says why it cannot.
+#include "platform/dao/Database.h"
+#include "platform/dao/ReadOnlyOpening.h"
+
+#include "support/FolderWatch.h"
+#include "support/MountedDisk.h"
+#include "support/OtherUser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <fcntl.h>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// Named apart from the other reading tests, which may be compiled in one unit with these.
+namespace shared_folder_reading {
+namespace {
+
+// Two users of the machine who are not root, and the group of their shared folder, which the clerk's program
+// runs with; the owner's runs with a group of its own.
+constexpr uid_t kOwner = 61011;
+constexpr uid_t kClerk = 61012;
+constexpr gid_t kShared = 61013;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// SQL run on a file by its owner's program (SQLite as any program uses it); SQLite's message when it fails.
+QString ownerRuns(sqlite3* db, const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return {};
+    const QString said = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return said;
+}
+
+sqlite3* ownerOpens(const QString& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// One state of the table the reader reads: its rows, and the least and greatest of their values.
+QString state(dao::Database& reader)
+{
+    return reader.scalar("SELECT count(*) || ' ' || min(v) || ' ' || max(v) FROM t").toString();
+}
+
+// The files of the folder that the clerk's program owns.
+QStringList clerksFiles(const QString& folder)
+{
+    QStringList owned;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st) == 0 && st.st_uid == kClerk)
+            owned << name;
+    }
+    return owned;
+}
+
+// The address space the process uses now, in bytes; read without taking memory.
+rlim_t addressSpaceInUse()
+{
+    char text[4096] = {};
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, text, sizeof text - 1);
+    if (fd >= 0)
+        ::close(fd);
+    const char* line = n > 0 ? std::strstr(text, "VmSize:") : nullptr;
+    return line ? rlim_t(std::strtoull(line + 7, nullptr, 10)) * 1024 : 0;
+}
+
+// The clerk's program with no more memory than `room` bytes besides what it holds: every block of 64 KB that its
+// heap has free is taken first, so that what it gets more comes out of the room. All is given back with the
+// object, and the limit taken away.
+class MemoryLimit {
+public:
+    explicit MemoryLimit(rlim_t room)
+    {
+        ::getrlimit(RLIMIT_AS, &old);
+        blocks.reserve(std::size_t(1) << 17);
+        const rlim_t inUse = addressSpaceInUse();
+        const rlimit none{inUse, old.rlim_max};
+        ::setrlimit(RLIMIT_AS, &none);
+        while (blocks.size() < blocks.capacity()) {
+            void* block = std::malloc(std::size_t(64) << 10);
+            if (!block)
+                break;
+            blocks.push_back(block);
+        }
+        const rlimit some{inUse + room, old.rlim_max};
+        ::setrlimit(RLIMIT_AS, &some);
+    }
+    ~MemoryLimit()
+    {
+        for (void* block : blocks)
+            std::free(block);
+        ::setrlimit(RLIMIT_AS, &old);
+    }
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+
+private:
+    rlimit old{};
+    std::vector<void*> blocks;
+};
+
+// The folder the two users share (the owner's file in it), and the clerk's own temporary folder.
+class SharedFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can read as another user";
+        ASSERT_TRUE(dir.isValid());
+        makeFolders(dir.path());
+    }
+    // The shared folder and the clerk's temporary folder in `base`.
+    void makeFolders(const QString& base)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+        folder = QDir(base).filePath("shared");
+        file = QDir(folder).filePath("prior.mdb");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kShared), 0);
+        // Every user may make files there and remove only his own.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        clerkTemp = QDir(base).filePath("clerk-temp");
+        ASSERT_TRUE(QDir().mkpath(clerkTemp));
+        ASSERT_EQ(::chown(QFile::encodeName(clerkTemp).constData(), kClerk, kShared), 0);
+    }
+
+    // The owner's WAL file of `rows` rows of t, each v 1 and a payload of `payload` bytes, as its program leaves
+    // it when it closes: nothing beside it. Where `pendingBytes` is given, its program ended without closing
+    // it after it had written as much again in a second table: those rows are in its -wal alone, and no -shm.
+    void makeFile(int rows, int payload, qint64 pendingBytes = 0)
+    {
+        QTemporaryDir made;
+        const QString source = made.filePath("source.mdb");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+        const QString fill = QStringLiteral(
+                                 "PRAGMA journal_mode = WAL; CREATE TABLE t (v INTEGER, payload BLOB); "
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO t SELECT 1, randomblob(%2) FROM n; PRAGMA wal_checkpoint(TRUNCATE)")
+                                 .arg(rows)
+                                 .arg(payload);
+        ASSERT_EQ(ownerRuns(db, fill.toUtf8().constData()), QString());
+        if (pendingBytes > 0) {
+            const QString pending = QStringLiteral(
+                                        "PRAGMA wal_autocheckpoint = 0; CREATE TABLE pending (payload BLOB); "
+                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO pending SELECT randomblob(65536) FROM n")
+                                        .arg(pendingBytes / 65536);
+            ASSERT_EQ(ownerRuns(db, pending.toUtf8().constData()), QString());
+            ASSERT_TRUE(QFile::copy(source + "-wal", file + "-wal"));
+            own(file + "-wal");
+        }
+        ASSERT_TRUE(QFile::copy(source, file));
+        sqlite3_close(db);
+        own(file);
+    }
+    // The owner's, in the folder's group, which only its owner may write.
+    static void own(const QString& name)
+    {
+        ASSERT_EQ(::chown(QFile::encodeName(name).constData(), kOwner, kShared), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0644), 0);
+    }
+
+    // The clerk's reading of the file in a child process, with no more memory than `memory` bytes where given:
+    // its state, or the error's number and text.
+    QString clerkReads(std::optional<rlim_t> memory = std::nullopt) const
+    {
+        return asUser(kClerk, kShared, [&] {
+            qputenv("TMPDIR", QFile::encodeName(clerkTemp));
+            QString read;
+            int number = 0;
+            {
+                std::optional<MemoryLimit> limit;
+                if (memory)
+                    limit.emplace(*memory);
+                try {
+                    dao::Database reader = dao::OpenDatabase(file, false, true);
+                    read = state(reader);
+                    reader.Close();
+                } catch (const dao::Error& e) {
+                    number = e.number;
+                    read = e.description;
+                }
+            }
+            return number ? QStringLiteral("%1 %2").arg(number).arg(read) : read;
+        });
+    }
+
+    // The owner's program writes the file afterwards.
+    QString ownerWritesAfter() const
+    {
+        return asUser(kOwner, kOwner, [&] {
+            sqlite3* db = ownerOpens(file);
+            QString said = ownerRuns(db, "UPDATE t SET v = v + 100");
+            sqlite3_close(db);
+            return said;
+        });
+    }
+
+    QTemporaryDir dir;
+    QString folder, file, clerkTemp;
+};
+
+// The owner's program opens the file, writes every row and closes, again and again, a moment apart: its last
+// connection writes the -wal into the file and removes the -wal and -shm as it closes. The clerk opens and reads
+// the file meanwhile, whatever moment of that it meets, and the reading leaves no file beside it: every write of
+// the owner succeeds, during the readings and after them.
+TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOfTheClerks)
+{
+    constexpr int kRows = 2000;
+    makeFile(kRows, 2000);
+    UserProgram owner(kOwner, kOwner, [&](const UserProgram::Channel& channel) {
+        int writes = 0;
+        QStringList failures;
+        while (!channel.told()) {
+            sqlite3* db = ownerOpens(file);
+            // Its changes go into the file as it closes, which takes a while.
+            if (const QString said = ownerRuns(db, "PRAGMA wal_autocheckpoint = 0; UPDATE t SET v = v + 1");
+                !said.isEmpty())
+                failures << said;
+            sqlite3_close(db);
+            ++writes;
+            ::usleep(1000);
+        }
+        failures.removeDuplicates();
+        return QStringLiteral("%1 writes; failed: %2").arg(writes > 5 ? "several" : "few", failures.join("; "));
+    });
+    const QString read = asUser(kClerk, kShared, [&] {
+        qputenv("TMPDIR", QFile::encodeName(clerkTemp));
+        int good = 0;
+        QStringList faults;
+        for (int i = 0; i < 100; ++i) {
+            try {
+                dao::Database reader = dao::OpenDatabase(file, false, true);
+                if (reader.scalar("SELECT count(*) FROM t").toLongLong() == kRows)
+                    ++good;
+                reader.Close();
+            } catch (const dao::Error& e) {
+                if (e.number != 3045)
+                    faults << e.description;
+            }
+            for (const QString& name : clerksFiles(folder))
+                faults << "left " + name;
+            ::usleep(2000);
+        }
+        faults.removeDuplicates();
+        return QStringLiteral("%1 read; %2").arg(good > 0 ? "some" : "none", faults.join("; "));
+    });
+    EXPECT_EQ(read.toStdString(), "some read; ");
+    EXPECT_EQ(owner.finish().toStdString(), "several writes; failed: ");
+    EXPECT_EQ(clerksFiles(folder), QStringList());
+    EXPECT_EQ(ownerWritesAfter().toStdString(), "");
+}
+
+// The owner's program opens the file, writes every row and writes them into the file while the clerk takes a
+// private copy of it: the copy is not read, as it may hold rows of both states; the file is read through the
+// -wal and -shm that the owner's program now keeps beside it, which hold its last state.
+TEST_F(SharedFolder, FileOpenedByItsOwnerWhileItsCopyIsTakenIsReadInItsLastState)
+{
+    constexpr int kRows = 2000;
+    makeFile(kRows, 2000);
+    UserProgram owner(kOwner, kOwner, [&](const UserProgram::Channel& channel) {
+        if (channel.heard() != 'w')
+            return QStringLiteral("not asked");
+        sqlite3* db = ownerOpens(file);
+        QString said = ownerRuns(db, "UPDATE t SET v = v + 1");
+        said += ownerRuns(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        channel.say('d');
+        channel.heard();
+        sqlite3_close(db);
+        return said;
+    });
+    bool asked = false;
+    dao::setPrivateCopyStep([&] {
+        if (!asked)
+            asked = owner.ask('w') == 'd';
+    });
+    const QString read = clerkReads();
+    dao::setPrivateCopyStep({});
+    EXPECT_EQ(read.toStdString(), QStringLiteral("%1 2 2").arg(kRows).toStdString());
+    EXPECT_EQ(owner.finish().toStdString(), "");
+    EXPECT_EQ(clerksFiles(folder), QStringList());
+    EXPECT_EQ(ownerWritesAfter().toStdString(), "");
+}
+
+class LargeSparseDisk : public MountedDisk {
+public:
+    LargeSparseDisk() { mountTmpfs("size=3g"); }
+};
+
+// A sound WAL file of 2,227,212,288 bytes: its owner reads it in place, though its group is the folder's and not
+// its program's, and the clerk from a private copy. The file's pages past its rows are free pages, listed in its
+// free list and never written: the file is sparse, and so is the copy.
+TEST_F(SharedFolder, FilePastTwoGigabytesIsReadByItsOwnerAndByTheClerk)
+{
+    // In memory, where a sparse file's holes read fast.
+    LargeSparseDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(disk.path()).path()).constData(), 0755), 0);
+    makeFolders(disk.path());
+    makeFile(10, 100);
+    constexpr qint64 kSize = 2227212288;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray header = f.read(100);
+        const qint64 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+        ASSERT_EQ(pageSize, 4096);
+        ASSERT_EQ(qFromBigEndian<quint32>(header.constData() + 36), 0u) << "a free list already";
+        const quint32 used = quint32(f.size() / pageSize);
+        const quint32 pages = quint32(kSize / pageSize);
+        // The free pages, all but the one that holds the bytes SQLite locks, which no database uses; trunk pages
+        // of the free list name as many leaves each as SQLite writes into one.
+        const quint32 lockPage = quint32(0x40000000 / pageSize + 1);
+        std::vector<quint32> free;
+        for (quint32 p = used + 1; p <= pages; ++p)
+            if (p != lockPage)
+                free.push_back(p);
+        const std::size_t perTrunk = std::size_t(pageSize / 4 - 8);
+        QByteArray trunk(int(pageSize), '\0');
+        for (std::size_t at = 0; at < free.size(); at += perTrunk + 1) {
+            const std::size_t leaves = std::min(perTrunk, free.size() - at - 1);
+            const std::size_t next = at + leaves + 1;
+            trunk.fill('\0');
+            qToBigEndian(next < free.size() ? free[next] : 0u, trunk.data());
+            qToBigEndian(quint32(leaves), trunk.data() + 4);
+            for (std::size_t i = 0; i < leaves; ++i)
+                qToBigEndian(free[at + 1 + i], trunk.data() + 8 + 4 * i);
+            ASSERT_TRUE(f.seek(qint64(free[at] - 1) * pageSize));
+            ASSERT_EQ(f.write(trunk), pageSize);
+        }
+        const quint32 counter = qFromBigEndian<quint32>(header.constData() + 24) + 1;
+        qToBigEndian(counter, header.data() + 24);
+        qToBigEndian(pages, header.data() + 28);
+        qToBigEndian(free.front(), header.data() + 32);
+        qToBigEndian(quint32(free.size()), header.data() + 36);
+        qToBigEndian(counter, header.data() + 92);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(header), 100);
+        ASSERT_TRUE(f.resize(kSize));
+    }
+    {
+        dao::Database check = dao::OpenDatabase(file, false, true);
+        ASSERT_EQ(check.scalar("PRAGMA integrity_check").toString().toStdString(), "ok");
+        ASSERT_EQ(check.scalar("PRAGMA page_count").toLongLong(), kSize / 4096);
+    }
+    // The owner's reading takes no private copy.
+    const QString ownerTemp = QDir(disk.path()).filePath("owner-temp");
+    ASSERT_TRUE(QDir().mkpath(ownerTemp));
+    ASSERT_EQ(::chown(QFile::encodeName(ownerTemp).constData(), kOwner, kOwner), 0);
+    FolderWatch made(ownerTemp, IN_CREATE);
+    ASSERT_TRUE(made.watching());
+    const QString byOwner = asUser(kOwner, kOwner, [&] {
+        qputenv("TMPDIR", QFile::encodeName(ownerTemp));
+        dao::Database reader = dao::OpenDatabase(file, false, true);
+        const QString read = state(reader);
+        reader.Close();
+        return read;
+    });
+    EXPECT_EQ(byOwner.toStdString(), "10 1 1");
+    EXPECT_EQ(made.seen(true), QStringList());
+    EXPECT_EQ(clerkReads().toStdString(), "10 1 1");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"prior.mdb"});
+    EXPECT_EQ(QDir(clerkTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// The file's owner ended its program without closing it, leaving 96 MB of changes in its -wal: the clerk's
+// program, which may take no more than 48 MB of memory, reads them.
+TEST_F(SharedFolder, ChangesLargerThanTheClerksMemoryAreRead)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
+    makeFile(100, 100, 96 << 20);
+    EXPECT_EQ(clerkReads(48 << 20).toStdString(), "100 1 1");
+    EXPECT_EQ(QDir(clerkTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(clerksFiles(folder), QStringList());
+}
+
+// A reading that cannot get the memory it needs fails as a reading of its file, with its cause.
+TEST_F(SharedFolder, ReadingWithoutTheMemoryItNeedsSaysSo)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
+    makeFile(100, 100, 8 << 20);
+    EXPECT_EQ(clerkReads(0).toStdString(), ("7 Out of memory reading '" + file + "'.").toStdString());
+    EXPECT_EQ(clerksFiles(folder), QStringList());
+}
+
+// A temporary folder on a disk of 8 MB: no private copy of a larger file can be made there, which the reading
+// says with the system's cause, and it leaves nothing there.
+class SmallDisk : public MountedDisk {
+public:
+    SmallDisk() { mountTmpfs("size=8m,mode=0777"); }
+};
+
+TEST_F(SharedFolder, TemporaryFolderWithoutRoomForThePrivateCopyIsSaid)
+{
+    const struct {
+        const char* name;
+        int rows;
+        qint64 pending;
+        const char* cause;
+    } cases[] = {
+        {"Copy", 6000, 0, ""},
+        {"Changes", 100, 12 << 20, "the changes 'prior.mdb-wal' beside it holds cannot be taken in: "},
+    };
+    SmallDisk small;
+    if (!small.mounted())
+        GTEST_SKIP() << small.why().toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(small.path()).path()).constData(), 0755), 0);
+    clerkTemp = small.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QFile::remove(file + "-wal");
+        makeFile(c.rows, 2000, c.pending);
+        EXPECT_EQ(clerkReads().toStdString(),
+                  QStringLiteral("3043 Disk or network error reading '%1': %2no private copy can be made in '%3' "
+                                 "(No space left on device).")
+                      .arg(file, c.cause, small.path())
+                      .toStdString());
+        EXPECT_EQ(QDir(small.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+}
+
+}  // namespace
+}  // namespace shared_folder_reading
