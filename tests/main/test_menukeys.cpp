@@ -131,4 +131,66 @@ TEST_F(MenuKeysTest, AltFAndEnterRunTheFirstEntryOfFile)
     }
 }
 
+// The clerk types keys as soon as the main window shows, while its start-up still runs, into the control the
+// keys go to then; the start runs to its end.
+class TypedAtShow : public QObject {
+public:
+    explicit TypedAtShow(std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys) : keys_(std::move(keys))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TypedAtShow() override { qApp->removeEventFilter(this); }
+    bool typed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* w = qobject_cast<frmMain*>(watched);
+        if (!w || e->type() != QEvent::Show || typed)
+            return false;
+        typed = true;
+        for (const auto& [key, modifiers] : keys_) {
+            QWidget* to = QApplication::activePopupWidget();
+            if (!to)
+                to = w->focusWidget() ? w->focusWidget() : w;
+            QTest::keyClick(to, key, modifiers);
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys_;
+};
+
+// Keys typed as the window shows act once the start has finished, as a desktop program keeps type-ahead: Alt+R
+// opens the Reports menu on its first entry.
+TEST_F(MenuKeysTest, AMenuKeyTypedAsTheWindowShowsOpensTheMenuOnceStarted)
+{
+    TypedAtShow clerk({{Qt::Key_R, Qt::AltModifier}});
+    startMain();
+    ASSERT_TRUE(clerk.typed);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened during the start";
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QMenu* reports = main->mnumainMenu(3);
+    EXPECT_EQ(QApplication::activePopupWidget(), reports);
+    EXPECT_EQ(reports->activeAction(), firstEntry(reports));
+    closeMenus();
+}
+
+// Keys typed ahead act in their order: Alt+F and Enter, typed as the window shows, run the File menu's first entry
+// once the start has finished, and its note comes then.
+TEST_F(MenuKeysTest, KeysTypedAsTheWindowShowsActInOrderOnceStarted)
+{
+    TypedAtShow clerk({{Qt::Key_F, Qt::AltModifier}, {Qt::Key_Return, Qt::NoModifier}});
+    bool started = false;
+    seam.onMsgBox([&](const QString&) { EXPECT_TRUE(started) << "the note came during the start"; });
+    seam.answerMsgBox(vbCancel);
+    startMain();
+    started = true;
+    ASSERT_TRUE(clerk.typed);
+    QTRY_COMPARE(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages().front().startsWith("Note: Import Schedules")) << qPrintable(seam.messages().front());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 }  // namespace
