@@ -170,7 +170,7 @@ TEST_F(MenuKeysTest, AMenuKeyTypedAsTheWindowShowsOpensTheMenuOnceStarted)
     startMain();
     ASSERT_TRUE(clerk.typed);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened during the start";
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "the key was lost";
     QMenu* reports = main->mnumainMenu(3);
     EXPECT_EQ(QApplication::activePopupWidget(), reports);
     EXPECT_EQ(reports->activeAction(), firstEntry(reports));
@@ -188,7 +188,8 @@ TEST_F(MenuKeysTest, KeysTypedAsTheWindowShowsActInOrderOnceStarted)
     startMain();
     started = true;
     ASSERT_TRUE(clerk.typed);
-    QTRY_COMPARE(seam.messages().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seam.messages().isEmpty(); })) << "the keys were lost";
+    EXPECT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(seam.messages().front().startsWith("Note: Import Schedules")) << qPrintable(seam.messages().front());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
