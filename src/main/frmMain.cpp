@@ -15,6 +15,7 @@
 #include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/InputBlock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/guarded.h"
 #include "platform/dao/PrivateFolder.h"
@@ -567,6 +568,9 @@ void frmMain::Form_Load()
 {
     if (programEnded())
         return;
+    // The window shows before the start-up ends, and the start lets the event loop run: keys typed into it by
+    // then act once the start is over and the window active, not in the middle of the start.
+    const platform::TypeAhead typeAhead(*this);
 
     // Up to the session's values a failure is the platform's to report, and the program ends.
     PrepareRunValues();

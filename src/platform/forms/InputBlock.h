@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace platform {
 
 // While one lives, the program's windows take no input: no click, key, shortcut or wheel, and no close box.
@@ -16,6 +18,22 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// While one lives, the keys the window system delivers to `window` (the clerk typing ahead while the window is
+// busy with work that lets the event loop run) do not act; once it goes they act in the order typed, where the
+// desktop sends a key then (the open menu, else the control with the focus), as soon as the window is the active
+// one. Keys for other windows, such as a message shown meanwhile, act at once.
+class TypeAhead {
+public:
+    explicit TypeAhead(QWidget& window);
+    ~TypeAhead();
+    TypeAhead(const TypeAhead&) = delete;
+    TypeAhead& operator=(const TypeAhead&) = delete;
+
+private:
+    class Keeper;
+    Keeper* keeper_;
 };
 
 }  // namespace platform

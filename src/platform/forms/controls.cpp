@@ -5,6 +5,7 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/guarded.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -229,7 +231,10 @@ bool sameOptionGroup(const QRadioButton* a, const QRadioButton* b)
 // - an arrow key in an option group chooses the option it moves the focus to, and runs its click once;
 // - an Alt key that several items of a menu bar share opens the first of their menus, and pressed again the next
 //   one; it runs no command of the bar (Qt would take turns among the items and run a command as its turn came),
-//   which the arrow keys reach from an open menu.
+//   which the arrow keys reach from an open menu;
+// - a menu opened by its key starts on its first entry, so that Enter runs it, whether the key came with Alt held,
+//   after Alt alone (the bar's keyboard mode) or while a menu of the bar is open; there the key of a menu opens
+//   the next menu of that key, Alt+letter always, a letter alone when no entry of the open menu has it.
 class KeyRules : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -242,6 +247,18 @@ protected:
             return false;
         auto* control = static_cast<QWidget*>(watched);
         const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Alt) {
+            // Alt closes an open menu; the menu key that follows with Alt held opens the next one.
+            if (!k->isAutoRepeat()) {
+                const QMenuBar* bar = barOfMenu(control);
+                QAction* open = bar ? bar->activeAction() : nullptr;
+                leftByAlt_ = open && open->menu() && open->menu()->isVisible() ? open : nullptr;
+            }
+            return false;
+        }
+        if (QMenuBar* bar = barOfMenuKey(control, *k))
+            return sharedMenuKey(*bar, QKeySequence(Qt::ALT | k->key()));
+        leftByAlt_ = nullptr;
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
             return true;
@@ -260,18 +277,53 @@ protected:
     }
 
 private:
-    // Opens the menu of the bar whose access key is `key` after the one open now, else the first.
-    static bool sharedMenuKey(QMenuBar& bar, const QKeySequence& key)
+    // Opens the menu of the bar whose access key is `key` after the one open now, else the first, on its first
+    // entry.
+    bool sharedMenuKey(QMenuBar& bar, const QKeySequence& key)
     {
+        const QPointer<QAction> leftByAlt = std::exchange(leftByAlt_, nullptr);
         QList<QAction*> sharing;
         for (QAction* a : bar.actions())
             if (a->menu() && a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == key)
                 sharing << a;
         if (sharing.isEmpty())
             return false;
-        const qsizetype now = sharing.indexOf(bar.activeAction());
-        bar.setActiveAction(sharing[(now + 1) % sharing.size()]);
+        // The bar's keyboard mode marks an item without opening its menu: the key then opens the first.
+        QAction* open = bar.activeAction();
+        if (open && !(open->menu() && open->menu()->isVisible()))
+            open = nullptr;
+        if (!open && leftByAlt && bar.actions().contains(leftByAlt.data()))
+            open = leftByAlt;
+        QAction* next = sharing[(sharing.indexOf(open) + 1) % sharing.size()];
+        bar.setActiveAction(next);
+        for (QAction* entry : next->menu()->actions())
+            if (entry->isVisible() && entry->isEnabled() && !entry->isSeparator()) {
+                next->menu()->setActiveAction(entry);
+                break;
+            }
         return true;
+    }
+
+    // The menu bar a letter key reaches as the key of its menus: a key with Alt or none, to the bar in its
+    // keyboard mode (Qt's own choice among items sharing the letter skips the first) or to an open menu of the
+    // bar, where a letter alone is first the key of the menu's own entries.
+    static QMenuBar* barOfMenuKey(QWidget* to, const QKeyEvent& k)
+    {
+        const Qt::KeyboardModifiers mods = k.modifiers() & ~Qt::KeypadModifier;
+        if ((mods != Qt::NoModifier && mods != Qt::AltModifier) || k.key() < Qt::Key_A || k.key() > Qt::Key_Z)
+            return nullptr;
+        if (auto* bar = qobject_cast<QMenuBar*>(to))
+            return bar;
+        return mods == Qt::AltModifier ? barOfMenu(to) : nullptr;
+    }
+
+    // The menu bar whose menu (or a submenu of it) `w` is.
+    static QMenuBar* barOfMenu(QWidget* w)
+    {
+        for (; qobject_cast<QMenu*>(w); w = w->parentWidget())
+            if (auto* bar = qobject_cast<QMenuBar*>(w->parentWidget()))
+                return bar;
+        return nullptr;
     }
 
     bool arrow(QRadioButton* from, QEvent* e)
@@ -288,6 +340,8 @@ private:
     }
 
     bool arrowing_ = false;
+    // The bar's item whose menu the Alt key now held closed.
+    QPointer<QAction> leftByAlt_;
 };
 
 EventHook* hook(QWidget* control)
