@@ -1,6 +1,8 @@
 #include "EveryWindowFixture.h"
+#include "support/FocusLook.h"
 
 #include "platform/controls/DBGrid.h"
+#include "platform/controls/ScrollBar.h"
 #include "platform/forms/FormRegistry.h"
 #include "reports/frmReportz.h"
 
@@ -332,6 +334,39 @@ TEST_F(FocusChainTest, TabLeavesEveryGridOfEveryWindowAndTheKeysWalkItsCells)
     EXPECT_GT(windows, 40);
     EXPECT_GE(grids, 6);
     EXPECT_GE(edits, 1);
+}
+
+// Every Tab stop of every window draws that it has the focus, whatever kind of control it is: a scroll bar, a list
+// with no entry chosen and a grid among them.
+TEST_F(FocusChainTest, EveryTabStopOfEveryWindowDrawsItsFocus)
+{
+    QStringList undrawn;
+    int stops = 0, scrollBars = 0, listsWithoutEntry = 0;
+    const int windows = forEveryWindow(
+        [&](platform::Form& w) {
+            ASSERT_TRUE(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(activeAgain(w));
+            // Counted as Tab reaches them, before the walk moves on.
+            QObject counter;
+            QObject::connect(qApp, &QApplication::focusChanged, &counter, [&](QWidget*, QWidget* now) {
+                scrollBars += qobject_cast<platform::ScrollBar*>(now) ? 1 : 0;
+                auto* list = qobject_cast<QAbstractItemView*>(now);
+                listsWithoutEntry += list && !list->currentIndex().isValid() ? 1 : 0;
+            });
+            for (const testsupport::FocusLook& look :
+                 testsupport::focusLooksAlongTab([&w] { return activeAgain(w); })) {
+                ++stops;
+                if (!look.drawn)
+                    undrawn << w.objectName() + ": " + look.control;
+            }
+        },
+        true);
+    EXPECT_EQ(undrawn, QStringList()) << "drew no focus";
+    EXPECT_GT(windows, 40);
+    EXPECT_GT(stops, 300);
+    EXPECT_GE(scrollBars, 3);
+    EXPECT_GE(listsWithoutEntry, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/forms/Form.h"
 
+#include "platform/controls/focusmarks.h"
 #include "platform/controls/numberfit.h"
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
@@ -39,6 +40,7 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     showEveryNumberBoxWholeOrMarks();
+    markEveryFocus();
     followKeyRules();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/seam/QtSeam.h"
 
+#include "platform/controls/focusmarks.h"
 #include "platform/files/ownfiles.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/controls.h"
@@ -162,8 +163,10 @@ void listDialogsByNameOnly()
 QtSeam::QtSeam()
 {
     listDialogsByNameOnly();
-    // The desktop's keys hold in the seam's dialogs too, also in those shown before any window of the program.
+    // The desktop's keys hold in the seam's dialogs too, also in those shown before any window of the program; so
+    // does the focus shown.
     followKeyRules();
+    markEveryFocus();
 }
 
 QWidget* dialogParent()

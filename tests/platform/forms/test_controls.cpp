@@ -3,12 +3,14 @@
 #include "platform/forms/controls.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 
 using namespace platform;
 
@@ -217,4 +219,42 @@ TEST_F(ControlHelperTest, FocusEnteringAListChoosesNoEntry)
     const QRect second = w.List1->visualItemRect(w.List1->item(1));
     QTest::mouseClick(w.List1->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(w.log, QStringList({"List1_Click 0", "List1_Click 1"}));
+}
+
+namespace {
+// Where two looks of a control differ.
+QRect differing(const QImage& a, const QImage& b)
+{
+    QRect changed;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+}  // namespace
+
+// A list box that has the focus with no entry chosen draws its focus on the entry the arrows choose first, and
+// chooses none; an empty one draws it around itself.
+TEST_F(ControlHelperTest, AListWithNoEntryChosenDrawsItsFocusOnItsFirstEntry)
+{
+    auto& w = load<frmListStop>();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const QStringList& entries : {QStringList{"a", "b", "c"}, QStringList()}) {
+        SCOPED_TRACE(entries.size());
+        fillList(w.List1, entries);
+        w.Command1->setFocus();
+        QApplication::processEvents();
+        QWidget* entriesShown = w.List1->viewport();
+        const QImage without = entriesShown->grab().toImage();
+        QTest::keyClick(w.Command1, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.List1);
+        const QRect changed = differing(entriesShown->grab().toImage(), without);
+        EXPECT_EQ(listIndex(w.List1), -1);
+        EXPECT_EQ(w.log, QStringList());
+        ASSERT_FALSE(changed.isEmpty()) << "no focus drawn";
+        const QRect first = entries.isEmpty() ? entriesShown->rect() : w.List1->visualItemRect(w.List1->item(0));
+        EXPECT_TRUE(QRect(0, first.top(), entriesShown->width(), first.height()).contains(changed));
+    }
 }

@@ -1,3 +1,4 @@
+#include "support/FocusLook.h"
 #include "support/SeamTest.h"
 
 #include "platform/report/ReportDocument.h"
@@ -177,6 +178,19 @@ TEST_F(PreviewKeysTest, TabReachesEveryToolAndEachTipShowsItsKey)
                 std::any_of(forward.begin(), forward.end(), [&](QWidget* w) { return pages->isAncestorOf(w); }));
         });
     }
+}
+
+// Every stop of the preview draws that it has the focus: the page view, the page box and each tool.
+TEST_F(PreviewKeysTest, EveryStopDrawsItsFocus)
+{
+    inCodesPreview(kPreviewKinds[1], opener, [](QDialog& preview) {
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(pages->isAncestorOf(keyFocus()));
+        const QList<testsupport::FocusLook> looks = testsupport::focusLooksAlongTab();
+        EXPECT_GE(looks.size(), 14);
+        for (const testsupport::FocusLook& look : looks)
+            EXPECT_TRUE(look.drawn) << qPrintable(look.control) << " drew no focus";
+    });
 }
 
 // Each tool's key does what the tool does, from the page view: Page Up and Down, Home and End turn the pages,
