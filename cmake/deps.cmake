@@ -20,6 +20,8 @@ find_package(benchmark REQUIRED)
 # Running the program and its window tests without a display; the locale test.
 # apt: xvfb xauth fonts-dejavu-core fonts-dejavu-extra
 # apt-tests: locales
+# The clerk's clicks and keys sent to the program run on an X server of a test's own.
+# apt-tests: xdotool
 # The independent readers and writers the file-format tests check against: SheetJS (tests/package.json,
 # installed by scripts/deps.sh with npm ci, run by nodejs), gnumeric's ssconvert and python3-dbf.
 # apt-tests: nodejs gnumeric python3-dbf gzip

@@ -4,6 +4,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/guarded.h"
 #include "platform/seam/QtSeam.h"
+#include "platform/seam/Seam.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,16 +12,22 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 bool ended = false;
 int exitCode = 0;
 std::function<void()> atEnd;
+// The files of the run are open and no CloseProgramFiles has run since closeProgramFilesAtExit.
+bool filesOpenAtExit = false;
+std::thread::id programThread;
 }  // namespace
 
 void EndProgram(int code)
@@ -58,13 +65,11 @@ void resetProgramEnded()
     exitCode = 0;
 }
 
-void CloseProgramFiles()
+namespace {
+
+// The main database's journal written back into it, and the program's databases let go of.
+void closeDatabases()
 {
-    // Windows that go without their unload (the run ended inside a modal wait) still write what was typed.
-    platform::forms().writeEveryWindowsBound();
-    platform::forms().discardAll();
-    // Windows unloaded during the run that still wait for their deferred delete.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (dao::Database* db : {&g().MainDb, &g().AuxDb}) {
         if (sqlite3* handle = db->isOpen() ? db->handle() : nullptr) {
             // Back to a rollback journal: the write-ahead log goes into the file and is removed, even when a
@@ -74,6 +79,54 @@ void CloseProgramFiles()
         }
         *db = dao::Database();
     }
+}
+
+}  // namespace
+
+void CloseProgramFiles()
+{
+    filesOpenAtExit = false;
+    // Windows that go without their unload (the run ended inside a modal wait) still write what was typed.
+    platform::forms().writeEveryWindowsBound();
+    platform::forms().discardAll();
+    // Windows unloaded during the run that still wait for their deferred delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeDatabases();
+}
+
+namespace {
+
+void closeFilesAsTheProcessEnds()
+{
+    // The windows and the database belong to the program's thread; an exit() of another thread leaves them.
+    if (!filesOpenAtExit || std::this_thread::get_id() != programThread)
+        return;
+    filesOpenAtExit = false;
+    platform::setNoWindowsLeft(true);
+    // The windows stay as they are: taking them down needs what the ending process has let go of already (the
+    // display, the fonts).
+    platform::forms().writeEveryWindowsBound();
+    closeDatabases();
+}
+
+}  // namespace
+
+void closeProgramFilesAtExit()
+{
+    // An exit handler runs after whatever was made later than its registration has gone: what the closing uses is
+    // made now, and the handler is registered again once the run is under way, when the start-up has made what the
+    // windows use (their fonts among it). It runs once.
+    g();
+    platform::forms();
+    platform::seam();
+    programThread = std::this_thread::get_id();
+    filesOpenAtExit = true;
+    static const bool registered = std::atexit(closeFilesAsTheProcessEnds) == 0;
+    (void)registered;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        static const bool again = std::atexit(closeFilesAsTheProcessEnds) == 0;
+        (void)again;
+    });
 }
 
 void endProgramOnUnhandledError()

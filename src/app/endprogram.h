@@ -19,6 +19,12 @@ void resetProgramEnded();
 // the main database), the main database's journal is written back into it and the database is
 // closed, so that no journal file stays beside kelva.mdb.
 void CloseProgramFiles();
+// The process ending through exit() while the program runs (Qt ends it so when the display goes: the X server
+// stopped, a remote display dropped) closes the program's files as CloseProgramFiles does: what the bound boxes
+// hold is written and the main database closed. No window can be shown then: a refused write is told on the
+// standard error. A run that ended through CloseProgramFiles has nothing left to close. Called once, after the
+// application object is made.
+void closeProgramFilesAtExit();
 // An unhandled run-time error, once shown, ends the program.
 void endProgramOnUnhandledError();
 // SIGTERM (a logout or shutdown), SIGHUP and SIGINT end the program as closing the main window does: its unload

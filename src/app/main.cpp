@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(g().ProgramFolder);
     endProgramOnUnhandledError();
     endProgramOnSignals();
+    closeProgramFilesAtExit();
 
     frmMain& window = platform::forms().get<frmMain>();
     if (programEnded()) {

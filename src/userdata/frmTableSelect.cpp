@@ -7,6 +7,8 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
 
+#include <utility>
+
 KELVA_FORM_NAME(frmTableSelect)
 
 using platform::newControl;
@@ -49,10 +51,13 @@ QString frmTableSelect::instruction()
 
 void frmTableSelect::Form_Activate()
 {
+    if (std::exchange(activated_, true))
+        return;
     frmMain& main = platform::forms().get<frmMain>();
     platform::setText(main.work, QString());
     // The label shows each CR as a line break.
     platform::setText(Label1, instruction().replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    QString cause;  // what the reading said, when the file could not be read
     try {
         // Opened as the engine opens a file by default (no connect text, so no password is passed), and only read.
         platform::clearList(List1);
@@ -61,14 +66,18 @@ void frmTableSelect::Form_Activate()
             if (!name.startsWith(QLatin1String("msys"), Qt::CaseInsensitive))
                 platform::addItem(List1, name);
         db.Close();
-        if (List1->count() == 0)
-            throw dao::Error(381, QStringLiteral("Invalid property array index"));
-        platform::setListIndex(List1, 0);
-    } catch (const dao::Error&) {
-        seam().MsgBox(
-            QStringLiteral("There is an error connecting to the Access data base.  If you are trying to "
-                           "import from QDX98, QDX99 or QDX00 you must use a file exported from there."));
+    } catch (const dao::Error& e) {
+        cause = e.description;
     }
+    if (cause.isEmpty() && List1->count() > 0) {
+        platform::setListIndex(List1, 0);
+        return;
+    }
+    // Nothing to choose from. A file that could not be read is named with its cause after the message.
+    const QString message = QStringLiteral(
+        "There is an error connecting to the Access data base.  If you are trying to import from QDX98, QDX99 or "
+        "QDX00 you must use a file exported from there.");
+    seam().MsgBox(cause.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + cause);
 }
 
 void frmTableSelect::Command1_Click(int Index)

@@ -21,7 +21,7 @@ public:
     QListWidget* List1;    // the file's tables
     platform::ControlArray<QPushButton> Command1;  // 0 "Continue", 1 "Cancel"
 
-    void Form_Activate() override;
+    void Form_Activate() override;  // once a choice
     void Command1_Click(int Index);
 
     // The calling protocol: loads the chooser, hands it the path, shows it modally and returns what it left
@@ -30,4 +30,9 @@ public:
 
     // The instruction as the window stores it: its two line breaks are CR characters.
     static QString instruction();
+
+private:
+    // The file is read, and a failure told, once a choice: the chooser is activated again when its own message
+    // gives the activation back, and each choice loads a new chooser.
+    bool activated_ = false;
 };

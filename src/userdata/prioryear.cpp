@@ -7,6 +7,7 @@
 #include "platform/dao/Transaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -17,6 +18,18 @@ QString stageOldRelease()
     return QStringLiteral("KELVA prior to 2001 cannot be updated using this option.  Contact tech support at ") +
            supportEmail();
 }
+
+namespace {
+
+// Every database of the program begins with these bytes: a file that has them and cannot be read as a database
+// is a damaged one, not a file of another kind.
+bool beginsAsProgramDatabase(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+}  // namespace
 
 QString initialFolder(const QString& homeFolder, const QString& programFolder)
 {
@@ -44,7 +57,9 @@ bool isMainDatabase(const QString& path, const QString& connect)
         file.Close();
         return main;
     } catch (const dao::Error& e) {
-        if (e.number == dao::errNotDatabase)
+        // A damaged main database (cut short by a copy) is the right file that cannot be read: its failure is
+        // reported as it is.
+        if (e.number == dao::errNotDatabase && !beginsAsProgramDatabase(path))
             return false;
         throw;
     }

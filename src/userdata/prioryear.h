@@ -35,7 +35,8 @@ QString initialFolder(const QString& homeFolder, const QString& programFolder);
 
 // True when the file at `path` is a main database of the program: a database holding the settings table and
 // the session list with the columns the carry-over reads. Opened read-only; a file that is no database (a text
-// file) is none. Any other failure to open it (a password that does not match) throws.
+// file) is none. Any other failure to open or read it (a password that does not match, a database cut short, a
+// file the clerk may not read) throws.
 bool isMainDatabase(const QString& path, const QString& connect);
 // What a chosen file that is no main database gets.
 QString notMainDatabase(const QString& path);

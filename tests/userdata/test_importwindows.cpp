@@ -4,6 +4,7 @@
 #include "support/oracles.h"
 
 #include "app/buildinfo.h"
+#include "support/OtherUser.h"
 #include "support/ReadableTexts.h"
 
 #include <QSignalBlocker>
@@ -18,10 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
 using dao::Variant;
+
+constexpr uid_t kClerkUid = 61003;  // a clerk who owns none of the test's files
 
 const QString kConnectMessage =
     "There is an error connecting to the Access data base.  If you are trying to import from QDX98, QDX99 or QDX00 "
@@ -67,22 +72,69 @@ TEST_F(ImportWindows, ChooserListsUserTablesAndAnswersThroughWork)
     EXPECT_EQ(frmTableSelect::Choose(path("b.mdb")), "");
 }
 
+// The clerk's choice of a file in the chooser over the shown main window: the chooser becomes the active window
+// (after its own message too) while the clerk reads it, unless `atOnce`, and Continue is pressed. The answer, then the text of each message
+// box shown, joined by " | ".
+QString chooseAsTheClerk(ScriptedSeam& seam, const QString& file, bool atOnce = false)
+{
+    const qsizetype before = seam.messages().size();
+    seam.declineEveryMsgBox();
+    seam.onModal<frmTableSelect>([atOnce](frmTableSelect& w) {
+        if (!atOnce)
+            QTest::qWait(50);
+        w.Command1(0)->click();
+    });
+    const QString answer = frmTableSelect::Choose(file);
+    return (QStringList{answer} + seam.messages().mid(before)).join(QLatin1String(" | "));
+}
+
+// Nothing to choose from: the message once a choice, and after it what the reading said of a file that could not
+// be read (its name and cause).
 TEST_F(ImportWindows, ChooserConnectionMessage)
 {
+    main().show();
+    main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &main(); }));
     accessFile("sys.mdb", {"MSysObjects", "msysqueries"});
     accessFile("locked.mdb", {"Fees"}, {}, true);
     write("text.mdb", "this is no database\r\n");
-    for (const QString f : {"sys.mdb", "locked.mdb", "text.mdb", "missing.mdb"}) {
-        SCOPED_TRACE(f.toStdString());
-        int rows = -1;
-        seam.expectMsgBox(kConnectMessage, vbOKOnly);
-        seam.onModal<frmTableSelect>([&](frmTableSelect& w) {
-            rows = w.List1->count();
-            w.Command1(0)->click();
-        });
-        EXPECT_EQ(frmTableSelect::Choose(path(f)), "");
-        EXPECT_EQ(rows, 0);
-        seam.verifyNothingLeft();
+    // A copy that stopped halfway: the file begins as a database and lacks the rest.
+    jet::Rows rows;
+    for (int i = 0; i < 4000; ++i)
+        rows.push_back({Variant(QString::number(10000 + i)), Variant(i / 4.0)});
+    accessFile("whole.mdb", {"Fees", "Other"}, rows);
+    QFile whole(path("whole.mdb"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    write("short.mdb", whole.read(whole.size() / 2));
+    // Another user's file, which the clerk may not read.
+    accessFile("private.mdb", {"Fees"});
+    ASSERT_EQ(::chmod(QFile::encodeName(files.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("private.mdb")).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString file;
+        QString cause;  // after the message, when the file could not be read
+        bool clerk;     // chosen by a clerk who is not the file's owner
+    };
+    const Case cases[] = {
+        {"only system tables", "sys.mdb", "", false},
+        {"a database password", "locked.mdb", "Not a valid password.", false},
+        {"a text file", "text.mdb", "Unrecognized database format '" + path("text.mdb") + "'.", false},
+        {"a missing file", "missing.mdb", "Could not find file '" + path("missing.mdb") + "'.", false},
+        {"a file cut short", "short.mdb", "Unrecognized database format '" + path("short.mdb") + "'.", false},
+        {"another user's file", "private.mdb", "'" + path("private.mdb") + "' cannot be opened (Permission denied).",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString expected = c.cause.isEmpty() ? kConnectMessage : kConnectMessage + "\r\n\r\n" + c.cause;
+        // The clerk's own process is a child of this one, where no event loop runs; what the main window does
+        // there, as another user, with its own files is no matter of the chooser's.
+        const QString seen =
+            c.clerk ? asUser(kClerkUid, kClerkUid,
+                             [&] { return chooseAsTheClerk(seam, path(c.file), true).section(" | ", 0, 1); })
+                    : chooseAsTheClerk(seam, path(c.file));
+        EXPECT_EQ(seen.toStdString(), (" | " + expected).toStdString());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "userdata/BackupFixture.h"
+#include "support/OtherUser.h"
 #include "support/ReadableTexts.h"
 #include "support/SampleDb.h"
 
@@ -16,9 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr uid_t kClerkUid = 61003;  // a clerk who owns none of the test's files
 
 void touch(const QString& path)
 {
@@ -379,6 +383,84 @@ TEST_F(CarryOverTest, FileThatIsNoMainDatabaseIsRefusedAndNothingChanges)
         EXPECT_EQ(fileBytes(c.file), bytes) << c.name;
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// A prior kelva.mdb that cannot be read is the right file failing, not a wrong one: the stage, then what the
+// reading said (the file and its cause), once; nothing is listed and the dialog does not come back. A sound
+// database that is no main database is still refused by name, and the dialog comes back.
+TEST_F(CarryOverTest, PriorDatabaseThatCannotBeReadIsAFailureNotAWrongFile)
+{
+    const QDir there(prior.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(prior.path()).constData(), 0755), 0);
+    ASSERT_TRUE(there.mkpath("short") && there.mkpath("private"));
+    // A copy that stopped halfway: the file begins as the database does and lacks the rest.
+    {
+        dao::Database p = dao::OpenDatabase(priorFile, g().DbConnect);
+        for (int i = 0; i < 3000; ++i)
+            db::insertRow(p, "DATA0004", {{"CODEMOD", QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'))}});
+    }
+    const QString cut = there.filePath("short/kelva.mdb");
+    const QByteArray whole = fileBytes(priorFile);
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.size() / 2));
+    }
+    // Another user's kelva.mdb, which the clerk may not read.
+    const QString unreadable = there.filePath("private/kelva.mdb");
+    ASSERT_TRUE(QFile::copy(priorFile, unreadable));
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0600), 0);
+    const QString backupTemplate = programFile("backup.mdb");
+    struct Case {
+        const char* name;
+        QString file;
+        QStringList after;  // the messages after the note
+        bool refused;       // the dialog comes back (and is cancelled)
+        bool clerk;         // chosen by a clerk who is not the file's owner
+    };
+    const QString wrongFile = "'" + backupTemplate +
+                              "' is not a KELVA Morvex main database.  Please select the kelva.mdb of a prior year's "
+                              "KELVA Morvex.";
+    const Case cases[] = {
+        {"a copy cut short", cut, {"Unknown (1)", "Unrecognized database format '" + cut + "'."}, false, false},
+        {"another user's file",
+         unreadable,
+         {"Unknown (1)", "'" + unreadable + "' cannot be opened (Permission denied)."},
+         false,
+         true},
+        {"a sound database that is no main database",
+         backupTemplate,
+         {wrongFile, prioryear::kStageNotImported, "Cancel was selected."},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The messages after the note, then what the window shows after them.
+        const auto choose = [&] {
+            WinSeek& w = load<WinSeek>();
+            const qsizetype messages = seam.messages().size();
+            const qsizetype dialogs = seam.calls("FileOpen").size();
+            seam.expectMsgBox(prioryear::kNote, vbOKCancel, vbOK, prioryear::kNoteTitle);
+            seam.answerFileDialog(c.file);
+            if (c.refused)
+                seam.cancelFileDialog();
+            seam.declineEveryMsgBox();
+            w.btn_Click(2);
+            QStringList seen = seam.messages().mid(messages + 1);
+            seen << QStringLiteral("dialogs %1, listed %2, busy %3")
+                        .arg(seam.calls("FileOpen").size() - dialogs)
+                        .arg(w.List1->count())
+                        .arg(platform::busyCount());
+            w.Unload();
+            return seen;
+        };
+        QStringList expected = c.after;
+        expected << QStringLiteral("dialogs %1, listed 0, busy 0").arg(c.refused ? 2 : 1);
+        const QStringList seen =
+            c.clerk ? asUser(kClerkUid, kClerkUid, [&] { return choose().join('\n'); }).split('\n') : choose();
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 TEST_F(CarryOverTest, RowsWithAValueAboveZeroAreCopiedWithTheirZerosNegativesAndNulls)

@@ -6,12 +6,53 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
 namespace {
 Seam* installed = nullptr;
+bool windowsGone = false;
+
+// The answer of a message box's default button.
+int defaultAnswer(int buttons)
+{
+    std::vector<int> answers;
+    switch (buttons & 7) {
+    case vbOKCancel:
+        answers = {vbOK, vbCancel};
+        break;
+    case vbAbortRetryIgnore:
+        answers = {vbAbort, vbRetry, vbIgnore};
+        break;
+    case vbYesNoCancel:
+        answers = {vbYes, vbNo, vbCancel};
+        break;
+    case vbYesNo:
+        answers = {vbYes, vbNo};
+        break;
+    case vbRetryCancel:
+        answers = {vbRetry, vbCancel};
+        break;
+    default:
+        answers = {vbOK};
+        break;
+    }
+    return answers[std::min<size_t>((buttons >> 8) & 3, answers.size() - 1)];
+}
+}  // namespace
+
+void setNoWindowsLeft(bool none)
+{
+    windowsGone = none;
+}
+
+bool noWindowsLeft()
+{
+    return windowsGone;
 }
 
 Seam& seam()
@@ -24,6 +65,13 @@ Seam& seam()
 
 int Seam::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
+    if (windowsGone) {
+        QString text = filegate::beforeMessage(prompt);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return defaultAnswer(buttons);
+    }
     const ActivationReturn back;
     return ShowMsgBox(filegate::beforeMessage(prompt), buttons, title);
 }

@@ -111,6 +111,12 @@ QString withFilterType(const QString& name, const QString& filter, int filterInd
 void openHelpPage(Seam& seam, const QString& helpFile, int context);
 extern const QString kHelpNotOpened;
 
+// The process ends without its windows (exit() while the program runs: the display has gone): from then on no
+// message box is shown, whichever seam runs. Its text goes to the standard error, and it answers with its default
+// button.
+void setNoWindowsLeft(bool none);
+bool noWindowsLeft();
+
 // The seam the program runs on. Until one is installed, the Qt implementation.
 Seam& seam();
 // Installs a seam (not owned); nullptr goes back to the Qt one. Returns the previous one.
