@@ -12,6 +12,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// In a forked child: takes the user `uid` with the group `gid` and no other group, runs `work`, writes what it
+// returned (or why it could not run) to `out`, and ends the child without the test process's exit handlers.
+[[noreturn]] inline void answerAsUser(uid_t uid, gid_t gid, int out, const std::function<QString()>& work)
+{
+    QByteArray answer;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+        answer = "the user cannot be taken: " + QByteArray(std::strerror(errno));
+    } else {
+        try {
+            answer = work().toUtf8();
+        } catch (const std::exception& e) {
+            answer = "threw: " + QByteArray(e.what());
+        }
+    }
+    for (qsizetype done = 0; done < answer.size();) {
+        const ssize_t n = ::write(out, answer.constData() + done, size_t(answer.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::_exit(0);
+}
+
 // Work done as a user who is not root, as a clerk is: the tests run as root, who may write every file. `work` runs
 // in a child process that has taken the user `uid` with the group `gid` and no other group; what it returns comes
 // back as the answer, and a child that could not take the user, threw or died says so instead. The child ends
@@ -26,23 +49,7 @@ inline QString asUser(uid_t uid, gid_t gid, const std::function<QString()>& work
         return QStringLiteral("no child process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     if (pid == 0) {
         ::close(channel[0]);
-        QByteArray answer;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
-            answer = "the user cannot be taken: " + QByteArray(std::strerror(errno));
-        } else {
-            try {
-                answer = work().toUtf8();
-            } catch (const std::exception& e) {
-                answer = "threw: " + QByteArray(e.what());
-            }
-        }
-        for (qsizetype done = 0; done < answer.size();) {
-            const ssize_t n = ::write(channel[1], answer.constData() + done, size_t(answer.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::_exit(0);
+        answerAsUser(uid, gid, channel[1], work);
     }
     ::close(channel[1]);
     QByteArray answer;
@@ -108,23 +115,7 @@ public:
             Channel channel;
             channel.in = toChild[0];
             channel.out = fromChild[1];
-            QByteArray answer;
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
-                answer = "the user cannot be taken: " + QByteArray(std::strerror(errno));
-            } else {
-                try {
-                    answer = work(channel).toUtf8();
-                } catch (const std::exception& e) {
-                    answer = "threw: " + QByteArray(e.what());
-                }
-            }
-            for (qsizetype done = 0; done < answer.size();) {
-                const ssize_t n = ::write(fromChild[1], answer.constData() + done, size_t(answer.size() - done));
-                if (n <= 0)
-                    break;
-                done += n;
-            }
-            ::_exit(0);
+            answerAsUser(uid, gid, fromChild[1], [&] { return work(channel); });
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);

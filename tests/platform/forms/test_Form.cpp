@@ -439,6 +439,28 @@ TEST_F(FormTest, ClosingADialogActivatesTheWindowThatOpenedIt)
     dialogs.verifyNothingLeft();
 }
 
+// A window shown modal over the active main window asks in its Form_Activate, before the window system has made it
+// the active window: the message gives the activation back to it, not to the main window, whose activation would
+// run its own Form_Activate and then the asking window's again.
+TEST_F(FormTest, MessageOfAWindowBeingShownGoesBackToIt)
+{
+    TestMain& main = load<TestMain>();
+    main.Show();
+    ASSERT_TRUE(QTest::qWaitFor([&main] { return QApplication::activeWindow() == &main; }));
+    frmA& a = load<frmA>();
+    a.askOnActivate = true;
+    seam.expectMsgBox("There is a data update available.", vbOKOnly);
+    seam.onModal<frmA>([](frmA& shown) {
+        QTest::qWait(50);
+        shown.Hide();
+    });
+    journal.clear();
+    a.Show(vbModal);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A.Activate"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A.Deactivate"), 1);  // as it is hidden
+    seam.verifyNothingLeft();
+}
+
 // Where the keys go as windows go: a window or preview a dialog's command showed is in front once the dialog is
 // gone; a preview whose opener has gone gives them to the main window that owns it as it closes.
 TEST_F(FormTest, TheKeysGoToTheWindowInFrontAsWindowsGo)
