@@ -119,18 +119,14 @@ void ActivationReturn::shownInFront(QWidget& window)
 
 QWidget* ActivationReturn::activeWindow()
 {
-    // A window the program shows is its active form at once (its Form_Activate runs as it is shown); the window
-    // system hands it the activation later, and until then names the window before it, as a dialog's giving back
-    // does. A dialog of that Form_Activate belongs to the window shown.
-    Form* const shown = forms().activeForm();
-    const auto behindShown = [shown](QWidget* window) {
-        return shown && shown != window && shown->isVisible() && qobject_cast<Form*>(window);
-    };
-    if (givenBack && givenBack->isVisible())
-        return behindShown(givenBack) ? shown : givenBack.data();
-    QWidget* active = QApplication::activeWindow();
-    if (behindShown(active))
+    // A window's Form_Activate runs as the program shows it, before the window system has handed it the
+    // activation (until then it names the window before it, as a dialog's giving back does): a dialog of that
+    // Form_Activate belongs to the window shown.
+    if (Form* shown = forms().activating(); shown && shown->isVisible())
         return shown;
+    if (givenBack && givenBack->isVisible())
+        return givenBack;
+    QWidget* active = QApplication::activeWindow();
     return active && active->isVisible() ? active : nullptr;
 }
 

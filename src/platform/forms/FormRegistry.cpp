@@ -3,6 +3,7 @@
 #include "platform/controls/BoundControls.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -202,8 +203,11 @@ void FormRegistry::activated(Form& form)
     if (previous && previous->loaded_)
         guarded([&] { previous->Form_Deactivate(); });
     QPointer<Form> self = &form;
-    if (self && self->loaded_)
+    if (self && self->loaded_) {
+        const QPointer<Form> outer = std::exchange(activating_, self);
         guarded([&] { self->Form_Activate(); });
+        activating_ = outer;
+    }
 }
 
 }  // namespace platform

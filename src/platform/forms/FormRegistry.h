@@ -65,6 +65,8 @@ public:
     // A window of the program became active: Deactivate on the one before, Activate on this one,
     // unless it was already the active one.
     void activated(Form& form);
+    // The window whose Form_Activate is running, while it runs.
+    Form* activating() const { return activating_; }
 
     // Writes what the bound controls of every loaded window hold (writeBoundControls), as Unload does for one
     // window: the end of the run when the windows go without their unload events, or the desktop session ending.
@@ -104,6 +106,7 @@ private:
 
     std::vector<Entry> entries_;
     QPointer<Form> active_;
+    QPointer<Form> activating_;
 };
 
 FormRegistry& forms();
