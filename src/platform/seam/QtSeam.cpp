@@ -311,30 +311,19 @@ int QtSeam::ShowMsgBox(const QString& prompt, int buttons, const QString& title)
         int result;
     };
     std::vector<Choice> choices;
-    switch (buttons & 0x7) {
-    case vbOKCancel:
-        choices = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
-        break;
-    case vbAbortRetryIgnore:
-        choices = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
-        break;
-    case vbYesNoCancel:
-        choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
-        break;
-    case vbYesNo:
-        choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
-        break;
-    case vbRetryCancel:
-        choices = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
-        break;
-    default:
-        choices = {{QMessageBox::Ok, vbOK}};
-        break;
+    for (const int answer : messageBoxAnswers(buttons)) {
+        const QMessageBox::StandardButton button = answer == vbOK       ? QMessageBox::Ok
+                                                   : answer == vbCancel ? QMessageBox::Cancel
+                                                   : answer == vbAbort  ? QMessageBox::Abort
+                                                   : answer == vbRetry  ? QMessageBox::Retry
+                                                   : answer == vbIgnore ? QMessageBox::Ignore
+                                                   : answer == vbYes    ? QMessageBox::Yes
+                                                                        : QMessageBox::No;
+        choices.push_back({button, answer});
+        box.addButton(button);
+        if (answer == defaultAnswer(buttons))
+            box.setDefaultButton(button);
     }
-    for (const Choice& c : choices)
-        box.addButton(c.button);
-    const size_t defaultIndex = std::min<size_t>((buttons >> 8) & 0x3, choices.size() - 1);
-    box.setDefaultButton(choices[defaultIndex].button);
     fitTitle(box);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());

@@ -17,32 +17,6 @@ namespace {
 Seam* installed = nullptr;
 bool windowsGone = false;
 
-// The answer of a message box's default button.
-int defaultAnswer(int buttons)
-{
-    std::vector<int> answers;
-    switch (buttons & 7) {
-    case vbOKCancel:
-        answers = {vbOK, vbCancel};
-        break;
-    case vbAbortRetryIgnore:
-        answers = {vbAbort, vbRetry, vbIgnore};
-        break;
-    case vbYesNoCancel:
-        answers = {vbYes, vbNo, vbCancel};
-        break;
-    case vbYesNo:
-        answers = {vbYes, vbNo};
-        break;
-    case vbRetryCancel:
-        answers = {vbRetry, vbCancel};
-        break;
-    default:
-        answers = {vbOK};
-        break;
-    }
-    return answers[std::min<size_t>((buttons >> 8) & 3, answers.size() - 1)];
-}
 }  // namespace
 
 void setNoWindowsLeft(bool none)
@@ -53,6 +27,30 @@ void setNoWindowsLeft(bool none)
 bool noWindowsLeft()
 {
     return windowsGone;
+}
+
+std::vector<int> messageBoxAnswers(int buttons)
+{
+    switch (buttons & 7) {
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
+    }
+}
+
+int defaultAnswer(int buttons)
+{
+    const std::vector<int> answers = messageBoxAnswers(buttons);
+    return answers[std::min<size_t>((buttons >> 8) & 3, answers.size() - 1)];
 }
 
 Seam& seam()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -116,6 +117,11 @@ extern const QString kHelpNotOpened;
 // button.
 void setNoWindowsLeft(bool none);
 bool noWindowsLeft();
+
+// The answers of a message box's buttons (the buttons part of MsgBox's `buttons`), in their order, and the one of
+// its default button.
+std::vector<int> messageBoxAnswers(int buttons);
+int defaultAnswer(int buttons);
 
 // The seam the program runs on. Until one is installed, the Qt implementation.
 Seam& seam();
