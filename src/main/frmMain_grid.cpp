@@ -359,7 +359,14 @@ void frmMain::dbg_RowColChange(qint64 LastRow, int LastCol)
     });
     if (cmboCurrentView->currentIndex() <= views::KelvaOpps)
         Combo1->setEnabled(!showsView(views::KelvaOpps));
-    platform::resumeNext([&] { txt(1)->setText(rs.Fields(col::Notes).Value().toString()); });
+    // A stored note is shown as stored. A row without one leaves the box as it is: a note being typed there stays
+    // through a move to another cell of the row, and the bound box stores it when the row moves; a move to
+    // another row has shown that row's empty note already.
+    platform::resumeNext([&] {
+        const dao::Variant notes = rs.Fields(col::Notes).Value();
+        if (!notes.isNull())
+            txt(1)->setText(notes.toString());
+    });
 }
 
 void frmMain::Data1_Reposition()

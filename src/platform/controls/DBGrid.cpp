@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace platform {
 
@@ -292,8 +293,13 @@ private:
 
 // ---- the grid
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(*this))
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(*this)), pressScroll_(new QTimer(this))
 {
+    pressScroll_->setSingleShot(true);
+    connect(pressScroll_, &QTimer::timeout, this, [this] {
+        if (pressedRow_ >= 0 && currentRow() == pressedRow_)
+            ensureRowVisible(pressedRow_);
+    });
     setModel(model_);
     setItemDelegate(new DBGridDelegate(*this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -589,10 +595,7 @@ void DBGrid::setMarqueeStyle(int style)
 {
     marquee_ = style;
     setSelectionBehavior(style == 3 ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    if (currentIndex().isValid())
-        selectionModel()->select(currentIndex(),
-                                 QItemSelectionModel::ClearAndSelect |
-                                     (style == 3 ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    selectCurrent();
 }
 
 void DBGrid::setRowHeightTwips(int value)
@@ -699,8 +702,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 {
     // The base closes an open editor first, which takes its edit into the row.
     QTableView::currentChanged(current, previous);
-    if (marquee_ == 3 && current.isValid())
-        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectCurrent();
     if (following_ || !current.isValid() || !source_ || !source_->hasRecordset())
         return;
     const qint64 lastRow = previous.isValid() ? previous.row() : -1;
@@ -716,10 +718,84 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         }
         following_ = false;
     }
-    // The view's own moves (a row found by typing, a key) scroll only to a column that is shown.
-    ensureRowVisible(current.row());
+    // The view's own moves (a row found by typing, a key) scroll only to a column that is shown. A row a press
+    // made current comes into view once the click is over: scrolled at once, the release and the second press
+    // of a double-click would land on the row that took its place under the pointer.
+    if (pressing_) {
+        pressedRow_ = current.row();
+        pressScroll_->start(QApplication::doubleClickInterval() + 100);
+    } else {
+        ensureRowVisible(current.row());
+    }
     if (!previous.isValid() || current.row() != previous.row() || current.column() != previous.column())
         raiseRowColChange(lastRow, lastCol);
+}
+
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int rows = model_->rowCount();
+    if (!current.isValid() || rows == 0 || !isColumnHidden(current.column()))
+        return QTableView::moveCursor(action, modifiers);
+    // The program may leave the current cell in a hidden column (the main grid's code column), where the view
+    // finds no cell above or below it. The row moves as it does from a shown column, and the column stays; the
+    // other keys (Home, End, Left, Right) reach a shown column as from any other.
+    const int row = current.row();
+    const int top = rowViewportPosition(row);
+    const int page = viewport()->height();
+    int target = row;
+    switch (action) {
+    case MoveUp:
+        target = row - 1;
+        break;
+    case MoveDown:
+        target = row + 1;
+        break;
+    case MovePageUp: {
+        const int above = rowAt(top + rowHeight(row) - 1 - page);
+        target = above < 0 ? 0 : above;
+        break;
+    }
+    case MovePageDown: {
+        const int below = rowAt(top + page);
+        target = below < 0 ? rows - 1 : below;
+        break;
+    }
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
+    if (target < 0 || target >= rows)
+        return {};
+    return model_->index(target, current.column());
+}
+
+// The view selects what lies under the pointer. The grid's selection is its current cell, or its row with the
+// row marquee, wherever the press's row change has since moved the rows (scrolled them, or gone to another row).
+void DBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (command == QItemSelectionModel::NoUpdate || !currentIndex().isValid()) {
+        QTableView::setSelection(rect, command);
+        return;
+    }
+    selectCurrent();
+}
+
+void DBGrid::selectCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    QItemSelectionModel::SelectionFlags how = QItemSelectionModel::ClearAndSelect;
+    if (marquee_ == 3)
+        how |= QItemSelectionModel::Rows;
+    selectionModel()->select(current, how);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    const bool before = std::exchange(pressing_, true);
+    QTableView::mousePressEvent(event);
+    pressing_ = before;
 }
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

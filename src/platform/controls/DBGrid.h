@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLineEdit;
+class QTimer;
 
 namespace platform {
 
@@ -162,6 +163,9 @@ public:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -175,6 +179,7 @@ private:
     void applyColumn(int col);
     void followRecordset();
     void ensureRowVisible(int row);
+    void selectCurrent();
     bool commitEdit(int row, int col, const QString& text);
     void raiseRowColChange(qint64 lastRow, int lastCol);
     bool keyEvent(QKeyEvent* e);
@@ -201,6 +206,10 @@ private:
     bool following_ = false;
     bool resending_ = false;
     bool focusFromEditor_ = false;
+    // A mouse press is being handled; the row it made current comes into view once the click is over.
+    bool pressing_ = false;
+    int pressedRow_ = -1;
+    QTimer* pressScroll_;
     int marquee_ = 2;
     int headLines_ = 1;
     bool allowUpdate_ = true;
