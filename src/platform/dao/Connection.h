@@ -76,6 +76,10 @@ private:
     bool counted = false;
 };
 
+// What every connection of the layer is given once it is open: SQLite's extended codes, the wait for a lock, the
+// connection's own bookkeeping of inserts and rollbacks, and the SQL functions the program's statements use.
+void setUpConnection(Connection& c);
+
 // Binds one value as Stmt::bind does (a non-finite double fails with 3349); `c` reports SQLite's failure.
 void bindValue(const Connection& c, sqlite3_stmt* s, int index, const Variant& v);
 

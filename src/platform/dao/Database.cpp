@@ -804,6 +804,27 @@ void checkPassword(const Connection& c, const QString& connect)
         throw Error(errBadPassword, QStringLiteral("Not a valid password."));
 }
 
+}  // namespace
+
+void setUpConnection(Connection& c)
+{
+    sqlite3_extended_result_codes(c.db, 1);
+    sqlite3_busy_timeout(c.db, 5000);
+    sqlite3_update_hook(
+        c.db,
+        [](void* conn, int op, const char* database, const char* table, sqlite3_int64 rowid) {
+            if (op == SQLITE_INSERT && qstrcmp(database, "main") == 0)
+                static_cast<Connection*>(conn)->inserted(table, rowid);
+        },
+        &c);
+    sqlite3_rollback_hook(
+        c.db, [](void* conn) { ++static_cast<Connection*>(conn)->rollbacks; }, &c);
+    jet::registerJetFunctions(c.db);
+    registerRuleFunctions(c.db);
+}
+
+namespace {
+
 std::shared_ptr<Connection> makeConnection(const QString& path, const QString& key, bool readOnly, bool create)
 {
     auto c = std::make_shared<Connection>();
@@ -818,17 +839,7 @@ std::shared_ptr<Connection> makeConnection(const QString& path, const QString& k
         if (rc != SQLITE_OK)
             throw sqliteError(c->db, rc);
     }
-    sqlite3_extended_result_codes(c->db, 1);
-    sqlite3_busy_timeout(c->db, 5000);
-    sqlite3_update_hook(
-        c->db,
-        [](void* conn, int op, const char* database, const char* table, sqlite3_int64 rowid) {
-            if (op == SQLITE_INSERT && qstrcmp(database, "main") == 0)
-                static_cast<Connection*>(conn)->inserted(table, rowid);
-        },
-        c.get());
-    sqlite3_rollback_hook(
-        c->db, [](void* conn) { ++static_cast<Connection*>(conn)->rollbacks; }, c.get());
+    setUpConnection(*c);
     // Read once, under one state: a reader's file that cannot be read is refused now, with its cause.
     std::optional<ReadScope> once;
     if (readOnly)
@@ -848,8 +859,6 @@ std::shared_ptr<Connection> makeConnection(const QString& path, const QString& k
         if (!QString::fromUtf8(sqlite3_errmsg(c->db)).startsWith(QLatin1String("no such table")))
             throw sqliteError(c->db, code);
     }
-    jet::registerJetFunctions(c->db);
-    registerRuleFunctions(c->db);
     return c;
 }
 
@@ -1011,6 +1020,7 @@ void Database::run(const QString& text, const std::vector<Variant>& params)
 Variant Database::scalar(const QString& sql, const std::vector<Variant>& params)
 {
     Connection& conn = live(c);
+    const ReadScope oneState(conn);
     Stmt st(conn, translateSql(sql));
     st.bindAll(params);
     if (!st.step())
@@ -1021,6 +1031,7 @@ Variant Database::scalar(const QString& sql, const std::vector<Variant>& params)
 QStringList Database::TableNames() const
 {
     Connection& conn = live(c);
+    const ReadScope oneState(conn);
     Stmt st(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> "
                                  "'sqlite_' AND name <> 'kelva_dao_meta' ORDER BY name COLLATE NOCASE"));
     st.quiet();
@@ -1035,6 +1046,7 @@ bool Database::hasTable(const QString& name) const
     Connection& conn = live(c);
     if (name.compare(QLatin1String(kMetaTable), Qt::CaseInsensitive) == 0)
         return false;
+    const ReadScope oneState(conn);
     Stmt st(conn, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     st.quiet();
     st.bind(1, name);

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dao {
 
@@ -79,6 +80,12 @@ bool madeFilesStayUsable(const QString& real)
         return false;
     const gid_t madeGroup = (folder.st_mode & S_ISGID) ? folder.st_gid : ::getegid();
     return (st.st_mode & S_IWGRP) == 0 || st.st_gid == madeGroup;
+}
+
+// Whether the reading may read a file, by its own user and groups; asked without opening it.
+bool readable(const QString& name)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(name).constData(), R_OK, AT_EACCESS) == 0;
 }
 
 // Whether SQLite could make a file beside the one read.
@@ -246,6 +253,13 @@ int copyInto(CopyFile& out, qint64 size, Read&& read, const std::function<void()
     return SQLITE_OK;
 }
 
+// SQLite's failure `code`, with the system's `systemError`, for want of memory: SQLite's own, or a mapping of a
+// -shm or a read that the system refused for it.
+bool shortOfMemory(int code, int systemError)
+{
+    return (code & 0xff) == SQLITE_NOMEM || code == SQLITE_IOERR_NOMEM || systemError == ENOMEM;
+}
+
 // The copy made into a file that SQLite reads as it stands: the changes of whole transactions that its copied
 // -wal holds are written into it, as SQLite would beside the file, and it records the rollback journal, so that
 // it needs nothing beside it. A failure names `path`, the file read, and its cause.
@@ -274,6 +288,11 @@ void settleCopy(const QString& path, const QString& copy, bool withWal)
         return;
     }
     const int systemError = db ? sqlite3_system_errno(db) : 0;
+    // The copy's -shm is mapped into memory, and its pages are read into it: a reading short of memory says so.
+    if (shortOfMemory(db ? sqlite3_extended_errcode(db) : rc, systemError)) {
+        sqlite3_close(db);
+        throw outOfMemory(path);
+    }
     const QString said = (rc & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT
                              ? noPrivateCopy(systemCause(systemError == EDQUOT ? EDQUOT : ENOSPC))
                              : QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -314,6 +333,16 @@ Error noSharedIndex(const QString& path)
                                       "folder.  Copy the file and the files beside it to a folder you can write "
                                       "to, and choose it there.")
                            .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-shm")));
+}
+
+// A WAL file whose -wal holds changes the reading may not read: the file without them is no state of it.
+Error unreadableWal(const QString& path, int systemError)
+{
+    return Error(3051, QStringLiteral("'%1' cannot be read: '%2' beside it holds changes not yet written into it, "
+                                      "and you may not read it (%3).  Ask the owner of the files to let you read "
+                                      "them, or to open the file in the program that wrote it and close it again.")
+                           .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-wal"),
+                                systemCause(systemError)));
 }
 
 // What the disk said when a file was read, or the files a reader needs beside it were made: the file and the
@@ -460,7 +489,10 @@ bool readPrivateCopy(Connection& c)
     if (const int rc = lock.take(); rc != SQLITE_OK)
         throw rc == SQLITE_BUSY ? fileInUse(c.path) : diskFailure(c.path, rc, 0);
     const SideFiles before = SideFiles::of(c.realPath);
-    if (before.wal && before.shm)
+    // Both there, and both readable: the file is read through them where it is. A -shm the reading may not read
+    // (a killed program's, of a user who keeps his files from others) is no use to it, and a copy needs none.
+    if (before.wal && before.shm && readable(c.realPath + QStringLiteral("-wal")) &&
+        readable(c.realPath + QStringLiteral("-shm")))
         return false;
     const bool withWal = before.wal && before.walSize > 0;
     std::unique_ptr<QTemporaryDir> folder = makePrivateFolder(PrivateFolderKind::Reading);
@@ -510,6 +542,8 @@ bool readPrivateCopy(Connection& c)
     lock.release();
     if (!unchanged)
         return false;
+    if (readFault != SQLITE_OK && (readErrno == EACCES || readErrno == EPERM))
+        throw unreadableWal(c.path, readErrno);
     if (readFault != SQLITE_OK)
         throw diskFailure(c.path, readFault, readErrno);
     if (writeFault != 0)
@@ -525,15 +559,15 @@ bool readPrivateCopy(Connection& c)
 
 // A file of the rollback journal is read under SQLite's shared lock, which keeps a writer out while a call or a
 // transaction reads it and needs no file beside it. A WAL file is read through its -wal and -shm. Where the
-// files SQLite makes beside it stay usable by the file's writers (see madeFilesStayUsable), the reading makes
-// those that are missing and removes them again at the close. Otherwise it makes none (see openToRead): it reads
-// the file where both are there, and where one is missing, a private copy of the file, which leaves its folder as
-// it was; in a folder the reading may not write, a missing one is said with its cause. Only where nothing can
-// write the file is it read as it stands, without them.
+// files SQLite makes beside it stay usable by the file's writers (see madeFilesStayUsable) and its folder takes
+// them, the reading makes those that are missing and removes them again at the close. Otherwise it makes none
+// (see openToRead): it reads the file where both are there and readable, and otherwise a private copy of the
+// file, which needs nothing of its folder and leaves it as it was. Only where nothing can write the file is it
+// read as it stands, without them.
 void openReader(Connection& c)
 {
     c.realPath = realFile(c.path);
-    const bool mayMake = madeFilesStayUsable(c.realPath);
+    const bool mayMake = madeFilesStayUsable(c.realPath) && folderTakesFiles(c.realPath);
     if (mayMake)
         openAs(c, fileUri(c.realPath, "mode=ro"), nullptr);
     else
@@ -556,7 +590,7 @@ void openReader(Connection& c)
         const int rc = readOnce(c.db);
         if (rc == SQLITE_OK)
             return;
-        if ((rc & 0xff) != SQLITE_CANTOPEN || !folderTakesFiles(c.realPath))
+        if ((rc & 0xff) != SQLITE_CANTOPEN)
             throw sqliteError(c.db, rc);
         if (readPrivateCopy(c))
             return;
@@ -564,17 +598,70 @@ void openReader(Connection& c)
     throw fileInUse(c.path);
 }
 
-void beginRead(Connection& c)
+namespace {
+
+// Begins a read transaction on the reader and reads: SQLite's extended code of the failure, with the failure
+// said in `failure` and no transaction left open, or SQLITE_OK.
+int beginReading(Connection& c, std::optional<Error>& failure)
 {
     int rc = sqlite3_exec(c.db, "BEGIN", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(c.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        return;
-    const Error e = sqliteError(c.db, sqlite3_extended_errcode(c.db));
+        return SQLITE_OK;
+    rc = sqlite3_extended_errcode(c.db);
+    failure = sqliteError(c.db, rc);
     if (!sqlite3_get_autocommit(c.db))
         sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw e;
+    return rc;
+}
+
+// A file that its writer turned to WAL since the reader opened it, and left without its -wal and -shm, cannot
+// be read where it is by a reading that may make neither: the reader is opened again as a WAL file's reading
+// is (a private copy of the file, or the file through the -wal and -shm found there now), in the place of the
+// old one. False where the failure `rc` has another cause, or a statement of the reader is still in use; a
+// reading that cannot be opened again throws its cause.
+bool readAgainAsWal(Connection& c, int rc)
+{
+    if ((rc & 0xff) != SQLITE_CANTOPEN || c.immutable || c.madeWal || c.madeShm || !walHeader(c.db))
+        return false;
+    for (const bool inUse : std::as_const(c.busy))
+        if (inUse)
+            return false;
+    auto fresh = std::make_unique<Connection>();
+    fresh->path = c.path;
+    fresh->key = c.key;
+    fresh->readOnly = true;
+    openReader(*fresh);
+    // The old connection, its statements and its journals go with `fresh`; the reader keeps its own object.
+    std::swap(c.db, fresh->db);
+    std::swap(c.realPath, fresh->realPath);
+    std::swap(c.wal, fresh->wal);
+    std::swap(c.immutable, fresh->immutable);
+    std::swap(c.madeWal, fresh->madeWal);
+    std::swap(c.madeShm, fresh->madeShm);
+    std::swap(c.privateFolder, fresh->privateFolder);
+    std::swap(c.cache, fresh->cache);
+    std::swap(c.busy, fresh->busy);
+    {
+        std::lock_guard lock(gReadersMutex);
+        gReaders[c.db] = &c;
+        gReaders[fresh->db] = fresh.get();
+    }
+    setUpConnection(c);
+    return true;
+}
+
+}  // namespace
+
+void beginRead(Connection& c)
+{
+    std::optional<Error> failure;
+    const int rc = beginReading(c, failure);
+    if (rc == SQLITE_OK)
+        return;
+    if (!readAgainAsWal(c, rc) || beginReading(c, failure) != SQLITE_OK)
+        throw *failure;
 }
 
 ReadScope::ReadScope(Connection& conn) : c(conn)

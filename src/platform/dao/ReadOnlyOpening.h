@@ -11,9 +11,11 @@
 // reader, which ends with the command. A window that keeps a reader or its rows keeps no lock and no snapshot,
 // so another program's writes neither wait for it nor grow its -wal. Meanwhile a writer in another process waits
 // (rollback journal) or writes past the state read (WAL). A reading makes no file beside the file where the
-// file's writers could not use it (another user's file, one the clerk may not write): a WAL file whose -wal or
-// -shm is missing is then read from a private copy in the temporary folder instead, the state it had when it was
-// opened, which goes with the reader.
+// file's writers could not use it (another user's file, one the clerk may not write) or where its folder takes
+// none: a WAL file whose -wal or -shm is missing, or is one the clerk may not read, is then read from a private
+// copy in the temporary folder instead, whoever may write its folder: the state it had when it was opened, which
+// goes with the reader. A file that its writer turns to WAL while a reader of it is open is read so from the
+// reader's next call on.
 
 #include "Error.h"
 
@@ -39,7 +41,8 @@ bool walHeader(sqlite3* db);
 void openReader(Connection& c);
 
 // Begins a read transaction on the reader and reads, so that the state read is fixed from now on; a failure
-// names the file and its cause.
+// names the file and its cause. A reader in no transaction whose file has become a WAL file it cannot read where
+// it is, is opened again first, as a WAL file's reading is.
 void beginRead(Connection& c);
 
 // One state of the file for one call of the layer on a reader that is in no transaction; nothing otherwise.

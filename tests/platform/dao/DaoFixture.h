@@ -29,6 +29,7 @@ inline std::vector<std::pair<const char*, std::function<void()>>> readerRoutes(d
         {"Query", [&reader] { reader.OpenRecordset("SELECT CODEMOD FROM CODES"); }},
         {"Value", [&reader] { reader.scalar("SELECT count(*) FROM CODES"); }},
         {"TableNames", [&reader] { reader.TableNames(); }},
+        {"HasTable", [&reader] { reader.hasTable("CODES"); }},
         {"TableDefinition", [&reader] { reader.tableDef("CODES"); }},
         {"Transaction", [&reader] { reader.BeginTrans(); }},
         {"Opening",

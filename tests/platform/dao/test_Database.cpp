@@ -365,8 +365,6 @@ struct ReadCase {
     const char* name;
     const char* connect;
     qint64 rows;
-    // Read on a read-only disk too: a -wal that holds changes cannot be read there without its -shm, and is refused.
-    bool onReadOnlyDisk = true;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os)
@@ -378,7 +376,7 @@ const ReadCase kReadCases[] = {
     {"Rollback", "", 4},
     {"Wal", ";PWD=pw", 4},
     {"WalWithPendingChange", ";PWD=pw", 3},
-    {"WalCopiedWithPendingChange", ";PWD=pw", 3, false},
+    {"WalCopiedWithPendingChange", ";PWD=pw", 3},
     {"WalCopiedWithEmptyWal", ";PWD=pw", 4},
 };
 
@@ -459,12 +457,6 @@ TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
         GTEST_SKIP() << "no read-only disk can be made here";
     const QString name = QFileInfo(file()).fileName();
     const FileState before = FileState::of(disk.file(name));
-    if (!GetParam().onReadOnlyDisk) {
-        // Its changes are said, not hidden: PendingChangeOnAReadOnlyDiskWithoutItsIndexIsSaidNotHidden.
-        EXPECT_EQ(errorOf([&] { dao::OpenDatabase(disk.file(name), false, true, GetParam().connect); }).number, 3051);
-        EXPECT_EQ(FileState::of(disk.file(name)), before);
-        return;
-    }
     read(disk.file(name));
     // Also through a link in a folder that can be written, where nothing of the file lies beside the link.
     QTemporaryDir links;
@@ -493,31 +485,6 @@ TEST_P(ReadOnlyOpening, ReadsTheFileALinkReachesAsItStands)
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadOnlyOpening, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A change that only the -wal holds cannot be read without the -shm beside it, which a read-only disk cannot
-// take: said, instead of the file's older state.
-TEST_F(DatabaseTest, PendingChangeOnAReadOnlyDiskWithoutItsIndexIsSaidNotHidden)
-{
-    db.SetPassword("pw");
-    db.Close();
-    dao::OpenDatabase(path("test.mdb"), ";PWD=pw").Close();
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path("test.mdb")).constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0; DELETE FROM CODES", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ReadOnlyDisk disk;
-    disk.put(path("test.mdb"), "prior.mdb");
-    disk.put(path("test.mdb-wal"), "prior.mdb-wal");
-    sqlite3_close(raw);
-    if (!disk.lock())
-        GTEST_SKIP() << "no read-only disk can be made here";
-    const dao::Error e = errorOf([&] { dao::OpenDatabase(disk.file("prior.mdb"), false, true, ";PWD=pw"); });
-    EXPECT_EQ(e.number, 3051);
-    EXPECT_EQ(e.description, "'" + disk.file("prior.mdb") +
-                                 "' cannot be read where it is: 'prior.mdb-wal' beside it holds changes not yet "
-                                 "written into it, and its folder is read-only.  Copy the file and the files beside "
-                                 "it to a folder you can write to, and choose it there.");
-}
 
 // The file's writer ended in the middle of a change: the change is in the file, and the journal beside it that
 // undoes it is hot. Written by a process of its own that ends without closing the file.

@@ -19,7 +19,8 @@ namespace {
 constexpr uid_t kOwner = 61001;
 constexpr uid_t kClerk = 61002;
 
-// A file the clerk chooses to read, in a folder both users may write, and what its owner's program left beside it.
+// A file the clerk chooses to read, in a folder both users may write or in one of a user's own that the clerk may
+// not write, and what its owner's program left beside it.
 struct ClerkReadCase {
     const char* name;
     uid_t owner;
@@ -27,6 +28,7 @@ struct ClerkReadCase {
     bool wal;            // a WAL file (the program's own kind); otherwise one of the rollback journal
     bool pendingChange;  // a copy with its -wal holding the last change, and no -shm
     qint64 rows;
+    mode_t folderMode = 0777;  // the folder's, of root where 0777, of the file's owner otherwise
 };
 
 void PrintTo(const ClerkReadCase& c, std::ostream* os)
@@ -40,7 +42,16 @@ const ClerkReadCase kClerkReadCases[] = {
     {"OwnFileMadeReadOnly", kClerk, 0444, true, false, 4},
     {"OwnReadOnlyCopyWithPendingChange", kClerk, 0444, true, true, 3},
     {"AnotherUsersRollbackFile", kOwner, 0644, false, false, 4},
+    {"AnotherUsersFileInHisFolder", kOwner, 0644, true, false, 4, 02755},
+    {"AnotherUsersCopyWithPendingChangeInHisFolder", kOwner, 0644, true, true, 3, 02755},
+    {"OwnFileInOwnReadOnlyFolder", kClerk, 0644, true, false, 4, 0555},
+    {"OwnCopyWithPendingChangeInOwnReadOnlyFolder", kClerk, 0644, true, true, 3, 0555},
 };
+
+bool runAsRoot()
+{
+    return ::geteuid() == 0;
+}
 
 // Each file of a folder with its size, owner, mode and time, a line each.
 std::string folderListing(const QString& folder)
@@ -60,12 +71,14 @@ std::string folderListing(const QString& folder)
     return out.join('\n').toStdString();
 }
 
+// Run as root, the owner and the clerk are users of their own; run by a user who is not root, the clerk is that
+// user, and reads his own files.
 class ReadingAsAClerk : public DaoFixture, public ::testing::WithParamInterface<ClerkReadCase> {
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "only root can read as another user";
+        if (!runAsRoot() && GetParam().owner != kClerk)
+            GTEST_SKIP() << "only root can make a file of another user, and read it as the clerk";
         DaoFixture::SetUp();
         const ClerkReadCase& c = GetParam();
         shared = path("shared");
@@ -93,17 +106,53 @@ protected:
         ASSERT_TRUE(QFile::copy(path("test.mdb"), file));
         sqlite3_close(raw);
         chown(file, GetParam().mode);
+        if (c.folderMode != 0777)
+            chown(shared, c.folderMode);
         // The clerk's own temporary folder: the machine's may be one that only root writes.
         clerkTemp = path("clerk-temp");
         ASSERT_TRUE(QDir().mkpath(clerkTemp));
-        ASSERT_EQ(::chown(QFile::encodeName(clerkTemp).constData(), kClerk, kClerk), 0);
+        if (runAsRoot()) {
+            ASSERT_EQ(::chown(QFile::encodeName(clerkTemp).constData(), kClerk, kClerk), 0);
+        }
+    }
+    void TearDown() override
+    {
+        // Left so that the test's folder can be removed.
+        if (!shared.isEmpty())
+            ::chmod(QFile::encodeName(shared).constData(), 0755);
     }
 
     void chown(const QString& name, mode_t mode) const
     {
         const QByteArray native = QFile::encodeName(name);
-        ASSERT_EQ(::chown(native.constData(), GetParam().owner, GetParam().owner), 0);
+        if (runAsRoot()) {
+            ASSERT_EQ(::chown(native.constData(), GetParam().owner, GetParam().owner), 0);
+        }
         ASSERT_EQ(::chmod(native.constData(), mode), 0);
+    }
+
+    // `work` as the user `uid`: in a child process that has taken the user where the test runs as root, and in
+    // the test's own process otherwise, where the user is the test's, and its temporary folder is set again.
+    static QString as(uid_t uid, const std::function<QString()>& work)
+    {
+        if (runAsRoot())
+            return asUser(uid, uid, work);
+        struct KeptTemporaryFolder {
+            QByteArray folder = qgetenv("TMPDIR");
+            bool set = qEnvironmentVariableIsSet("TMPDIR");
+            ~KeptTemporaryFolder()
+            {
+                if (set)
+                    qputenv("TMPDIR", folder);
+                else
+                    qunsetenv("TMPDIR");
+            }
+        } kept;
+        try {
+            return work();
+        } catch (const dao::Error& e) {
+            return QStringLiteral("threw: %1").arg(e.description);
+        }
     }
 
     QString shared, file, connect, clerkTemp;
@@ -117,7 +166,7 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
     const std::string before = folderListing(shared);
     FolderWatch made(clerkTemp, IN_CREATE);
     ASSERT_TRUE(made.watching());
-    const QString read = asUser(kClerk, kClerk, [&] {
+    const QString read = as(kClerk, [&] {
         qputenv("TMPDIR", QFile::encodeName(clerkTemp));
         dao::Database prior = dao::OpenDatabase(file, false, true, connect);
         QStringList seen;
@@ -152,9 +201,11 @@ TEST_P(ReadingAsAClerk, LeavesTheFolderAsItWasForTheOwnersProgram)
     } else {
         EXPECT_EQ(madeThere, QStringList());
     }
-    const QString written = asUser(c.owner, c.owner, [&] {
+    const QString written = as(c.owner, [&] {
         if (c.mode == 0444 && ::chmod(QFile::encodeName(file).constData(), 0644) != 0)
             return QStringLiteral("the owner cannot make the file writable");
+        if (c.folderMode == 0555 && ::chmod(QFile::encodeName(shared).constData(), 0755) != 0)
+            return QStringLiteral("the owner cannot make the folder writable");
         dao::Database own = dao::OpenDatabase(file, connect);
         own.Execute("DELETE FROM CODES WHERE CODEMOD = 'G0008'");
         const qint64 rows = own.scalar("SELECT count(*) FROM CODES").toLongLong();

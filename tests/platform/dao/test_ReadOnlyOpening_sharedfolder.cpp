@@ -5,6 +5,7 @@
 #include "platform/dao/ReadOnlyOpening.h"
 
 #include "support/FolderWatch.h"
+#include "support/MemoryLimit.h"
 #include "support/MountedDisk.h"
 #include "support/OtherUser.h"
 
@@ -32,18 +33,6 @@ namespace {
 constexpr uid_t kOwner = 61011;
 constexpr uid_t kClerk = 61012;
 constexpr gid_t kShared = 61013;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // SQL run on a file by its owner's program (SQLite as any program uses it); SQLite's message when it fails.
 QString ownerRuns(sqlite3* db, const char* sql)
@@ -81,53 +70,6 @@ QStringList clerksFiles(const QString& folder)
     }
     return owned;
 }
-
-// The address space the process uses now, in bytes; read without taking memory.
-rlim_t addressSpaceInUse()
-{
-    char text[4096] = {};
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    const ssize_t n = fd < 0 ? -1 : ::read(fd, text, sizeof text - 1);
-    if (fd >= 0)
-        ::close(fd);
-    const char* line = n > 0 ? std::strstr(text, "VmSize:") : nullptr;
-    return line ? rlim_t(std::strtoull(line + 7, nullptr, 10)) * 1024 : 0;
-}
-
-// The clerk's program with no more memory than `room` bytes besides what it holds: every block of 64 KB that its
-// heap has free is taken first, so that what it gets more comes out of the room. All is given back with the
-// object, and the limit taken away.
-class MemoryLimit {
-public:
-    explicit MemoryLimit(rlim_t room)
-    {
-        ::getrlimit(RLIMIT_AS, &old);
-        blocks.reserve(std::size_t(1) << 17);
-        const rlim_t inUse = addressSpaceInUse();
-        const rlimit none{inUse, old.rlim_max};
-        ::setrlimit(RLIMIT_AS, &none);
-        while (blocks.size() < blocks.capacity()) {
-            void* block = std::malloc(std::size_t(64) << 10);
-            if (!block)
-                break;
-            blocks.push_back(block);
-        }
-        const rlimit some{inUse + room, old.rlim_max};
-        ::setrlimit(RLIMIT_AS, &some);
-    }
-    ~MemoryLimit()
-    {
-        for (void* block : blocks)
-            std::free(block);
-        ::setrlimit(RLIMIT_AS, &old);
-    }
-    MemoryLimit(const MemoryLimit&) = delete;
-    MemoryLimit& operator=(const MemoryLimit&) = delete;
-
-private:
-    rlimit old{};
-    std::vector<void*> blocks;
-};
 
 // The folder the two users share (the owner's file in it), and the clerk's own temporary folder.
 class SharedFolder : public ::testing::Test {

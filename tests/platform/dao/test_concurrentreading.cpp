@@ -134,8 +134,9 @@ struct HoldingCase {
     // The reader reads the file through a read-only mount of the folder that the other program writes through,
     // as a clerk without write rights reads a shared folder.
     bool readOnlyView;
-    // The refusal's words after the file's name; empty when the file must be read.
-    const char* refusal;
+    // Read from a private copy, as a WAL file with nothing beside it is where no -wal and -shm can be made: the
+    // reader keeps the state the file had when it was opened.
+    bool fromCopy = false;
 };
 
 void PrintTo(const HoldingCase& c, std::ostream* os)
@@ -156,8 +157,8 @@ QString state(dao::Database& reader)
 // One command reads a row, the other program writes every row and checkpoints, the command reads them all: every
 // row at the value of the first read, never rows of two states, never "malformed". A writer of the rollback
 // journal waits for the command and gives up; one of WAL writes past it. Once the command is over the writer
-// writes, and the next read sees every row written. A file that cannot be read safely is refused with its cause.
-TEST_P(ConcurrentReading, ReadsOneStateOrIsRefusedWithItsCause)
+// writes, and the next read sees every row written, where the reader reads the file and not a private copy.
+TEST_P(ConcurrentReading, ReadsOneState)
 {
     const HoldingCase& c = GetParam();
     const QString file = makeConcurrentFile(dir, c.wal);
@@ -169,17 +170,6 @@ TEST_P(ConcurrentReading, ReadsOneStateOrIsRefusedWithItsCause)
     }
     const QString chosen = view ? view->file("prior.mdb") : file;
     OtherProgram other(file, c.holding);
-    if (*c.refusal) {
-        try {
-            dao::Database reader = dao::OpenDatabase(chosen, false, true);
-            reader.BeginTrans();
-            ADD_FAILURE() << "read as " << state(reader).toStdString();
-        } catch (const dao::Error& e) {
-            EXPECT_EQ(e.number, 3051);
-            EXPECT_EQ(e.description, "'" + chosen + "'" + QString::fromLatin1(c.refusal));
-        }
-        return;
-    }
     dao::Database reader = dao::OpenDatabase(chosen, false, true);
     reader.BeginTrans();
     EXPECT_EQ(reader.scalar("SELECT v FROM t WHERE rowid = 1").toLongLong(), 1);
@@ -189,22 +179,17 @@ TEST_P(ConcurrentReading, ReadsOneStateOrIsRefusedWithItsCause)
     if (!c.wal) {
         EXPECT_EQ(other.writeEveryRow(), 'd');
     }
-    EXPECT_EQ(state(reader), QStringLiteral("%1 2 2").arg(kRows));
+    EXPECT_EQ(state(reader), QStringLiteral("%1 %2 %2").arg(kRows).arg(c.fromCopy ? 1 : 2));
     reader.Close();
 }
 
-const char* const kNoSharedIndex =
-    " cannot be read where it is: another program may write it while it is read, and 'prior.mdb-shm', which a "
-    "reader needs beside it then, cannot be made in its folder.  Copy the file and the files beside it to a folder "
-    "you can write to, and choose it there.";
-
 const HoldingCase kHoldingCases[] = {
-    {"RollbackOpen", Holding::RollbackOpen, false, false, ""},
-    {"WalOpenEmptyWal", Holding::WalOpenEmptyWal, true, false, ""},
-    {"WalNotYetOpen", Holding::WalNotYetOpen, true, false, ""},
-    {"RollbackOpenReadThroughReadOnlyMount", Holding::RollbackOpen, false, true, ""},
-    {"WalOpenEmptyWalReadThroughReadOnlyMount", Holding::WalOpenEmptyWal, true, true, ""},
-    {"WalNotYetOpenReadThroughReadOnlyMount", Holding::WalNotYetOpen, true, true, kNoSharedIndex},
+    {"RollbackOpen", Holding::RollbackOpen, false, false},
+    {"WalOpenEmptyWal", Holding::WalOpenEmptyWal, true, false},
+    {"WalNotYetOpen", Holding::WalNotYetOpen, true, false},
+    {"RollbackOpenReadThroughReadOnlyMount", Holding::RollbackOpen, false, true},
+    {"WalOpenEmptyWalReadThroughReadOnlyMount", Holding::WalOpenEmptyWal, true, true},
+    {"WalNotYetOpenReadThroughReadOnlyMount", Holding::WalNotYetOpen, true, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Holdings, ConcurrentReading, ::testing::ValuesIn(kHoldingCases),
