@@ -4,18 +4,25 @@
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/ScrollBar.h"
 #include "platform/forms/FormRegistry.h"
+#include "main/frmMain.h"
 #include "reports/frmReportz.h"
+#include "sessions/frmGridSet.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -367,6 +374,122 @@ TEST_F(FocusChainTest, EveryTabStopOfEveryWindowDrawsItsFocus)
     EXPECT_GT(stops, 300);
     EXPECT_GE(scrollBars, 3);
     EXPECT_GE(listsWithoutEntry, 1);
+}
+
+// Whether the control that has the focus draws its focus mark now: its look now against its look once Tab has taken
+// the focus on. Nothing where the focus stays on it (its procedure sends it back) or the window cannot be made active.
+std::optional<bool> drawsItsFocusNow(platform::Form& w, QString& control)
+{
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!focused || focused->window() != &w)
+        return std::nullopt;
+    control = QStringLiteral("%1 %2").arg(focused->metaObject()->className(), focused->objectName());
+    const QImage now = focused->grab().toImage();
+    QTest::keyClick(focused, Qt::Key_Tab);
+    if (!activeAgain(w) || !focused || QApplication::focusWidget() == focused)
+        return std::nullopt;
+    return testsupport::drawsFocusMark(now, focused->grab().toImage());
+}
+
+// Every window shows where its focus is from the moment it opens, before any key is pressed: the control that has
+// the focus as the window is shown draws its focus mark, whatever kind of control it is.
+TEST_F(FocusChainTest, EveryWindowShowsItsFocusAsItOpens)
+{
+    QStringList undrawn, notLooked;
+    std::set<QString> kinds;
+    const int windows = forEveryWindow(
+        [&](platform::Form& w) {
+            QString control;
+            const std::optional<bool> drawn = drawsItsFocusNow(w, control);
+            if (!drawn) {
+                notLooked << w.objectName() + ": " + control;
+                return;
+            }
+            kinds.insert(control.section(' ', 0, 0));
+            if (!*drawn)
+                undrawn << w.objectName() + ": " + control;
+        },
+        true);
+    EXPECT_EQ(undrawn, QStringList()) << "drew no focus as the window opened";
+    EXPECT_GT(windows, 40);
+    EXPECT_LE(notLooked.size(), 3) << qPrintable(notLooked.join(", "));
+    // Among them the kinds whose focus the style draws only after a key has moved it.
+    for (const char* kind : {"QCheckBox", "QTabBar", "QPushButton", "QListWidget"})
+        EXPECT_TRUE(kinds.count(QLatin1String(kind))) << kind << " among the first controls";
+}
+
+// A window opened from the menu shows its focus at once, whether the clerk opened it by its keys or with the mouse.
+TEST_F(FocusChainTest, AWindowOpenedByKeysOrByTheMouseShowsItsFocusAtOnce)
+{
+    frmMain& f = *main;
+    auto* bar = f.findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QAction* settings = f.mnumain(2);
+    QAction* gridSettings = f.mnuSettings(0);
+    for (const bool byKeys : {true, false}) {
+        SCOPED_TRACE(byKeys ? "Alt+S, Enter" : "clicks");
+        ASSERT_TRUE(makeActive(f));
+        std::optional<bool> drawn;
+        QString control;
+        seam.onModal<frmGridSet>([&](frmGridSet& w) {
+            ASSERT_TRUE(makeActive(w));
+            drawn = drawsItsFocusNow(w, control);
+            w.Hide();
+        });
+        if (byKeys) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            ASSERT_EQ(QApplication::activePopupWidget(), settings->menu());
+            QTest::keyClick(settings->menu(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(settings).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == settings->menu(); }));
+            QTest::mouseClick(settings->menu(), Qt::LeftButton, {},
+                              settings->menu()->actionGeometry(gridSettings).center());
+        }
+        ASSERT_TRUE(drawn.has_value()) << "the window did not open, or its focus could not be looked at";
+        EXPECT_TRUE(*drawn) << qPrintable(control) << " drew no focus";
+    }
+}
+
+// Every list of every window that has the focus shows it on its current entry, as a desktop list does, an entry
+// chosen or not: the mark is drawn on the entry's row, whatever its highlight.
+TEST_F(FocusChainTest, EveryListShowsItsFocusOnItsCurrentEntry)
+{
+    QStringList undrawn;
+    int lists = 0, chosen = 0, listBoxes = 0;
+    const int windows = forEveryWindow(
+        [&](platform::Form& w) {
+            for (const QPointer<QAbstractItemView> view : w.findChildren<QAbstractItemView*>()) {
+                if (!view || !seenByClerk(*view) || !view->isEnabled() || !(view->focusPolicy() & Qt::TabFocus) ||
+                    !view->model() || view->model()->rowCount(view->rootIndex()) == 0)
+                    continue;
+                platform::SetFocus(view);
+                if (!view || QApplication::focusWidget() != view)
+                    continue;
+                // As the clerk chooses: the arrows choose the first entry where none is chosen.
+                if (!view->currentIndex().isValid())
+                    QTest::keyClick(view, Qt::Key_Down);
+                if (!view || QApplication::focusWidget() != view || !view->currentIndex().isValid() ||
+                    testsupport::currentEntryBand(*view).isEmpty())
+                    continue;
+                ++lists;
+                chosen += view->selectionModel()->isSelected(view->currentIndex()) ? 1 : 0;
+                listBoxes += qobject_cast<QListWidget*>(view) ? 1 : 0;
+                const QRect band = testsupport::currentEntryBand(*view);
+                const QImage focused = view->viewport()->grab().toImage().copy(band);
+                QTest::keyClick(view, Qt::Key_Tab);
+                if (!activeAgain(w) || !view || QApplication::focusWidget() == view)
+                    continue;
+                if (!testsupport::drawsFocusMark(focused, view->viewport()->grab().toImage().copy(band)))
+                    undrawn << w.objectName() + ": " + nameOf(view);
+            }
+        },
+        true);
+    EXPECT_EQ(undrawn, QStringList()) << "drew no focus on the current entry";
+    EXPECT_GT(windows, 40);
+    EXPECT_GE(lists, 4);
+    EXPECT_GE(chosen, 3);
+    EXPECT_GE(listBoxes, 2) << "the report builder's lists";
 }
 
 }  // namespace

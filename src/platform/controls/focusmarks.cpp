@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,10 +22,12 @@ namespace platform {
 
 namespace {
 
-// The focus mark of a control: a focus rectangle around `rect` of the widget painted (the control or its viewport).
+// The focus mark of a control: a focus rectangle around `rect` of the widget painted (the control or its viewport),
+// in the colour that stands out from `under`, what it is drawn over (the widget's background where not given).
 struct FocusMark {
     QWidget* control;
     QRect rect;
+    QColor under = {};
 };
 
 QAbstractScrollArea* areaOfViewport(QWidget* w)
@@ -38,22 +41,49 @@ QRect insideEdge(const QRect& r)
     return r.adjusted(1, 1, -1, -1);
 }
 
-// The entry the arrows choose first in a view with no current entry, as wide as the view shows its rows; the
-// whole view while it has no entry to show.
+// Where an entry of a view is shown: a table's cell, a list's entry as wide as the view shows its rows.
+QRect entryShown(const QAbstractItemView& view, const QModelIndex& index)
+{
+    const QRect shown = view.visualRect(index);
+    if (shown.isEmpty() || qobject_cast<const QTableView*>(&view))
+        return shown;
+    const QRect all = view.viewport()->rect();
+    return QRect(all.left(), shown.top(), all.width(), shown.height());
+}
+
+// The entry the arrows choose first in a view with no current entry; the whole view while it has no entry to show.
 QRect firstEntry(const QAbstractItemView& view)
 {
     const QAbstractItemModel* model = view.model();
-    const QRect all = view.viewport()->rect();
     for (int row = 0; model && row < model->rowCount(view.rootIndex()); ++row) {
         const QModelIndex index = model->index(row, 0, view.rootIndex());
-        const QRect shown = view.visualRect(index);
-        if (shown.isEmpty() || !(model->flags(index) & Qt::ItemIsEnabled))
-            continue;
-        if (qobject_cast<const QTableView*>(&view))
+        const QRect shown = entryShown(view, index);
+        if (!shown.isEmpty() && (model->flags(index) & Qt::ItemIsEnabled))
             return shown;
-        return QRect(all.left(), shown.top(), all.width(), shown.height());
     }
-    return insideEdge(all);
+    return insideEdge(view.viewport()->rect());
+}
+
+// A view whose style draws the desktop's dotted rectangle on its current entry itself (the grids).
+bool drawsDottedFocus(const QAbstractItemView& view)
+{
+    return view.style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+}
+
+// The current entry of a list as the desktop marks it: a dotted rectangle around the entry, over its highlight
+// when it is chosen. A drop-down's list marks only the entry under the pointer, as the desktop's does.
+std::optional<FocusMark> currentEntryMark(QAbstractItemView& view, const QModelIndex& current)
+{
+    if (drawsDottedFocus(view) || view.window()->windowType() == Qt::Popup)
+        return std::nullopt;
+    const QRect shown = entryShown(view, current) & view.viewport()->rect();
+    if (shown.isEmpty())
+        return std::nullopt;
+    const bool chosen = view.selectionModel() && view.selectionModel()->isSelected(current);
+    const QPalette::ColorGroup group = view.isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QColor under = chosen ? view.palette().color(group, QPalette::Highlight)
+                                : view.viewport()->palette().color(group, view.viewport()->backgroundRole());
+    return FocusMark{&view, shown, under};
 }
 
 // The shown cells of the current entry's row, where the entry itself is in a hidden column (a grid's key column).
@@ -78,8 +108,9 @@ bool showsNoCaret(const QAbstractScrollArea& area)
     return !(flags & (Qt::TextEditable | Qt::TextSelectableByKeyboard));
 }
 
-// Where the widget about to paint shows a focus that its style would not show; nothing when it shows none or its
-// style does (a box, a list with a current entry, a button the focus makes stand out).
+// Where the widget about to paint shows a focus that its style would not show, or would show too faintly for the
+// clerk to see (a list's current entry, whose highlight hides the style's mark); nothing when it shows none or its
+// style does (a box, a grid's current cell, a button the focus makes stand out).
 std::optional<FocusMark> focusMarkOn(QWidget* w)
 {
     if (auto* bar = qobject_cast<QScrollBar*>(w))
@@ -105,7 +136,7 @@ std::optional<FocusMark> focusMarkOn(QWidget* w)
     if (!current.isValid())
         return FocusMark{area, firstEntry(*view)};
     if (!view->visualRect(current).isEmpty())
-        return std::nullopt;
+        return currentEntryMark(*view, current);
     const QRect row = rowOfHiddenEntry(*view, current);
     return row.isEmpty() ? std::nullopt : std::optional(FocusMark{area, row});
 }
@@ -126,7 +157,7 @@ void drawFocusMark(QWidget& on, const FocusMark& mark)
     // Shown however the focus came, as the controls whose style draws their focus show it.
     option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
     option.rect = mark.rect;
-    option.backgroundColor = on.palette().color(on.backgroundRole());
+    option.backgroundColor = mark.under.isValid() ? mark.under : on.palette().color(on.backgroundRole());
     style->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, mark.control);
 }
 
@@ -137,6 +168,11 @@ protected:
         if (!watched->isWidgetType() || watched == painting_)
             return false;
         auto* w = static_cast<QWidget*>(watched);
+        // The style shows the focus of most controls (check boxes, options, drop-downs, tab strips, buttons) only in
+        // a window where the focus has moved by the keys. The clerk sees it from the moment a window opens, however
+        // it was opened and however the focus came: the window counts as one the keys have moved in from the first.
+        if ((e->type() == QEvent::Show && w->isWindow()) || e->type() == QEvent::FocusIn)
+            w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
             // An area takes the focus itself; its mark is drawn in its viewport.
             if (auto* area = qobject_cast<QAbstractScrollArea*>(w))

@@ -1,3 +1,4 @@
+#include "support/FocusLook.h"
 #include "support/SeamTest.h"
 
 #include "platform/forms/controls.h"
@@ -234,27 +235,37 @@ QRect differing(const QImage& a, const QImage& b)
 }
 }  // namespace
 
-// A list box that has the focus with no entry chosen draws its focus on the entry the arrows choose first, and
-// chooses none; an empty one draws it around itself.
-TEST_F(ControlHelperTest, AListWithNoEntryChosenDrawsItsFocusOnItsFirstEntry)
+// A list box that has the focus draws its focus on its current entry, over the entry's highlight where it is
+// chosen; with no entry chosen it draws it on the entry the arrows choose first, and chooses none; an empty one
+// draws it around itself.
+TEST_F(ControlHelperTest, AListDrawsItsFocusOnTheEntryItsArrowsGoFrom)
 {
     auto& w = load<frmListStop>();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    for (const QStringList& entries : {QStringList{"a", "b", "c"}, QStringList()}) {
-        SCOPED_TRACE(entries.size());
-        fillList(w.List1, entries);
+    struct Case {
+        QStringList entries;
+        int chosen;
+    };
+    for (const Case& c : {Case{{"a", "b", "c"}, -1}, Case{{}, -1}, Case{{"a", "b", "c"}, 1}, Case{{"a", "b"}, 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1 entries, %2 chosen").arg(c.entries.size()).arg(c.chosen).toStdString());
+        fillList(w.List1, c.entries);
+        if (c.chosen >= 0)
+            setListIndex(w.List1, c.chosen);
         w.Command1->setFocus();
         QApplication::processEvents();
+        w.log.clear();
         QWidget* entriesShown = w.List1->viewport();
         const QImage without = entriesShown->grab().toImage();
         QTest::keyClick(w.Command1, Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), w.List1);
-        const QRect changed = differing(entriesShown->grab().toImage(), without);
-        EXPECT_EQ(listIndex(w.List1), -1);
+        const QImage focused = entriesShown->grab().toImage();
+        EXPECT_EQ(listIndex(w.List1), c.chosen);
         EXPECT_EQ(w.log, QStringList());
-        ASSERT_FALSE(changed.isEmpty()) << "no focus drawn";
-        const QRect first = entries.isEmpty() ? entriesShown->rect() : w.List1->visualItemRect(w.List1->item(0));
-        EXPECT_TRUE(QRect(0, first.top(), entriesShown->width(), first.height()).contains(changed));
+        const QRect entry =
+            c.entries.isEmpty() ? entriesShown->rect() : w.List1->visualItemRect(w.List1->item(std::max(c.chosen, 0)));
+        const QRect band(0, entry.top(), entriesShown->width(), entry.height());
+        EXPECT_TRUE(testsupport::drawsFocusMark(focused.copy(band), without.copy(band))) << "no focus drawn";
+        EXPECT_TRUE(band.contains(differing(focused, without))) << "drawn off the entry";
     }
 }
