@@ -478,8 +478,7 @@ TEST(StagedFile, ATemplateCopiedAsANewFileIsWholeOrNothing)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("new.mdb")));
 
     FullDisk disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.why().toStdString();
+    REQUIRE_MOUNTED(disk);
     disk.leave(8 * 1024);
     EXPECT_FALSE(filegate::copyTemplateToNew(templ, disk.file("DATA0001.mdb")));
     EXPECT_EQ(errno, ENOSPC);
