@@ -100,6 +100,14 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     if (settings.isValid())
         setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
+    // And its own runtime and cache folders: Qt would make the runtime folder in the temporary folder and leave it
+    // there, and the font cache would be written in the user's home.
+    QTemporaryDir runtime;
+    if (runtime.isValid())
+        setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()).constData(), 1);
+    QTemporaryDir cache;
+    if (cache.isValid())
+        setenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()).constData(), 1);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(commitWithoutFlush));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
