@@ -22,14 +22,10 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES suites)
 get_filename_component(program "${TEST_PROGRAM}" NAME)
-get_filename_component(list_dir "${LIST_FILE}" DIRECTORY)
 set(text "")
 foreach(suite IN LISTS suites)
   set(name "${program}.${suite}")
-  # The file the program keeps while its tests run (cmake/runsuite.sh); a suite's name has no "-".
-  string(REPLACE "/" "-" running "${name}")
-  set(running "${list_dir}/${running}.running")
-  string(APPEND text "add_test([=[${name}]=] /bin/sh \"\${RUN_SUITE}\" [=[${running}]=] \"\${TEST_PROGRAM}\" [=[${suite}]=])\n"
+  string(APPEND text "add_test([=[${name}]=] /bin/sh \"\${RUN_SUITE}\" \"\${TEST_PROGRAM}\" [=[${suite}]=])\n"
     "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen \${SUITE_PROPERTIES})\n")
 endforeach()
 file(WRITE "${LIST_FILE}" "${text}")

@@ -12,8 +12,7 @@
 #include <unistd.h>
 
 // A folder on a small file system of its own, filled to its last byte: every byte written there fails as
-// on a full disk. Where the test may not mount one, the folder is made read-only instead, so that no new
-// file can be written in it either.
+// on a full disk. A test that uses one skips where it cannot be mounted (REQUIRE_MOUNTED).
 class FullDisk : public MountedDisk {
 public:
     FullDisk() { mountTmpfs("size=8m"); }
@@ -29,10 +28,8 @@ public:
     // Takes what is left.
     void fill()
     {
-        if (!mounted()) {
-            ::chmod(QFile::encodeName(path()).constData(), 0555);
+        if (!mounted())
             return;
-        }
         const int fd = ::open(QFile::encodeName(file(kFiller)).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const QByteArray block(4096, 'x');
         while (::write(fd, block.constData(), std::size_t(block.size())) > 0) {
@@ -54,11 +51,7 @@ public:
             ADD_FAILURE() << "cannot give back " << bytes << " bytes";
     }
     // Gives it back.
-    void empty()
-    {
-        ::chmod(QFile::encodeName(path()).constData(), 0755);
-        QFile::remove(file(kFiller));
-    }
+    void empty() { QFile::remove(file(kFiller)); }
     // The folder's files but the filler, by name.
     QStringList files() const
     {

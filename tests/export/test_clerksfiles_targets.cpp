@@ -42,15 +42,18 @@ const QStringList kStepOnlyExports = {"DMEPOSCodesExport", "LabFeesExport", "ASC
                                       "ZipCodesExport"};
 
 // A group the process may give a file other than its own: as root any; otherwise one of its other groups, where
-// it has one (-1: none).
+// it has one (-1: none). In the test process's namespace (support/test_main.cpp) the user's other groups show as
+// the overflow group, which no file can be given.
 gid_t clerksOtherGroup()
 {
     if (::geteuid() == 0)
         return 4242;
+    QFile overflow("/proc/sys/kernel/overflowgid");
+    const gid_t unmapped = overflow.open(QIODevice::ReadOnly) ? overflow.readAll().trimmed().toUInt() : 65534;
     gid_t groups[256];
     const int n = ::getgroups(256, groups);
     for (int i = 0; i < n; ++i)
-        if (groups[i] != ::getegid())
+        if (groups[i] != ::getegid() && groups[i] != unmapped)
             return groups[i];
     return static_cast<gid_t>(-1);
 }
@@ -263,7 +266,7 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
     switch (GetParam().where) {
     case Where::FullDisk: {
         FullDisk disk;
-        ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+        REQUIRE_MOUNTED(disk);
         const QString name = "old" + type();
         disk.put(name, old);
         disk.fill();
@@ -291,7 +294,7 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
         const qint64 room = std::max<qint64>(kLeastRoom, written / 2 / kLeastRoom * kLeastRoom);
         ASSERT_GT(written, room) << "the command's file (" << written << " bytes) fits in the least room a disk leaves";
         FullDisk disk;
-        ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+        REQUIRE_MOUNTED(disk);
         const QString name = "old" + type();
         disk.put(name, old);
         disk.leave(room);

@@ -503,6 +503,7 @@ TEST_F(CodeTableExportTest, TheMenuSettingsConfigureTheWindows)
 TEST_F(CodeTableExportTest, OverwriteOnAFullDiskKeepsTheOldFile)
 {
     FullDisk disk;
+    REQUIRE_MOUNTED(disk);
     const QStringList names = {"old.csv", "old.mdb"};
     const QByteArray old = "old content that is no database";
     for (const QString& n : names)

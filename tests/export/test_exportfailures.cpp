@@ -137,28 +137,26 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStay
     switch (c.fault) {
     case WriteFault::FullDisk:
         disk.emplace();
+        REQUIRE_MOUNTED(*disk);
         disk->put(c.file, old);
         disk->fill();
         path = disk->file(c.file);
-        // Where no file system of its own can be mounted, the folder is read-only instead.
-        cause =
-            disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
+        cause = "Not enough space on disk to write '" + path + "'.";
         break;
     case WriteFault::NearlyFullDisk:
         // Rows enough that the file outgrows the room left: a write is cut short, and the next one fails.
         addRows(3000);
         disk.emplace();
+        REQUIRE_MOUNTED(*disk);
         disk->put(c.file, old);
         disk->leave(16 * 1024);
         path = disk->file(c.file);
-        cause =
-            disk->mounted() ? "Not enough space on disk to write '" + path + "'." : "Path/File access error: '" + path;
+        cause = "Not enough space on disk to write '" + path + "'.";
         break;
     case WriteFault::FullDiskPartWay:
         addRows(30000);
         disk.emplace();
-        if (!disk->mounted())
-            GTEST_SKIP() << "no file system of its own can be mounted here";
+        REQUIRE_MOUNTED(*disk);
         disk->put(c.file, old);
         disk->leave(256 * 1024);
         path = disk->file(c.file);
@@ -169,8 +167,7 @@ TEST_P(FailedExportTest, MessageNamesTheChosenFileAndTheCauseAndNoStagedFileStay
         const qint64 room = roomForRowsAlone();
         setCount(1234);
         disk.emplace();
-        if (!disk->mounted())
-            GTEST_SKIP() << "no file system of its own can be mounted here";
+        REQUIRE_MOUNTED(*disk);
         disk->put(c.file, old);
         disk->leave(room);
         path = disk->file(c.file);
@@ -337,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PredefinedFixture, AnotherWindowsFailedExportLeavesTheExportThatLetItRun)
 {
     FullDisk disk;
-    ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+    REQUIRE_MOUNTED(disk);
     disk.fill();
     frmPredefinedExport& layouts = open(0);
     frmExportInfo& session = load<frmExportInfo>();

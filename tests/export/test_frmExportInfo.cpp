@@ -142,6 +142,7 @@ TEST_F(ExportDialogTest, TaggedExportWithNoTaggedCodeSaysSoAndAsksForNoFile)
 TEST_F(ExportDialogTest, OverwriteOnAFullDiskKeepsTheOldFile)
 {
     FullDisk disk;
+    REQUIRE_MOUNTED(disk);
     struct Case {
         const char* name;
         int columns;

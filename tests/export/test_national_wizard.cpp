@@ -304,6 +304,7 @@ TEST_F(NationalTest, AFailedRunClosesItsHandlesAndTheWindowOpenedAgainRunsAtOnce
 TEST_F(NationalTest, OverwriteThatFailsKeepsTheOldFileAndTheCount)
 {
     FullDisk disk;
+    REQUIRE_MOUNTED(disk);
     setCount(500);
     disk.put("lab.mdb", "an earlier export");
     disk.fill();

@@ -250,6 +250,7 @@ TEST_F(PredefinedWindowTest, ScreenOfBothWindows)
 TEST_F(PredefinedWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)
 {
     FullDisk disk;
+    REQUIRE_MOUNTED(disk);
     const QStringList names = {"fees.csv", "fees.mdb", "fees.xls"};
     const QByteArray old = "an earlier export";
     for (const QString& n : names)

@@ -155,6 +155,7 @@ TEST_F(WltWindowTest, TheProgramsOwnFilesAreNoTargets)
 TEST_F(WltWindowTest, OverwriteOnAFullDiskKeepsTheOldFile)
 {
     FullDisk disk;
+    REQUIRE_MOUNTED(disk);
     const QByteArray old = "an earlier fee file";
     disk.put("fees.txt", old);
     disk.fill();

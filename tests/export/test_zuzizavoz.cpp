@@ -210,6 +210,7 @@ TEST_F(FeeWizardsOnScreen, BothWizardsWriteTheirFiles)
 TEST_F(ZuzizavozTest, OverwriteOnAFullDiskKeepsTheOldSheet)
 {
     FullDisk disk;
+    REQUIRE_MOUNTED(disk);
     const QByteArray old = "an earlier sheet";
     disk.put("fees.xls", old);
     disk.fill();

@@ -137,7 +137,7 @@ TEST_F(PrintReportTest, APdfNotWrittenWholeLeavesTheFileThatWasThere)
     for (const Case& c : {Case{"nearly full disk", 16 * 1024, 0}, Case{"page 3 fails", -1, 3}}) {
         SCOPED_TRACE(c.name);
         FullDisk disk;
-        ASSERT_TRUE(disk.mounted());
+        REQUIRE_MOUNTED(disk);
         const QByteArray old = "%PDF-1.4 the report printed last month";
         disk.put("old.pdf", old);
         if (c.roomLeft >= 0)

@@ -386,7 +386,7 @@ TEST_F(CrosswalkTest, StreamFailingHalfwayReportsAndKeepsTheCount)
 TEST_F(CrosswalkTest, CsvOnAFullDiskSaysTheDisksCause)
 {
     FullDisk disk;
-    ASSERT_TRUE(disk.mounted()) << "a full disk needs a file system of its own";
+    REQUIRE_MOUNTED(disk);
     disk.put("drugs.csv", "the clerk's file");
     disk.fill();
     for (int i = 0; i < 9; ++i)

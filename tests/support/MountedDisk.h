@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,8 +14,10 @@
 #include <unistd.h>
 
 // A folder on a small file system of its own, in a folder of the test's own (tests running side by side each
-// have theirs), unmounted when the object goes. A test may mount one only as root: otherwise the folder is an
-// ordinary one and why() says what stopped the mount.
+// have theirs), unmounted when the object goes. Root may mount any; a user who is not root mounts a tmpfs in the
+// test process's own namespace (support/test_main.cpp), where the kernel gives one, and no disk image. Where the
+// disk cannot be mounted the folder is an ordinary one and why() says what stopped the mount: a test that needs
+// the disk skips with that reason (REQUIRE_MOUNTED).
 class MountedDisk {
 public:
     ~MountedDisk()
@@ -30,6 +33,10 @@ public:
     const QString& why() const { return why_; }
     QString path() const { return path_; }
     QString file(const QString& name) const { return QDir(path_).filePath(name); }
+
+    // Why the test process has no namespace of its own to mount in (support/test_main.cpp): said with each mount
+    // that failed.
+    static void setRefusal(const QString& why) { refusal() = why; }
 
     // The disk mounted again with `flags` (MS_RDONLY) and its options: false when that fails.
     bool remount(unsigned long flags) const
@@ -50,8 +57,11 @@ protected:
         type_ = "tmpfs";
         options_ = options;
         mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0, options.constData()) == 0;
-        if (!mounted_)
+        if (!mounted_) {
             why_ = QStringLiteral("no tmpfs can be mounted: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            if (!refusal().isEmpty())
+                why_ += QStringLiteral(" (%1)").arg(refusal());
+        }
     }
     // A file system of `type` made by `mkfs` (with `mkfsArguments` before the image's name) in an image file of
     // `megabytes`, mounted through a loop device with `options`.
@@ -103,6 +113,11 @@ protected:
     void setWhy(const QString& why) { why_ = why; }
 
 private:
+    static QString& refusal()
+    {
+        static QString why;
+        return why;
+    }
     // An image file of `megabytes` made by `mkfs`; empty with why() set when it cannot be.
     QString makeImage(const QString& mkfs, const QStringList& mkfsArguments, int megabytes)
     {
@@ -156,6 +171,13 @@ private:
     bool mounted_ = false;
     QString why_;
 };
+
+// Skips the test, with the reason, where `disk` could not be mounted.
+#define REQUIRE_MOUNTED(disk)                           \
+    do {                                                \
+        if (!(disk).mounted())                          \
+            GTEST_SKIP() << (disk).why().toStdString(); \
+    } while (0)
 
 // A FAT disk, as the USB sticks clerks carry files on: names of up to 255 UTF-16 characters taken as UTF-8,
 // times in two-second steps from 1980 on, no links, and file modes fixed by the mount. Where the kernel has no

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,6 +38,87 @@
         done += n;
     }
     ::_exit(0);
+}
+
+// Why this process cannot take another user, empty where it can: only root may, and a test run by a user who is
+// not root has no other user to take. Decided once, by a child process that tries to take one.
+inline QString whyNoOtherUser()
+{
+    static const QString why = [] {
+        constexpr uid_t kProbe = 61999;  // a user no file of the test's belongs to
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            return QStringLiteral("no child process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (pid == 0) {
+            ::close(channel[0]);
+            answerAsUser(kProbe, kProbe, channel[1], [] { return QString(); });
+        }
+        ::close(channel[1]);
+        QByteArray answer;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            answer.append(buffer, n);
+        }
+        ::close(channel[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (answer.isEmpty())
+            return QString();
+        return QStringLiteral("no other user can be taken by user %1 (%2)")
+            .arg(::geteuid())
+            .arg(QString::fromUtf8(answer));
+    }();
+    return why;
+}
+
+// The parts of a test that need another user. Where none can be had, each is left out, and once the rest of the
+// test has run it ends skipped, naming them and why (SKIP_PARTS_LEFT_OUT).
+class OtherUserParts {
+public:
+    // Whether `part` runs: false, and the part noted as left out, where no other user can be had.
+    bool run(const QString& part)
+    {
+        if (whyNoOtherUser().isEmpty())
+            return true;
+        leftOut_ << part;
+        return false;
+    }
+    // What was left out and why; empty when nothing was.
+    QString leftOut() const
+    {
+        return leftOut_.isEmpty()
+                   ? QString()
+                   : QStringLiteral("left out: %1; %2").arg(leftOut_.join(QLatin1String(", ")), whyNoOtherUser());
+    }
+
+private:
+    QStringList leftOut_;
+};
+
+#define SKIP_PARTS_LEFT_OUT(parts)                                         \
+    do {                                                                   \
+        if (const QString leftOut = (parts).leftOut(); !leftOut.isEmpty()) \
+            GTEST_SKIP() << leftOut.toStdString();                         \
+    } while (0)
+
+// Gives the file or folder `path`, and everything in the folder, to the user `uid` with the group `gid`: a test's
+// files made the other user's own. False where one could not be given.
+inline bool giveToUser(const QString& path, uid_t uid, gid_t gid)
+{
+    bool given = ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0;
+    for (QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        given = ::lchown(QFile::encodeName(it.next()).constData(), uid, gid) == 0 && given;
+    return given;
 }
 
 // Work done as a user who is not root, as a clerk is: the tests run as root, who may write every file. `work` runs

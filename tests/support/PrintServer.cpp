@@ -153,10 +153,6 @@ QString PrintServer::whyNot()
 
 bool PrintServer::start(QString& why)
 {
-    if (geteuid() != 0) {
-        why = QStringLiteral("the print server of the tests runs as root only");
-        return false;
-    }
     for (const char* name : {"cupsd", "lpadmin", "lpstat", "pdfinfo"})
         if (cupsTool(QString::fromLatin1(name)).isEmpty()) {
             why = QStringLiteral("%1 is not installed (scripts/deps.sh installs it)").arg(QString::fromLatin1(name));
@@ -171,7 +167,8 @@ bool PrintServer::start(QString& why)
         return false;
     }
     const QDir root(dir_.path());
-    // The scheduler's filters run as its own user, who must reach the spooled files.
+    // Started by root, the scheduler's filters run as its own user, who must reach the spooled files; started by
+    // another user, they run as that user.
     QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     for (const char* sub : {"conf/ppd", "spool/tmp", "cache", "state", "log", "out"})

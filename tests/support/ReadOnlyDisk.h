@@ -15,12 +15,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A folder whose files can be read and not written, as on a CD or a write-protected drive: a small file
-// system of its own mounted read-only where the test may mount one (as root, whom file modes do not stop),
-// otherwise files of mode 0444 in a folder of mode 0555. Files are put in first, then the disk is locked.
+// A folder whose files can be read and not written, as on a CD or a write-protected drive: as root, whom file
+// modes do not stop, a small file system of its own mounted read-only; as a user who is not root, files of mode
+// 0444 in a folder of mode 0555, as a clerk meets a folder he may not write (such a user mounts none here, though
+// the test process's namespace would let him). Files are put in first, then the disk is locked.
 class ReadOnlyDisk : public MountedDisk {
 public:
-    ReadOnlyDisk() { mountTmpfs("size=64m"); }
+    ReadOnlyDisk()
+    {
+        if (::geteuid() == 0)
+            mountTmpfs("size=64m");
+        else
+            setWhy(QStringLiteral("a user who is not root meets a folder he may not write"));
+    }
     ~ReadOnlyDisk()
     {
         if (mounted())

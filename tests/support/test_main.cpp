@@ -1,9 +1,20 @@
+#include "support/MountedDisk.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,12 +31,60 @@ int commitWithoutFlush(sqlite3* db, char**, const sqlite3_api_routines*)
     return SQLITE_OK;  // a file that is no database is the opener's to report
 }
 
+bool writeProcFile(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A test process of a user who is not root takes a user and a mount namespace of its own, where the kernel gives
+// one: there it may mount the small disks of the tests (support/MountedDisk.h), seen by it and its children alone
+// and gone with it. It is still its user with its group, and keeps no right but the mount's: file modes and owners
+// stop it as they stop a clerk (no overriding of modes, no change of owners, no other user taken). The namespace
+// can only be taken while the process has one thread, before Qt starts any. Says why none was taken, empty when
+// one was (or as root, who may mount already).
+std::string takeMountNamespace()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0)
+        return {};
+    const auto failed = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return failed("the kernel gives the test process no user and mount namespace of its own");
+    if (!writeProcFile("/proc/self/setgroups", "deny") ||
+        !writeProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+        !writeProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
+        return failed("the test process's namespace cannot keep its user");
+    // Every right but the mount's is given up, for this process and whatever it starts.
+    int last = CAP_LAST_CAP;
+    if (QFile file(QStringLiteral("/proc/sys/kernel/cap_last_cap")); file.open(QIODevice::ReadOnly))
+        last = file.readAll().trimmed().toInt();
+    for (int cap = 0; cap <= last; ++cap)
+        if (cap != CAP_SYS_ADMIN && ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0)
+            return failed("the test process cannot give up its rights");
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    data[CAP_TO_INDEX(CAP_SYS_ADMIN)].effective = CAP_TO_MASK(CAP_SYS_ADMIN);
+    data[CAP_TO_INDEX(CAP_SYS_ADMIN)].permitted = CAP_TO_MASK(CAP_SYS_ADMIN);
+    if (::syscall(SYS_capset, &header, data) != 0)
+        return failed("the test process cannot give up its rights");
+    return {};
+}
+
 }  // namespace
 
 // Every test binary shares one QApplication. Test discovery runs the binary at build time,
 // outside ctest's environment, so the offscreen platform is the default here too.
 int main(int argc, char** argv)
 {
+    const std::string noNamespace = takeMountNamespace();
+    if (!noNamespace.empty())
+        MountedDisk::setRefusal(QString::fromLocal8Bit(noNamespace.c_str()));
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // No test sees the printers of the machine it runs on, nor sends them a job: the print server is one that is
@@ -41,6 +100,14 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     if (settings.isValid())
         setenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()).constData(), 1);
+    // And its own runtime and cache folders: Qt would make the runtime folder in the temporary folder and leave it
+    // there, and the font cache would be written in the user's home.
+    QTemporaryDir runtime;
+    if (runtime.isValid())
+        setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()).constData(), 1);
+    QTemporaryDir cache;
+    if (cache.isValid())
+        setenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()).constData(), 1);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(commitWithoutFlush));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -80,8 +80,10 @@ QString chooseAsTheClerk(ScriptedSeam& seam, const QString& file, bool atOnce = 
     const qsizetype before = seam.messages().size();
     seam.declineEveryMsgBox();
     seam.onModal<frmTableSelect>([atOnce](frmTableSelect& w) {
-        if (!atOnce)
-            QTest::qWait(50);
+        if (!atOnce) {
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }))
+                << "the chooser never became the active window";
+        }
         w.Command1(0)->click();
     });
     const QString answer = frmTableSelect::Choose(file);
@@ -125,17 +127,23 @@ TEST_F(ImportWindows, ChooserConnectionMessage)
         {"another user's file", "private.mdb", "'" + path("private.mdb") + "' cannot be opened (Permission denied).",
          true},
     };
+    OtherUserParts otherUser;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.clerk && !otherUser.run(c.name))
+            continue;
+        // The clerk's program folder is his own: only the file he chooses is another user's.
+        if (c.clerk) {
+            ASSERT_TRUE(giveToUser(folder.path(), kClerkUid, kClerkUid));
+        }
         const QString expected = c.cause.isEmpty() ? kConnectMessage : kConnectMessage + "\r\n\r\n" + c.cause;
-        // The clerk's own process is a child of this one, where no event loop runs; what the main window does
-        // there, as another user, with its own files is no matter of the chooser's.
+        // The clerk's own process is a child of this one, where no event loop runs.
         const QString seen =
-            c.clerk ? asUser(kClerkUid, kClerkUid,
-                             [&] { return chooseAsTheClerk(seam, path(c.file), true).section(" | ", 0, 1); })
+            c.clerk ? asUser(kClerkUid, kClerkUid, [&] { return chooseAsTheClerk(seam, path(c.file), true); })
                     : chooseAsTheClerk(seam, path(c.file));
         EXPECT_EQ(seen.toStdString(), (" | " + expected).toStdString());
     }
+    SKIP_PARTS_LEFT_OUT(otherUser);
 }
 
 // ---- The fee import window

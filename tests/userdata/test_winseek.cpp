@@ -434,8 +434,11 @@ TEST_F(CarryOverTest, PriorDatabaseThatCannotBeReadIsAFailureNotAWrongFile)
          true,
          false},
     };
+    OtherUserParts otherUser;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.clerk && !otherUser.run(c.name))
+            continue;
         // The messages after the note, then what the window shows after them.
         const auto choose = [&] {
             WinSeek& w = load<WinSeek>();
@@ -461,6 +464,7 @@ TEST_F(CarryOverTest, PriorDatabaseThatCannotBeReadIsAFailureNotAWrongFile)
             c.clerk ? asUser(kClerkUid, kClerkUid, [&] { return choose().join('\n'); }).split('\n') : choose();
         EXPECT_EQ(seen, expected);
     }
+    SKIP_PARTS_LEFT_OUT(otherUser);
 }
 
 TEST_F(CarryOverTest, RowsWithAValueAboveZeroAreCopiedWithTheirZerosNegativesAndNulls)

@@ -190,8 +190,11 @@ protected:
     void SetUp() override
     {
         if (GetParam() == Disk::Usual) {
+            // A folder in one of the test's own, as the FAT disk's is: what the test does to the folder above it
+            // is done to its own.
             ASSERT_TRUE(usual.isValid());
-            folder = usual.path();
+            folder = usual.filePath("disk");
+            ASSERT_TRUE(QDir().mkpath(folder));
             return;
         }
         fat.emplace(true);
@@ -382,6 +385,7 @@ TEST_P(OnEveryDisk, WhereNoWatchCanBeHadAFileNeverWrittenStillFails)
     if (timesMove) {
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kClerk, kClerk), 0);
     }
+    // The clerk reaches the folder through the test's own folder above it.
     ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), 0755), 0);
     const QString target = file("fees.csv");
     put(target, "the clerk's file");
@@ -478,8 +482,7 @@ TEST(StagedFile, ATemplateCopiedAsANewFileIsWholeOrNothing)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("new.mdb")));
 
     FullDisk disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.why().toStdString();
+    REQUIRE_MOUNTED(disk);
     disk.leave(8 * 1024);
     EXPECT_FALSE(filegate::copyTemplateToNew(templ, disk.file("DATA0001.mdb")));
     EXPECT_EQ(errno, ENOSPC);

@@ -451,7 +451,8 @@ TEST_F(FormTest, MessageOfAWindowBeingShownGoesBackToIt)
     a.askOnActivate = true;
     seam.expectMsgBox("There is a data update available.", vbOKOnly);
     seam.onModal<frmA>([](frmA& shown) {
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&shown] { return QApplication::activeWindow() == &shown; }))
+            << "the window never became the active window";
         shown.Hide();
     });
     journal.clear();

@@ -10,6 +10,7 @@
 
 #include "support/EntryState.h"
 #include "support/KilledProcess.h"
+#include "support/OtherUser.h"
 #include "support/ReadOnlyDisk.h"
 
 #include <QDir>
@@ -297,8 +298,13 @@ TEST_F(XlsCopy, AStartTakesAwayOnlyTheCopiesItsKilledImportsLeft)
     };
     const QString running = "kelva-workbook-" + QString::number(::getpid()) + "-Run123";
     folder(running);
-    const QString othersName = "kelva-workbook-" + dead + "-Oth123";
-    ASSERT_EQ(::chown(QFile::encodeName(folder(othersName)).constData(), 61234, 61234), 0);
+    // Another user's folder, where the test can give one to another user.
+    OtherUserParts otherUser;
+    QStringList others;
+    if (otherUser.run("a folder of another user's")) {
+        others << "kelva-workbook-" + dead + "-Oth123";
+        ASSERT_EQ(::chown(QFile::encodeName(folder(others.front())).constData(), 61234, 61234), 0);
+    }
     const QStringList lookAlikes = {"kelva-workbook-" + tag, "kelva-workbook-" + dead + "-" + tag + "x",
                                     "kelva-workbook-" + dead + "-ab", "kelva-workbook-x" + dead + "-" + tag,
                                     "kelva-workbooks-" + dead + "-" + tag};
@@ -319,9 +325,10 @@ TEST_F(XlsCopy, AStartTakesAwayOnlyTheCopiesItsKilledImportsLeft)
     EXPECT_EQ(
         there.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(' ').toStdString(),
         stay.join(' ').toStdString());
-    for (const QString& name : QStringList{running, othersName, "linked"} + lookAlikes)
+    for (const QString& name : QStringList{running, "linked"} + others + lookAlikes)
         EXPECT_EQ(readAll(there.filePath(name + "/book.csv")), "fees") << qPrintable(name);
     EXPECT_EQ(readAll(path("book.csv")), "the clerk's own file");
+    SKIP_PARTS_LEFT_OUT(otherUser);
 }
 
 }  // namespace

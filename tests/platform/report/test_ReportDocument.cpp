@@ -348,7 +348,7 @@ TEST_F(ReportDocumentTest, APdfTheDiskCannotHoldLeavesNothing)
     r.setRecordSource(db, "SELECT code, amount FROM t ORDER BY code");
     auto doc = r.Run();
     FullDisk disk;
-    ASSERT_TRUE(disk.mounted());
+    REQUIRE_MOUNTED(disk);
     const QString pdf = disk.file("new.pdf");
     struct Case {
         const char* name;

@@ -145,7 +145,7 @@ TEST_F(PrinterTest, APdfTheDiskRefusesPartWayStopsAtThatPageAndSaysWhy)
         QString message;
     };
     FullDisk disk;
-    ASSERT_TRUE(disk.mounted());
+    REQUIRE_MOUNTED(disk);
     const QString target = disk.file(QStringLiteral("report.pdf"));
     const Case cases[] = {
         {"disk with little room", false, "Not enough space on disk to write '" + target + "'."},
