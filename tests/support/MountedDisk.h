@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Skip.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
@@ -17,7 +19,7 @@
 // have theirs), unmounted when the object goes. Root may mount any; a user who is not root mounts a tmpfs in the
 // test process's own namespace (support/test_main.cpp), where the kernel gives one, and no disk image. Where the
 // disk cannot be mounted the folder is an ordinary one and why() says what stopped the mount: a test that needs
-// the disk skips with that reason (REQUIRE_MOUNTED).
+// the disk skips with that reason, or fails with it where the run must have the disk (REQUIRE_MOUNTED, Skip.h).
 class MountedDisk {
 public:
     ~MountedDisk()
@@ -31,6 +33,9 @@ public:
     bool mounted() const { return mounted_; }
     // What stopped the mount; empty when the disk is mounted.
     const QString& why() const { return why_; }
+    // What the run lacked that the disk needs: only root mounts an image or a FUSE disk; every other disk is one
+    // the run is to have (root's, or a tmpfs in the test process's namespace).
+    Lack lack() const { return lack_; }
     QString path() const { return path_; }
     QString file(const QString& name) const { return QDir(path_).filePath(name); }
 
@@ -93,6 +98,7 @@ protected:
         type_ = "fuse";
         if (::geteuid() != 0) {
             why_ = QStringLiteral("only root may mount a FUSE disk");
+            lack_ = Lack::RootOnlyDisk;
             return;
         }
         const QString folder = dir_.filePath("folder");
@@ -123,6 +129,7 @@ private:
     {
         if (::geteuid() != 0) {
             why_ = QStringLiteral("only root may mount a %1 image").arg(QString::fromLatin1(type_));
+            lack_ = Lack::RootOnlyDisk;
             return {};
         }
         const QString image = dir_.filePath("disk.img");
@@ -170,13 +177,15 @@ private:
     QByteArray options_;
     bool mounted_ = false;
     QString why_;
+    Lack lack_ = Lack::Means;
 };
 
-// Skips the test, with the reason, where `disk` could not be mounted.
-#define REQUIRE_MOUNTED(disk)                           \
-    do {                                                \
-        if (!(disk).mounted())                          \
-            GTEST_SKIP() << (disk).why().toStdString(); \
+// Skips the test, with the reason, where `disk` could not be mounted; under CI fails it where the run must have
+// the disk.
+#define REQUIRE_MOUNTED(disk)                      \
+    do {                                           \
+        if (!(disk).mounted())                     \
+            SKIP_FOR((disk).lack(), (disk).why()); \
     } while (0)
 
 // A FAT disk, as the USB sticks clerks carry files on: names of up to 255 UTF-16 characters taken as UTF-8,

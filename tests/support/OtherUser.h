@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Skip.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -106,7 +108,7 @@ private:
 #define SKIP_PARTS_LEFT_OUT(parts)                                         \
     do {                                                                   \
         if (const QString leftOut = (parts).leftOut(); !leftOut.isEmpty()) \
-            GTEST_SKIP() << leftOut.toStdString();                         \
+            SKIP_FOR(Lack::OtherUser, leftOut);                            \
     } while (0)
 
 // Gives the file or folder `path`, and everything in the folder, to the user `uid` with the group `gid`: a test's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Skip.h"
+
 #include <QSizeF>
 #include <QString>
 #include <QTemporaryDir>
@@ -56,16 +58,12 @@ inline void PrintTo(const QSizeF& size, std::ostream* os)
 }
 
 // Takes the print server into `server`, or skips the test where it cannot run (fails it under CI=true).
-#define REQUIRE_PRINT_SERVER(server)                                 \
-    do {                                                             \
-        (server) = PrintServer::get();                               \
-        if (!(server)) {                                             \
-            if (qgetenv("CI") == "true")                             \
-                FAIL() << PrintServer::whyNot().toStdString();       \
-            else                                                     \
-                GTEST_SKIP() << PrintServer::whyNot().toStdString(); \
-        }                                                            \
-        (server)->reset();                                           \
+#define REQUIRE_PRINT_SERVER(server)                      \
+    do {                                                  \
+        (server) = PrintServer::get();                    \
+        if (!(server))                                    \
+            SKIP_FOR(Lack::Means, PrintServer::whyNot()); \
+        (server)->reset();                                \
     } while (0)
 
 // Base of the tests that print to the print server: skips them where it cannot run (fails under CI=true) and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Skip.h"
+
 #include "platform/jet/sheetfile.h"
 
 #include <QString>
@@ -35,13 +37,9 @@ void runPython(const QString& script, const QStringList& args = {});
 }  // namespace oracle
 
 // Skips the test when a tool is missing, except under CI (CI=true), where a missing tool fails it.
-#define REQUIRE_TOOL(tool)                          \
-    do {                                            \
-        const QString why_ = oracle::missing(tool); \
-        if (!why_.isEmpty()) {                      \
-            if (qgetenv("CI") == "true")            \
-                FAIL() << why_.toStdString();       \
-            else                                    \
-                GTEST_SKIP() << why_.toStdString(); \
-        }                                           \
+#define REQUIRE_TOOL(tool)                               \
+    do {                                                 \
+        const QString why_tool_ = oracle::missing(tool); \
+        if (!why_tool_.isEmpty())                        \
+            SKIP_FOR(Lack::Means, why_tool_);            \
     } while (0)

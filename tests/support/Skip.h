@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+// What a case needs that its run may not have. A developer's run skips a case that lacks it, with the reason. A
+// CI run (CI=true) skips it only where that run is known not to have it: the ordinary user's run has no other
+// user, no disk that only root may mount (an image, FUSE) and no right of root's; root's run is no clerk whom a
+// file mode stops; a sanitizer build cannot limit a process's address space. Everywhere else a CI run fails the
+// case with the reason: a disk that should mount and does not, a tool or server missing, a right lost.
+enum class Lack {
+    OtherUser,     // another user taken in a child process
+    RootOnlyDisk,  // a disk image or a FUSE disk, which only root mounts
+    RootsRight,    // another right only root has (a process of another user's own)
+    NotRoot,       // a process that file modes stop, as they stop a clerk
+    Sanitizer,     // an address space that a sanitizer does not reserve whole
+    ByHand,        // a look asked for by hand (screenshots under Xvfb), never a check
+    Means,         // anything else: a disk, a tool, a server, a limit every run is to have
+};
+
+namespace skipping {
+
+inline bool underCi()
+{
+    return qgetenv("CI") == "true";
+}
+
+inline bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// Whether this run is known not to have what `lack` names.
+inline bool knownLack(Lack lack)
+{
+    switch (lack) {
+    case Lack::OtherUser:
+    case Lack::RootOnlyDisk:
+    case Lack::RootsRight:
+        return ::geteuid() != 0;
+    case Lack::NotRoot:
+        return ::geteuid() == 0;
+    case Lack::Sanitizer:
+        return sanitized();
+    case Lack::ByHand:
+        return true;
+    case Lack::Means:
+        return false;
+    }
+    return false;
+}
+
+// Whether a case lacking `lack` fails rather than skips.
+inline bool mustFail(Lack lack)
+{
+    return underCi() && !knownLack(lack);
+}
+
+inline std::string text(const QString& why)
+{
+    return why.toStdString();
+}
+inline std::string text(const std::string& why)
+{
+    return why;
+}
+inline std::string text(const char* why)
+{
+    return why;
+}
+
+}  // namespace skipping
+
+// Ends the case skipped with `why`, or failed with it where the run must have what it lacks (see Lack).
+#define SKIP_FOR(lack, why)                                                                                      \
+    do {                                                                                                         \
+        const std::string why_ = skipping::text(why);                                                            \
+        if (skipping::mustFail(lack))                                                                            \
+            FAIL() << why_ << " (a CI run " << (::geteuid() == 0 ? "as root" : "as a user") << " must have it)"; \
+        else                                                                                                     \
+            GTEST_SKIP() << why_;                                                                                \
+    } while (0)
