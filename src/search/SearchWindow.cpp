@@ -306,11 +306,10 @@ void SearchWindow::Combo1_Click()
 
 void SearchWindow::Combo1_KeyPress(int& KeyAscii)
 {
-    // Enter finds, as a press of Find would, and leaves the focus there for Find Next.
+    // Enter only moves on to Find: a second Enter there presses it.
     if (KeyAscii == 13) {
         KeyAscii = 0;
         platform::SetFocus(btn(0));
-        btn(0)->click();
     }
 }
 

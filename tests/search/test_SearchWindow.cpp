@@ -180,11 +180,13 @@ TEST_F(SearchWindowTest, EditOpenerShowsThePhysicianWindowModallyInAnyView)
         // Typed and entered in the box's own line, as a person does: a text in no table says so the first time.
         QLineEdit* line = w.Combo1->lineEdit();
         QTest::keyClicks(line, "zzzz");
-        seam.expectMsgBox("Finished searching the records; Item not found", vbOKOnly);
         QTest::keyClick(line, Qt::Key_Return);
+        seam.expectMsgBox("Finished searching the records; Item not found", vbOKOnly);
+        QTest::keyClick(w.btn(0), Qt::Key_Return);
         line->selectAll();
         QTest::keyClicks(line, "total knee");
         QTest::keyClick(line, Qt::Key_Return);
+        QTest::keyClick(w.btn(0), Qt::Key_Return);
         w.btn_Click(3);
     });
     main->ShowFindWindow(false);
@@ -192,8 +194,8 @@ TEST_F(SearchWindowTest, EditOpenerShowsThePhysicianWindowModallyInAnyView)
     EXPECT_EQ(forms().loadedByName("frmSearch"), nullptr);
 }
 
-// One case per window, through the controls' signals: Enter in the search box finds (and moves on to Find),
-// Enter there finds the next, Esc closes.
+// One case per window, through the controls' signals: Enter in the search box only moves on to Find, Enter
+// there finds and then finds the next, Esc closes.
 class SearchWindowSignals : public SearchWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
@@ -210,8 +212,15 @@ TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
     platform::SetFocus(w->Combo1);
     QTest::keyClicks(w->Combo1, "knee");
     EXPECT_EQ(w->Combo1->currentText(), "knee");
+    const QString before = current(f);
+    const QStringList historyBefore = history();
     QTest::keyClick(w->Combo1, Qt::Key_Return);
     EXPECT_EQ(w->ActiveControl(), w->btn(0));
+    EXPECT_EQ(sentMode(f), "") << "Enter in the search box started a search";
+    EXPECT_EQ(current(f), before);
+    EXPECT_EQ(w->btn(0)->text(), "Find");
+    EXPECT_EQ(history(), historyBefore);
+    QTest::keyClick(w->btn(0), Qt::Key_Return);
     EXPECT_EQ(sentMode(f), "00*00");
     EXPECT_EQ(current(f), f == search::Drg ? "1" : "A0001");
     EXPECT_EQ(w->btn(0)->text(), "Find Next");
@@ -219,12 +228,15 @@ TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
         seam.answerMsgBox(vbNo);  // its one knee found: the other tables are offered
     QTest::keyClick(w->btn(0), Qt::Key_Return);
     EXPECT_EQ(sentMode(f), "00*10");
-    // A text in no table: the first Enter says so.
+    // A text in no table: Enter (the keypad's too) in the box says nothing yet; Enter on Find says so.
     platform::SetFocus(w->Combo1);
     w->Combo1->lineEdit()->selectAll();
     QTest::keyClicks(w->Combo1->lineEdit(), "zzzz");
-    seam.expectMsgBox("Finished searching the records; Item not found", vbOKOnly);
     QTest::keyClick(w->Combo1->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(w->ActiveControl(), w->btn(0));
+    EXPECT_EQ(sentMode(f), "00*10");
+    seam.expectMsgBox("Finished searching the records; Item not found", vbOKOnly);
+    QTest::keyClick(w->btn(0), Qt::Key_Enter);
     EXPECT_EQ(sentMode(f), "00*00");
     w->Check1->click();
     EXPECT_TRUE(w->Text2->isEnabled());

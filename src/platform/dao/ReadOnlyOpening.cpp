@@ -335,10 +335,11 @@ Error noSharedIndex(const QString& path)
                            .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-shm")));
 }
 
-// A WAL file whose -wal holds changes the reading may not read: the file without them is no state of it.
+// A WAL file whose -wal the reading may not read. Whether its changes are all written into the file already is
+// not known without reading it, and the file without changes it may hold is no state of it.
 Error unreadableWal(const QString& path, int systemError)
 {
-    return Error(3051, QStringLiteral("'%1' cannot be read: '%2' beside it holds changes not yet written into it, "
+    return Error(3051, QStringLiteral("'%1' cannot be read: '%2' beside it may hold changes not yet written into it, "
                                       "and you may not read it (%3).  Ask the owner of the files to let you read "
                                       "them, or to open the file in the program that wrote it and close it again.")
                            .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-wal"),

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -277,28 +278,32 @@ TEST_F(ClerksReading, FileTurnedToWalWhileItIsReadIsReadOnEveryRoute)
     }
 }
 
-// The owner's program was killed while it had the file open in WAL, its last change in the -wal alone: the -wal
-// and -shm it left are of a mode that keeps them from the clerk. A -shm is of no use to a private copy, which
-// reads the change; a -wal the clerk may not read holds a change he cannot read, which is said.
+// The owner's program was killed while it had the file open in WAL, its last change in the -wal alone or already
+// written into the file by a checkpoint: the -wal and -shm it left are of a mode that keeps them from the clerk. A
+// -shm is of no use to a private copy, which reads the change; a -wal the clerk may not read may hold a change he
+// cannot read, which is said, and no more than can be known without reading it.
 TEST_F(ClerksReading, KilledOwnersFilesTheClerkMayNotReadAreReadFromACopyOrSaid)
 {
+    const std::string mayHold =
+        "3051 '%1' cannot be read: 'prior.mdb-wal' beside it may hold changes not yet written into it, and you may "
+        "not read it (Permission denied).  Ask the owner of the files to let you read them, or to open the file in "
+        "the program that wrote it and close it again.";
+    constexpr const char* kChange = "PRAGMA wal_autocheckpoint = 0; DELETE FROM CODES WHERE CODEMOD = '99211'";
     const struct {
         const char* name;
+        std::string owner;       // what the owner did before he was killed
         const char* unreadable;  // the files beside it the clerk may not read
         std::string read;
     } cases[] = {
-        {"Index", "-shm", "3"},
-        {"Changes", "-wal -shm",
-         "3051 '%1' cannot be read: 'prior.mdb-wal' beside it holds changes not yet written into it, and you may "
-         "not read it (Permission denied).  Ask the owner of the files to let you read them, or to open the file in "
-         "the program that wrote it and close it again."},
+        {"Index", kChange, "-shm", "3"},
+        {"Changes", kChange, "-wal -shm", mayHold},
+        {"ChangesWritten", std::string(kChange) + "; PRAGMA wal_checkpoint(PASSIVE)", "-wal -shm", mayHold},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         makeFile(true);
-        ASSERT_EQ(
-            ownerKilledAfter("PRAGMA wal_autocheckpoint = 0; DELETE FROM CODES WHERE CODEMOD = '99211'").toStdString(),
-            "");
+        ASSERT_EQ(ownerKilledAfter(c.owner.c_str()).toStdString(), "");
+        ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
         for (const QString& part : QString::fromLatin1(c.unreadable).split(' ')) {
             ASSERT_TRUE(QFile::exists(file + part)) << part.toStdString();
             ASSERT_EQ(::chmod(QFile::encodeName(file + part).constData(), 0), 0);
