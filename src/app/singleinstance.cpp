@@ -20,10 +20,17 @@ QString reason(int error)
 SingleInstance::SingleInstance(const QString& folder)
 {
     const QByteArray path = QDir(folder).filePath(kLockFileName).toLocal8Bit();
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Made as the user's other files are, by the umask: in a folder a group shares, the next clerk of the group
+    // opens the file this run leaves. A lock needs no write, so a lock file the user may only read serves too.
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
-        failure_ = reason(errno);
-        return;
+        const int error = errno;
+        if (error == EACCES)
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            failure_ = reason(error);
+            return;
+        }
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

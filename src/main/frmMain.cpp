@@ -597,11 +597,8 @@ void frmMain::Form_Load()
         // window already shown: a code typed then is the user's, and nothing after it moves the grid.
         platform::resumeNext([this] { Data1.Recordset().MoveFirst(); });
         PrepareFamilyViews();
-    } catch (const dao::Error& e) {
-        StartupFailed(e.description);
-        return;
     } catch (const std::exception& e) {
-        StartupFailed(QString::fromUtf8(e.what()));
+        StartupFailed(platform::runtimeErrorOf(e).description);
         return;
     }
 

@@ -8,6 +8,7 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
 #include <QDateTime>
@@ -87,16 +88,11 @@ void carryOutRequest(frmMain& f, bool activation)
             raised = false;
             refreshScheduleFeeBoxes(f);
         }
-    } catch (const dao::Error& e) {
-        clearRequest(f);
-        if (raised)
-            SetBusyCursor(0);
-        seam().MsgBox(e.description, vbOKOnly);
     } catch (const std::exception& e) {
         clearRequest(f);
         if (raised)
             SetBusyCursor(0);
-        seam().MsgBox(QString::fromUtf8(e.what()), vbOKOnly);
+        seam().MsgBox(platform::runtimeErrorOf(e).description, vbOKOnly);
     }
 }
 

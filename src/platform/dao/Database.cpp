@@ -184,6 +184,8 @@ Error describedFailure(sqlite3* db, int rc)
         return Error(errFieldTooSmall, msg);
     if (msg == QLatin1String(kOverflowText))
         return Error(errOverflow, msg);
+    if (primary == SQLITE_NOMEM || rc == SQLITE_IOERR_NOMEM)
+        return Error(7, QStringLiteral("Out of memory"));
     if (primary == SQLITE_FULL)
         return diskFullError();
     if (primary == SQLITE_READONLY)

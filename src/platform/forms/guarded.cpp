@@ -3,6 +3,8 @@
 #include "platform/files/filegate.h"
 #include "platform/seam/Seam.h"
 
+#include <new>
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,15 @@ std::function<void()>& unhandledHandler()
 void setUnhandledErrorHandler(std::function<void()> handler)
 {
     unhandledHandler() = std::move(handler);
+}
+
+RuntimeError runtimeErrorOf(const std::exception& e)
+{
+    if (const auto* error = dynamic_cast<const dao::Error*>(&e))
+        return {error->number, error->description};
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return {7, QStringLiteral("Out of memory")};
+    return {5, QString::fromUtf8(e.what())};
 }
 
 void showRuntimeError(int number, const QString& description)

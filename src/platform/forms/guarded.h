@@ -16,6 +16,14 @@ void showRuntimeError(int number, const QString& description);
 // What runs after an unhandled failure has been shown; nothing by default (tests).
 void setUnhandledErrorHandler(std::function<void()> handler);
 
+// The number and text a failure is told to the clerk by: the data layer's own, 7 "Out of memory" for a memory
+// shortage wherever it came from, 5 with its text for any other fault.
+struct RuntimeError {
+    int number;
+    QString description;
+};
+RuntimeError runtimeErrorOf(const std::exception& e);
+
 // Every event procedure runs through this: a failure that the procedure did not trap is shown as the
 // old platform's run-time error and goes no further (never into Qt's signal dispatch). The procedure is a
 // command of its own, unless it runs within one (filegate::Command).
@@ -25,10 +33,9 @@ void guarded(F&& fn) noexcept
     const filegate::Command command;
     try {
         fn();
-    } catch (const dao::Error& e) {
-        showRuntimeError(e.number, e.description);
     } catch (const std::exception& e) {
-        showRuntimeError(5, QString::fromUtf8(e.what()));
+        const RuntimeError r = runtimeErrorOf(e);
+        showRuntimeError(r.number, r.description);
     } catch (...) {
         showRuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
     }

@@ -1,7 +1,12 @@
 #include "support/SeamTest.h"
 
+#include "platform/dao/Database.h"
 #include "platform/forms/guarded.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+#include <new>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace platform;
@@ -32,6 +37,54 @@ TEST_F(SkipStepTest, ADataFailureIsSkippedAndAProgrammingFaultStillReachesTheRun
         ran << "not reached";
     });
     EXPECT_EQ(ran.size(), 2);
+}
+
+// What an event procedure did not trap is told as the run-time error the clerk knows: a shortage of memory is 7
+// "Out of memory" wherever it came from (the C++ library, the database engine), never the name of a C++
+// exception; after it the program's handler runs as after any run-time error.
+TEST_F(SkipStepTest, AFailureNobodyTrappedIsToldByItsRuntimeErrorAndEndsThere)
+{
+    QTemporaryDir folder;
+    dao::Database db = dao::CreateDatabase(QDir(folder.path()).filePath(QStringLiteral("t.mdb")));
+    const struct {
+        const char* name;
+        std::function<void()> fails;
+        const char* told;
+    } cases[] = {
+        {"NoMemoryForABlock", [] { throw std::bad_alloc(); }, "Run-time error '7':\r\n\r\nOut of memory"},
+        {"NoMemoryForAnArray", [] { throw std::bad_array_new_length(); }, "Run-time error '7':\r\n\r\nOut of memory"},
+        {"NoMemoryForTheDatabaseEngine",
+         [&] {
+             const sqlite3_int64 was = sqlite3_hard_heap_limit64(-1);
+             sqlite3_hard_heap_limit64(sqlite3_memory_used() + (sqlite3_int64(1) << 20));
+             try {
+                 db.scalar("SELECT length(randomblob(16000000))");
+             } catch (...) {
+                 sqlite3_hard_heap_limit64(was);
+                 throw;
+             }
+             sqlite3_hard_heap_limit64(was);
+         },
+         "Run-time error '7':\r\n\r\nOut of memory"},
+        {"DataLayer", [] { throw dao::Error(3021, QStringLiteral("No current record.")); },
+         "Run-time error '3021':\r\n\r\nNo current record."},
+        {"OtherFault", [] { throw std::out_of_range("vector::at"); }, "Run-time error '5':\r\n\r\nvector::at"},
+    };
+    int ended = 0;
+    setUnhandledErrorHandler([&] { ++ended; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = ended;
+        seam.expectMsgBox(QString::fromLatin1(c.told), vbOKOnly);
+        bool after = false;
+        guarded([&] {
+            c.fails();
+            after = true;
+        });
+        EXPECT_FALSE(after);
+        EXPECT_EQ(ended, before + 1);
+    }
+    setUnhandledErrorHandler({});
 }
 
 }  // namespace
