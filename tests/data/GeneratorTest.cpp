@@ -1,6 +1,8 @@
 // The generator gives the same bytes on every run, and the build's copy step never overwrites the database
 // in the program folder.
 
+#include "support/Skip.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -82,7 +84,7 @@ protected:
     void SetUp() override
     {
         if (cmake.isEmpty())
-            GTEST_SKIP() << "cmake not found";
+            SKIP_FOR(Lack::Means, "cmake not found");
         for (const QString& name : Outputs) {
             QFile f(data.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

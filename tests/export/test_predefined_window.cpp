@@ -3,6 +3,7 @@
 
 #include "support/oracles.h"
 #include "support/ReadableTexts.h"
+#include "support/Skip.h"
 
 #include <QApplication>
 #include <QFile>
@@ -226,7 +227,7 @@ TEST_F(PredefinedWindowTest, ScreenOfBothWindows)
 {
     const QString shots = qEnvironmentVariable("KELVA_SHOTS");
     if (shots.isEmpty() || QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "a look under Xvfb only";
+        SKIP_FOR(Lack::ByHand, "a look under Xvfb only");
     frmExportInfo& dialog = load<frmExportInfo>();
     dialog.Show();
     dialog.move(40, 40);

@@ -6,6 +6,7 @@
 #include "export/zuzizavoz/FeeScheduleWizard.h"
 #include "support/oracles.h"
 #include "support/ReadableTexts.h"
+#include "support/Skip.h"
 
 #include <QApplication>
 #include <QFile>
@@ -187,7 +188,7 @@ TEST_F(FeeWizardsOnScreen, BothWizardsWriteTheirFiles)
 {
     const QString shots = qEnvironmentVariable("KELVA_SHOTS");
     if (shots.isEmpty() || QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "a look under Xvfb only";
+        SKIP_FOR(Lack::ByHand, "a look under Xvfb only");
     frmExportWLT& wlt = load<frmExportWLT>();
     wlt.Show();
     wlt.move(300, 200);

@@ -1,4 +1,5 @@
 #include "reports/PrintReportFixture.h"
+#include "support/Skip.h"
 
 #include <QProcess>
 
@@ -184,7 +185,7 @@ QString pdfText(const QString& pdf)
 TEST_F(PrintReportTest, LayoutOneReadsBackFromThePdf)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
+        SKIP_FOR(Lack::Means, "pdftotext is not installed");
     frmReportz& w = builder({0, 1, 8, 2});
     setText(w.txt(0), "99211");
     setText(w.txt(1), "99215");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -76,6 +77,41 @@ std::string takeMountNamespace()
     return {};
 }
 
+// Where the run names a file (KELVA_SKIP_LOG), every case that ends skipped adds a line to it: the case and why,
+// so that a run lists what it skipped. Lines of suites running side by side are each one append.
+class SkipLog : public ::testing::EmptyTestEventListener {
+public:
+    explicit SkipLog(std::string path) : path_(std::move(path)) {}
+
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        const ::testing::TestResult* result = test.result();
+        if (!result || !result->Skipped())
+            return;
+        std::string why;
+        for (int i = 0; i < result->total_part_count(); ++i) {
+            const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+            if (part.type() == ::testing::TestPartResult::kSkip && part.message() && *part.message())
+                why += (why.empty() ? "" : "; ") + std::string(part.message());
+        }
+        for (char& c : why)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        const std::string line = std::string(test.test_suite_name()) + "." + test.name() + ": " +
+                                 (why.empty() ? std::string("(no reason given)") : why) + "\n";
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return;
+        if (::write(fd, line.data(), line.size()) != ssize_t(line.size()))
+            std::fprintf(stderr, "the skip of %s.%s could not be noted in %s\n", test.test_suite_name(), test.name(),
+                         path_.c_str());
+        ::close(fd);
+    }
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
 // Every test binary shares one QApplication. Test discovery runs the binary at build time,
@@ -111,5 +147,7 @@ int main(int argc, char** argv)
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(commitWithoutFlush));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (const char* skipLog = std::getenv("KELVA_SKIP_LOG"); skipLog && *skipLog)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipLog(skipLog));
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "support/ReadOnlyDisk.h"
 
 #include "userdata/importrows.h"
+#include "support/Skip.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -216,7 +217,7 @@ TEST_P(ChosenFileRead, ReadsAFileOnAReadOnlyDisk)
     ReadOnlyDisk disk;
     disk.put(QDir(elsewhere.path()).filePath(name), name);
     if (!disk.lock())
-        GTEST_SKIP() << "no read-only disk can be made here";
+        SKIP_FOR(Lack::Means, "no read-only disk can be made here");
     const FileState before = FileState::of(disk.file(name));
     readWhole(disk.file(name));
     EXPECT_EQ(FileState::of(disk.file(name)), before);

@@ -7,6 +7,7 @@
 #include "platform/controls/BusyCursor.h"
 #include "userdata/frmBackup.h"
 #include "userdata/restore.h"
+#include "support/Skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ TEST_P(RestoreReadsTheSet, FromAReadOnlyDisk)
     ASSERT_EQ(
         ::symlink(QFile::encodeName(disk.path()).constData(), QFile::encodeName(programFile("backup")).constData()), 0);
     if (!disk.lock())
-        GTEST_SKIP() << "no read-only disk can be made here";
+        SKIP_FOR(Lack::Means, "no read-only disk can be made here");
     const auto before = setFiles(disk.path());
     restoreCompletes();
     EXPECT_EQ(setFiles(disk.path()), before);

@@ -3,6 +3,7 @@
 #include "DaoFixture.h"
 #include "export/FullDisk.h"
 #include "support/ReadOnlyDisk.h"
+#include "support/Skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -454,7 +455,7 @@ TEST_P(ReadOnlyOpening, ReadsAFileOnAReadOnlyDisk)
     for (const QString& name : QDir(dir.path()).entryList({QString::fromLatin1(GetParam().name) + ".mdb*"}))
         disk.put(path(name), name);
     if (!disk.lock())
-        GTEST_SKIP() << "no read-only disk can be made here";
+        SKIP_FOR(Lack::Means, "no read-only disk can be made here");
     const QString name = QFileInfo(file()).fileName();
     const FileState before = FileState::of(disk.file(name));
     read(disk.file(name));

@@ -3,6 +3,7 @@
 // waiting, and the next command reads what it wrote.
 #include "platform/dao/Database.h"
 #include "support/ReadOnlyView.h"
+#include "support/Skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,7 +167,7 @@ TEST_P(ConcurrentReading, ReadsOneState)
     if (c.readOnlyView) {
         view.emplace(dir.path());
         if (!view->available())
-            GTEST_SKIP() << "no folder can be mounted read-only here";
+            SKIP_FOR(Lack::Means, "no folder can be mounted read-only here");
     }
     const QString chosen = view ? view->file("prior.mdb") : file;
     OtherProgram other(file, c.holding);

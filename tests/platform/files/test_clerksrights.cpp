@@ -1,5 +1,6 @@
 #include "support/MountedDisk.h"
 #include "support/OtherUser.h"
+#include "support/Skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ bool inGroup(gid_t group)
 TEST(TestProcess, IsStoppedAsAClerkIs)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root is stopped by no file mode";
+        SKIP_FOR(Lack::NotRoot, "root is stopped by no file mode");
     constexpr quint64 kMount = quint64(1) << 21;  // CAP_SYS_ADMIN
     EXPECT_EQ(effectiveRights() & ~kMount, 0u);
 

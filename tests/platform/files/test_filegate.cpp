@@ -7,6 +7,7 @@
 #include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "support/MountedDisk.h"
+#include "support/Skip.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -199,7 +200,7 @@ protected:
         }
         fat.emplace(true);
         if (!fat->mounted())
-            GTEST_SKIP() << "no FAT disk: " << fat->why().toStdString();
+            SKIP_FOR(fat->lack(), "no FAT disk: " + fat->why());
         folder = fat->path();
     }
     QString file(const QString& name) const { return QDir(folder).filePath(name); }
@@ -287,7 +288,7 @@ TEST(StagedFile, ANameFitsAFolderOfShortNames)
 {
     ShortNameDisk disk(30);
     if (!disk.mounted())
-        GTEST_SKIP() << "no disk of short names: " << disk.why().toStdString();
+        SKIP_FOR(disk.lack(), "no disk of short names: " + disk.why());
     const QString target = disk.file(QString(26, 'n') + ".mdb");
     put(target, "old");
     {
@@ -377,10 +378,10 @@ QString withoutWatches(const std::function<QString()>& part)
 TEST_P(OnEveryDisk, WhereNoWatchCanBeHadAFileNeverWrittenStillFails)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root may run a process of the clerk's own";
+        SKIP_FOR(Lack::RootsRight, "only root may run a process of the clerk's own");
     QFile limit("/proc/sys/fs/inotify/max_user_instances");
     if (!limit.open(QIODevice::ReadOnly) || limit.readAll().trimmed().toLong() > 4096)
-        GTEST_SKIP() << "the user's inotify instances are too many to take them all";
+        SKIP_FOR(Lack::Means, "the user's inotify instances are too many to take them all");
     const bool timesMove = GetParam() == Disk::Usual;
     if (timesMove) {
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kClerk, kClerk), 0);
