@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Skip.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -7,18 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-// Whether the address sanitizer is built in: it reserves more address space than any limit a test sets.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
+inline constexpr bool kAddressSanitizer = skipping::kSanitized;
 
 // The address space the process uses now, in bytes; read without taking memory.
 inline rlim_t addressSpaceInUse()

@@ -29,20 +29,18 @@ inline bool underCi()
     return qgetenv("CI") == "true";
 }
 
-inline bool sanitized()
-{
+// Whether the address sanitizer is built in: it reserves more address space than any limit a test sets.
 #if defined(__SANITIZE_ADDRESS__)
-    return true;
+inline constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    return true;
+inline constexpr bool kSanitized = true;
 #else
-    return false;
+inline constexpr bool kSanitized = false;
 #endif
 #else
-    return false;
+inline constexpr bool kSanitized = false;
 #endif
-}
 
 // Whether this run is known not to have what `lack` names.
 inline bool knownLack(Lack lack)
@@ -55,7 +53,7 @@ inline bool knownLack(Lack lack)
     case Lack::NotRoot:
         return ::geteuid() == 0;
     case Lack::Sanitizer:
-        return sanitized();
+        return kSanitized;
     case Lack::ByHand:
         return true;
     case Lack::Means:
