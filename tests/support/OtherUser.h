@@ -15,16 +15,26 @@
 #include <exception>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// In a forked child: takes the user `uid` with the group `gid` and no other group, runs `work`, writes what it
-// returned (or why it could not run) to `out`, and ends the child without the test process's exit handlers.
-[[noreturn]] inline void answerAsUser(uid_t uid, gid_t gid, int out, const std::function<QString()>& work)
+// A user a child process of the test's takes, with the group `gid` and no other group.
+struct TestUser {
+    uid_t uid;
+    gid_t gid;
+};
+
+namespace child_process {
+
+// In a forked child: takes `user` where one is given, runs `work`, writes what it returned (or why it could not
+// run) to `out`, and ends the child without the test process's exit handlers.
+[[noreturn]] inline void answer(int out, const std::optional<TestUser>& user, const std::function<QString()>& work)
 {
     QByteArray answer;
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+    if (user && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0 ||
+                 ::setresuid(user->uid, user->uid, user->uid) != 0)) {
         answer = "the user cannot be taken: " + QByteArray(std::strerror(errno));
     } else {
         try {
@@ -42,44 +52,75 @@
     ::_exit(0);
 }
 
+// What the child `pid` writes to `from` until it ends, once it has ended; or the signal that ended it.
+inline QString answerOf(pid_t pid, int from)
+{
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(from, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        answer.append(buffer, n);
+    }
+    ::close(from);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status))
+        return QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status));
+    return QString::fromUtf8(answer);
+}
+
+}  // namespace child_process
+
+// `work` in a forked child of the test process: as `user` where one is given (as a user who is not root, as a
+// clerk is: the tests may run as root, who may write every file), and otherwise as the test's own user, where it
+// may change what the test process must keep (its limits, its environment) or be killed. What `work` returns
+// comes back as the answer; a child that could not take the user, threw or died says so instead.
+inline QString inChild(const std::function<QString()>& work, const std::optional<TestUser>& user = std::nullopt)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return QStringLiteral("no child process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (pid == 0) {
+        ::close(channel[0]);
+        child_process::answer(channel[1], user, work);
+    }
+    ::close(channel[1]);
+    return child_process::answerOf(pid, channel[0]);
+}
+
+// `work` in a child process that has taken the user `uid` with the group `gid` (inChild).
+inline QString asUser(uid_t uid, gid_t gid, const std::function<QString()>& work)
+{
+    return inChild(work, TestUser{uid, gid});
+}
+
 // Why this process cannot take another user, empty where it can: only root may, and a test run by a user who is
 // not root has no other user to take. Decided once, by a child process that tries to take one.
 inline QString whyNoOtherUser()
 {
     static const QString why = [] {
         constexpr uid_t kProbe = 61999;  // a user no file of the test's belongs to
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        const pid_t pid = ::fork();
-        if (pid < 0)
-            return QStringLiteral("no child process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        if (pid == 0) {
-            ::close(channel[0]);
-            answerAsUser(kProbe, kProbe, channel[1], [] { return QString(); });
-        }
-        ::close(channel[1]);
-        QByteArray answer;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                break;
-            answer.append(buffer, n);
-        }
-        ::close(channel[0]);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (answer.isEmpty())
+        const QString said = asUser(kProbe, kProbe, [] { return QString(); });
+        if (said.isEmpty())
             return QString();
-        return QStringLiteral("no other user can be taken by user %1 (%2)")
-            .arg(::geteuid())
-            .arg(QString::fromUtf8(answer));
+        return QStringLiteral("no other user can be taken by user %1 (%2)").arg(::geteuid()).arg(said);
     }();
     return why;
 }
+
+// Skips the test, with the reason, where no other user can be had; under CI fails it where the run must have one.
+#define REQUIRE_OTHER_USER()                                            \
+    do {                                                                \
+        if (const QString whyNot = whyNoOtherUser(); !whyNot.isEmpty()) \
+            SKIP_FOR(Lack::OtherUser, whyNot);                          \
+    } while (0)
 
 // The parts of a test that need another user. Where none can be had, each is left out, and once the rest of the
 // test has run it ends skipped, naming them and why (SKIP_PARTS_LEFT_OUT).
@@ -123,42 +164,7 @@ inline bool giveToUser(const QString& path, uid_t uid, gid_t gid)
     return given;
 }
 
-// Work done as a user who is not root, as a clerk is: the tests run as root, who may write every file. `work` runs
-// in a child process that has taken the user `uid` with the group `gid` and no other group; what it returns comes
-// back as the answer, and a child that could not take the user, threw or died says so instead. The child ends
-// without running the test process's exit handlers.
-inline QString asUser(uid_t uid, gid_t gid, const std::function<QString()>& work)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return QStringLiteral("no child process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    if (pid == 0) {
-        ::close(channel[0]);
-        answerAsUser(uid, gid, channel[1], work);
-    }
-    ::close(channel[1]);
-    QByteArray answer;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        answer.append(buffer, n);
-    }
-    ::close(channel[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status))
-        return QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status));
-    return QString::fromUtf8(answer);
-}
-
-// A program of another user that runs beside the test, in a child process that has taken the user as asUser's
+// A program of another user that runs beside the test, in a child process that has taken the user as inChild's
 // does. `work` talks with the test over a channel: heard() waits for the test's next word ('q' once the test has
 // finished with it), told() says whether one is waiting, say() answers. finish() (or the end of the object)
 // ends the channel and returns what `work` returned.
@@ -203,7 +209,7 @@ public:
             Channel channel;
             channel.in = toChild[0];
             channel.out = fromChild[1];
-            answerAsUser(uid, gid, fromChild[1], [&] { return work(channel); });
+            child_process::answer(fromChild[1], TestUser{uid, gid}, [&] { return work(channel); });
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
@@ -228,23 +234,9 @@ public:
         if (pid <= 0)
             return QStringLiteral("no child process");
         ::close(toProgram);
-        QByteArray answer;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fromProgram, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                break;
-            answer.append(buffer, n);
-        }
-        ::close(fromProgram);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        const QString answer = child_process::answerOf(pid, fromProgram);
         pid = -1;
-        if (!WIFEXITED(status))
-            return QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status));
-        return QString::fromUtf8(answer);
+        return answer;
     }
 
 private:

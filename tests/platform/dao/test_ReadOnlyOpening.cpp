@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         if (!runAsRoot() && GetParam().owner != kClerk)
-            GTEST_SKIP() << "only root can make a file of another user, and read it as the clerk";
+            SKIP_FOR(Lack::OtherUser, "only root can make a file of another user, and read it as the clerk");
         DaoFixture::SetUp();
         const ClerkReadCase& c = GetParam();
         shared = path("shared");
@@ -226,8 +226,7 @@ using ReadingFailureTest = DaoFixture;
 TEST_F(ReadingFailureTest, DiskThatCannotHoldTheIndexIsSaidWithTheFileOnEveryRoute)
 {
     FatDisk fat;
-    if (!fat.mounted())
-        GTEST_SKIP() << "no FAT disk: " << fat.why().toStdString();
+    REQUIRE_MOUNTED(fat);
     db.Close();
     const QString file = fat.file("prior.mdb");
     ASSERT_TRUE(QFile::copy(path("test.mdb"), file));

@@ -6,6 +6,7 @@
 #include "platform/dao/Database.h"
 
 #include "DaoFixture.h"
+#include "OwnersProgram.h"
 #include "support/MemoryLimit.h"
 #include "support/OtherUser.h"
 
@@ -13,12 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <cerrno>
-#include <cstring>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // Named apart from the other reading tests, which may be compiled in one unit with these.
@@ -31,57 +30,6 @@ constexpr uid_t kClerk = 61022;
 bool runAsRoot()
 {
     return ::geteuid() == 0;
-}
-
-// `work` in a forked child of the test process, as the user the test runs as: what it returned, or why it has
-// no answer. The child ends without the test process's exit handlers.
-QString inChild(const std::function<QString()>& work)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return QStringLiteral("no child process: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    if (pid == 0) {
-        ::close(channel[0]);
-        const QByteArray answer = work().toUtf8();
-        for (qsizetype done = 0; done < answer.size();) {
-            const ssize_t n = ::write(channel[1], answer.constData() + done, size_t(answer.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray answer;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        answer.append(buffer, n);
-    }
-    ::close(channel[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status))
-        return QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status));
-    return QString::fromUtf8(answer);
-}
-
-// SQL run on the file by its owner's program, SQLite as any program uses it; SQLite's message when it fails.
-QString ownerRuns(sqlite3* db, const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return {};
-    const QString said = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    return said;
 }
 
 // The test's own temporary folder for the work it runs in its own process, and the system's again afterwards.
@@ -168,9 +116,7 @@ protected:
     QString ownerWrites(const char* sql) const
     {
         const auto work = [&] {
-            sqlite3* raw = nullptr;
-            sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_busy_timeout(raw, 5000);
+            sqlite3* raw = ownerOpens(file);
             const QString said = ownerRuns(raw, sql);
             return sqlite3_close(raw) == SQLITE_OK ? said : said + QStringLiteral(" (not closed)");
         };
@@ -204,7 +150,7 @@ protected:
             qputenv("TMPDIR", QFile::encodeName(clerkTemp));
             return work();
         };
-        return runAsRoot() ? asUser(kClerk, kClerk, withTemporaryFolder) : inChild(withTemporaryFolder);
+        return inChild(withTemporaryFolder, runAsRoot() ? std::optional(TestUser{kClerk, kClerk}) : std::nullopt);
     }
 
     // The rows of CODES as the clerk's reading of the file reads them, or the error's number and text.
@@ -323,7 +269,7 @@ TEST_F(ClerksReading, KilledOwnersFilesTheClerkMayNotReadAreReadFromACopyOrSaid)
 TEST_F(ClerksReading, ReadingShortOfMemoryAnywhereSaysSo)
 {
     if (kAddressSanitizer)
-        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
+        SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
     makeFile(true);
     ASSERT_EQ(ownerKilledAfter("PRAGMA wal_autocheckpoint = 0; CREATE TABLE pending (payload BLOB); WITH RECURSIVE "
                                "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 128) INSERT INTO pending "

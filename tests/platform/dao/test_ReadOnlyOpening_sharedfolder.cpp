@@ -1,6 +1,8 @@
 // A WAL file of one user's program, read by a clerk who is another user of the same folder while the owner's
 // program works on it: the reading leaves nothing beside the file, whatever moment of the owner's work it meets,
-// and reads files larger than its memory, or past 2 GiB, or says why it cannot.
+// and reads files larger than its memory, or past 2 GiB, or says why it cannot. Run by a user who is not root,
+// that user is both, and his folder is read-only while the clerk reads his file in it: the reading may make
+// nothing beside the file there either, and reads it from a private copy as it reads another user's.
 #include "platform/dao/Database.h"
 #include "platform/dao/ReadOnlyOpening.h"
 
@@ -8,6 +10,8 @@
 #include "support/MemoryLimit.h"
 #include "support/MountedDisk.h"
 #include "support/OtherUser.h"
+
+#include "OwnersProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,23 +38,9 @@ constexpr uid_t kOwner = 61011;
 constexpr uid_t kClerk = 61012;
 constexpr gid_t kShared = 61013;
 
-// SQL run on a file by its owner's program (SQLite as any program uses it); SQLite's message when it fails.
-QString ownerRuns(sqlite3* db, const char* sql)
+bool runAsRoot()
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return {};
-    const QString said = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    return said;
-}
-
-sqlite3* ownerOpens(const QString& file)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db, 5000);
-    return db;
+    return ::geteuid() == 0;
 }
 
 // One state of the table the reader reads: its rows, and the least and greatest of their values.
@@ -71,15 +61,20 @@ QStringList clerksFiles(const QString& folder)
     return owned;
 }
 
-// The folder the two users share (the owner's file in it), and the clerk's own temporary folder.
+// The folder the two users share (the owner's file in it), and the clerk's own temporary folder. Run by a user
+// who is not root, the folder is his own, and read-only but while the test makes the owner's file there.
 class SharedFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "only root can read as another user";
         ASSERT_TRUE(dir.isValid());
         makeFolders(dir.path());
+    }
+    void TearDown() override
+    {
+        // Left so that the test's folder can be removed.
+        if (!runAsRoot() && !folder.isEmpty())
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
     // The shared folder and the clerk's temporary folder in `base`.
     void makeFolders(const QString& base)
@@ -88,19 +83,29 @@ protected:
         folder = QDir(base).filePath("shared");
         file = QDir(folder).filePath("prior.mdb");
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kShared), 0);
-        // Every user may make files there and remove only his own.
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
         clerkTemp = QDir(base).filePath("clerk-temp");
         ASSERT_TRUE(QDir().mkpath(clerkTemp));
-        ASSERT_EQ(::chown(QFile::encodeName(clerkTemp).constData(), kClerk, kShared), 0);
+        if (runAsRoot()) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kShared), 0);
+            // Every user may make files there and remove only his own.
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(clerkTemp).constData(), kClerk, kShared), 0);
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
     }
 
-    // The owner's WAL file of `rows` rows of t, each v 1 and a payload of `payload` bytes, as its program leaves
-    // it when it closes: nothing beside it. Where `pendingBytes` is given, its program ended without closing
-    // it after it had written as much again in a second table: those rows are in its -wal alone, and no -shm.
+    // The owner's WAL file of `rows` rows of t, each v 1 and a payload of `payload` bytes, in place of what was
+    // there, as its program leaves it when it closes: nothing beside it. Where `pendingBytes` is given, its
+    // program ended without closing it after it had written as much again in a second table: those rows are in
+    // its -wal alone, and no -shm.
     void makeFile(int rows, int payload, qint64 pendingBytes = 0)
     {
+        if (!runAsRoot()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        }
+        QFile::remove(file);
+        QFile::remove(file + "-wal");
         QTemporaryDir made;
         const QString source = made.filePath("source.mdb");
         sqlite3* db = nullptr;
@@ -125,38 +130,48 @@ protected:
         ASSERT_TRUE(QFile::copy(source, file));
         sqlite3_close(db);
         own(file);
+        if (!runAsRoot()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
     }
     // The owner's, in the folder's group, which only its owner may write.
     static void own(const QString& name)
     {
-        ASSERT_EQ(::chown(QFile::encodeName(name).constData(), kOwner, kShared), 0);
+        if (runAsRoot()) {
+            ASSERT_EQ(::chown(QFile::encodeName(name).constData(), kOwner, kShared), 0);
+        }
         ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0644), 0);
     }
 
-    // The clerk's reading of the file in a child process, with no more memory than `memory` bytes where given:
-    // its state, or the error's number and text.
+    // The clerk's reading of the file in a child process (as root, of his user), with no more memory than
+    // `memory` bytes where given: its state, or the error's number and text.
     QString clerkReads(std::optional<rlim_t> memory = std::nullopt) const
     {
-        return asUser(kClerk, kShared, [&] {
-            qputenv("TMPDIR", QFile::encodeName(clerkTemp));
-            QString read;
-            int number = 0;
-            {
-                std::optional<MemoryLimit> limit;
-                if (memory)
-                    limit.emplace(*memory);
-                try {
-                    dao::Database reader = dao::OpenDatabase(file, false, true);
-                    read = state(reader);
-                    reader.Close();
-                } catch (const dao::Error& e) {
-                    number = e.number;
-                    read = e.description;
+        const std::optional<TestUser> clerk = runAsRoot() ? std::optional(TestUser{kClerk, kShared}) : std::nullopt;
+        return inChild(
+            [&] {
+                qputenv("TMPDIR", QFile::encodeName(clerkTemp));
+                QString read;
+                int number = 0;
+                {
+                    std::optional<MemoryLimit> limit;
+                    if (memory)
+                        limit.emplace(*memory);
+                    try {
+                        dao::Database reader = dao::OpenDatabase(file, false, true);
+                        read = state(reader);
+                        reader.Close();
+                    } catch (const dao::Error& e) {
+                        number = e.number;
+                        read = e.description;
+                    }
                 }
-            }
-            return number ? QStringLiteral("%1 %2").arg(number).arg(read) : read;
-        });
+                return number ? QStringLiteral("%1 %2").arg(number).arg(read) : read;
+            },
+            clerk);
     }
+    // The files in the folder.
+    QStringList inFolder() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
     // The owner's program writes the file afterwards.
     QString ownerWritesAfter() const
@@ -179,6 +194,7 @@ protected:
 // the owner succeeds, during the readings and after them.
 TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOfTheClerks)
 {
+    REQUIRE_OTHER_USER();
     constexpr int kRows = 2000;
     makeFile(kRows, 2000);
     UserProgram owner(kOwner, kOwner, [&](const UserProgram::Channel& channel) {
@@ -229,6 +245,7 @@ TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOf
 // -wal and -shm that the owner's program now keeps beside it, which hold its last state.
 TEST_F(SharedFolder, FileOpenedByItsOwnerWhileItsCopyIsTakenIsReadInItsLastState)
 {
+    REQUIRE_OTHER_USER();
     constexpr int kRows = 2000;
     makeFile(kRows, 2000);
     UserProgram owner(kOwner, kOwner, [&](const UserProgram::Channel& channel) {
@@ -265,10 +282,10 @@ public:
 // free list and never written: the file is sparse, and so is the copy.
 TEST_F(SharedFolder, FilePastTwoGigabytesIsReadByItsOwnerAndByTheClerk)
 {
+    REQUIRE_OTHER_USER();
     // In memory, where a sparse file's holes read fast.
     LargeSparseDisk disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.why().toStdString();
+    REQUIRE_MOUNTED(disk);
     ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(disk.path()).path()).constData(), 0755), 0);
     makeFolders(disk.path());
     makeFile(10, 100);
@@ -342,21 +359,21 @@ TEST_F(SharedFolder, FilePastTwoGigabytesIsReadByItsOwnerAndByTheClerk)
 TEST_F(SharedFolder, ChangesLargerThanTheClerksMemoryAreRead)
 {
     if (kAddressSanitizer)
-        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
+        SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
     makeFile(100, 100, 96 << 20);
     EXPECT_EQ(clerkReads(48 << 20).toStdString(), "100 1 1");
     EXPECT_EQ(QDir(clerkTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    EXPECT_EQ(clerksFiles(folder), QStringList());
+    EXPECT_EQ(inFolder(), (QStringList{"prior.mdb", "prior.mdb-wal"}));
 }
 
 // A reading that cannot get the memory it needs fails as a reading of its file, with its cause.
 TEST_F(SharedFolder, ReadingWithoutTheMemoryItNeedsSaysSo)
 {
     if (kAddressSanitizer)
-        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit this test sets";
+        SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
     makeFile(100, 100, 8 << 20);
     EXPECT_EQ(clerkReads(0).toStdString(), ("7 Out of memory reading '" + file + "'.").toStdString());
-    EXPECT_EQ(clerksFiles(folder), QStringList());
+    EXPECT_EQ(inFolder(), (QStringList{"prior.mdb", "prior.mdb-wal"}));
 }
 
 // A temporary folder on a disk of 8 MB: no private copy of a larger file can be made there, which the reading
@@ -378,14 +395,11 @@ TEST_F(SharedFolder, TemporaryFolderWithoutRoomForThePrivateCopyIsSaid)
         {"Changes", 100, 12 << 20, "the changes 'prior.mdb-wal' beside it holds cannot be taken in: "},
     };
     SmallDisk small;
-    if (!small.mounted())
-        GTEST_SKIP() << small.why().toStdString();
+    REQUIRE_MOUNTED(small);
     ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(small.path()).path()).constData(), 0755), 0);
     clerkTemp = small.path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(file);
-        QFile::remove(file + "-wal");
         makeFile(c.rows, 2000, c.pending);
         EXPECT_EQ(clerkReads().toStdString(),
                   QStringLiteral("3043 Disk or network error reading '%1': %2no private copy can be made in '%3' "
