@@ -2,13 +2,28 @@
 #include "app/globals.h"
 #include "main/frmMain.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/guarded.h"
 
 #include <QApplication>
 #include <QDir>
 
+namespace {
+
+// A failure that escapes every event procedure is told to the clerk as a run-time error, as any other is.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        return platform::tellUnhandled([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     // Every fixed file is named relative to the program folder, which is also the current folder.
     g().ProgramFolder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(g().ProgramFolder);

@@ -29,6 +29,19 @@ RuntimeError runtimeErrorOf(const std::exception& e)
     return {5, QString::fromUtf8(e.what())};
 }
 
+bool tellUnhandled(const std::function<bool()>& deliver) noexcept
+{
+    try {
+        return deliver();
+    } catch (const std::exception& e) {
+        const RuntimeError r = runtimeErrorOf(e);
+        showRuntimeError(r.number, r.description);
+    } catch (...) {
+        showRuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+    }
+    return true;
+}
+
 void showRuntimeError(int number, const QString& description)
 {
     // A file the clerk named refused as one of the program's own: said in the clerk's words, and the program

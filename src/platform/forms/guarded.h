@@ -24,6 +24,11 @@ struct RuntimeError {
 };
 RuntimeError runtimeErrorOf(const std::exception& e);
 
+// Runs `deliver` (the application's delivery of an event) and returns what it returned: a failure that escaped
+// every event procedure (a paint, a model's data) is shown as the run-time error guarded shows, instead of ending
+// the program unexplained.
+bool tellUnhandled(const std::function<bool()>& deliver) noexcept;
+
 // Every event procedure runs through this: a failure that the procedure did not trap is shown as the
 // old platform's run-time error and goes no further (never into Qt's signal dispatch). The procedure is a
 // command of its own, unless it runs within one (filegate::Command).

@@ -3,7 +3,9 @@
 #include "platform/dao/Database.h"
 #include "platform/forms/guarded.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <new>
 #include <sqlite3.h>
@@ -70,20 +72,44 @@ TEST_F(SkipStepTest, AFailureNobodyTrappedIsToldByItsRuntimeErrorAndEndsThere)
          "Run-time error '3021':\r\n\r\nNo current record."},
         {"OtherFault", [] { throw std::out_of_range("vector::at"); }, "Run-time error '5':\r\n\r\nvector::at"},
     };
+    // An event procedure, and an event whose handling fails outside every procedure (a paint, a window being
+    // made), delivered as the program's application delivers events.
+    class FailingObject : public QObject {
+    public:
+        std::function<void()> fails;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            fails();
+            return true;
+        }
+    };
+    const std::pair<const char*, std::function<void(const std::function<void()>&)>> routes[] = {
+        {"EventProcedure", [](const std::function<void()>& fn) { guarded(fn); }},
+        {"EventDelivered",
+         [](const std::function<void()>& fn) {
+             FailingObject object;
+             object.fails = fn;
+             QEvent event(QEvent::User);
+             tellUnhandled([&] { return QCoreApplication::sendEvent(&object, &event); });
+         }},
+    };
     int ended = 0;
     setUnhandledErrorHandler([&] { ++ended; });
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int before = ended;
-        seam.expectMsgBox(QString::fromLatin1(c.told), vbOKOnly);
-        bool after = false;
-        guarded([&] {
-            c.fails();
-            after = true;
-        });
-        EXPECT_FALSE(after);
-        EXPECT_EQ(ended, before + 1);
-    }
+    for (const auto& [route, run] : routes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(route) + " " + c.name);
+            const int before = ended;
+            seam.expectMsgBox(QString::fromLatin1(c.told), vbOKOnly);
+            bool after = false;
+            run([&] {
+                c.fails();
+                after = true;
+            });
+            EXPECT_FALSE(after);
+            EXPECT_EQ(ended, before + 1);
+        }
     setUnhandledErrorHandler({});
 }
 
