@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace testsupport {
@@ -163,6 +166,33 @@ inline QRect currentEntryBand(const QAbstractItemView& view)
 {
     const QRect entry = view.visualRect(view.currentIndex());
     return QRect(0, entry.top(), view.viewport()->width(), entry.height()) & view.viewport()->rect();
+}
+
+// The rows of a table (-1: the place below them) where its window on screen shows something other than what the
+// table draws now, in the part of it the clerk sees (not under another control): a focus frame or a highlight left
+// behind on a row the current row has moved from.
+inline std::set<int> rowsLeftOver(const QTableView& view)
+{
+    QWidget* window = view.window();
+    QWidget* viewport = view.viewport();
+    const QImage screen = window->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32)
+                              .copy(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()));
+    const QImage drawn = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto seen = [&](int x, int y) {
+        QWidget* top = window->childAt(viewport->mapTo(window, QPoint(x, y)));
+        return top == viewport || viewport->isAncestorOf(top);
+    };
+    std::set<int> rows;
+    const int width = std::min({screen.width(), drawn.width(), viewport->width()});
+    const int height = std::min({screen.height(), drawn.height(), viewport->height()});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (focuslook::seenApart(screen.pixel(x, y), drawn.pixel(x, y)) && seen(x, y))
+                rows.insert(view.rowAt(y));
+    return rows;
 }
 
 // Walks the Tab chain of the focus's window once round, from the control that has the focus: each control is drawn

@@ -702,6 +702,11 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 {
     // The base closes an open editor first, which takes its edit into the row.
     QTableView::currentChanged(current, previous);
+    // The focus frame of a current cell in a hidden column goes round the shown cells of its row, where the view
+    // draws nothing of the cell itself: the row left is drawn again without the frame, the row reached with it.
+    for (const QModelIndex& cell : {previous, current})
+        if (cell.isValid() && isColumnHidden(cell.column()))
+            viewport()->update(0, rowViewportPosition(cell.row()), viewport()->width(), rowHeight(cell.row()));
     selectCurrent();
     if (following_ || !current.isValid() || !source_ || !source_->hasRecordset())
         return;
@@ -778,6 +783,18 @@ void DBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags
         return;
     }
     selectCurrent();
+}
+
+// Whatever changed the selection (the view's own release after a press on no cell, below the rows or right of
+// the columns; a row heading, which selects its whole row), it is put back on the current cell or row: the row
+// bar and the row's heading never leave the current row.
+void DBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (std::exchange(reselecting_, true))
+        return;
+    selectCurrent();
+    reselecting_ = false;
 }
 
 void DBGrid::selectCurrent()

@@ -165,6 +165,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -205,6 +206,7 @@ private:
     dao::Variant pending_;
     bool following_ = false;
     bool resending_ = false;
+    bool reselecting_ = false;  // the selection is being put back on the current cell or row
     bool focusFromEditor_ = false;
     // A mouse press is being handled; the row it made current comes into view once the click is over.
     bool pressing_ = false;

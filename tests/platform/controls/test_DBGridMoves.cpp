@@ -1,7 +1,9 @@
+#include "support/FocusLook.h"
 #include "support/SeamTest.h"
 
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataControl.h"
+#include "platform/controls/focusmarks.h"
 #include "platform/dao/Database.h"
 
 #include <QApplication>
@@ -189,6 +191,52 @@ TEST_F(GridMovesTest, TheRowBarIsOnTheCurrentRowAfterAClickOnTheRowCutByTheEdge)
     EXPECT_EQ(data.Recordset().AbsolutePosition(), 0);
     EXPECT_EQ(barRows(), std::set<int>{0});
     EXPECT_TRUE(rowWhole(0));
+}
+
+// The grid as the program's windows show it, the focus marked as the desktop marks it: with the current cell in the
+// hidden key column, a dotted frame round the current row.
+class GridFocusFrameTest : public GridMovesTest {
+protected:
+    void SetUp() override
+    {
+        GridMovesTest::SetUp();
+        markEveryFocus();
+        grid.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+};
+
+// The frame goes with the current row as the keys move it from the hidden column: the screen shows it on the row
+// reached and nothing of it on the row left, also where the selection (the hidden cell) changes nothing drawn.
+TEST_F(GridFocusFrameTest, TheFrameGoesWithTheCurrentRowFromAHiddenColumn)
+{
+    startAt(2, kKey);
+    grid.viewport()->update();  // the whole grid drawn again, as when its window comes to the front
+    settle();
+    ASSERT_TRUE(grid.hasFocus());
+    const QImage framed = grid.viewport()->grab().toImage();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp}) {
+        const int from = grid.currentRow();
+        QTest::keyClick(&grid, key);
+        settle();
+        SCOPED_TRACE(QString("%1 from row %2").arg(QKeySequence(key).toString()).arg(from).toStdString());
+        ASSERT_EQ(grid.Col(), kKey);
+        ASSERT_NE(grid.currentRow(), from);
+        EXPECT_EQ(testsupport::rowsLeftOver(grid), std::set<int>{});
+    }
+    // The frame is there to leave: the row drawn with the focus differs from the row drawn without it.
+    grid.clearFocus();
+    settle();
+    startAt(2, kKey);
+    const QRect row2(0, grid.rowViewportPosition(2) - 1, grid.viewport()->width(), grid.rowHeight(2) + 2);
+    EXPECT_TRUE(testsupport::drawsFocusMark(framed.copy(row2), grid.viewport()->grab().toImage().copy(row2)));
 }
 
 }  // namespace
