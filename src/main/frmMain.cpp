@@ -58,8 +58,8 @@ QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int wid
 QComboBox* comboBox(QWidget* parent, const char* name, int left, int top, int width, bool editable)
 {
     auto* cb = platform::newControl<QComboBox>(parent, QString::fromLatin1(name), left, top, width, 315);
-    cb->setEditable(editable);
-    cb->setInsertPolicy(QComboBox::NoInsert);
+    if (editable)
+        platform::makeDropDown(cb);
     return cb;
 }
 

@@ -76,8 +76,7 @@ SelectPrinter::SelectPrinter()
     place(fontCaption, 240, 2190, 2400, 255);
     Combo2 = new QComboBox(FrameNotes);
     Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setEditable(true);
-    Combo2->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeDropDown(Combo2);
     Combo2->lineEdit()->setMaxLength(kFontNameLength);
     place(Combo2, 2700, 2160, 2700, 315);
     auto* targetCaption = new QLabel(QStringLiteral("Print To:"), FrameNotes);

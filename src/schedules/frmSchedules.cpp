@@ -169,10 +169,8 @@ void frmSchedules::makeFrequenciesPage()
     Label5 = label(fields, QStringLiteral("Label5"), QStringLiteral("Destination: Freq1 - Freq5"), 240, 1020, 5040);
     Label8 = label(fields, QStringLiteral("Label8"), QStringLiteral("Field to Clear"), 240, 1020, 5040);
     Combo4 = platform::newControl<QComboBox>(fields, QStringLiteral("Combo4"), 240, 1290, 5040, 330);
-    for (QComboBox* box : {Combo3, Combo4}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-    }
+    for (QComboBox* box : {Combo3, Combo4})
+        platform::makeDropDown(box);
     lbl.add(5, label(fields, QStringLiteral("lbl_5"), kPercentageCaption, 240, 1800, 3840, 450));
     Text2 = platform::newControl<QLineEdit>(fields, QStringLiteral("Text2"), 4200, 1860, 720, 330);
     lbl.add(6, label(fields, QStringLiteral("lbl_6"), QStringLiteral("%"), 4980, 1900, 240));

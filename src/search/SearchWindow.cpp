@@ -42,8 +42,7 @@ SearchWindow::SearchWindow(const SearchFamily& family) : family_(family)
     lbl.add(0, newControl<QLabel>(this, QString::fromLatin1(family.labelName), 120, 120, 3000, 255,
                                   QStringLiteral("Enter Keyword or Code:")));
     Combo1 = newControl<QComboBox>(this, "Combo1", 120, 390, width - 240, 315);
-    Combo1->setEditable(true);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeDropDown(Combo1);
     Check1 = newControl<QCheckBox>(this, "Check1", 120, 840, 1335, 285, QStringLiteral("And Exclude:"));
     Text2 = newControl<QLineEdit>(this, "Text2", 1500, 810, width - 1620, 315);
 

@@ -57,8 +57,7 @@ TagWindow::TagWindow(db::Family family) : familyId_(family), family_(kTagFamilie
                                                         1260, 1800, 420, QStringLiteral("&Start Search")));
     }
     Combo1 = newControl<QComboBox>(page[0], "Combo1", 3120, 270, 5040, 360);
-    Combo1->setEditable(true);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeDropDown(Combo1);
     Text1.add(0, newControl<QLineEdit>(page[1], "Text1_0", 3120, 270, 1080, 360));
     Label1 = newControl<QLabel>(page[1], "Label1", 4320, 300, 900, 300, QString::fromLatin1(family_.rangeWord));
     Label1->setAlignment(Qt::AlignCenter);

@@ -58,8 +58,7 @@ frmTag::frmTag()
 
     option(0, page[0], 240, 300, 2340, QStringLiteral("&Description Contains"));
     Combo1 = newControl<QComboBox>(page[0], "Combo1", 2640, 270, 6000, 360);
-    Combo1->setEditable(true);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeDropDown(Combo1);
     exclusion(0, page[0], 840);
     search(0, page[0]);
 
@@ -82,8 +81,7 @@ frmTag::frmTag()
     Label7 = newControl<QLabel>(page[3], "Label7", 240, 180, 9000, 300,
                                 QStringLiteral("&Choose from one of the following Speciality code Descriptions"));
     Combo2 = newControl<QComboBox>(page[3], "Combo2", 240, 480, 8400, 360);
-    Combo2->setEditable(true);
-    Combo2->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeDropDown(Combo2);
     Label7->setBuddy(Combo2);
     option(3, page[3], 240, 480, 2340, QStringLiteral("&Description Contains"));
     Option1(3)->hide();
@@ -93,8 +91,7 @@ frmTag::frmTag()
     option(5, page[4], 240, 300, 3600, QStringLiteral("GAP Codes (Status \"g\" )"));
     option(6, page[4], 240, 720, 2400, QStringLiteral("Select other Status"));
     Combo3 = newControl<QComboBox>(page[4], "Combo3", 2640, 690, 1500, 360);
-    Combo3->setEditable(true);
-    Combo3->setInsertPolicy(QComboBox::NoInsert);
+    platform::makeDropDown(Combo3);
     Combo3->setEnabled(false);
     search(9, page[4]);
 

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTextEdit>
 #include <QWindow>
@@ -222,6 +223,55 @@ TEST_F(EveryWindowControlsTest, TabLeavesEveryBoxOfEveryWindowUnseenByItsKeyHand
     });
     EXPECT_GT(windows, 40);
     EXPECT_GT(boxes, 60);
+}
+
+// Every editable list of every window holds what the clerk typed: nothing of its list completes the text, and the
+// focus leaving the box (as opening its list does) chooses no entry, not even the one whose text the box holds.
+TEST_F(EveryWindowControlsTest, EveryEditableListKeepsTheTypedTextAndChoosesNothingAsItIsLeft)
+{
+    int lists = 0, left = 0;
+    const int windows = forEveryWindow([&](platform::Form& w) {
+        for (const QPointer<QComboBox>& box : controlsOf<QComboBox>(w)) {
+            if (!box->isEditable())
+                continue;
+            SCOPED_TRACE(box->objectName().toStdString());
+            ++lists;
+            EXPECT_EQ(box->completer(), nullptr) << "completes the typed text from its list";
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            ++left;
+            // The text of an entry in the box, with no entry chosen; the box as it was afterwards.
+            const int entries = box->count();
+            const int chosen = box->currentIndex();
+            const QString text = box->currentText();
+            const QString entry = entries > 0 ? box->itemText(0) : QStringLiteral("1");
+            if (entries == 0)
+                platform::addItem(box, entry);
+            {
+                const QSignalBlocker block(box);
+                box->setCurrentIndex(-1);
+                box->setEditText(entry);
+            }
+            int choices = 0;
+            const auto counting = QObject::connect(box, &QComboBox::currentIndexChanged, [&] { ++choices; });
+            ASSERT_TRUE(activate(w));
+            platform::SetFocus(box);
+            QTest::keyClick(box, Qt::Key_Tab);
+            if (!box)
+                continue;
+            QObject::disconnect(counting);
+            EXPECT_EQ(choices, 0) << "chose " << box->currentText().toStdString();
+            EXPECT_EQ(box->currentIndex(), -1);
+            const QSignalBlocker block(box);
+            if (entries == 0)
+                platform::clearList(box);
+            box->setCurrentIndex(chosen);
+            box->setEditText(text);
+        }
+    });
+    EXPECT_GT(windows, 40);
+    EXPECT_GE(lists, 20);
+    EXPECT_GE(left, 12);
 }
 
 // Return and the keypad's Enter with Ctrl, Shift, Alt or Meta press no button of any window, wherever the focus is

@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -245,5 +246,51 @@ TEST_P(SearchWindowSignals, KeysAndButtonsReachTheEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, SearchWindowSignals, ::testing::Range(0, 6));
+
+// One case per window, by keys: with a history entry that begins with the typed text, the box keeps the typed text
+// and Find searches for it; the history opened and closed with Esc picks nothing, so Find Next goes on.
+class SearchWindowHistory : public SearchWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SearchWindowHistory, FindSearchesTheTypedTextAndEscOnTheHistoryKeepsFindNext)
+{
+    const SearchFamily& row = kSearchFamilies[GetParam()];
+    const search::Family f = row.engine;
+    const bool drg = f == search::Drg;
+    // The longer text of the history is found further down than the typed one.
+    const QString typed = drg ? "2" : "A00";
+    addHistory(drg ? "21" : "A0021");
+    platform::setListIndex(main->cmboCurrentView, views::viewOf(f));
+    main->ShowFindWindow(true);
+    auto* w = static_cast<SearchWindow*>(forms().loadedByName(row.window));
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    platform::SetFocus(w->Combo1);
+    QTest::keyClicks(w->Combo1, typed);
+    EXPECT_EQ(w->Combo1->currentText(), typed);
+    QTest::keyClick(w->Combo1, Qt::Key_Return);
+    QTest::keyClick(w->btn(0), Qt::Key_Return);
+    EXPECT_EQ(g().FindMemory[f].LastSearchText, typed);
+    EXPECT_EQ(current(f), QString(drg ? "2" : "A0001"));
+    EXPECT_EQ(w->Combo1->currentText(), typed);
+    ASSERT_EQ(w->btn(0)->text(), "Find Next");
+
+    // The typed text heads the history now.
+    platform::SetFocus(w->Combo1);
+    QTest::keyClick(w->Combo1, Qt::Key_F4);
+    ASSERT_TRUE(w->Combo1->view()->isVisible());
+    QTest::keyClick(w->Combo1->view(), Qt::Key_Escape);
+    EXPECT_FALSE(w->Combo1->view()->isVisible());
+    ASSERT_EQ(forms().loadedByName(row.window), w);
+    EXPECT_EQ(w->Combo1->currentText(), typed);
+    EXPECT_EQ(w->btn(0)->text(), QString("Find Next"));
+    EXPECT_TRUE(w->Option1(1)->isChecked());
+    QTest::keyClick(w->btn(0), Qt::Key_Return);
+    EXPECT_EQ(sentMode(f), QString("00*10"));
+    EXPECT_EQ(current(f), QString(drg ? "21" : "A0002"));
+    w->btn_Click(3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, SearchWindowHistory, ::testing::Range(0, 6));
 
 }  // namespace

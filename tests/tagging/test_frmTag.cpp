@@ -6,6 +6,7 @@
 #include "search/findengine.h"
 #include "tagging/tagcriteria.h"
 
+#include <QAbstractItemView>
 #include <QTabBar>
 #include <QTest>
 #include <functional>
@@ -538,6 +539,32 @@ TEST_F(TagTest, ATaggedOnlyMainGridKeepsItsRowsUntilQueriedAgain)
     w.btn_Click(2);
     EXPECT_EQ(main->Data1.Recordset().RecordCount(), 1);
     EXPECT_EQ(main->dbg->model()->rowCount(), 1);
+}
+
+// By keys: with a history entry that begins with the typed text, the description box keeps the typed text, also
+// after its history was opened and closed, and the search is for it.
+TEST_F(TagTest, TheDescriptionSearchIsForTheTypedText)
+{
+    db().Execute("INSERT INTO THIST (HISTTEXT) VALUES ('office visit est')");
+    frmTag& w = open();
+    w.Show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.ActiveControl(), w.Combo1);
+    QTest::keyClicks(w.Combo1, "office");
+    EXPECT_EQ(w.Combo1->currentText(), QString("office"));
+    QTest::keyClick(w.Combo1, Qt::Key_F4);
+    ASSERT_TRUE(w.Combo1->view()->isVisible());
+    QTest::keyClick(w.Combo1->view(), Qt::Key_Escape);
+    EXPECT_EQ(w.Combo1->currentText(), QString("office"));
+    QTest::keyClick(w.Combo1, Qt::Key_Return);
+    ASSERT_EQ(w.ActiveControl(), w.btn(0));
+    QTest::mouseClick(w.btn(0), Qt::LeftButton);
+    EXPECT_EQ(w.Label3->text(), tagging::countLine(2));
+    QStringList listed = previewRows(w);
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"99213", "99214"}));
+    EXPECT_EQ(history(), QStringList({"office visit est", "office"}));
 }
 
 TEST_F(TagTest, GoesThroughTheSignals)

@@ -457,9 +457,24 @@ void setAnyListIndex(List* list, int index)
 
 }  // namespace
 
+void makeDropDown(QComboBox* box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // Qt completes the typed text from the list, in the box.
+    box->setCompleter(nullptr);
+    // And it chooses the entry whose text the box holds when Enter is pressed there or the box loses the focus, which
+    // opening the list does: the entry's click would run with nothing picked.
+    QLineEdit* edit = box->lineEdit();
+    QObject::disconnect(edit, &QLineEdit::returnPressed, box, nullptr);
+    QObject::disconnect(edit, &QLineEdit::editingFinished, box, nullptr);
+}
+
 // Both kinds of list, each call once for a combo box and once for a list box.
 void onClick(QComboBox* list, std::function<void()> handler)
 {
+    if (list->isEditable())
+        makeDropDown(list);
     hookListClick(list, std::move(handler));
 }
 void onClick(QListWidget* list, std::function<void()> handler)
@@ -537,6 +552,8 @@ void onChange(QLineEdit* box, std::function<void()> handler)
 
 void onChange(QComboBox* box, std::function<void()> handler)
 {
+    if (box->isEditable())
+        makeDropDown(box);
     QObject::connect(box, &QComboBox::editTextChanged, box, [h = std::move(handler)] { guarded(h); });
 }
 

@@ -65,7 +65,8 @@ void onClick(const ControlArray<T>& array, std::function<void(int Index)> handle
 // ---- Lists: filling or clearing runs no click handler; setting the selection runs it at once.
 
 // The click handler of a list: runs on every change of the selection (ours included) and when the program
-// sets the entry that is already selected (setListIndex, setComboText).
+// sets the entry that is already selected (setListIndex, setComboText). An editable combo box wired here is made a
+// drop-down (makeDropDown) if it is not one yet.
 void onClick(QComboBox* list, std::function<void()> handler);
 void onClick(QListWidget* list, std::function<void()> handler);
 
@@ -85,10 +86,19 @@ void setListIndex(QListWidget* list, int index);
 int listIndex(const QComboBox* list);
 int listIndex(const QListWidget* list);
 
+// ---- Drop-down combos: a box to type in with a list of entries under it. Every editable combo box of the program
+// is made one here.
+//
+// The box holds exactly what the clerk typed: no entry of the list completes it, and neither Enter, leaving the
+// box nor opening the list puts an entry of the list in its place or chooses one. Its click runs only when the
+// clerk picks an entry (in the open list, or with the arrow keys or the wheel on the closed box) or the program
+// sets ListIndex; opening and closing the list picks nothing, and typing raises Change alone.
+void makeDropDown(QComboBox* box);
+
 // ---- Texts: a new text raises Change at once, the same text raises nothing.
 
 void onChange(QLineEdit* box, std::function<void()> handler);
-// Change of an editable combo box's text.
+// Change of an editable combo box's text; the box is made a drop-down (makeDropDown) if it is not one yet.
 void onChange(QComboBox* box, std::function<void()> handler);
 void setText(QLineEdit* box, const QString& text);
 void setText(QLabel* label, const QString& text);

@@ -3,6 +3,7 @@
 
 #include "platform/forms/controls.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QImage>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace platform;
 
@@ -268,4 +271,82 @@ TEST_F(ControlHelperTest, AListDrawsItsFocusOnTheEntryItsArrowsGoFrom)
         EXPECT_TRUE(testsupport::drawsFocusMark(focused.copy(band), without.copy(band))) << "no focus drawn";
         EXPECT_TRUE(band.contains(differing(focused, without))) << "drawn off the entry";
     }
+}
+
+namespace {
+// An editable drop-down with a box after it.
+class frmDropDown : public Form {
+public:
+    frmDropDown() : Combo1(new QComboBox(this)), Text1(new QLineEdit(this))
+    {
+        makeDropDown(Combo1);
+        Combo1->setGeometry(10, 10, 180, 25);
+        Text1->setGeometry(10, 45, 180, 25);
+        onClick(Combo1, [this] { clicks << Combo1->currentText(); });
+        resize(200, 80);
+    }
+    QComboBox* Combo1;
+    QLineEdit* Text1;
+    QStringList clicks;  // the box's text at each click
+};
+}  // namespace
+
+// An editable drop-down holds exactly what the clerk typed, though an entry of its list begins with it or is it, and
+// its click runs for a pick alone: typing, Enter, leaving the box and opening and closing the list pick nothing.
+TEST_F(ControlHelperTest, ADropDownKeepsTheTypedTextAndClicksOnlyForAPick)
+{
+    auto& w = load<frmDropDown>();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QComboBox* box = w.Combo1;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        return [k, mods](QComboBox* b) {
+            // The open list takes the keys.
+            QWidget* to = b->view()->isVisible() ? static_cast<QWidget*>(b->view()) : b;
+            QTest::keyClick(to, k, mods);
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::vector<std::function<void(QComboBox*)>> keys;
+        QString text;
+        QStringList clicks;
+    };
+    const Case cases[] = {
+        {"the start of an entry", "80", {}, "80", {}},
+        {"the start of an entry in another case", "SERV", {}, "SERV", {}},
+        {"the start of an entry, the list opened and closed", "80", {key(Qt::Key_F4), key(Qt::Key_Escape)}, "80", {}},
+        {"an entry, the list opened and closed",
+         "80059",
+         {key(Qt::Key_Down, Qt::AltModifier), key(Qt::Key_Escape)},
+         "80059",
+         {}},
+        {"an entry, Enter", "80059", {key(Qt::Key_Return)}, "80059", {}},
+        {"an entry, Tab", "80059", {key(Qt::Key_Tab)}, "80059", {}},
+        {"an entry in another case, Tab", "SERVICE 0016", {key(Qt::Key_Tab)}, "SERVICE 0016", {}},
+        {"a pick in the open list",
+         "80",
+         {key(Qt::Key_F4), key(Qt::Key_End), key(Qt::Key_Return)},
+         "service 0016",
+         {"service 0016"}},
+        {"an arrow on the closed box", "80", {key(Qt::Key_Down)}, "80059", {"80059"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillList(box, {"80059", "service 0016"});
+        setComboText(box, QString());
+        SetFocus(box);
+        w.clicks.clear();
+        QTest::keyClicks(box, c.typed);
+        for (const auto& k : c.keys)
+            k(box);
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_EQ(box->currentText(), c.text);
+        EXPECT_EQ(w.clicks, c.clicks);
+    }
+    // ListIndex set by the program clicks.
+    w.clicks.clear();
+    setListIndex(box, 1);
+    EXPECT_EQ(w.clicks, QStringList({"service 0016"}));
 }
