@@ -99,11 +99,16 @@ inline std::string countedUnder(Lack lack)
         what = "a means every run is to have";
         break;
     }
-    const std::string known = knownFor == nullptr ? std::string("a lack known for no run; a CI run fails it")
-                              : knownLack(lack)
-                                  ? std::string("a lack known for ") + knownFor
-                                  : std::string("a lack known only for ") + knownFor + "; a CI run fails it";
-    return std::string("[counted under: ") + what + ", " + known + "]";
+    std::string words = "[counted under: ";
+    words += what;
+    if (knownFor == nullptr) {
+        words += ", a lack known for no run; a CI run fails it]";
+        return words;
+    }
+    words += knownLack(lack) ? ", a lack known for " : ", a lack known only for ";
+    words += knownFor;
+    words += knownLack(lack) ? "]" : "; a CI run fails it]";
+    return words;
 }
 
 // The lack the current case skipped for (SKIP_FOR), for the run's list of skips (support/test_main.cpp): none
