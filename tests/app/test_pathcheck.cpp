@@ -1,5 +1,6 @@
 #include "app/pathcheck.h"
 #include "app/singleinstance.h"
+#include "support/Octal.h"
 #include "support/OtherUser.h"
 #include "support/Skip.h"
 
@@ -83,7 +84,7 @@ TEST(SingleInstanceTest, LockFileThatCannotBeMadeIsAFailureNotAnotherInstance)
 TEST(SingleInstanceTest, LockFileFollowsTheUmaskAndOneOnlyReadStillLocks)
 {
     for (const mode_t umask : {mode_t(002), mode_t(022), mode_t(077)}) {
-        SCOPED_TRACE(umask);
+        SCOPED_TRACE(testing::Message() << "umask " << testsupport::octal(umask));
         QTemporaryDir tmp;
         const mode_t was = ::umask(umask);
         {
@@ -93,7 +94,7 @@ TEST(SingleInstanceTest, LockFileFollowsTheUmaskAndOneOnlyReadStillLocks)
         const QByteArray lockFile = QFile::encodeName(QDir(tmp.path()).filePath(QStringLiteral(".kelva.lock")));
         struct stat st {};
         ASSERT_EQ(::stat(lockFile.constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0666 & ~umask);
+        EXPECT_EQ(testsupport::octal(st.st_mode & 0777), testsupport::octal(0666 & ~umask));
 
         ASSERT_EQ(::chmod(lockFile.constData(), 0444), 0);
         SingleInstance first(tmp.path());
@@ -126,7 +127,8 @@ TEST(SingleInstanceTest, ClerksOfOneGroupShareTheProgramFolder)
         mode_t firstUmask;
     } orders[] = {{kAnn, kBen, 002}, {kBen, kAnn, 002}, {kAnn, kBen, 022}};
     for (const auto& order : orders) {
-        SCOPED_TRACE(testing::Message() << order.first << " then " << order.second << ", umask " << order.firstUmask);
+        SCOPED_TRACE(testing::Message() << order.first << " then " << order.second << ", umask "
+                                        << testsupport::octal(order.firstUmask));
         QTemporaryDir tmp;
         const QString folder = QDir(tmp.path()).filePath(QStringLiteral("program"));
         ASSERT_TRUE(QDir().mkdir(folder));

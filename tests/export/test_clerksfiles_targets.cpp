@@ -1,6 +1,7 @@
 #include "FullDisk.h"
 #include "TwoCodeSessionFixture.h"
 #include "WritingCommands.h"
+#include "support/Octal.h"
 
 #include "main/frmMain.h"
 
@@ -434,7 +435,7 @@ TEST_P(ClerksFilesAsTargets, ReplaceTheFileWholeOrLeaveItAsItWas)
         EXPECT_EQ(tooOpen, QStringList());
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, mode);
+        EXPECT_EQ(testsupport::octal(st.st_mode & 0777), testsupport::octal(mode));
         if (group != static_cast<gid_t>(-1)) {
             EXPECT_EQ(st.st_gid, group);
         }

@@ -12,7 +12,32 @@
 
 namespace {
 
-using PredefinedWindowTest = PredefinedFixture;
+class PredefinedWindowTest : public PredefinedFixture {
+protected:
+    // The layout window over the session dialog, exporting layout 2 as text and layout 5 as a sheet into `into`; where
+    // `shots` names a folder (a look by hand), the screen with both windows is saved there first.
+    void exportOverTheDialog(const QString& into, const QString& shots)
+    {
+        frmExportInfo& dialog = load<frmExportInfo>();
+        dialog.Show();
+        dialog.move(40, 40);
+        frmPredefinedExport& w = open(1);
+        w.Show();
+        w.move(200, 120);
+        if (!shots.isEmpty()) {
+            for (int i = 0; i < 20; ++i) {
+                QApplication::processEvents();
+                QThread::msleep(20);
+            }
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath("predefined_over_dialog.png"));
+        }
+        exportTo(1, QDir(into).filePath("layout2.csv"));
+        settle();
+        frmPredefinedExport& w5 = open(4);
+        w5.Show();
+        exportTo(4, QDir(into).filePath("layout5.xls"));
+    }
+};
 
 const QString kRefused =
     "You can not select files: KELVA.MDB or any of the export template files (files begining with EXPORT.??"
@@ -222,28 +247,22 @@ TEST_F(PredefinedWindowTest, TheSheetsLastRowRefusesTheWholeExport)
     EXPECT_FALSE(QFile::exists(target("big.xls")));
 }
 
-// As a user sees it: the layout window over the session dialog (saved when KELVA_SHOTS names a folder).
+TEST_F(PredefinedWindowTest, ExportsOverTheSessionDialog)
+{
+    exportOverTheDialog(out.path(), QString());
+    EXPECT_EQ(seam.messages(), QStringList({"Export Completed", "Export Completed"}));
+    EXPECT_TRUE(bytes(target("layout2.csv")).startsWith("\"CPT\""));
+    EXPECT_TRUE(bytes(target("layout5.xls")).startsWith(QByteArray("\x09\x04", 2)));
+}
+
+// As a user sees it, asked for by hand: the layout window over the session dialog, saved when KELVA_SHOTS names
+// a folder.
 TEST_F(PredefinedWindowTest, ScreenOfBothWindows)
 {
     const QString shots = qEnvironmentVariable("KELVA_SHOTS");
     if (shots.isEmpty() || QGuiApplication::platformName() != "xcb")
         SKIP_FOR(Lack::ByHand, "a look under Xvfb only");
-    frmExportInfo& dialog = load<frmExportInfo>();
-    dialog.Show();
-    dialog.move(40, 40);
-    frmPredefinedExport& w = open(1);
-    w.Show();
-    w.move(200, 120);
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath("predefined_over_dialog.png"));
-    exportTo(1, QDir(shots).filePath("layout2.csv"));
-    settle();
-    frmPredefinedExport& w5 = open(4);
-    w5.Show();
-    exportTo(4, QDir(shots).filePath("layout5.xls"));
+    exportOverTheDialog(shots, shots);
 }
 
 // On a full disk each format fails and leaves the file that was there as it was; with room again the same

@@ -164,8 +164,9 @@ TEST_F(ZuzizavozTest, OptionsCaptionedFromTheSessionRow)
 
 namespace {
 
-// As a user sees them: both wizards over the main window on the sample session, a WLT file and a sheet
-// written into the folder KELVA_SHOTS names (under Xvfb only).
+// Both wizards over the main window on the sample session, each writing its file of the second schedule: a WLT
+// file and a sheet. Every run checks the files; a look by hand (under Xvfb, KELVA_SHOTS naming a folder) also
+// saves the screen with each wizard on it, and the files, into that folder.
 class FeeWizardsOnScreen : public ExportDialogTest {
 protected:
     void prepare(dao::Database& d) override { d.Execute("UPDATE " + table + " SET S2 = 12.25 + rowid * 3.5"); }
@@ -176,36 +177,59 @@ protected:
     }
     void grab(const QString& name)
     {
+        if (shots.isEmpty())
+            return;
         for (int i = 0; i < 20; ++i) {
             QApplication::processEvents();
             QThread::msleep(20);
         }
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(qEnvironmentVariable("KELVA_SHOTS")).filePath(name));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(shots).filePath(name));
     }
+    // Both wizards, as the clerk goes through them, writing into `into`.
+    void writeBoth(const QString& into)
+    {
+        frmExportWLT& wlt = load<frmExportWLT>();
+        wlt.Show();
+        wlt.move(300, 200);
+        platform::setOptionValue(wlt.Option1(1), true);
+        grab("wlt_wizard.png");
+        seam.answerFileDialog(QDir(into).filePath("sample_wlt.txt"));
+        seam.expectMsgBox("File exported successfully", vbOKOnly);
+        wlt.Command1(1)->click();
+        settle();
+        frmExportELIG& sheet = load<frmExportELIG>();
+        sheet.Show();
+        sheet.move(300, 200);
+        platform::setOptionValue(sheet.Option1(1), true);
+        grab("zuzizavoz_wizard.png");
+        seam.answerFileDialog(QDir(into).filePath("sample_zuzizavoz.xls"));
+        seam.expectMsgBox("File exported successfully", vbOKOnly);
+        sheet.Command1(1)->click();
+        settle();
+    }
+
+    QString shots;  // where a look by hand saves the screen; empty in a run that checks
 };
 
 TEST_F(FeeWizardsOnScreen, BothWizardsWriteTheirFiles)
 {
-    const QString shots = qEnvironmentVariable("KELVA_SHOTS");
+    writeBoth(out.path());
+    EXPECT_EQ(seam.messages(), QStringList({"File exported successfully", "File exported successfully"}));
+    EXPECT_FALSE(forms().isLoaded<frmExportWLT>());
+    EXPECT_FALSE(forms().isLoaded<frmExportELIG>());
+    // The second schedule's fees (12.25 + 3.5 a row) in cents.
+    EXPECT_EQ(QString::fromLatin1(bytes(target("sample_wlt.txt"))),
+              "00100    1575     000\r\n00111    1925     000\r\n00115    2275     000\r\n");
+    EXPECT_TRUE(bytes(target("sample_zuzizavoz.xls")).startsWith(QByteArray("\x09\x04", 2)));
+}
+
+// The same as the clerk sees it, asked for by hand.
+TEST_F(FeeWizardsOnScreen, BothWizardsAsTheClerkSeesThem)
+{
+    shots = qEnvironmentVariable("KELVA_SHOTS");
     if (shots.isEmpty() || QGuiApplication::platformName() != "xcb")
         SKIP_FOR(Lack::ByHand, "a look under Xvfb only");
-    frmExportWLT& wlt = load<frmExportWLT>();
-    wlt.Show();
-    wlt.move(300, 200);
-    platform::setOptionValue(wlt.Option1(1), true);
-    grab("wlt_wizard.png");
-    seam.answerFileDialog(QDir(shots).filePath("sample_wlt.txt"));
-    seam.expectMsgBox("File exported successfully", vbOKOnly);
-    wlt.Command1(1)->click();
-    settle();
-    frmExportELIG& sheet = load<frmExportELIG>();
-    sheet.Show();
-    sheet.move(300, 200);
-    platform::setOptionValue(sheet.Option1(1), true);
-    grab("zuzizavoz_wizard.png");
-    seam.answerFileDialog(QDir(shots).filePath("sample_zuzizavoz.xls"));
-    seam.expectMsgBox("File exported successfully", vbOKOnly);
-    sheet.Command1(1)->click();
+    writeBoth(shots);
 }
 
 TEST_F(ZuzizavozTest, OverwriteOnAFullDiskKeepsTheOldSheet)

@@ -161,10 +161,24 @@ protected:
         }
         EXPECT_EQ(found, expected) << "the places the grid was expected to have";
     }
+    // Whether the grid draws the focus frame on its current row: the row drawn with the focus differs from the row
+    // drawn without it. The grid keeps the focus.
+    static bool framesTheCurrentRow(platform::DBGrid& grid)
+    {
+        const int row = grid.currentRow();
+        const QRect band(0, grid.rowViewportPosition(row) - 1, grid.viewport()->width(), grid.rowHeight(row) + 2);
+        const QImage framed = grid.viewport()->grab().toImage();
+        grid.clearFocus();
+        settle();
+        const QImage plain = grid.viewport()->grab().toImage();
+        platform::SetFocus(&grid);
+        settle();
+        return testsupport::drawsFocusMark(framed.copy(band), plain.copy(band));
+    }
 };
 
 // The main grid on a handful of codes, as the start leaves it (its current cell in the hidden code column, the
-// focus frame round the row).
+// focus frame round the row); then a cell of the current row clicked.
 TEST_F(GridRowBarTest, TheMainGridKeepsItsBarOnTheCurrentRowWhereverTheClerkClicks)
 {
     db().Execute(
@@ -174,8 +188,26 @@ TEST_F(GridRowBarTest, TheMainGridKeepsItsBarOnTheCurrentRowWhereverTheClerkClic
     settle();
     platform::DBGrid& grid = *main->dbg;
     ASSERT_TRUE(grid.isColumnHidden(grid.Col()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.window()));
+    platform::SetFocus(&grid);
+    settle();
+    EXPECT_TRUE(framesTheCurrentRow(grid)) << "no focus frame round the current row";
     clickEachPlace(grid, {"below the last row", "a column heading", "the row headings below the last row",
                           "an end of the horizontal scroll bar"});
+    // A click on a shown cell of the current row makes it the current cell: the frame round the row goes, the
+    // cell's comes, and the bar stays.
+    ASSERT_TRUE(grid.isColumnHidden(grid.Col()));
+    const int row = grid.currentRow();
+    const int column = grid.columnAt(grid.viewport()->width() / 2);
+    ASSERT_FALSE(grid.isColumnHidden(column));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(grid.columnViewportPosition(column) + grid.columnWidth(column) / 2,
+                             grid.rowViewportPosition(row) + grid.rowHeight(row) / 2));
+    settle();
+    EXPECT_EQ(grid.currentRow(), row);
+    EXPECT_EQ(grid.Col(), column);
+    EXPECT_EQ(barRows(grid), std::set<int>{row});
+    EXPECT_EQ(testsupport::rowsLeftOver(grid), std::set<int>{});
     EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
 }
 

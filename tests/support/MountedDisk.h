@@ -12,20 +12,32 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // A folder on a small file system of its own, in a folder of the test's own (tests running side by side each
-// have theirs), unmounted when the object goes. Root may mount any; a user who is not root mounts a tmpfs in the
-// test process's own namespace (support/test_main.cpp), where the kernel gives one, and no disk image. Where the
-// disk cannot be mounted the folder is an ordinary one and why() says what stopped the mount: a test that needs
-// the disk skips with that reason, or fails with it where the run must have the disk (REQUIRE_MOUNTED, Skip.h).
+// have theirs), unmounted when the object goes. Root may mount any; a user who is not root mounts a tmpfs or a
+// FUSE disk in the test process's own namespace (support/test_main.cpp), where the kernel gives one, and else a
+// FUSE disk through the system's fusermount, as a desktop does; no image through a loop device. Each disk is
+// tried: where it cannot be mounted the folder is an ordinary one and why() says what stopped the mount, in the
+// system's words. A test that needs the disk skips with that reason, or fails with it where the run must have
+// the disk (REQUIRE_MOUNTED, Skip.h).
 class MountedDisk {
 public:
     ~MountedDisk()
     {
-        if (mounted_)
-            ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+        if (!mounted_)
+            return;
+        // A FUSE disk that fusermount mounted for a user who is not root is unmounted by it too.
+        if (::umount2(QFile::encodeName(path_).constData(), MNT_DETACH) != 0 && type_ == "fuse")
+            for (const char* unmounter : {"fusermount3", "fusermount"})
+                if (QProcess::execute(QString::fromLatin1(unmounter),
+                                      {QStringLiteral("-u"), QStringLiteral("-z"), path_}) == 0)
+                    break;
     }
     MountedDisk(const MountedDisk&) = delete;
     MountedDisk& operator=(const MountedDisk&) = delete;
@@ -33,8 +45,8 @@ public:
     bool mounted() const { return mounted_; }
     // What stopped the mount; empty when the disk is mounted.
     const QString& why() const { return why_; }
-    // What the run lacked that the disk needs: only root mounts an image or a FUSE disk; every other disk is one
-    // the run is to have (root's, or a tmpfs in the test process's namespace).
+    // What the run lacked that the disk needs: every disk here is one the run is to have where it is tried (root's,
+    // or the user's in the test process's namespace or through fusermount).
     Lack lack() const { return lack_; }
     QString path() const { return path_; }
     QString file(const QString& name) const { return QDir(path_).filePath(name); }
@@ -90,20 +102,15 @@ protected:
         const QString image = makeImage(mkfs, mkfsArguments, megabytes);
         if (image.isEmpty())
             return;
-        mounted_ = run(driver, {QStringLiteral("-o"), QString::fromLatin1(options), image, path_}) && mountedHere();
+        mounted_ = runDriver(driver, {QStringLiteral("-o"), QString::fromLatin1(options), image, path_});
     }
     // A folder of the test's own passed on through a FUSE driver (`driver` FOLDER arguments MOUNTPOINT).
     void mountFuseFolder(const QString& driver, const QStringList& arguments)
     {
         type_ = "fuse";
-        if (::geteuid() != 0) {
-            why_ = QStringLiteral("only root may mount a FUSE disk");
-            lack_ = Lack::RootOnlyDisk;
-            return;
-        }
         const QString folder = dir_.filePath("folder");
         QDir().mkpath(folder);
-        mounted_ = run(driver, QStringList{folder} + arguments + QStringList{path_}) && mountedHere();
+        mounted_ = runDriver(driver, QStringList{folder} + arguments + QStringList{path_});
     }
     // Whether the kernel has a driver of its own for file systems of `type`.
     static bool kernelHas(const QByteArray& type)
@@ -127,11 +134,6 @@ private:
     // An image file of `megabytes` made by `mkfs`; empty with why() set when it cannot be.
     QString makeImage(const QString& mkfs, const QStringList& mkfsArguments, int megabytes)
     {
-        if (::geteuid() != 0) {
-            why_ = QStringLiteral("only root may mount a %1 image").arg(QString::fromLatin1(type_));
-            lack_ = Lack::RootOnlyDisk;
-            return {};
-        }
         const QString image = dir_.filePath("disk.img");
         QFile file(image);
         if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) * 1024 * 1024)) {
@@ -154,18 +156,61 @@ private:
         why_ = QStringLiteral("nothing is mounted at %1").arg(path_);
         return false;
     }
-    // False with why() set when the program cannot be run or fails.
-    bool run(const QString& program, const QStringList& arguments)
+    // A FUSE driver run to mount the disk: true where the disk is mounted, its root read once (a FUSE disk mounted in
+    // a namespace that maps no root holds its root folder as root's until it is first read, and the kernel lets no
+    // file be made in a folder of an owner the namespace does not know). Where the driver fails, why() has its
+    // words, and why the test process has no namespace of its own where it has none.
+    bool runDriver(const QString& driver, const QStringList& arguments)
+    {
+        if (!run(driver, arguments, true)) {
+            if (::geteuid() != 0 && !refusal().isEmpty())
+                why_ += QStringLiteral(" (%1)").arg(refusal());
+            return false;
+        }
+        if (!mountedHere()) {
+            // A driver may end well having mounted nothing (fusefat): its own words say why.
+            QStringList words;
+            for (const QString& line : said_.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (line.startsWith(QLatin1String("fuse")))
+                    words << line.trimmed();
+            if (!words.isEmpty())
+                why_ += QStringLiteral(": %1").arg(words.join(QLatin1String("; ")));
+            return false;
+        }
+        struct stat root {};
+        ::stat(QFile::encodeName(path_).constData(), &root);
+        return true;
+    }
+    // The mount right of the test process's namespace (support/test_main.cpp) kept by a program it starts, where
+    // the process has it: a FUSE driver mounts there itself, as root does. Elsewhere the driver's library falls
+    // back to the system's fusermount. Runs in the child before the program starts: system calls alone.
+    static void keepMountRight()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0 ||
+            !(data[CAP_TO_INDEX(CAP_SYS_ADMIN)].permitted & CAP_TO_MASK(CAP_SYS_ADMIN)))
+            return;
+        data[CAP_TO_INDEX(CAP_SYS_ADMIN)].inheritable |= CAP_TO_MASK(CAP_SYS_ADMIN);
+        if (::syscall(SYS_capset, &header, data) == 0)
+            ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0);
+    }
+    // False with why() set when the program cannot be run or fails. `mounting`: the program mounts the disk, with
+    // the mount right of the test process where a user who is not root has one.
+    bool run(const QString& program, const QStringList& arguments, bool mounting = false)
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        if (mounting && ::geteuid() != 0)
+            p.setChildProcessModifier(&MountedDisk::keepMountRight);
         p.start(program, arguments);
         if (!p.waitForFinished(60000)) {
             why_ = QStringLiteral("%1 cannot be run: %2").arg(program, p.errorString());
             return false;
         }
+        said_ = QString::fromLocal8Bit(p.readAll()).trimmed();
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            why_ = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAll()).trimmed());
+            why_ = QStringLiteral("%1 failed: %2").arg(program, said_);
             return false;
         }
         return true;
@@ -177,6 +222,7 @@ private:
     QByteArray options_;
     bool mounted_ = false;
     QString why_;
+    QString said_;  // what the last program run said
     Lack lack_ = Lack::Means;
 };
 
@@ -190,20 +236,27 @@ private:
 
 // A FAT disk, as the USB sticks clerks carry files on: names of up to 255 UTF-16 characters taken as UTF-8,
 // times in two-second steps from 1980 on, no links, and file modes fixed by the mount. Where the kernel has no
-// FAT driver, the same disk through FUSE (fusefat), whose times are its own. `everyUser`: every user may write
-// on it, as on a stick mounted for the desktop's user, each file still the mount's.
+// FAT driver, or the run's user is not root (only root mounts an image through a loop device), the same disk
+// through FUSE (fusefat), whose times are its own, each file the user's who mounted it. `everyUser`: every user
+// may write on it, as on a stick mounted for the desktop's user, each file still the mount's.
 class FatDisk : public MountedDisk {
 public:
     explicit FatDisk(bool everyUser = false)
     {
-        if (kernelHas("vfat"))
+        if (kernelHas("vfat") && ::geteuid() == 0)
             mountImage(QStringLiteral("mkfs.vfat"), {}, "vfat", 16,
                        everyUser ? "utf8,shortname=mixed,umask=0" : "utf8,shortname=mixed");
         else if (!QFile::exists(QStringLiteral("/dev/fuse")))
-            setWhy(QStringLiteral("the kernel has no FAT driver (vfat), and there is no /dev/fuse for fusefat"));
+            setWhy(
+                QStringLiteral("there is no /dev/fuse for fusefat%1")
+                    .arg(kernelHas("vfat") ? QString() : QStringLiteral(", and the kernel has no FAT driver (vfat)")));
         else
             mountFuseImage(QStringLiteral("mkfs.vfat"), {}, QStringLiteral("fusefat"), 16,
-                           everyUser ? "rw+,allow_other" : "rw+");
+                           QStringLiteral("rw+,uid=%1,gid=%2%3")
+                               .arg(::geteuid())
+                               .arg(::getegid())
+                               .arg(everyUser ? QStringLiteral(",allow_other") : QString())
+                               .toLatin1());
     }
 };
 

@@ -78,10 +78,14 @@ std::string takeMountNamespace()
 }
 
 // Where the run names a file (KELVA_SKIP_LOG), every case that ends skipped adds a line to it: the case and why,
-// so that a run lists what it skipped. Lines of suites running side by side are each one append.
+// with the lack it was counted under (Skip.h), so that a run lists what it skipped. A look asked for by hand that
+// the run did not ask for is no skip of the run's: its line begins "by hand: ", and the run lists it apart. Lines
+// of suites running side by side are each one append.
 class SkipLog : public ::testing::EmptyTestEventListener {
 public:
     explicit SkipLog(std::string path) : path_(std::move(path)) {}
+
+    void OnTestStart(const ::testing::TestInfo&) override { skipping::skippedFor().reset(); }
 
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
@@ -97,8 +101,11 @@ public:
         for (char& c : why)
             if (c == '\n' || c == '\r')
                 c = ' ';
-        const std::string line = std::string(test.test_suite_name()) + "." + test.name() + ": " +
-                                 (why.empty() ? std::string("(no reason given)") : why) + "\n";
+        const std::optional<Lack> lack = skipping::skippedFor();
+        if (!lack)
+            why += " [counted under no lack: skipped by the case itself]";
+        const std::string line = std::string(lack == Lack::ByHand ? "by hand: " : "") + test.test_suite_name() + "." +
+                                 test.name() + ": " + (why.empty() ? std::string("(no reason given)") : why) + "\n";
         const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
             return;

@@ -7,6 +7,7 @@
 #include "platform/forms/LongRun.h"
 #include "platform/forms/controls.h"
 #include "support/MountedDisk.h"
+#include "support/Octal.h"
 #include "support/Skip.h"
 
 #include <QDir>
@@ -445,11 +446,11 @@ TEST(StagedFile, ATemplateIsCopiedIntoTheStagedFile)
     filegate::copyTemplate(templ, w.path());
     ASSERT_EQ(::stat(QFile::encodeName(w.path()).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_EQ(testsupport::octal(after.st_mode & 0777), testsupport::octal(0600));
     EXPECT_EQ(bytesOf(w.path()), bytesOf(templ));
     w.commit();
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
-    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    EXPECT_EQ(testsupport::octal(after.st_mode & 0777), testsupport::octal(0640));
     EXPECT_EQ(bytesOf(target), bytesOf(templ));
 
     try {

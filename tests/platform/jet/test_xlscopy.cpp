@@ -10,6 +10,7 @@
 
 #include "support/EntryState.h"
 #include "support/KilledProcess.h"
+#include "support/Octal.h"
 #include "support/OtherUser.h"
 #include "support/ReadOnlyDisk.h"
 
@@ -228,8 +229,8 @@ TEST_F(XlsCopy, TheCopyNeverReplacesAFileOfItsName)
             EXPECT_TRUE(privatePath.startsWith(QDir::tempPath() + "/")) << qPrintable(privatePath);
             EXPECT_EQ(QFileInfo(privatePath).fileName(), QFileInfo(name).fileName());
             EXPECT_EQ(readAll(privatePath), QByteArray("1\r\n"));
-            EXPECT_EQ(modeOf(privatePath), 0600u);
-            EXPECT_EQ(modeOf(QFileInfo(privatePath).path()), 0700u);
+            EXPECT_EQ(testsupport::octal(modeOf(privatePath)), testsupport::octal(0600));
+            EXPECT_EQ(testsupport::octal(modeOf(QFileInfo(privatePath).path())), testsupport::octal(0700));
         }
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(privatePath).path()));
         EXPECT_EQ(entryState(name), before);
@@ -247,7 +248,7 @@ TEST_F(XlsCopy, TheCopyNeverReplacesAFileOfItsName)
         EXPECT_EQ(copy.path(), path("free.csv"));
     }
     EXPECT_EQ(readAll(path("free.csv")), QByteArray("1\r\n"));
-    EXPECT_EQ(modeOf(path("free.csv")) & ~0640u, 0u);
+    EXPECT_EQ(testsupport::octal(modeOf(path("free.csv")) & ~0640u), testsupport::octal(0));
 }
 
 // Beside a workbook on a disk that takes no new file the import reads a private copy, and the disk is left as it

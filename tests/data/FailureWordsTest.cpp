@@ -1,0 +1,60 @@
+// What the suite's own words say where a case fails or is skipped: modes in octal, and each skip with the lack it
+// was counted under, which the run's list of skips reads.
+
+#include "support/Octal.h"
+#include "support/Skip.h"
+
+#include <functional>
+#include <vector>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The parts a step reports, kept from the running case.
+std::vector<::testing::TestPartResult> partsOf(const std::function<void()>& step)
+{
+    ::testing::TestPartResultArray parts;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &parts);
+        step();
+    }
+    std::vector<::testing::TestPartResult> kept;
+    for (int i = 0; i < parts.size(); ++i)
+        kept.push_back(parts.GetTestPartResult(i));
+    return kept;
+}
+
+TEST(FailureWords, ModesAndUmasksAreShownInOctal)
+{
+    const std::vector<::testing::TestPartResult> parts =
+        partsOf([] { EXPECT_EQ(testsupport::octal(0644), testsupport::octal(0666 & ~022u)); });
+    ASSERT_EQ(parts.size(), 0u) << "0644 against 0644";
+    const std::vector<::testing::TestPartResult> failed =
+        partsOf([] { EXPECT_EQ(testsupport::octal(0644), testsupport::octal(0666 & ~002u)); });
+    ASSERT_EQ(failed.size(), 1u);
+    const std::string words = failed[0].message();
+    EXPECT_NE(words.find("Which is: 0644"), std::string::npos) << words;
+    EXPECT_NE(words.find("Which is: 0664"), std::string::npos) << words;
+    EXPECT_EQ((::testing::Message() << "umask " << testsupport::octal(022) << " " << testsupport::octal(0)).GetString(),
+              "umask 022 00");
+}
+
+// A look by hand that the run did not ask for is skipped under its own lack, which every run knows it lacks: the
+// run lists it apart from what it lacked.
+TEST(FailureWords, ASkipSaysTheLackItWasCountedUnder)
+{
+    skipping::skippedFor().reset();
+    const std::vector<::testing::TestPartResult> parts =
+        partsOf([] { SKIP_FOR(Lack::ByHand, "a look under Xvfb only"); });
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(parts[0].skipped());
+    EXPECT_EQ(std::string(parts[0].message()),
+              "a look under Xvfb only [counted under: a look asked for by hand, a lack known for every run that "
+              "does not ask for it]");
+    EXPECT_EQ(skipping::skippedFor(), Lack::ByHand);
+    skipping::skippedFor().reset();
+}
+
+}  // namespace
