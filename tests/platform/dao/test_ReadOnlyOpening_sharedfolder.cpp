@@ -178,8 +178,8 @@ protected:
 
 // The owner's program opens the file, writes every row and closes, again and again, a moment apart: its last
 // connection writes the -wal into the file and removes the -wal and -shm as it closes. The clerk opens and reads
-// the file meanwhile, whatever moment of that it meets, and the reading leaves no file beside it: every write of
-// the owner succeeds, during the readings and after them.
+// the file meanwhile, whatever moment of that it meets: every reading reads it (where it is, or a private copy)
+// and leaves no file beside it, and every write of the owner succeeds, during the readings and after them.
 TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOfTheClerks)
 {
     REQUIRE_OTHER_USER();
@@ -205,24 +205,24 @@ TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOf
         qputenv("TMPDIR", QFile::encodeName(clerkTemp));
         int good = 0;
         QStringList faults;
-        for (int i = 0; i < 100; ++i) {
+        constexpr int kReadings = 100;
+        for (int i = 0; i < kReadings; ++i) {
             try {
                 dao::Database reader = dao::OpenDatabase(file, false, true);
                 if (reader.scalar("SELECT count(*) FROM t").toLongLong() == kRows)
                     ++good;
                 reader.Close();
             } catch (const dao::Error& e) {
-                if (e.number != 3045)
-                    faults << e.description;
+                faults << QStringLiteral("%1 %2").arg(e.number).arg(e.description);
             }
             for (const QString& name : clerksFiles(folder))
                 faults << "left " + name;
             ::usleep(2000);
         }
         faults.removeDuplicates();
-        return QStringLiteral("%1 read; %2").arg(good > 0 ? "some" : "none", faults.join("; "));
+        return QStringLiteral("%1 read; %2").arg(good == kReadings ? "all" : "not all", faults.join("; "));
     });
-    EXPECT_EQ(read.toStdString(), "some read; ");
+    EXPECT_EQ(read.toStdString(), "all read; ");
     EXPECT_EQ(owner.finish().toStdString(), "several writes; failed: ");
     EXPECT_EQ(clerksFiles(folder), QStringList());
     EXPECT_EQ(ownerWritesAfter().toStdString(), "");
