@@ -160,6 +160,19 @@ const char* readingVfs()
 // Runs after each part of a private copy is taken; empty but in tests.
 std::function<void()> gPrivateCopyStep;
 
+// Runs each time an opening meets the file between two states and reads it again; empty but in tests.
+std::function<void()> gReadAgainStep;
+
+// SQLite's failures of a reading in the -wal and -shm that another program's work on them takes away again: its
+// writer holds the -shm while it makes or rebuilds what it holds, or makes or removes them. The file is read
+// again, 10 ms apart, for about two seconds at most.
+bool mayPass(int code)
+{
+    return code == SQLITE_READONLY_RECOVERY || code == SQLITE_READONLY_CANTINIT || code == SQLITE_READONLY_CANTLOCK ||
+           code == SQLITE_READONLY_DIRECTORY;
+}
+constexpr int kReadsAgain = 200;
+
 constexpr qint64 kCopyPart = qint64(1) << 20;
 
 QString systemCause(int error)
@@ -333,6 +346,22 @@ Error noSharedIndex(const QString& path)
                                       "folder.  Copy the file and the files beside it to a folder you can write "
                                       "to, and choose it there.")
                            .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName() + QStringLiteral("-shm")));
+}
+
+// The cause a failed reading of a WAL file's -wal and -shm names, checked again when it is said, where it holds
+// then: the folder takes no file, and the -wal holds changes or the -shm is missing. None where it does not hold:
+// the file was between two states of another program that uses it when it was read (its writer makes, rebuilds
+// or removes them).
+std::optional<Error> walCause(const QString& path, const QString& real)
+{
+    if (folderTakesFiles(real))
+        return std::nullopt;
+    const SideFiles now = SideFiles::of(real);
+    if (now.wal && now.walSize > 0)
+        return unreadableChanges(path);
+    if (!now.shm)
+        return noSharedIndex(path);
+    return std::nullopt;
 }
 
 // A WAL file whose -wal the reading may not read. Whether its changes are all written into the file already is
@@ -587,14 +616,25 @@ void openReader(Connection& c)
         c.madeShm = !QFileInfo::exists(c.realPath + QStringLiteral("-shm"));
         return;
     }
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A reading that meets the -wal and -shm while another program makes, rebuilds or removes them is read again
+    // on a connection of its own, which finds them as they are then: the failure names a cause only where it
+    // still holds after that (readerFailure).
+    for (int attempt = 0, again = 0; attempt < 3;) {
         const int rc = readOnce(c.db);
         if (rc == SQLITE_OK)
             return;
+        if (mayPass(rc) && again++ < kReadsAgain) {
+            if (gReadAgainStep)
+                gReadAgainStep();
+            ::usleep(10000);
+            openAs(c, fileUri(c.realPath, "mode=ro&readonly_shm=1"), readingVfs());
+            continue;
+        }
         if ((rc & 0xff) != SQLITE_CANTOPEN)
             throw sqliteError(c.db, rc);
         if (readPrivateCopy(c))
             return;
+        ++attempt;
     }
     throw fileInUse(c.path);
 }
@@ -727,7 +767,9 @@ std::optional<Error> readerFailure(sqlite3* db, int code)
     }
     if (!wal)
         return std::nullopt;
-    return QFileInfo(real + QStringLiteral("-wal")).size() > 0 ? unreadableChanges(path) : noSharedIndex(path);
+    if (std::optional<Error> cause = walCause(path, real))
+        return cause;
+    return fileInUse(path);
 }
 
 Error outOfMemory(const QString& path)
@@ -738,6 +780,11 @@ Error outOfMemory(const QString& path)
 void setPrivateCopyStep(std::function<void()> step)
 {
     gPrivateCopyStep = std::move(step);
+}
+
+void setReadAgainStep(std::function<void()> step)
+{
+    gReadAgainStep = std::move(step);
 }
 
 void forgetReader(sqlite3* db)

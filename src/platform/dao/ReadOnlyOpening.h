@@ -76,6 +76,10 @@ Error outOfMemory(const QString& path);
 // runs nothing. Tests make another program open the file in the middle of a copy with it.
 void setPrivateCopyStep(std::function<void()> step);
 
+// Runs `step` each time an opening meets the file's -wal and -shm between two states of another program and
+// reads it again; an empty one runs nothing. Tests make the other program go on with it.
+void setReadAgainStep(std::function<void()> step);
+
 // A WAL file whose -wal holds changes, where SQLite cannot make the -shm it needs to read them.
 Error unreadableChanges(const QString& path);
 

@@ -1,8 +1,9 @@
 // A WAL file of one user's program, read by a clerk who is another user of the same folder while the owner's
 // program works on it: the reading leaves nothing beside the file, whatever moment of the owner's work it meets,
 // and reads files larger than its memory, or past 2 GiB, or says why it cannot. Run by a user who is not root,
-// that user is both, and his folder is read-only while the clerk reads his file in it: the reading may make
-// nothing beside the file there either, and reads it from a private copy as it reads another user's.
+// that user is both, and his file is read-only, in a folder he may write: the reading may make nothing beside a
+// file its user may not write either, and reads it from a private copy as it reads another user's, while a file
+// it left in the folder would stay there to be seen.
 #include "platform/dao/Database.h"
 #include "platform/dao/ReadOnlyOpening.h"
 
@@ -62,19 +63,13 @@ QStringList clerksFiles(const QString& folder)
 }
 
 // The folder the two users share (the owner's file in it), and the clerk's own temporary folder. Run by a user
-// who is not root, the folder is his own, and read-only but while the test makes the owner's file there.
+// who is not root, the folder is his own, and he may write it.
 class SharedFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         makeFolders(dir.path());
-    }
-    void TearDown() override
-    {
-        // Left so that the test's folder can be removed.
-        if (!runAsRoot() && !folder.isEmpty())
-            ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
     // The shared folder and the clerk's temporary folder in `base`.
     void makeFolders(const QString& base)
@@ -90,8 +85,6 @@ protected:
             // Every user may make files there and remove only his own.
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
             ASSERT_EQ(::chown(QFile::encodeName(clerkTemp).constData(), kClerk, kShared), 0);
-        } else {
-            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
         }
     }
 
@@ -101,9 +94,6 @@ protected:
     // its -wal alone, and no -shm.
     void makeFile(int rows, int payload, qint64 pendingBytes = 0)
     {
-        if (!runAsRoot()) {
-            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-        }
         QFile::remove(file);
         QFile::remove(file + "-wal");
         QTemporaryDir made;
@@ -130,17 +120,15 @@ protected:
         ASSERT_TRUE(QFile::copy(source, file));
         sqlite3_close(db);
         own(file);
-        if (!runAsRoot()) {
-            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-        }
     }
-    // The owner's, in the folder's group, which only its owner may write.
+    // The owner's, in the folder's group, which only its owner may write; run by a user who is not root, his own,
+    // which he may not write.
     static void own(const QString& name)
     {
         if (runAsRoot()) {
             ASSERT_EQ(::chown(QFile::encodeName(name).constData(), kOwner, kShared), 0);
         }
-        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0644), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), runAsRoot() ? 0644 : 0444), 0);
     }
 
     // The clerk's reading of the file in a child process (as root, of his user), with no more memory than
@@ -190,8 +178,8 @@ protected:
 
 // The owner's program opens the file, writes every row and closes, again and again, a moment apart: its last
 // connection writes the -wal into the file and removes the -wal and -shm as it closes. The clerk opens and reads
-// the file meanwhile, whatever moment of that it meets, and the reading leaves no file beside it: every write of
-// the owner succeeds, during the readings and after them.
+// the file meanwhile, whatever moment of that it meets: every reading reads it (where it is, or a private copy)
+// and leaves no file beside it, and every write of the owner succeeds, during the readings and after them.
 TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOfTheClerks)
 {
     REQUIRE_OTHER_USER();
@@ -217,27 +205,88 @@ TEST_F(SharedFolder, OwnersLastConnectionClosingWhileTheClerkOpensFindsNothingOf
         qputenv("TMPDIR", QFile::encodeName(clerkTemp));
         int good = 0;
         QStringList faults;
-        for (int i = 0; i < 100; ++i) {
+        constexpr int kReadings = 100;
+        for (int i = 0; i < kReadings; ++i) {
             try {
                 dao::Database reader = dao::OpenDatabase(file, false, true);
                 if (reader.scalar("SELECT count(*) FROM t").toLongLong() == kRows)
                     ++good;
                 reader.Close();
             } catch (const dao::Error& e) {
-                if (e.number != 3045)
-                    faults << e.description;
+                faults << QStringLiteral("%1 %2").arg(e.number).arg(e.description);
             }
             for (const QString& name : clerksFiles(folder))
                 faults << "left " + name;
             ::usleep(2000);
         }
         faults.removeDuplicates();
-        return QStringLiteral("%1 read; %2").arg(good > 0 ? "some" : "none", faults.join("; "));
+        return QStringLiteral("%1 read; %2").arg(good == kReadings ? "all" : "not all", faults.join("; "));
     });
-    EXPECT_EQ(read.toStdString(), "some read; ");
+    EXPECT_EQ(read.toStdString(), "all read; ");
     EXPECT_EQ(owner.finish().toStdString(), "several writes; failed: ");
     EXPECT_EQ(clerksFiles(folder), QStringList());
     EXPECT_EQ(ownerWritesAfter().toStdString(), "");
+}
+
+// The owner's program holds the -shm while what it holds is not made yet when the clerk reads the file, as between
+// its opening's making of the -shm and its rebuilding of what it holds from the -wal (here another program of
+// the owner's spoils what it holds while the owner's program waits). The clerk reads the file again, and reads
+// it in the state the owner's program leaves once it rebuilt the -shm; where the owner's program keeps it so, the
+// clerk is told that the file is in use, and no cause that is not there: the folder takes files, and the -shm
+// is there.
+TEST_F(SharedFolder, ReadingThatMeetsTheOwnersSharedIndexNotMadeYetReadsItAgain)
+{
+    REQUIRE_OTHER_USER();
+    constexpr int kRows = 200;
+    const struct {
+        const char* name;
+        bool rebuilt;
+        QString read;
+    } cases[] = {
+        {"Rebuilt", true, QStringLiteral("%1 3 3").arg(kRows)},
+        {"KeptSo", false, QStringLiteral("3045 Could not use '%1'; file already in use.").arg(file)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeFile(kRows, 100);
+        UserProgram owner(kOwner, kOwner, [&](const UserProgram::Channel& channel) {
+            channel.heard();
+            sqlite3* db = ownerOpens(file);
+            QString said = ownerRuns(db, "UPDATE t SET v = v + 1");
+            channel.say('o');
+            if (channel.heard() == 'w') {
+                said += ownerRuns(db, "UPDATE t SET v = v + 1");
+                channel.say('d');
+                channel.heard();
+            }
+            sqlite3_close(db);
+            return said;
+        });
+        ASSERT_EQ(owner.ask('s'), 'o');
+        // The -shm's header, both copies of it and what follows them, as a -shm just made holds it.
+        ASSERT_EQ(asUser(kOwner, kOwner,
+                         [&] {
+                             const int fd = ::open(QFile::encodeName(file + "-shm").constData(), O_WRONLY | O_CLOEXEC);
+                             const char zeros[136] = {};
+                             const bool spoilt = fd >= 0 && ::pwrite(fd, zeros, sizeof zeros, 0) == sizeof zeros;
+                             if (fd >= 0)
+                                 ::close(fd);
+                             return spoilt ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+                         })
+                      .toStdString(),
+                  "");
+        int readsAgain = 0;
+        dao::setReadAgainStep([&] {
+            if (readsAgain++ == 0 && c.rebuilt)
+                owner.ask('w');
+        });
+        const QString read = clerkReads();
+        dao::setReadAgainStep({});
+        EXPECT_EQ(read.toStdString(), c.read.toStdString());
+        EXPECT_EQ(owner.finish().toStdString(), "");
+        EXPECT_EQ(clerksFiles(folder), QStringList());
+        EXPECT_EQ(ownerWritesAfter().toStdString(), "");
+    }
 }
 
 // The owner's program opens the file, writes every row and writes them into the file while the clerk takes a
@@ -361,7 +410,10 @@ TEST_F(SharedFolder, ChangesLargerThanTheClerksMemoryAreRead)
     if (kAddressSanitizer)
         SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
     makeFile(100, 100, 96 << 20);
+    FolderWatch made(folder, IN_CREATE);
+    ASSERT_TRUE(made.watching());
     EXPECT_EQ(clerkReads(48 << 20).toStdString(), "100 1 1");
+    EXPECT_EQ(made.seen().join(" ").toStdString(), "");
     EXPECT_EQ(QDir(clerkTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(inFolder(), (QStringList{"prior.mdb", "prior.mdb-wal"}));
 }
@@ -372,7 +424,10 @@ TEST_F(SharedFolder, ReadingWithoutTheMemoryItNeedsSaysSo)
     if (kAddressSanitizer)
         SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
     makeFile(100, 100, 8 << 20);
+    FolderWatch made(folder, IN_CREATE);
+    ASSERT_TRUE(made.watching());
     EXPECT_EQ(clerkReads(0).toStdString(), ("7 Out of memory reading '" + file + "'.").toStdString());
+    EXPECT_EQ(made.seen().join(" ").toStdString(), "");
     EXPECT_EQ(inFolder(), (QStringList{"prior.mdb", "prior.mdb-wal"}));
 }
 
