@@ -325,7 +325,7 @@ void replaceSet(const QString& backupFolder, const QString& newFolder)
             pathError(mark.fileName());
         mark.close();
         moveNames(inMoveOrder(filesIn(incoming), false), incoming, backup);
-    } catch (const dao::Error&) {
+    } catch (...) {
         platform::resumeNext([&] {
             putBack(backup, false);
             removeFolder(previous);

@@ -141,7 +141,8 @@ void frmImport::Command1_Click()
         seam().MsgBox(QStringLiteral("File Imported Successfully"));
         main.RequestReload(2);
         Unload();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // The failure names its step alone (a refused file, its refusal); the run gives the folder back and
         // lowers the cursor as it ends.
         seam().MsgBox(filegate::isRefusal(e) ? e.description : run.stepText());

@@ -150,7 +150,8 @@ void frmPredefinedExport::Continue()
         ReleaseTarget();
         staged->commit();
         CommonEnd(run, parms.exportCnt);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         Failure(run, e, staged ? &*staged : nullptr);
     }
 }

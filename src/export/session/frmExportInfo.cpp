@@ -230,7 +230,8 @@ void frmExportInfo::Continue()
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         running_ = false;
         CommonEnd(run, named);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         Failure(run, e, staged ? &*staged : nullptr);
     }
 }
@@ -338,7 +339,8 @@ bool frmExportInfo::RenameScheduleColumns(const QString& path)
         file.Execute(QStringLiteral("DROP TABLE export"));
         file.Close();
         return true;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         seam().MsgBox(QStringLiteral("error creating export file"), vbOKOnly);
         return false;

@@ -10,14 +10,14 @@
 namespace platform {
 
 // Shows "Run-time error '<number>':" CR LF CR LF <description> titled with the program's title, then runs
-// the handler set by setUnhandledErrorHandler (the program ends itself there, as the old one did). A refusal
+// the handler set by setUnhandledErrorHandler (the program ends itself there, as the old one did). Where no
+// message box can be shown, the error is written to the standard error before the handler runs. A refusal
 // of a file the clerk named (filegate.h) is shown as its own text alone, and the program goes on.
 void showRuntimeError(int number, const QString& description);
 // What runs after an unhandled failure has been shown; nothing by default (tests).
 void setUnhandledErrorHandler(std::function<void()> handler);
 
-// The number and text a failure is told to the clerk by: the data layer's own, 7 "Out of memory" for a memory
-// shortage wherever it came from, 5 with its text for any other fault.
+// The number and text a failure is told to the clerk by: dao::trapped's reading of it.
 struct RuntimeError {
     int number;
     QString description;
@@ -38,11 +38,9 @@ void guarded(F&& fn) noexcept
     const filegate::Command command;
     try {
         fn();
-    } catch (const std::exception& e) {
-        const RuntimeError r = runtimeErrorOf(e);
-        showRuntimeError(r.number, r.description);
     } catch (...) {
-        showRuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        const dao::Error e = dao::trapped();
+        showRuntimeError(e.number, e.description);
     }
 }
 
@@ -54,7 +52,7 @@ bool resumeNext(F&& fn)
     try {
         fn();
         return true;
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: only the data layer's step is skipped
         return false;
     }
 }
