@@ -87,6 +87,7 @@ Printer::~Printer()
     try {
         KillDoc();
     } catch (...) {
+        // Given up as far as it could be.
     }
 }
 
@@ -154,9 +155,15 @@ void Printer::fail()
 
 void Printer::KillDoc()
 {
-    if (painter_ && painter_->isActive())
-        painter_->end();
-    painter_.reset();
+    if (std::unique_ptr<QPainter> painter = std::move(painter_); painter && painter->isActive()) {
+        try {
+            painter->end();
+        } catch (...) {
+            // A document that cannot even be ended (no memory left for it) is let go as it stands: the painter,
+            // half ended, is never used again nor ended a second time.
+            (void)painter.release();
+        }
+    }
     pdf_.reset();
     printer_.reset();
     line_.clear();
