@@ -143,8 +143,9 @@ void frmImport::Command1_Click()
         Unload();
     } catch (...) {
         const dao::Error e = dao::trapped();
-        // The failure names its step alone (a refused file, its refusal); the run gives the folder back and
-        // lowers the cursor as it ends.
+        // The file goes; the failure names its step alone (a refused file, its refusal); the run gives the folder
+        // back and lowers the cursor as it ends.
+        platform::resumeNext([&] { releaseSource(main.Data4); });
         seam().MsgBox(filegate::isRefusal(e) ? e.description : run.stepText());
     }
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <new>
 
 namespace platform {
 
@@ -44,15 +45,18 @@ void guarded(F&& fn) noexcept
     }
 }
 
-// The old "skip a failing step and go on": runs fn; a failure of the data layer (dao::Error) is swallowed
-// and the result is false. Any other fault still reaches guarded's run-time error text.
+// The old "skip a failing step and go on": runs fn; a failure of the data layer (dao::Error) or a memory
+// shortage is swallowed and the result is false. A fault of the program still reaches guarded's run-time error
+// text.
 template <class F>
 bool resumeNext(F&& fn)
 {
     try {
         fn();
         return true;
-    } catch (const dao::Error&) {  // narrow: only the data layer's step is skipped
+    } catch (const dao::Error&) {  // narrow: the data layer's failure is a step to skip
+        return false;
+    } catch (const std::bad_alloc&) {  // narrow: so is a memory shortage, a run-time error of its own
         return false;
     }
 }
