@@ -21,15 +21,20 @@ namespace {
 
 using SkipStepTest = SeamTest;
 
-// A failing step of the data layer is skipped and the next one runs; any other fault is not a step to skip:
-// it reaches the run-time error text.
-TEST_F(SkipStepTest, ADataFailureIsSkippedAndAProgrammingFaultStillReachesTheRuntimeError)
+// A failing step of the data layer is skipped and the next one runs, and so is one that found no memory (the
+// clean-up of a failure path, say, which must not end the program the failure was told in); a fault of the
+// program is not a step to skip: it reaches the run-time error text.
+TEST_F(SkipStepTest, ADataFailureOrAShortageIsSkippedAndAProgrammingFaultStillReachesTheRuntimeError)
 {
     QStringList ran;
     guarded([&] {
         EXPECT_TRUE(resumeNext([&] { ran << "first"; }));
         EXPECT_FALSE(resumeNext([&] {
             throw dao::Error(3021, QStringLiteral("No current record."));
+            ran << "not reached";
+        }));
+        EXPECT_FALSE(resumeNext([&] {
+            throw std::bad_alloc();
             ran << "not reached";
         }));
         ran << "after";
