@@ -94,4 +94,50 @@ TEST(DriverShortage, ACommaDelimitedFileWithTooLittleMemoryIsThatShortageAndNeve
     EXPECT_EQ(back.count("\r\n"), 3001);
 }
 
+// A row the database engine cannot give back while the table is written out (its statement interrupted there)
+// is a failure of the writing, not the end of the rows: the file stays as it was rather than written without
+// the rows after it.
+TEST(DriverShortage, ARowTheEngineCannotGiveBackFailsTheWritingAndLeavesTheFileWhole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("fees.csv"));
+    QByteArray csv = "CODE,FEE\r\n";
+    for (int i = 0; i < 200; ++i)
+        csv += QByteArray::number(10000 + i) + "," + QByteArray::number(i) + "\r\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(csv);
+    }
+    struct Interrupt {
+        int left;
+        static int after(void* self) { return --static_cast<Interrupt*>(self)->left < 0 ? 1 : 0; }
+    };
+    int failed = 0;
+    QStringList wrong;
+    bool through = false;
+    for (int steps = 1; steps < 100000 && !through; steps *= 2) {
+        const auto table = jet::DriverTable::open(jet::Driver::Text, dir.path(), QStringLiteral("fees#csv"));
+        table->database().Execute(QStringLiteral("UPDATE %1 SET FEE = FEE + 1000 WHERE CODE = 10000")
+                                      .arg(dao::quoteIdentifier(table->tableName())));
+        Interrupt interrupt{steps};
+        sqlite3_progress_handler(table->database().handle(), 1, &Interrupt::after, &interrupt);
+        try {
+            table->close();
+            through = true;
+        } catch (const dao::Error& e) {
+            ++failed;
+            if (fileBytes(file) != csv)
+                wrong << QStringLiteral("after %1 steps: %2, and the file changed").arg(steps).arg(e.description);
+        }
+        sqlite3_progress_handler(table->database().handle(), 0, nullptr, nullptr);
+        if (!through && fileBytes(file) != csv)
+            wrong << QStringLiteral("after %1 steps: the file changed").arg(steps);
+    }
+    EXPECT_TRUE(through);
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(fileBytes(file).count("\r\n"), 201);
+}
+
 }  // namespace
