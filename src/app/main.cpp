@@ -1,25 +1,10 @@
+#include "app/Application.h"
 #include "app/endprogram.h"
 #include "app/globals.h"
 #include "main/frmMain.h"
 #include "platform/forms/FormRegistry.h"
-#include "platform/forms/guarded.h"
 
-#include <QApplication>
 #include <QDir>
-
-namespace {
-
-// A failure that escapes every event procedure is told to the clerk as a run-time error, as any other is.
-class Application : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        return platform::tellUnhandled([&] { return QApplication::notify(receiver, event); });
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -597,8 +597,8 @@ void frmMain::Form_Load()
         // window already shown: a code typed then is the user's, and nothing after it moves the grid.
         platform::resumeNext([this] { Data1.Recordset().MoveFirst(); });
         PrepareFamilyViews();
-    } catch (const std::exception& e) {
-        StartupFailed(platform::runtimeErrorOf(e).description);
+    } catch (...) {
+        StartupFailed(dao::trapped().description);
         return;
     }
 

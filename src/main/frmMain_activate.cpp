@@ -88,11 +88,12 @@ void carryOutRequest(frmMain& f, bool activation)
             raised = false;
             refreshScheduleFeeBoxes(f);
         }
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         clearRequest(f);
         if (raised)
             SetBusyCursor(0);
-        seam().MsgBox(platform::runtimeErrorOf(e).description, vbOKOnly);
+        seam().MsgBox(e.description, vbOKOnly);
     }
 }
 
@@ -198,7 +199,8 @@ void frmMain::CheckDataDate()
                 outdated = !date.isValid() || date < QDateTime(QDate(2003, 12, 4), QTime(0, 0));
             }
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A file or table that cannot be read is that failure, not old data; said once a run.
         if (!DataDateFailureShown) {
             DataDateFailureShown = true;

@@ -202,7 +202,8 @@ void lookupPhysicianCode(frmMain& f)
             }
             try {
                 rs.FindFirst(QStringLiteral("CODEMOD = ?"), {t});
-            } catch (const dao::Error& e) {
+            } catch (...) {
+                const dao::Error e = dao::trapped();
                 if (e.number != 3426)
                     throw;
                 f.Data1.Refresh();
@@ -860,7 +861,8 @@ void frmMain::plimlist_Click()
     const int column = db::kFeeKinds[std::size_t(index)].position;
     try {
         CurrentSession().store(db::SessionRow::PLIMCOL, column);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         // The kind stays as stored: the list names again the fee the box shows.
         platform::resumeNext([this] { FillFeeChoiceList(); });

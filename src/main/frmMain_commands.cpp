@@ -229,7 +229,8 @@ void frmMain::ToggleViewTaggedOnly()
             LocateSavedCode(kept);
         }
         run.lowerCursor();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
     }
@@ -294,7 +295,8 @@ void frmMain::ClearAllTaggedItems()
         // A step below the run's own level, as the command always took: it takes down an hourglass left standing
         // before the command (the count never goes below 0).
         SetBusyCursor(0);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
         return;

@@ -231,7 +231,8 @@ void frmMain::Combo3_Click()
         (this->*row.grid)->Columns(fam.stateColumn).setCaption(QStringLiteral("State - ") + chosen);
         if (!code.isEmpty())
             LocateFamilyCode(row.family, code);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }
@@ -253,7 +254,8 @@ bool frmMain::BindTaggedCodes(DataControl& data, const std::function<TaggedTexts
             if (any)
                 completeCount(data);
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A failure is no empty list: it is said as it is, then all codes are shown as for none.
         seam().MsgBox(e.description, vbOKOnly);
         setViewTaggedCaption(kViewTagged);

@@ -276,7 +276,7 @@ void frmMain::Data9_Reposition()
         dbgscroll->setLargeChange(std::max(1, DBGrid5->VisibleRows()));
         dbgscroll->Refresh();
         dbgscroll->setValue(int(std::min<qint64>(rs.AbsolutePosition(), dbgscroll->Max())));
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: a row that cannot be read
         txt(0)->setText(QString());
     }
 }

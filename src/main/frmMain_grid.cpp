@@ -123,7 +123,7 @@ void frmMain::LocateCode()
     } else {
         try {
             rs.FindFirst(QStringLiteral("CODEMOD = ?"), {t});
-        } catch (const dao::Error& e) {
+        } catch (const dao::Error& e) {  // narrow: a code the search refuses
             if (e.number == 3426) {
                 platform::resumeNext([&] {
                     Data1.Refresh();
@@ -202,7 +202,7 @@ void frmMain::dbgscroll_Change(bool byUser)
         return;
     try {
         moveToBar(data, dbgscroll->Value());
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: a row that cannot be reached
         if (!views::physician(view))
             return;  // the grid stays where it was
         platform::resumeNext([this] {

@@ -16,12 +16,25 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 using platform::SetBusyCursor;
 using userimport::Member;
 using userimport::releaseSource;
 
 namespace {
+
+// The line of the comma-delimited file the failure being handled (called inside its catch) is at, if any.
+std::optional<int> csvLineOfFailure() noexcept
+{
+    try {
+        throw;
+    } catch (const userimport::CsvLineError& line) {  // narrow: the line is the log's
+        return line.line;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 
 // The frequency import's error report: open from the start of an import to its end.
 userimport::ImportLog& importLog()
@@ -84,7 +97,8 @@ void runUserImport(frmMain& w, Member member)
     if (!schedules) {
         try {
             log.start(programPath(QStringLiteral("ImportErr.log")), seam().Now());
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             seam().MsgBox(e.description);
             return;
         }
@@ -213,11 +227,12 @@ void runUserImport(frmMain& w, Member member)
         seam().MsgBox(progress.recordLines > 0 ? QStringLiteral("File Imported Successfully.\r\nSome records were not "
                                                                 "imported.  See log for details.")
                                                : QStringLiteral("File Imported Successfully"));
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.returnToFolder();
         if (!schedules) {
-            if (const auto* line = dynamic_cast<const userimport::CsvLineError*>(&e))
-                log.errorAtLine(e.description, line->line);
+            if (const std::optional<int> line = csvLineOfFailure())
+                log.errorAtLine(e.description, *line);
             else
                 log.errorLine(e.description, progress.record);
         }

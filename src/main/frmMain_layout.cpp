@@ -164,7 +164,8 @@ void frmMain::Recolumnize()
         fitDescriptions(dbg, widths);
         PlaceBelowGrid();
         showSessionCaptions(*this);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }

@@ -77,7 +77,7 @@ void frmMain::PlaceAsLeft()
             g().MainDb.scalar(QStringLiteral("SELECT %1 FROM PARMS_CL").arg(QLatin1String(kPlacementColumn)));
         if (!text.isNull())
             stored = readPlacement(text.toString());
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: a parameter row without the column
         // A parameter row from before the window kept its place: none is stored.
     }
     // Whatever the end of this run, its place is kept for the next.
@@ -116,7 +116,7 @@ void frmMain::StorePlacement()
         if (!present)
             db.Execute(QStringLiteral("ALTER TABLE PARMS_CL ADD COLUMN %1 TEXT(50)").arg(column));
         db.Execute(QStringLiteral("UPDATE PARMS_CL SET %1 = ?").arg(column), {dao::Variant(placementText(now))});
-    } catch (const dao::Error&) {
+    } catch (...) {
     }
 }
 

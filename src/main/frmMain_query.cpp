@@ -97,7 +97,8 @@ void frmMain::ViewTagRecs()
         LocateCode();
         if (Data1.Recordset().NoMatch())
             putCodeBox(*this, written);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }

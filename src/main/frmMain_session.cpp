@@ -174,7 +174,8 @@ void frmMain::Combo1_Click()
     mnuFileExport(0)->setText(QStringLiteral("KELVA Session: ") + Combo1->currentText());
     try {
         FollowSessionLocality();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
     SetBusyCursor(0);
@@ -207,7 +208,8 @@ void frmMain::SwitchSession(const QString& chosen, const QString& current)
     try {
         loadSessionAndGrid(*this);
         showSessionFeeKind(*this);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         parms.store(db::ParmsRow::CURSES, current);
         sessions.FindFirst(QStringLiteral("Session = ?"), {current});
         platform::resumeNext([&] { loadSessionAndGrid(*this); });
@@ -237,7 +239,8 @@ void frmMain::TellSessionWindows()
             continue;
         try {
             w->Session_Change();
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             // A window that cannot show the session now current must not write the one it showed.
             seam().MsgBox(e.description, vbOKOnly);
             if (window)

@@ -110,7 +110,8 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
                 g().NoTaggedCodes = 0;
             ViewTagRecs();
             setViewTaggedCaption(kViewAll);
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             run.lowerCursor();
             seam().MsgBox(e.description, vbOKOnly);
             return;
@@ -124,7 +125,8 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
             try {
                 fn();
                 return true;
-            } catch (const dao::Error& e) {
+            } catch (...) {
+                const dao::Error e = dao::trapped();
                 run.lowerCursor();
                 seam().MsgBox(e.description, vbOKOnly);
                 return false;
@@ -157,7 +159,8 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
         }
         switched = true;
         run.lowerCursor();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
     }
@@ -188,7 +191,8 @@ void frmMain::ToolbarAllCodesSwitch(int view, bool& switched)
             setViewTaggedCaption(kViewTagged);
             switched = true;
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.lowerCursor();
         seam().MsgBox(e.description, vbOKOnly);
     }

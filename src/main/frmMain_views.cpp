@@ -347,7 +347,8 @@ void frmMain::cmboCurrentView_Click()
             platform::resumeNext([this] { ShowViewGrid(); });
         else
             ShowViewGrid();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 

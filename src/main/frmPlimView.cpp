@@ -328,7 +328,8 @@ void frmPlimView::plimlist_Click()
         return;
     try {
         main->CurrentSession().store(db::SessionRow::PLIMCOL, position);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // The choice cannot be kept: said, and the window stays as it was.
         seam().MsgBox(e.description, vbOKOnly);
         return;

@@ -60,7 +60,8 @@ platform::Form* openWindow(const QString& name, Open how, int modal)
         else
             form->Show(modal);
         return form;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return nullptr;
     }

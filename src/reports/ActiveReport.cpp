@@ -130,7 +130,8 @@ void printAnalysis(const AnalysisChoice& choice, platform::Form& window)
                        .arg(s, f, t) +
                    analysisSuffix(option, s, f));
         transaction.Commit();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
@@ -145,7 +146,8 @@ void printAnalysis(const AnalysisChoice& choice, platform::Form& window)
                            QStringLiteral("SELECT Tag, CPT, [MOD], [DESC], Sched, Freq, Total FROM prtanalysis"));
     try {
         seam().PreviewReport(QStringLiteral("Frequency Analysis Report"), report.Run(), false);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }

@@ -17,8 +17,11 @@ void showCrosswalkReport(const QString& hcpcs)
     std::shared_ptr<const platform::report::Document> document;
     try {
         document = report.Run();
-    } catch (const dao::Error&) {
-        seam().MsgBox(kPrinterMessage, vbOKOnly);
+    } catch (...) {
+        // The report's failure is the printer's, as it always said; a memory shortage or another fault is told as
+        // itself.
+        const dao::Error e = dao::trapped();
+        seam().MsgBox(dao::isRuntimeFault(e) ? e.description : kPrinterMessage, vbOKOnly);
         return;
     }
     seam().PreviewReport(QStringLiteral("ActiveReport2"), document, true);

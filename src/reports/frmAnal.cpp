@@ -279,7 +279,8 @@ void frmAnal::Form_Unload(int&)
             if (pos >= 0 && pos < rs.RecordCount())
                 rs.setAbsolutePosition(pos);
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
     main->dbg->Refresh();
@@ -347,7 +348,8 @@ void frmAnal::LoadAnalysisGrid()
             rs.MoveFirst();
             n = rs.RecordCount();
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         reportFailure(e);
         n = 0;
     }
@@ -404,7 +406,8 @@ void frmAnal::settotals()
         for (int k = 1; k <= 5; ++k)
             showTotal(tdsp(k - 1), rs[QStringLiteral("S%1Total").arg(k)].Value());
         rs.Close();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         reportFailure(e);
     }
 }
@@ -422,7 +425,8 @@ void frmAnal::SetCurTotals()
         dao::Recordset rs = g().MainDb.OpenRecordset(sql);
         showTotal(tdsp(6), rs[QStringLiteral("CurTotal")].Value());
         rs.Close();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         reportFailure(e);
     }
 }

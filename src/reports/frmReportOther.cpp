@@ -225,8 +225,11 @@ platform::report::Report familyReport(const FamilyReport& m)
                 seam().MsgBox(QStringLiteral("The report you have selected did not find any records"), vbOKOnly);
                 r.Cancel();
             }
-        } catch (const dao::Error&) {
-            seam().MsgBox(kPrinterMessage, vbOKOnly);
+        } catch (...) {
+            // The report's failure is the printer's, as it always said; a memory shortage or another fault is told as
+            // itself.
+            const dao::Error e = dao::trapped();
+            seam().MsgBox(dao::isRuntimeFault(e) ? e.description : kPrinterMessage, vbOKOnly);
             r.Cancel();
         }
     };
@@ -306,8 +309,11 @@ void frmReportOther::Command1_Click()
         std::shared_ptr<const platform::report::Document> document;
         try {
             document = report.Run();
-        } catch (const dao::Error&) {
-            seam().MsgBox(reports::kPrinterMessage, vbOKOnly);
+        } catch (...) {
+            // The report's failure is the printer's, as it always said; a memory shortage or another fault is told as
+            // itself.
+            const dao::Error e = dao::trapped();
+            seam().MsgBox(dao::isRuntimeFault(e) ? e.description : reports::kPrinterMessage, vbOKOnly);
             return;
         }
         if (document)

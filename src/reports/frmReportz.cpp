@@ -512,7 +512,8 @@ void frmReportz::btn_Click(int Index)
         default:
             break;
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         if (!platform::isPrinterError(e))
             seam().MsgBox(e.description, vbOKOnly);
         platform::SetBusyCursor(0);

@@ -124,7 +124,7 @@ void frmReportz::PrintReport()
     int storedOrientation = 0;
     try {
         storedOrientation = storeLastPrint();
-    } catch (const dao::Error&) {
+    } catch (...) {
         btn(1)->setEnabled(true);
         throw;
     }
@@ -178,10 +178,12 @@ void frmReportz::PrintReport()
         platform::SetBusyCursor(0);
         btn(1)->setEnabled(true);
         seam().MsgBox(printedMessage(pageCounter, pdf), vbOKOnly, kTitle);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A PDF file is whole or not written at all: whatever failed, the document is given up (no page of it was
-        // printed), and the file that was there stays as it was.
-        if (!pdf.isEmpty())
+        // printed), and the file that was there stays as it was. A run that fails of itself (no memory) gives up
+        // the printer's document too: nothing of it is finished later.
+        if (!pdf.isEmpty() || dao::isRuntimeFault(e))
             printer.KillDoc();
         const bool pdfFailed = !pdf.isEmpty() && (platform::isPrinterError(e) || e.number == dao::errDiskFull ||
                                                   e.number == dao::errPathAccess);

@@ -213,7 +213,7 @@ void FamilyScheduleWindow::Run()
         schedules::FamilyRun run;
         try {
             run = family_.run(in);
-        } catch (const schedules::FamilyRefusal& r) {
+        } catch (const schedules::FamilyRefusal& r) {  // narrow: the run's own refusal
             seam().MsgBox(r.message, vbOKOnly);
             return;
         }
@@ -224,7 +224,8 @@ void FamilyScheduleWindow::Run()
         for (const schedules::FamilyStatement& s : run.statements)
             g().MainDb.Execute(s.sql, s.params);
         t.Commit();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         busy.reset();
         seam().MsgBox(e.description, vbOKOnly);
         return;

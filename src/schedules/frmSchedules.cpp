@@ -493,7 +493,8 @@ bool frmSchedules::Execute(const Statement& s, const Done& done)
             m.RequestReload(2);
         try {
             g().MainDb.Execute(s.sql, s.params);
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             seam().MsgBox(e.description, vbOKOnly);
             return false;
         }

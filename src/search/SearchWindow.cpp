@@ -200,7 +200,8 @@ void SearchWindow::LoadSearchHistory()
             }
         }
         rs.Close();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
     // The typed text stays; writing back the text the box holds raises nothing.
@@ -224,7 +225,8 @@ bool SearchWindow::RememberText()
     }
     try {
         Data1.Database().Execute(QStringLiteral("INSERT INTO SHIST (HISTTEXT) VALUES (?)"), {text});
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // The search still runs; the history simply lacks the text.
         seam().MsgBox(e.description, vbOKOnly);
         return true;

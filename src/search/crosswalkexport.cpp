@@ -107,7 +107,7 @@ void writeAccess(dao::Recordset& rows, dao::Database& target)
                 target.Execute(kInsertNdExport, values);
                 rows.MoveNext();
             }
-        } catch (const dao::Error&) {
+        } catch (...) {
             appended.Commit();
             throw;
         }

@@ -83,7 +83,8 @@ void FindCode(frmMain& main, Family which, const QString& SearchText, const QStr
     try {
         matched = runFind(data.Recordset(), *search,
                           [&] { return family.fromTop && findWindow(which).Option1(0)->isChecked(); });
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A criterion the database refuses: the grid keeps its row and the search ends here.
         SetBusyCursor(0);
         seam().MsgBox(e.description, vbOKOnly);

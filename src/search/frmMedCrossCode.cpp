@@ -267,7 +267,8 @@ void frmMedCrossCode::ExportCrosswalk()
             seam().MsgBox(exportrules::kSuccess, vbOKOnly);
         }
         Unload();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.lowerCursor();
         text.reset();
         run.fail(staged ? staged->giveUp(e) : e);

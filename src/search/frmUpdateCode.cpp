@@ -137,7 +137,8 @@ void frmUpdateCode::SaveCode()
     description.replace(QLatin1Char('\''), QLatin1Char('`'));
     try {
         g().MainDb.Execute(kUpdateDescription, {description, txt(0)->text()});
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // Nothing was stored: the window stays open with what was typed.
         seam().MsgBox(e.description, vbOKOnly);
         return;

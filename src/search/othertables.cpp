@@ -59,7 +59,8 @@ std::vector<ExistenceQuery> otherTableQueries(dao::Database& db, const QString& 
             criterion.replace(QStringLiteral("%L"), QStringLiteral(" LIKE ?"));
             q.sql = QStringLiteral("SELECT 1 FROM (%1) WHERE %2 LIMIT 1").arg(rows, criterion);
             q.params.assign(std::size_t(n), dao::Variant(pattern));
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             q.error = e.description;
         }
         out.push_back(std::move(q));
@@ -80,7 +81,7 @@ QString FindInOtherTables(const QString& text, const QString& field, const QStri
         bool exists = false;
         try {
             exists = !db.scalar(q.sql, q.params).isNull();
-        } catch (const dao::Error&) {
+        } catch (const dao::Error&) {  // narrow: a family that cannot be read
             continue;
         }
         if (exists)

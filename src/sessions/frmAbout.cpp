@@ -111,7 +111,8 @@ void frmAbout::Form_Load()
     platform::setText(lbl(2), versionLine());
     try {
         pointAtMainDatabase(Data2, QString::fromUtf8(kDateButtons[kJCodes].table));
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }
@@ -127,7 +128,8 @@ void frmAbout::Command1_Click(int Index)
     DBGrid1->hide();
     try {
         ShowDates(kDateButtons[Index]);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }

@@ -189,7 +189,8 @@ void frmDropSession::Delete()
         bool deleted = false;
         try {
             deleted = db::deleteSession(m.Data3.Database(), chosen);
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             seam().MsgBox(e.description, vbOKOnly);
             return;
         }
@@ -239,7 +240,8 @@ void frmDropSession::Rename()
                 platform::removeItem(m.Combo1, i);
             platform::addItem(m.Combo1, name);
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }

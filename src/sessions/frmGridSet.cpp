@@ -119,7 +119,7 @@ bool entryIsTrue(const QString& entry)
 {
     try {
         return gridlayout::toBoolean(entry);
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: an entry that is no Boolean
         return false;
     }
 }
@@ -462,7 +462,8 @@ void frmGridSet::StoreColour(const db::RowColumn& column, qint32 value)
 {
     try {
         db::ParmsRow(main().Data2.Recordset()).store(column, qint64(value));
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }
@@ -499,7 +500,8 @@ bool frmGridSet::StoreExportPath(const QString& path)
     // Stored on the main window's live row, which the exports read.
     try {
         db::ParmsRow(main().Data2.Recordset()).store(db::ParmsRow::exportpath, path);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return false;
     }
@@ -595,7 +597,8 @@ void frmGridSet::cmdApply_Click()
         row.assign(SessionRow::GDEC, checkValue(GDecimal) == 1);
         edit.Update();
         t.Commit();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }

@@ -291,7 +291,8 @@ void frmKelva::Check2_Click()
         platform::BusyCursor busy;
         try {
             writeSession([&](Row& row) { row.assign(Row::CURUSEADJ, on); });
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             seam().MsgBox(e.description, vbOKOnly);
             return;
         }
@@ -355,7 +356,8 @@ void frmKelva::Apply()
             row.assign(Row::rualind, nullWhenEmpty(ruralInd_));
             row.assign(Row::GEOLOC, Text1->text());
         });
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
@@ -372,7 +374,8 @@ void frmKelva::Apply()
         platform::setText(m.cfadjust, db::sqlNumber(adjust) + QStringLiteral(" %"));
         m.RequestReload(1);
         m.FollowSessionLocality();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
     Hide();

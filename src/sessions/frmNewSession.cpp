@@ -177,7 +177,8 @@ void frmNewSession::Continue()
         platform::BusyCursor busy;
         try {
             table = db::createUserSession(db, name, source);
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             seam().MsgBox(e.description, vbOKOnly);
             return;
         }

@@ -193,7 +193,8 @@ void TagCriteriaWindow::btn_Click(int Index)
             RunCommand(Index);
             break;
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         Refused(e);
     }
 }

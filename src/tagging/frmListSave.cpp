@@ -122,7 +122,8 @@ void frmListSave::Form_Load()
     try {
         if (BindNames(tagListPath(), kNames) == 0)
             NoCurrentLists();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A saved file without its table, or damaged: said, and the window goes on without its lists.
         ReleaseData();
         ShowNames();
@@ -253,7 +254,9 @@ void frmListSave::Save_List()
         listSource_ = tagListPath();
         EnableLists(true);
         done = QStringLiteral("Tag list save complete.");
-    } catch (const dao::Error&) {
+    } catch (...) {
+        // The step's text says it; a fault of another kind is written to the standard error.
+        dao::trapped();
         seam().MsgBox(QStringLiteral("An error occurred in save attempt.  Please call support at ") + supportPhone(),
                       vbOKOnly);
         return;
@@ -297,7 +300,8 @@ void frmListSave::Apply_List()
             db::sessionRowsWritten(g().CurSesTab);
         }
         seam().MsgBox(QStringLiteral("Tagged list load complete."), vbOKOnly);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
     }
 }
@@ -315,7 +319,8 @@ void frmListSave::Load_Current()
             NoCurrentLists();
             return;
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
@@ -362,7 +367,8 @@ void frmListSave::LoadPriorYearLists()
         BindNames(chosen, QStringLiteral("Select distinct(tagname) from taglist group by tagname"));
         Combo1->setEnabled(true);
         listSource_ = chosen;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(failure, vbOKOnly);
         seam().MsgBox(e.description, vbOKOnly);
         QDir::setCurrent(folder);
@@ -406,7 +412,9 @@ void frmListSave::Delete_List()
             ReleaseData();
             QDir::setCurrent(g().ProgramFolder);
         }
-    } catch (const dao::Error&) {
+    } catch (...) {
+        // The step's text says it; a fault of another kind is written to the standard error.
+        dao::trapped();
         seam().MsgBox(QStringLiteral("An error occurred in delete attempt.  Please call support at ") + supportPhone(),
                       vbOKOnly);
     }

@@ -201,7 +201,7 @@ int frmDataUpdate2::LaunchFile(const QString& file, int action, int)
 {
     try {
         return seam().ShellExecute(action == 0 ? QStringLiteral("Open") : QStringLiteral("Print"), file);
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: the shell's refusal
         return 0;
     }
 }
@@ -318,7 +318,8 @@ void frmDataUpdate2::btnNext_Click()
             refreshDates();
             offered = offeredDate();
             installed = installedDate();
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             releaseData5();
             seam().MsgBox(e.description, vbOKOnly);
             return;
@@ -389,8 +390,8 @@ void frmDataUpdate2::Command2_Click()
     Dia.CancelError = true;
     try {
         Dia.ShowOpen();
-    } catch (const dao::Error&) {
-        return;  // cancelled
+    } catch (const dao::Error&) {  // narrow: the dialog's Cancel
+        return;
     }
     if (QFileInfo(Dia.FileName).fileName().toUpper() == QLatin1String("KELVA.MDB")) {
         seam().MsgBox(QStringLiteral("You can not update from the KELVA Morvex(tm) main database."), vbOKOnly);
@@ -481,7 +482,8 @@ void frmDataUpdate2::Command3_Click(int Index)
             showUpToDatePage();
             seam().SetMousePointer(vbDefault);
         }
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         releaseData5();
         seam().SetMousePointer(vbDefault);
         seam().MsgBox(c.strStepMessage.isEmpty()
@@ -512,7 +514,8 @@ void frmDataUpdate2::DownloadUpdateFile()
         update::applyUpdate(dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect),
                             programPath(update::kUpdateFileName), g().DbConnect, hooks, strDate, strUpdTables);
         applying_ = false;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         applying_ = false;
         seam().SetMousePointer(vbDefault);
         seam().MsgBox(e.description, vbOKOnly);

@@ -49,7 +49,8 @@ bool MergeGapData()
     seam().SetMousePointer(vbHourglass);
     try {
         mergeGapCodes(g().MainDb, seam().Now().date());
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         seam().MsgBox(QStringLiteral("An error has occurred in updating with Gap information "), vbOKOnly);
         seam().SetMousePointer(vbDefault);

@@ -31,7 +31,7 @@ UpdateDatabase::~UpdateDatabase()
 {
     try {
         main.Execute(QStringLiteral("DETACH DATABASE ") + kSchema);
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: an attachment still read
         // Still read by an open transaction: the next attachment detaches it first.
     }
 }

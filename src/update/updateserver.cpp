@@ -160,7 +160,8 @@ CheckResult FtpUpdateCheck(const std::function<QDateTime()>& installedDate)
         QDateTime installed;
         try {
             installed = installedDate();
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             return checkFailed(e.description);
         }
         result.status = *status;

@@ -410,7 +410,8 @@ void WinSeek::SelectPriorDatabase()
         }
         prior.Close();
         run.lowerCursor();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.fail(e, platform::LongRun::Order::StepFirst);
     }
 }
@@ -453,7 +454,8 @@ void WinSeek::CopyPriorSession()
         run.lowerCursor();
         seam().MsgBox(prioryear::kImported, vbOKOnly);
         Unload();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         ProgressBar1->hide();
         Label4->hide();
         run.returnToFolder();

@@ -325,7 +325,7 @@ void replaceSet(const QString& backupFolder, const QString& newFolder)
             pathError(mark.fileName());
         mark.close();
         moveNames(inMoveOrder(filesIn(incoming), false), incoming, backup);
-    } catch (const dao::Error&) {
+    } catch (const std::exception&) {  // narrow: every failure of the move; a process ending there runs nothing
         platform::resumeNext([&] {
             putBack(backup, false);
             removeFolder(previous);

@@ -219,7 +219,8 @@ void frmBackup::BackupSessions()
         // The backup raises no cursor of its own: this only takes down an hourglass left standing before it
         // (the count never goes below 0).
         platform::SetBusyCursor(0);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.fail(e);
         // As on the normal end: an hourglass left standing before the backup.
         platform::SetBusyCursor(0);
@@ -288,7 +289,7 @@ void frmBackup::CopyCodeRows(const db::SessionRow& session, const QString& file,
                        .arg(kAttachedFile, backupset::kCodeTable, targets.join(QStringLiteral(", ")),
                             values.join(QStringLiteral(", ")), query.sql),
                    query.params);
-    } catch (const dao::Error&) {
+    } catch (...) {
         platform::resumeNext([&] { db.Execute(QStringLiteral("DETACH DATABASE ") + kAttachedFile); });
         throw;
     }

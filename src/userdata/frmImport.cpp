@@ -141,9 +141,11 @@ void frmImport::Command1_Click()
         seam().MsgBox(QStringLiteral("File Imported Successfully"));
         main.RequestReload(2);
         Unload();
-    } catch (const dao::Error& e) {
-        // The failure names its step alone (a refused file, its refusal); the run gives the folder back and
-        // lowers the cursor as it ends.
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        // The file goes; the failure names its step alone (a refused file, its refusal); the run gives the folder
+        // back and lowers the cursor as it ends.
+        platform::resumeNext([&] { releaseSource(main.Data4); });
         seam().MsgBox(filegate::isRefusal(e) ? e.description : run.stepText());
     }
 }

@@ -66,7 +66,8 @@ void frmTableSelect::Form_Activate()
             if (!name.startsWith(QLatin1String("msys"), Qt::CaseInsensitive))
                 platform::addItem(List1, name);
         db.Close();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         cause = e.description;
     }
     if (cause.isEmpty() && List1->count() > 0) {

@@ -339,7 +339,7 @@ CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, cons
             continue;
         try {
             db.Execute(updateText(table, *update, &params), params);
-        } catch (const dao::Error& e) {
+        } catch (const dao::Error& e) {  // narrow: the line names the value the table refused
             throw CsvLineError(e, record->line, *update);
         }
     }

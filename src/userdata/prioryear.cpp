@@ -56,7 +56,8 @@ bool isMainDatabase(const QString& path, const QString& connect)
         }
         file.Close();
         return main;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A damaged main database (cut short by a copy) is the right file that cannot be read: its failure is
         // reported as it is.
         if (e.number == dao::errNotDatabase && !beginsAsProgramDatabase(path))

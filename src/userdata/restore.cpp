@@ -42,7 +42,7 @@ dao::Variant backedUpText(dao::Recordset& row, const char* column)
 
 [[noreturn]] void sqliteFailure(sqlite3* handle)
 {
-    throw dao::Error(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+    throw dao::engineError(handle, sqlite3_errcode(handle));
 }
 
 // A prepared statement of SQLite's own interface, for the rows that move in bulk.
@@ -105,7 +105,7 @@ void checkSetFile(const QString& file)
 {
     try {
         filegate::checkSource(file, kSetFileRefused);
-    } catch (const dao::Error& e) {
+    } catch (const dao::Error& e) {  // narrow: the refusal is told as the set's access error
         throw dao::Error(dao::errPathAccess, e.description);
     }
 }
@@ -145,8 +145,8 @@ public:
                 try {
                     const dao::Variant geoloc = sessions["GEOLOC"].Value();
                     s.locality = geoloc.isNull() ? QString() : geoloc.toString();
-                } catch (const dao::Error&) {
-                    // A set without the column: the session takes the "Default" row's locality.
+                } catch (const dao::Error&) {  // narrow: a set without the column
+                    // The session takes the "Default" row's locality.
                 }
                 list.push_back(s);
             }
@@ -522,8 +522,8 @@ public:
     {
         try {
             db.Execute(QStringLiteral("PRAGMA cache_size = ") + QString::number(before.toLongLong()));
-        } catch (const dao::Error&) {
-            // The cache only stays larger.
+        } catch (...) {
+            // The cache only stays larger (a destructor throws nothing).
         }
     }
     RunCache(const RunCache&) = delete;
@@ -576,7 +576,8 @@ bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progre
     };
     try {
         backupset::recoverSet(backupFolder.path());
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         return fail(e);
     }
     if (backupFolder.entryList(QDir::Files).isEmpty()) {
@@ -597,7 +598,8 @@ bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progre
         outcome.skipped = run.skipped;
         outcome.defaultLocality = run.defaultLocality;
         return true;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         return fail(e);
     }
 }

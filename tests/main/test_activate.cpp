@@ -1,5 +1,7 @@
 #include "support/StartedProgram.h"
 
+#include "FaultAtTheHourglass.h"
+
 #include "db/feequery.h"
 #include "main/frmPlimView.h"
 #include "platform/controls/BusyCursor.h"
@@ -156,6 +158,28 @@ TEST_F(ActivateTest, AFailingRequestIsReportedOnceAndDropped)
     main->Form_GotFocus();
     EXPECT_EQ(seam.messages().size(), 2);
     EXPECT_EQ(main->setchk->text(), "0");
+}
+
+// A request whose handling meets a fault of the program (no failure of the data layer) is said in the clerk's
+// words, never in C++'s, and dropped as a failing request is; the program goes on.
+TEST_F(ActivateTest, ARequestMeetingAFaultOfTheProgramIsSaidInTheClerksWordsAndDropped)
+{
+    main->RequestReload(1);
+    {
+        FaultAtTheHourglass faulty(seam.Now());
+        faulty.arm();
+        faulty.expectMsgBox(QStringLiteral("Invalid procedure call or argument"), vbOKOnly);
+        EXPECT_NO_THROW(main->Form_Activate());
+        EXPECT_TRUE(faulty.struck());
+        faulty.verifyNothingLeft();
+    }
+    EXPECT_EQ(main->setchk->text(), "0");
+    EXPECT_FALSE(programEnded());
+    // The hourglass that failed to show was counted before it failed.
+    while (platform::busyCount() > 0)
+        platform::SetBusyCursor(0);
+    main->Form_Activate();
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 TEST_F(ActivateTest, AScheduleFeeKindRewritesTheFeeBoxesAMedicareKindLeavesThem)

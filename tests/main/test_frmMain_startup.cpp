@@ -9,6 +9,8 @@
 #include "platform/forms/FormRegistry.h"
 #include "support/KilledProcess.h"
 
+#include "FaultAtTheHourglass.h"
+
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -406,6 +408,25 @@ INSTANTIATE_TEST_SUITE_P(Breaks, BrokenSessionStartTest,
                                                "SestabNamesNoTable",
                                                "UPDATE SESSIONS SET SESTAB = 'DATA0099' WHERE Session = 'Sample'"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A fault of the program (no failure of the data layer) while the grid is filled ends the start-up as a failure
+// there does: said once, in the clerk's words (never C++'s), and the window stays for the clerk.
+TEST_F(StartupTest, AFaultOfTheProgramWhileTheGridIsFilledIsSaidInTheClerksWordsAndTheWindowStays)
+{
+    withFirstSession();
+    db().Execute(QStringLiteral("UPDATE SESSIONS SET CURUSEADJ = -1"));
+    FaultAtTheHourglass faulty(seam.Now());
+    faulty.armAfterTheClock();
+    faulty.expectMsgBox(QStringLiteral("Invalid procedure call or argument"), vbOKOnly);
+    frmMain* started = nullptr;
+    EXPECT_NO_THROW(started = &start());
+    EXPECT_TRUE(faulty.struck());
+    faulty.verifyNothingLeft();
+    EXPECT_FALSE(programEnded());
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->isVisible());
+    EXPECT_EQ(platform::busyCount(), 0);
+}
 
 // ---- The dated notices.
 

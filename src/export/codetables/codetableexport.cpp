@@ -325,7 +325,8 @@ public:
                 unwritten(exportrules::unwrittenType(target.path, kFilter));
                 break;
             }
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             fail(staged ? staged->giveUp(e) : e);
         }
     }

@@ -139,7 +139,8 @@ void frmExportWiz2::Create_Table()
         for (const LookupSetting& s : kLookupSettings)
             RunHalf(s);
         CommonEnd(run);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A lookup file of an earlier run stays as it was; without one no file takes its name. The main database
         // goes back to where it was before the run.
         dao::Database none;

@@ -223,7 +223,8 @@ int NationalWizard::Prompt_File()
             }
         try {
             dia.ShowSave();
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             if (e.number != dao::errCancel)
                 throw;
             Unload();
@@ -237,7 +238,8 @@ int NationalWizard::Prompt_File()
         // The number is spent only by a run that completes.
         count_ = count;
         return 0;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(kPromptFailed + QString::number(e.number), vbOKOnly);
         return 1;
     }
@@ -294,7 +296,8 @@ void NationalWizard::Create_Table(const QString& family)
         if (const nationaltables::FamilyTable* t = nationaltables::familyTable(family))
             stage_ = nationaltables::runStage(*t, row.lab, NatMainDb, NatTargetDb, run.progressWindow<ExprtInd>());
         CommonEnd(run);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // A file the target named before stays as it was; without one no file takes its name. The export number
         // is not spent; the window stays open, its buttons as the run left them, and can only be closed.
         // The messages name the chosen file, and no staged file is left while the user reads them.

@@ -441,9 +441,9 @@ qint64 copyRows(const EngineRow& row, const Inputs& in, dao::Database& mainDb, d
         sqlite3_finalize(write);
     };
     const auto fail = [&](sqlite3* h) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        const dao::Error e = dao::engineError(h, 3000);
         finish();
-        throw dao::Error(3000, msg);
+        throw e;
     };
     const QByteArray select =
         QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(QStringLiteral(", ")), q(table)).toUtf8();

@@ -11,14 +11,14 @@ void fail(platform::LongRun& run, const dao::Error& e, dao::Database& file, dao:
     try {
         while (file.isOpen() && file.transactionDepth() > 0)
             file.CommitTrans();
-    } catch (const dao::Error&) {
+    } catch (...) {
         // A commit that fails leaves the file as the engine left it; the report below is what counts.
     }
     try {
         // A failed physician run leaves the main database as it was, its previous work table included.
         while (main.isOpen() && main.transactionDepth() > 0)
             main.Rollback();
-    } catch (const dao::Error&) {
+    } catch (...) {
         // Nothing more can be undone; the report below is what counts.
     }
     if (giveUpFile)

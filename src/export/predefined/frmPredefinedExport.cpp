@@ -127,15 +127,15 @@ void frmPredefinedExport::Continue()
 {
     // Gives back the folder current when "Continue" was pressed, whichever way the run ends.
     platform::LongRun run;
-    const exportrules::Parms parms = exportrules::readParms(g().MainDb);
-    const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
-    if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
-        return;
     run.step(exportrules::kNoExport);
     // Outlives the failure path, which writes out what the data control still holds before the unfinished
     // file is taken away.
     std::optional<filegate::Writer> staged;
     try {
+        const exportrules::Parms parms = exportrules::readParms(g().MainDb);
+        const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
+        if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
+            return;
         const exportrules::Target target =
             exportrules::chooseTarget(kFilter, folder, exportrules::proposedName(parms.exportCnt));
         if (exportrules::refused(target.title)) {
@@ -150,7 +150,8 @@ void frmPredefinedExport::Continue()
         ReleaseTarget();
         staged->commit();
         CommonEnd(run, parms.exportCnt);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         Failure(run, e, staged ? &*staged : nullptr);
     }
 }

@@ -112,7 +112,7 @@ void appendRows(const Layout& l, dao::Recordset& rows, dao::Database out, const 
                 values[i] = convert(l.columns[i], rows.Fields(sources[i]).Value());
             out.Execute(insert, values);
         }
-    } catch (const dao::Error&) {
+    } catch (...) {
         // The records saved before the failing one stay, where the failure left them; it is what is told.
         platform::resumeNext([&] { out.CommitTrans(); });
         throw;

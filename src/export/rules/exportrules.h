@@ -21,8 +21,8 @@ class Progress;
 //         run.step(exportrules::kCreatingFile);
 //         ... write ...
 //         exportrules::advanceCount(g().MainDb, parms.exportCnt);
-//     } catch (const dao::Error& e) {
-//         run.fail(e, platform::LongRun::Order::StepFirst);
+//     } catch (...) {
+//         run.fail(dao::trapped(), platform::LongRun::Order::StepFirst);
 //     }
 namespace exportrules {
 

@@ -201,18 +201,21 @@ void frmExportInfo::Continue()
     } stopped{this};
 
     const QString programFolder = g().ProgramFolder;
-    const exportrules::Parms parms = exportrules::readParms(g().MainDb);
-    ReadSessionRow();
-    const QString folder = exportrules::proposedFolder(parms.exportPath, programFolder);
-    if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
-        return;
-    // Ends in the program folder, whichever way out it takes.
-    platform::LongRun run(programFolder);
+    // A failure from the first step on is the run's to tell; the folder current now comes back unless the run
+    // gets as far as its target.
+    platform::LongRun run;
     run.step(exportrules::kNoExport);
     // Declared before the failure path: what the data control still holds is written out there, and only then
     // is the unfinished file taken away.
     std::optional<filegate::Writer> staged;
     try {
+        const exportrules::Parms parms = exportrules::readParms(g().MainDb);
+        ReadSessionRow();
+        const QString folder = exportrules::proposedFolder(parms.exportPath, programFolder);
+        if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))
+            return;
+        // From here it ends in the program folder, whichever way out it takes.
+        run.setFolder(programFolder);
         const exportrules::Target target = exportrules::chooseTarget(
             Option2(1)->isChecked() ? kCsvFilter : kAllFilter, folder, exportrules::proposedName(parms.exportCnt));
         if (exportrules::refused(target.title)) {
@@ -230,7 +233,8 @@ void frmExportInfo::Continue()
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         running_ = false;
         CommonEnd(run, named);
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         Failure(run, e, staged ? &*staged : nullptr);
     }
 }
@@ -338,7 +342,8 @@ bool frmExportInfo::RenameScheduleColumns(const QString& path)
         file.Execute(QStringLiteral("DROP TABLE export"));
         file.Close();
         return true;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         seam().MsgBox(QStringLiteral("error creating export file"), vbOKOnly);
         return false;

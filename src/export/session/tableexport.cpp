@@ -53,7 +53,7 @@ void appendRows(dao::Recordset& rows, dao::Database out, dao::Recordset& table, 
             if (progress)
                 progress->setValue(progress->value() + 1);
         }
-    } catch (const dao::Error&) {
+    } catch (...) {
         // The records saved before the failing one stay in the file, where the failure left them; the failure
         // is what the clerk reads.
         platform::resumeNext([&] { out.CommitTrans(); });

@@ -144,7 +144,7 @@ bool writeTemplates(const QString& folder)
     QFile::remove(dbf);
     try {
         jet::createDbf(dbf, dbfFields());
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: a template the disk refuses
         return false;
     }
     return true;

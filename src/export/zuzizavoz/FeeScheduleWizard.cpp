@@ -107,7 +107,9 @@ bool FeeScheduleWizard::ShowScheduleNames()
             Option1(i)->setText(name.toString());
         }
         return true;
-    } catch (const dao::Error&) {
+    } catch (...) {
+        // The step's text says it; a fault of another kind is written to the standard error.
+        dao::trapped();
         seam().MsgBox(kSessionError, vbOKOnly);
         return false;
     }
@@ -233,7 +235,7 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
                                      rows.Fields(QStringLiteral("mod")).Value(), rows.Fields(amount).Value()});
                 progress.setPrg1Value(progress.prg1Value() + 1);
             }
-        } catch (const dao::Error&) {
+        } catch (...) {
             // The records saved before the failing one stay, where the failure left them; it is what is told.
             platform::resumeNext([&] { out.CommitTrans(); });
             throw;
@@ -251,7 +253,8 @@ void FeeScheduleWizard::ExportSheet(const QString& key)
         run.closeProgress();
         seam().MsgBox(exportrules::kSuccess, vbOKOnly);
         Unload();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         run.closeProgress();
         seam().SetMousePointer(vbDefault);
         run.lowerCursor();
@@ -290,7 +293,7 @@ int FeeScheduleWizard::Prompt_File()
         dia.Flags = kDialogFlags;
         try {
             dia.ShowSave();
-        } catch (const dao::Error& e) {
+        } catch (const dao::Error& e) {  // narrow: the dialog's Cancel
             if (e.number == dao::errCancel) {
                 Unload();
                 return 1;
@@ -301,7 +304,8 @@ int FeeScheduleWizard::Prompt_File()
         chosenPath = dia.FileName;
         exportrules::advanceCount(g().MainDb, parms.exportCnt);
         return 0;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         staged_.reset();
         seam().MsgBox(filegate::isRefusal(e)
                           ? e.description
@@ -358,7 +362,8 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         run.closeProgress();
         seam().MsgBox(exportrules::kSuccess, vbOKOnly);
         Unload();
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         if (file.isOpen())
             file.close();
         const dao::Error shown = staged ? staged->giveUp(e) : e;

@@ -45,7 +45,7 @@ QString Binding::shownText() const
     try {
         const std::optional<dao::Variant> v = currentValue(source_, field_);
         return v ? v->toString() : QString();
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: a value that cannot be read
         return {};
     }
 }

@@ -681,7 +681,8 @@ bool DBGrid::commitEdit(int row, int col, const QString& text)
         source_->Recordset().setCell(row, c.field_, value);
         refused_.reset();
         refusedInEdit_ = false;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         // The cell shows what the table holds: a refused value shown as if stored would look saved. What was
         // typed is kept for an editor opened on the cell again, so that the user can correct it.
         refused_ = Refused{row, col, value};
@@ -716,7 +717,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         following_ = true;
         try {
             source_->Recordset().setAbsolutePosition(current.row());
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             following_ = false;
             guarded([&] { throw e; });
             return;

@@ -93,7 +93,7 @@ bool DataControl::rowsStillCurrent()
         // The recordset closed through a copy of its handle reads again.
         rs_.source();
         return db_.changeStamp() == readFrom_->stamp;
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: a recordset that cannot be read
         return false;
     }
 }
@@ -123,7 +123,8 @@ bool DataControl::writeBoundOrTell()
     try {
         UpdateRecord();
         return true;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
         return false;
     }

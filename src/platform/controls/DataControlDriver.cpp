@@ -18,7 +18,7 @@ bool DataControl::refreshDriverTable()
             ownDb_ = false;
             try {
                 table->close();
-            } catch (const dao::Error&) {
+            } catch (...) {
                 emit refreshed();
                 throw;
             }

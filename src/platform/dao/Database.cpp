@@ -871,7 +871,7 @@ std::shared_ptr<Connection> openConnection(const QString& path, const QString& k
     // A reading that cannot get its memory fails as a reading of its file, as one whose disk fails does.
     try {
         return makeConnection(path, key, readOnly, create);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc&) {  // narrow: told as the reading's shortage
         throw outOfMemory(path);
     }
 }
@@ -976,7 +976,7 @@ void Database::Execute(const QString& sql, const std::vector<Variant>& params)
         dropColumnRules(altered);
         try {
             run(text, params);
-        } catch (const Error&) {
+        } catch (...) {
             ApplyColumnRules(altered);
             throw;
         }
@@ -1526,7 +1526,7 @@ void Database::insertRows(const QString& target, const QString& select, const QS
             st.quiet();
             st.step();
         }
-    } catch (const Error&) {
+    } catch (const Error&) {  // narrow: rows the rules refuse
         broken = true;
     }
     if (broken) {

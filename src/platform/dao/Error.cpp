@@ -5,7 +5,10 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -32,7 +35,50 @@ bool noRoomLeft(const QString& path)
     return (::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0;
 }
 
+// Made with the program, so that telling a shortage needs no memory: a copy shares their texts.
+const Error kOutOfMemory(7, QStringLiteral("Out of memory"));
+const Error kInvalidCall(5, QStringLiteral("Invalid procedure call or argument"));
+
+Error invalidCall(const char* cause) noexcept
+{
+    std::fprintf(stderr, "Run-time error '5' (%s)\n", cause ? cause : "");
+    return kInvalidCall;
+}
+
 }  // namespace
+
+Error trapped(const std::exception& e) noexcept
+{
+    if (const auto* error = dynamic_cast<const Error*>(&e))
+        return *error;
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return kOutOfMemory;
+    return invalidCall(e.what());
+}
+
+Error trapped() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {  // narrow: read by its kind
+        return trapped(e);
+    } catch (...) {
+        return invalidCall("a failure that is no C++ exception");
+    }
+}
+
+bool isRuntimeFault(const Error& e)
+{
+    return e.number == kOutOfMemory.number || e.number == kInvalidCall.number;
+}
+
+Error engineError(sqlite3* db, int number)
+{
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xff) == SQLITE_NOMEM || code == SQLITE_IOERR_NOMEM)
+        return kOutOfMemory;
+    return Error(number, QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 Error::Error(int number, QString description)
     : number(number), description(std::move(description)), utf8(this->description.toUtf8())

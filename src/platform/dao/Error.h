@@ -5,6 +5,7 @@
 #include <exception>
 
 class QFileDevice;
+struct sqlite3;
 
 namespace dao {
 
@@ -65,5 +66,19 @@ Error writeError(const QString& path, const QFileDevice& file);
 Error diskFullError();
 // The disk-full error of a write to `path`.
 Error diskFullError(const QString& path);
+
+// The one reading of a failure a handler caught, as the clerk is told it: the data layer's error as itself; a
+// memory shortage, wherever it came from, 7 "Out of memory"; any other failure 5 "Invalid procedure call or
+// argument", its own text written to the standard error only. Every handler that tells a failure or goes on
+// after one takes it through here (the one without an argument, inside the catch), so that no kind of failure
+// passes a step's handler.
+Error trapped() noexcept;
+Error trapped(const std::exception& e) noexcept;
+// Whether trapped() told a failure of the run itself (7 a memory shortage, 5 another fault), not one of the data
+// or the files.
+bool isRuntimeFault(const Error& e);
+// SQLite's failure on `db` (the last call's) told under `number` with SQLite's own text, except its memory
+// shortage, which is 7 "Out of memory" as every other.
+Error engineError(sqlite3* db, int number);
 
 }  // namespace dao

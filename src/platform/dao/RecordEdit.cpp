@@ -16,8 +16,8 @@ RecordEdit::~RecordEdit()
         return;
     try {
         rs.CancelUpdate();
-    } catch (const Error&) {
-        // The recordset was closed under the edit: there is nothing left to give up.
+    } catch (...) {
+        // The recordset was closed under the edit: there is nothing left to give up (a destructor throws nothing).
     }
 }
 

@@ -20,8 +20,8 @@ namespace platform {
 //         run.raiseCursor();                                  // the hourglass from here on
 //         ExprtInd& progress = run.progressWindow<ExprtInd>();
 //         ...
-//     } catch (const dao::Error& e) {
-//         run.fail(e);                                        // the error's own description, then the step text
+//     } catch (...) {
+//         run.fail(dao::trapped());                           // the error's own description, then the step text
 //     }
 class LongRun {
 public:

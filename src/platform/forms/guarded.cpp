@@ -3,7 +3,7 @@
 #include "platform/files/filegate.h"
 #include "platform/seam/Seam.h"
 
-#include <new>
+#include <cstdio>
 
 namespace platform {
 
@@ -22,25 +22,35 @@ void setUnhandledErrorHandler(std::function<void()> handler)
 
 RuntimeError runtimeErrorOf(const std::exception& e)
 {
-    if (const auto* error = dynamic_cast<const dao::Error*>(&e))
-        return {error->number, error->description};
-    if (dynamic_cast<const std::bad_alloc*>(&e))
-        return {7, QStringLiteral("Out of memory")};
-    return {5, QString::fromUtf8(e.what())};
+    const dao::Error told = dao::trapped(e);
+    return {told.number, told.description};
 }
 
 bool tellUnhandled(const std::function<bool()>& deliver) noexcept
 {
     try {
         return deliver();
-    } catch (const std::exception& e) {
-        const RuntimeError r = runtimeErrorOf(e);
-        showRuntimeError(r.number, r.description);
     } catch (...) {
-        showRuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        const dao::Error e = dao::trapped();
+        showRuntimeError(e.number, e.description);
     }
     return true;
 }
+
+namespace {
+
+// The error said where no window can say it; a text that cannot be made leaves its number alone.
+void writeToStandardError(int number, const QString& description) noexcept
+{
+    std::fprintf(stderr, "Run-time error '%d':\n", number);
+    try {
+        std::fprintf(stderr, "%s\n", description.toLocal8Bit().constData());
+    } catch (...) {
+    }
+    std::fflush(stderr);
+}
+
+}  // namespace
 
 void showRuntimeError(int number, const QString& description)
 {
@@ -50,6 +60,7 @@ void showRuntimeError(int number, const QString& description)
         try {
             seam().MsgBox(description, vbOKOnly);
         } catch (...) {
+            writeToStandardError(number, description);
         }
         return;
     }
@@ -58,7 +69,9 @@ void showRuntimeError(int number, const QString& description)
             QStringLiteral("Run-time error '") + QString::number(number) + QStringLiteral("':\r\n\r\n") + description,
             vbOKOnly, QString::fromLatin1(kProgramTitle));
     } catch (...) {
-        // A seam that refuses the message (a test's unexpected dialog) has already reported it.
+        // No box could say it (no memory left for one, a test's unexpected dialog): the error is not lost
+        // with the program.
+        writeToStandardError(number, description);
     }
     if (unhandledHandler())
         unhandledHandler()();

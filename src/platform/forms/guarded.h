@@ -6,18 +6,19 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <new>
 
 namespace platform {
 
 // Shows "Run-time error '<number>':" CR LF CR LF <description> titled with the program's title, then runs
-// the handler set by setUnhandledErrorHandler (the program ends itself there, as the old one did). A refusal
+// the handler set by setUnhandledErrorHandler (the program ends itself there, as the old one did). Where no
+// message box can be shown, the error is written to the standard error before the handler runs. A refusal
 // of a file the clerk named (filegate.h) is shown as its own text alone, and the program goes on.
 void showRuntimeError(int number, const QString& description);
 // What runs after an unhandled failure has been shown; nothing by default (tests).
 void setUnhandledErrorHandler(std::function<void()> handler);
 
-// The number and text a failure is told to the clerk by: the data layer's own, 7 "Out of memory" for a memory
-// shortage wherever it came from, 5 with its text for any other fault.
+// The number and text a failure is told to the clerk by: dao::trapped's reading of it.
 struct RuntimeError {
     int number;
     QString description;
@@ -38,23 +39,24 @@ void guarded(F&& fn) noexcept
     const filegate::Command command;
     try {
         fn();
-    } catch (const std::exception& e) {
-        const RuntimeError r = runtimeErrorOf(e);
-        showRuntimeError(r.number, r.description);
     } catch (...) {
-        showRuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        const dao::Error e = dao::trapped();
+        showRuntimeError(e.number, e.description);
     }
 }
 
-// The old "skip a failing step and go on": runs fn; a failure of the data layer (dao::Error) is swallowed
-// and the result is false. Any other fault still reaches guarded's run-time error text.
+// The old "skip a failing step and go on": runs fn; a failure of the data layer (dao::Error) or a memory
+// shortage is swallowed and the result is false. A fault of the program still reaches guarded's run-time error
+// text.
 template <class F>
 bool resumeNext(F&& fn)
 {
     try {
         fn();
         return true;
-    } catch (const dao::Error&) {
+    } catch (const dao::Error&) {  // narrow: the data layer's failure is a step to skip
+        return false;
+    } catch (const std::bad_alloc&) {  // narrow: so is a memory shortage, a run-time error of its own
         return false;
     }
 }

@@ -73,12 +73,8 @@ QString withoutSuffix(QString source, const QString& suffix)
 
 void exec(sqlite3* db, const QString& sql)
 {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "");
-        sqlite3_free(err);
-        throw dao::Error(3274, msg);
-    }
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw dao::engineError(db, 3274);
 }
 
 }  // namespace
@@ -248,7 +244,7 @@ void DriverTable::State::load(const Rows& rows)
             .arg(QLatin1String(kTable), QStringList(int(columns.size()), QStringLiteral("?")).join(QLatin1Char(',')))
             .toUtf8();
     if (sqlite3_prepare_v2(h, insert.constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw dao::Error(3274, QString::fromUtf8(sqlite3_errmsg(h)));
+        throw dao::engineError(h, 3274);
     for (const auto& row : rows) {
         sqlite3_reset(st);
         for (int i = 0; i < int(columns.size()); ++i) {
@@ -276,9 +272,9 @@ void DriverTable::State::load(const Rows& rows)
             }
         }
         if (sqlite3_step(st) != SQLITE_DONE) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+            const dao::Error e = dao::engineError(h, 3274);
             sqlite3_finalize(st);
-            throw dao::Error(3274, msg);
+            throw e;
         }
     }
     sqlite3_finalize(st);
@@ -321,12 +317,16 @@ RowSource DriverTable::State::rowsAfter(qint64 rowid, std::vector<qint64>* ids) 
     const QByteArray sql =
         QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid").arg(QLatin1String(kTable)).toUtf8();
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &raw, nullptr) != SQLITE_OK)
-        throw dao::Error(3051, QString::fromUtf8(sqlite3_errmsg(h)));
+        throw dao::engineError(h, 3051);
     std::shared_ptr<sqlite3_stmt> st(raw, sqlite3_finalize);
     sqlite3_bind_int64(raw, 1, rowid);
-    return [this, st, ids](std::vector<dao::Variant>& row) {
-        if (sqlite3_step(st.get()) != SQLITE_ROW)
+    return [this, h, st, ids](std::vector<dao::Variant>& row) {
+        // A step that fails (no memory for the next row) is that failure, not the end of the rows.
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_DONE)
             return false;
+        if (rc != SQLITE_ROW)
+            throw dao::engineError(h, 3051);
         if (ids)
             ids->push_back(sqlite3_column_int64(st.get(), 0));
         const int n = int(columns.size());
@@ -527,7 +527,8 @@ DriverTable::~DriverTable()
     if (s && !s->closed) {
         try {
             close();
-        } catch (const dao::Error& e) {
+        } catch (...) {
+            const dao::Error e = dao::trapped();
             qWarning("%s", e.what());
         }
     }

@@ -815,7 +815,7 @@ Workbook readWorkbookBytes(const QByteArray& bytes, const QString& path)
                 return readBook(bytes);
         }
         refuse(path, QStringLiteral("it is not an Excel file"));
-    } catch (const Damage& d) {
+    } catch (const Damage& d) {  // narrow: the reader's own finding
         if (d.encrypted)
             refuse(path, QStringLiteral("it is protected by a password (encrypted)"));
         refuse(path, QStringLiteral("the file is damaged or incomplete (%1)").arg(d.reason));

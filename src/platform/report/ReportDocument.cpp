@@ -391,7 +391,7 @@ void Document::writePdf(const QString& path, Progress* progress) const
     pdf.pdf().setResolution(1440);
     try {
         paint(pdf.pdf(), &pdf, QPageSize(QPageSize::Letter), QPageLayout::Portrait, progress);
-    } catch (const dao::Error&) {
+    } catch (...) {
         // A page the file did not take: the disk's cause, not the printer's.
         if (pdf.failed())
             throw pdf.failure();

@@ -5,6 +5,7 @@
 #include "platform/files/filegate.h"
 #include "platform/report/ReportDocument.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -73,10 +74,36 @@ Printer::Printer(QString outputPdf) : outputPdf_(std::move(outputPdf)) {}
 
 Printer::~Printer()
 {
-    if (painter_ && painter_->isActive())
-        painter_->end();
-    printer_.reset();
-    pdf_.reset();
+    if (!painter_ || !painter_->isActive())
+        return;
+    // A document still open as the process ends is one the run never ended: it is let go as it stands,
+    // unfinished; ending it would draw with fonts already gone.
+    if (!QCoreApplication::instance()) {
+        (void)painter_.release();
+        (void)printer_.release();
+        (void)pdf_.release();
+        return;
+    }
+    try {
+        KillDoc();
+    } catch (...) {
+        // Given up as far as it could be.
+    }
+}
+
+template <class Step>
+void Printer::drawing(Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        try {
+            KillDoc();
+        } catch (...) {
+            // What cannot be given up tidily is still not finished.
+        }
+        throw;
+    }
 }
 
 QStringList Printer::Fonts() const
@@ -128,9 +155,15 @@ void Printer::fail()
 
 void Printer::KillDoc()
 {
-    if (painter_ && painter_->isActive())
-        painter_->end();
-    painter_.reset();
+    if (std::unique_ptr<QPainter> painter = std::move(painter_); painter && painter->isActive()) {
+        try {
+            painter->end();
+        } catch (...) {
+            // A document that cannot even be ended (no memory left for it) is let go as it stands: the painter,
+            // half ended, is never used again nor ended a second time.
+            (void)painter.release();
+        }
+    }
     pdf_.reset();
     printer_.reset();
     line_.clear();
@@ -176,23 +209,29 @@ void Printer::applyFont()
 
 void Printer::Write(const QString& text)
 {
-    begin();
-    line_ += text;
+    drawing([&] {
+        begin();
+        line_ += text;
+    });
 }
 
 void Printer::Tab(int n)
 {
-    begin();
-    const int column = qMax(1, n) - 1;
-    if (line_.size() > column)
-        flushLine();
-    line_ += QString(column - line_.size(), QLatin1Char(' '));
+    drawing([&] {
+        begin();
+        const int column = qMax(1, n) - 1;
+        if (line_.size() > column)
+            flushLine();
+        line_ += QString(column - line_.size(), QLatin1Char(' '));
+    });
 }
 
 void Printer::Print(const QString& text)
 {
-    Write(text);
-    flushLine();
+    drawing([&] {
+        Write(text);
+        flushLine();
+    });
 }
 
 void Printer::flushLine()
@@ -219,10 +258,12 @@ void Printer::startPage()
 
 void Printer::NewPage()
 {
-    begin();
-    if (!line_.isEmpty())
-        flushLine();
-    startPage();
+    drawing([&] {
+        begin();
+        if (!line_.isEmpty())
+            flushLine();
+        startPage();
+    });
 }
 
 bool Printer::takePrinterDialogAnswer(int dialogResult, const QString& chosenPrinter)
@@ -240,7 +281,7 @@ void Printer::EndDoc()
     if (!painter_ || !painter_->isActive())
         return;
     if (!line_.isEmpty())
-        flushLine();
+        drawing([&] { flushLine(); });
     const bool ok = painter_->end();
     painter_.reset();
     page_ = 0;

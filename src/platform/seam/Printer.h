@@ -113,6 +113,10 @@ public:
     QString namedPdf() const { return namedPdf_; }
 
 private:
+    // Runs one step of the document: a step that fails, whatever the cause (the disk, the printer, no memory),
+    // gives the document up there (KillDoc), so that nothing of it is finished later.
+    template <class Step>
+    void drawing(Step&& step);
     void begin();
     void applyFont();
     void flushLine();

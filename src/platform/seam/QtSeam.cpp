@@ -581,7 +581,7 @@ public:
         QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
             try {
                 document_->print(*p);
-            } catch (const dao::Error&) {
+            } catch (...) {
                 // The preview shows the pages it could draw; printing reports its own failure.
             }
         });

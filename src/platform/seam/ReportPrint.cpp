@@ -99,7 +99,8 @@ bool printPreviewedReport(Seam& s, const report::Document& document)
         document.writePdf(pdf);
         s.MsgBox(QStringLiteral("The report was written to %1.").arg(QDir::toNativeSeparators(pdf)), vbOKOnly);
         return true;
-    } catch (const dao::Error& e) {
+    } catch (...) {
+        const dao::Error e = dao::trapped();
         const QString refusal = sent ? printer.JobRefusal() : QString();
         if (refusal.isEmpty())
             s.MsgBox(e.description, vbOKOnly);

@@ -2,9 +2,13 @@
 
 #include "platform/dao/Database.h"
 #include "platform/forms/guarded.h"
+#include "support/StandardError.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <new>
@@ -17,9 +21,10 @@ namespace {
 
 using SkipStepTest = SeamTest;
 
-// A failing step of the data layer is skipped and the next one runs; any other fault is not a step to skip:
-// it reaches the run-time error text.
-TEST_F(SkipStepTest, ADataFailureIsSkippedAndAProgrammingFaultStillReachesTheRuntimeError)
+// A failing step of the data layer is skipped and the next one runs, and so is one that found no memory (the
+// clean-up of a failure path, say, which must not end the program the failure was told in); a fault of the
+// program is not a step to skip: it reaches the run-time error text.
+TEST_F(SkipStepTest, ADataFailureOrAShortageIsSkippedAndAProgrammingFaultStillReachesTheRuntimeError)
 {
     QStringList ran;
     guarded([&] {
@@ -28,12 +33,16 @@ TEST_F(SkipStepTest, ADataFailureIsSkippedAndAProgrammingFaultStillReachesTheRun
             throw dao::Error(3021, QStringLiteral("No current record."));
             ran << "not reached";
         }));
+        EXPECT_FALSE(resumeNext([&] {
+            throw std::bad_alloc();
+            ran << "not reached";
+        }));
         ran << "after";
     });
     EXPECT_EQ(ran, QStringList({"first", "after"}));
     EXPECT_TRUE(seam.messages().isEmpty());
 
-    seam.expectMsgBox(QStringLiteral("Run-time error '5':\r\n\r\nvector::at"), vbOKOnly);
+    seam.expectMsgBox(QStringLiteral("Run-time error '5':\r\n\r\nInvalid procedure call or argument"), vbOKOnly);
     guarded([&] {
         resumeNext([] { throw std::out_of_range("vector::at"); });
         ran << "not reached";
@@ -42,8 +51,9 @@ TEST_F(SkipStepTest, ADataFailureIsSkippedAndAProgrammingFaultStillReachesTheRun
 }
 
 // What an event procedure did not trap is told as the run-time error the clerk knows: a shortage of memory is 7
-// "Out of memory" wherever it came from (the C++ library, the database engine), never the name of a C++
-// exception; after it the program's handler runs as after any run-time error.
+// "Out of memory" wherever it came from (the C++ library, the database engine), any other fault 5 "Invalid
+// procedure call or argument", never the text of a C++ exception, which goes to the standard error alone; after
+// it the program's handler runs as after any run-time error.
 TEST_F(SkipStepTest, AFailureNobodyTrappedIsToldByItsRuntimeErrorAndEndsThere)
 {
     QTemporaryDir folder;
@@ -70,7 +80,9 @@ TEST_F(SkipStepTest, AFailureNobodyTrappedIsToldByItsRuntimeErrorAndEndsThere)
          "Run-time error '7':\r\n\r\nOut of memory"},
         {"DataLayer", [] { throw dao::Error(3021, QStringLiteral("No current record.")); },
          "Run-time error '3021':\r\n\r\nNo current record."},
-        {"OtherFault", [] { throw std::out_of_range("vector::at"); }, "Run-time error '5':\r\n\r\nvector::at"},
+        {"OtherFault", [] { throw std::out_of_range("vector::at"); },
+         "Run-time error '5':\r\n\r\nInvalid procedure call or argument"},
+        {"NoCxxException", [] { throw 42; }, "Run-time error '5':\r\n\r\nInvalid procedure call or argument"},
     };
     // An event procedure, and an event whose handling fails outside every procedure (a paint, a window being
     // made), delivered as the program's application delivers events.
@@ -103,14 +115,76 @@ TEST_F(SkipStepTest, AFailureNobodyTrappedIsToldByItsRuntimeErrorAndEndsThere)
             const int before = ended;
             seam.expectMsgBox(QString::fromLatin1(c.told), vbOKOnly);
             bool after = false;
+            StandardError err;
             run([&] {
                 c.fails();
                 after = true;
             });
+            const QByteArray written = err.written();
             EXPECT_FALSE(after);
             EXPECT_EQ(ended, before + 1);
+            EXPECT_EQ(written.contains("vector::at"), std::string(c.name) == "OtherFault") << written.toStdString();
         }
     setUnhandledErrorHandler({});
+}
+
+// Where no box can say the error (no memory left for one), it is written to the standard error before the
+// program's handler ends the run: the clerk's run never ends with nothing said anywhere.
+TEST_F(SkipStepTest, AnErrorNoBoxCanShowIsWrittenToTheStandardErrorBeforeTheEnd)
+{
+    class NoBoxSeam : public ScriptedSeam {
+    public:
+        int ShowMsgBox(const QString&, int, const QString&) override { throw std::bad_alloc(); }
+    } noBox;
+    Seam* const previous = setSeam(&noBox);
+    QByteArray whenEnded;
+    StandardError err;
+    setUnhandledErrorHandler([&] {
+        std::fflush(stderr);
+        whenEnded = "ended";
+    });
+    guarded([] { throw std::bad_alloc(); });
+    const QByteArray written = err.written();
+    setUnhandledErrorHandler({});
+    setSeam(previous);
+    EXPECT_EQ(whenEnded, "ended");
+    EXPECT_TRUE(written.contains("Run-time error '7':\nOut of memory")) << written.toStdString();
+}
+
+// Every handler of the program takes what it caught through the one reading (dao::trapped) or passes it on: a
+// catch that names a kind of failure lets every other kind pass it, and says why on its own line
+// ("// narrow: ..."). An error made from SQLite's own text comes from the data layer, which reads a memory
+// shortage as one (dao::engineError): no other part of the program words one.
+TEST(CatchSites, EveryCatchOfOneKindSaysWhyAndOnlyTheDataLayerReadsSqlitesText)
+{
+    const QString root = QStringLiteral(KELVA_SOURCE_DIR "/src");
+    const QRegularExpression clause(QStringLiteral(R"(\bcatch\s*\(([^)]*)\))"));
+    const QRegularExpression engineText(QStringLiteral(R"(\bsqlite3_err(msg|str)\s*\()"));
+    QStringList unexplained;
+    QStringList engineTexts;
+    int sites = 0;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        const QString where = path.mid(root.size() + 1);
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString code = lines[i].section(QStringLiteral("//"), 0, 0);
+            for (auto m = clause.globalMatch(code); m.hasNext();) {
+                ++sites;
+                if (m.next().captured(1).trimmed() != QLatin1String("...") &&
+                    !lines[i].contains(QLatin1String("// narrow: ")))
+                    unexplained << QStringLiteral("%1:%2: %3").arg(where).arg(i + 1).arg(lines[i].trimmed());
+            }
+            if (engineText.match(code).hasMatch() && !where.startsWith(QLatin1String("platform/dao/")))
+                engineTexts << QStringLiteral("%1:%2").arg(where).arg(i + 1);
+        }
+    }
+    EXPECT_GT(sites, 100);
+    EXPECT_EQ(unexplained.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(engineTexts.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(WiringTest, GridEventsThrowingReachNoCaller)
 {
     DBGrid grid;
     onRowColChange(&grid, [](qint64, int) { throw std::runtime_error("broken"); });
-    seam.expectMsgBox(QStringLiteral("Run-time error '5':\r\n\r\nbroken"), vbOKOnly);
+    seam.expectMsgBox(QStringLiteral("Run-time error '5':\r\n\r\nInvalid procedure call or argument"), vbOKOnly);
     EXPECT_NO_THROW(grid.RowColChange(0, 0));
 }
 
