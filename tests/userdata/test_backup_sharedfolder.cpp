@@ -57,6 +57,7 @@ TEST_F(BackupTest, AClerkOfTheGroupRestoresWhatAnotherBackedUp)
     const QSet<QString> before = entriesUnder(program);
 
     const QString backedUp = asUser(kBen, kBilling, [&] {
+        paintNothingInThisChild();
         ::umask(077);
         seam.expectMsgBox(QStringLiteral("Backup complete"), vbOKOnly);
         load<frmBackup>().Command1_Click();
@@ -77,6 +78,7 @@ TEST_F(BackupTest, AClerkOfTheGroupRestoresWhatAnotherBackedUp)
     }
 
     const QString restored = asUser(kAnn, kBilling, [&] {
+        paintNothingInThisChild();
         ::umask(002);
         resetProgramEnded();
         seam.expectMsgBox(restore::kQuestion, vbYesNo, vbYes, restore::kQuestionTitle);
