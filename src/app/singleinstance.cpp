@@ -55,13 +55,17 @@ SingleInstance::SingleInstance(const QString& folder)
     const int older = ::open(lockFile.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (older >= 0) {
         struct stat st {};
-        if (::fstat(older, &st) == 0 && S_ISREG(st.st_mode) && lockNow(older) == EWOULDBLOCK) {
+        const int held = ::fstat(older, &st) == 0 && S_ISREG(st.st_mode) ? lockNow(older) : EBADF;
+        if (held == EWOULDBLOCK) {
             ::close(older);
             ::close(fd);
             heldByAnother_ = true;
             return;
         }
-        olderFd_ = older;
+        if (held == 0)
+            olderFd_ = older;
+        else
+            ::close(older);
     }
     fd_ = fd;
 }
