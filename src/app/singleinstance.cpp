@@ -4,36 +4,44 @@
 #include "platform/seam/Seam.h"
 
 #include <QDir>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
 QString reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// The lock taken on `fd` at once; the errno of a refusal otherwise.
+int lockNow(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& folder)
 {
-    const QByteArray path = QDir(folder).filePath(kLockFileName).toLocal8Bit();
-    // Made as the user's other files are, by the umask: in a folder a group shares, the next clerk of the group
-    // opens the file this run leaves. A lock needs no write, so a lock file the user may only read serves too.
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The program folder itself is locked: every clerk who may run the program in it may open it to read, and
+    // no clerk can make it his own, as his umask or an older build made the lock file. Nothing is made for it.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
-        if (error == EACCES)
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            failure_ = reason(error);
-            return;
-        }
+        failure_ = reason(errno);
+        return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    if (const int error = lockNow(fd)) {
         ::close(fd);
         if (error == EWOULDBLOCK)
             heldByAnother_ = true;
@@ -41,11 +49,31 @@ SingleInstance::SingleInstance(const QString& folder)
             failure_ = reason(error);
         return;
     }
+    // An older build locks its lock file instead. Where one is there and may be read, it is locked too, so that
+    // a run of that build and this one never run at once; one that may not be read, or is no file, stops nobody.
+    const QByteArray lockFile = QFile::encodeName(QDir(folder).filePath(kLockFileName));
+    const int older = ::open(lockFile.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (older >= 0) {
+        struct stat st {};
+        const int held = ::fstat(older, &st) == 0 && S_ISREG(st.st_mode) ? lockNow(older) : EBADF;
+        if (held == EWOULDBLOCK) {
+            ::close(older);
+            ::close(fd);
+            heldByAnother_ = true;
+            return;
+        }
+        if (held == 0)
+            olderFd_ = older;
+        else
+            ::close(older);
+    }
     fd_ = fd;
 }
 
 SingleInstance::~SingleInstance()
 {
+    if (olderFd_ >= 0)
+        ::close(olderFd_);
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -57,9 +85,8 @@ std::unique_ptr<SingleInstance> claimProgramFolder(const QString& folder)
         EndProgram(0);
     } else if (!instance->acquired()) {
         platform::seam().MsgBox(
-            QStringLiteral("KELVA Morvex cannot start: it cannot make its lock file \"%1\" in the program folder "
-                           "%2\r\n\r\n%3.")
-                .arg(kLockFileName, QDir::toNativeSeparators(folder), instance->failure()),
+            QStringLiteral("KELVA Morvex cannot start: it cannot lock its program folder %1\r\n\r\n%2.")
+                .arg(QDir::toNativeSeparators(folder), instance->failure()),
             vbOKOnly + vbCritical);
         EndProgram(1);
     }

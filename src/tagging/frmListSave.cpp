@@ -38,7 +38,7 @@ QString listName(const QString& typed)
 dao::Database createTagListFile(bool keepExport)
 {
     const QString path = frmListSave::tagListPath();
-    QDir().mkpath(QFileInfo(path).path());  // an existing folder is no failure
+    filegate::makeFolders(QFileInfo(path).path());  // an existing folder is no failure
     if (!filegate::copyTemplateToNew(programPath(QStringLiteral("export.mdb")), path))
         throw dao::Error(3044, QStringLiteral("'%1' is not a valid path.").arg(QDir::toNativeSeparators(path)));
     dao::Database lists = dao::OpenDatabase(path, g().DbConnect);

@@ -3,10 +3,12 @@
 #include "app/globals.h"
 #include "buildsettings.h"
 #include "platform/dao/Error.h"
+#include "platform/files/filegate.h"
 #include "update/updatedb.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 
 namespace update {
 
@@ -179,17 +181,24 @@ bool FtpUpdateDownload()
     if (!connect(true))
         return false;
     // Fetched beside the update database and put in its place only when whole: a failed transfer leaves the
-    // file already there as it was.
-    const QString target = programPath(kUpdateFileName);
-    const QString part = target + QStringLiteral(".download");
-    const bool fetched = connection().FtpSession->GetFile(kRemoteFolder + kUpdateFileName, part, true);
-    closeConnection();
-    if (!fetched) {
-        QFile::remove(part);
+    // file already there as it was. The writer gives it what the program keeps beside its database takes.
+    std::optional<filegate::Writer> staged;
+    try {
+        staged.emplace(programPath(kUpdateFileName));
+    } catch (const dao::Error&) {
+        closeConnection();
         return false;
     }
-    QFile::remove(target);
-    return QFile::rename(part, target);
+    const bool fetched = connection().FtpSession->GetFile(kRemoteFolder + kUpdateFileName, staged->path(), true);
+    closeConnection();
+    if (!fetched)
+        return false;
+    try {
+        staged->commit();
+    } catch (const dao::Error&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace update

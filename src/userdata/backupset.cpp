@@ -2,6 +2,7 @@
 
 #include "platform/dao/RecordEdit.h"
 #include "platform/dao/jetfunctions.h"
+#include "platform/files/filegate.h"
 #include "platform/forms/guarded.h"
 
 #include <QDir>
@@ -316,7 +317,7 @@ void replaceSet(const QString& backupFolder, const QString& newFolder)
     const QDir backup(backupFolder);
     const QDir incoming(newFolder);
     const QDir previous(backup.filePath(kPreviousSetFolder));
-    if (!backup.mkdir(kPreviousSetFolder))
+    if (previous.exists() || !filegate::makeFolders(previous.path()))
         pathError(previous.path());
     try {
         moveNames(inMoveOrder(setFiles(backupFolder), true), backup, previous);

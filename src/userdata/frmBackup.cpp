@@ -237,11 +237,11 @@ void frmBackup::PrepareFolder(const QString& backupFolder, const QString& newFol
 {
     // An existing folder is no failure.
     platform::resumeNext([&] {
-        if (!QDir().mkpath(backupFolder))
+        if (!filegate::makeFolders(backupFolder))
             backupset::pathError(backupFolder);
     });
     backupset::recoverSet(backupFolder);
-    if (!QDir().mkpath(newFolder))
+    if (!filegate::makeFolders(newFolder))
         backupset::pathError(newFolder);
 }
 

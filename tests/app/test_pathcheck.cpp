@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,47 +70,91 @@ TEST(SingleInstanceTest, SecondLockInTheSameFolderFailsUntilTheFirstEnds)
     EXPECT_TRUE(again.acquired());
 }
 
-TEST(SingleInstanceTest, LockFileThatCannotBeMadeIsAFailureNotAnotherInstance)
+// A folder that cannot be opened is a failure with its cause, not a running instance.
+TEST(SingleInstanceTest, AFolderThatCannotBeOpenedIsAFailureNotAnotherInstance)
 {
     QTemporaryDir tmp;
-    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".kelva.lock")));
-    const QString missing = QDir(tmp.path()).filePath(QStringLiteral("gone"));
-    for (const QString& folder : {tmp.path(), missing}) {
-        SingleInstance lock(folder);
-        EXPECT_FALSE(lock.acquired()) << folder.toStdString();
-        EXPECT_FALSE(lock.heldByAnother()) << folder.toStdString();
-        EXPECT_FALSE(lock.failure().isEmpty()) << folder.toStdString();
+    const QString plain = QDir(tmp.path()).filePath(QStringLiteral("plain"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    const struct {
+        QString folder;
+        const char* cause;
+    } cases[] = {{QDir(tmp.path()).filePath(QStringLiteral("gone")), "No such file or directory"},
+                 {plain, "Not a directory"}};
+    for (const auto& c : cases) {
+        SingleInstance lock(c.folder);
+        EXPECT_FALSE(lock.acquired()) << c.folder.toStdString();
+        EXPECT_FALSE(lock.heldByAnother()) << c.folder.toStdString();
+        EXPECT_EQ(lock.failure().toStdString(), c.cause) << c.folder.toStdString();
     }
 }
 
-// The lock file takes the user's umask as his other files do, and one he may only read still keeps a second run
-// out: a lock needs no write.
-TEST(SingleInstanceTest, LockFileFollowsTheUmaskAndOneOnlyReadStillLocks)
+// Whatever lock file an older build left (read-only, private, no file at all, a link), and whatever the umask, a
+// run starts and makes no file; a second one finds it running. A lock file an older build's run holds keeps a
+// run out while it holds it.
+TEST(SingleInstanceTest, ALockFileAnOlderBuildLeftStopsNobody)
 {
-    for (const mode_t umask : {mode_t(002), mode_t(022), mode_t(077)}) {
-        SCOPED_TRACE(testing::Message() << "umask " << testsupport::octal(umask));
-        QTemporaryDir tmp;
-        const mode_t was = ::umask(umask);
-        {
-            SingleInstance run(tmp.path());
+    enum class Left { None, ReadOnly, Private, Folder, Link, Fifo };
+    for (const Left left : {Left::None, Left::ReadOnly, Left::Private, Left::Folder, Left::Link, Left::Fifo}) {
+        for (const mode_t umask : {mode_t(002), mode_t(077)}) {
+            SCOPED_TRACE(testing::Message() << "left " << int(left) << ", umask " << testsupport::octal(umask));
+            QTemporaryDir tmp;
+            const QByteArray lockFile = QFile::encodeName(QDir(tmp.path()).filePath(kLockFileName));
+            switch (left) {
+            case Left::None:
+                break;
+            case Left::ReadOnly:
+            case Left::Private:
+                QFile(QFile::decodeName(lockFile)).open(QIODevice::WriteOnly);
+                ASSERT_EQ(::chmod(lockFile.constData(), left == Left::ReadOnly ? 0444 : 0), 0);
+                break;
+            case Left::Folder:
+                ASSERT_EQ(::mkdir(lockFile.constData(), 0700), 0);
+                break;
+            case Left::Link:
+                ASSERT_EQ(::symlink("/dev/null", lockFile.constData()), 0);
+                break;
+            case Left::Fifo:
+                ASSERT_EQ(::mkfifo(lockFile.constData(), 0600), 0);
+                break;
+            }
+            const QStringList before = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+            const mode_t was = ::umask(umask);
+            {
+                SingleInstance first(tmp.path());
+                EXPECT_TRUE(first.acquired()) << first.failure().toStdString();
+                SingleInstance second(tmp.path());
+                EXPECT_TRUE(second.heldByAnother()) << second.failure().toStdString();
+            }
+            ::umask(was);
+            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
         }
-        ::umask(was);
-        const QByteArray lockFile = QFile::encodeName(QDir(tmp.path()).filePath(QStringLiteral(".kelva.lock")));
-        struct stat st {};
-        ASSERT_EQ(::stat(lockFile.constData(), &st), 0);
-        EXPECT_EQ(testsupport::octal(st.st_mode & 0777), testsupport::octal(0666 & ~umask));
-
-        ASSERT_EQ(::chmod(lockFile.constData(), 0444), 0);
-        SingleInstance first(tmp.path());
-        EXPECT_TRUE(first.acquired()) << first.failure().toStdString();
-        SingleInstance second(tmp.path());
-        EXPECT_TRUE(second.heldByAnother()) << second.failure().toStdString();
     }
+
+    // An older build's run holds its lock file.
+    QTemporaryDir tmp;
+    const QByteArray lockFile = QFile::encodeName(QDir(tmp.path()).filePath(kLockFileName));
+    const int held = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    {
+        SingleInstance run(tmp.path());
+        EXPECT_TRUE(run.heldByAnother()) << run.failure().toStdString();
+        EXPECT_FALSE(run.acquired());
+    }
+    ::close(held);
+    SingleInstance run(tmp.path());
+    EXPECT_TRUE(run.acquired()) << run.failure().toStdString();
+    // And this run keeps an older build's run out.
+    const int older = ::open(lockFile.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(older, 0);
+    EXPECT_NE(::flock(older, LOCK_EX | LOCK_NB), 0);
+    ::close(older);
 }
 
-// A program folder two clerks of one group share (2775, each clerk's umask 002): whoever ran the program first and
-// ended it, the other starts it; while one runs it, the other's start finds it running. With the first clerk's
-// umask 022 his lock file stays readable only, and still serves the other.
+// A program folder clerks of one group share (2775): whoever ran the program first and ended it or was killed,
+// with whichever umask, and whatever private lock file an older build of his left, the other starts it; while
+// one runs it, the other's start finds it running.
 TEST(SingleInstanceTest, ClerksOfOneGroupShareTheProgramFolder)
 {
     if (const QString why = whyNoOtherUser(); !why.isEmpty())
@@ -124,20 +172,49 @@ TEST(SingleInstanceTest, ClerksOfOneGroupShareTheProgramFolder)
     };
     const struct {
         uid_t first, second;
-        mode_t firstUmask;
-    } orders[] = {{kAnn, kBen, 002}, {kBen, kAnn, 002}, {kAnn, kBen, 022}};
+        mode_t firstUmask, secondUmask;
+        bool privateLockFile;  // the first clerk's older build left a lock file of mode 0600
+        bool killed;           // the first clerk's run was killed
+    } orders[] = {{kAnn, kBen, 002, 002, false, false},
+                  {kBen, kAnn, 022, 002, false, false},
+                  {kAnn, kBen, 077, 077, false, false},
+                  {kAnn, kBen, 077, 022, true, false},
+                  {kBen, kAnn, 077, 002, false, true}};
     for (const auto& order : orders) {
-        SCOPED_TRACE(testing::Message() << order.first << " then " << order.second << ", umask "
-                                        << testsupport::octal(order.firstUmask));
+        SCOPED_TRACE(testing::Message() << order.first << " then " << order.second << ", umasks 0" << std::oct
+                                        << order.firstUmask << " and 0" << order.secondUmask << std::dec
+                                        << (order.privateLockFile ? ", a private lock file" : "")
+                                        << (order.killed ? ", killed" : ""));
         QTemporaryDir tmp;
         const QString folder = QDir(tmp.path()).filePath(QStringLiteral("program"));
         ASSERT_TRUE(QDir().mkdir(folder));
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), order.first, kBilling), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+        if (order.privateLockFile) {
+            const QByteArray lockFile = QFile::encodeName(QDir(folder).filePath(kLockFileName));
+            const int fd = ::open(lockFile.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            ASSERT_EQ(::chown(lockFile.constData(), order.first, order.first), 0);
+            ASSERT_EQ(::chmod(lockFile.constData(), 0600), 0);
+        }
 
-        EXPECT_EQ(asUser(order.first, kBilling, starts(folder, order.firstUmask)).toStdString(), "started");
-        EXPECT_EQ(asUser(order.second, kBilling, starts(folder, 002)).toStdString(), "started");
+        if (order.killed) {
+            EXPECT_EQ(asUser(order.first, kBilling,
+                             [&] {
+                                 ::umask(order.firstUmask);
+                                 SingleInstance run(folder);
+                                 if (run.acquired())
+                                     ::raise(SIGKILL);
+                                 return run.failure();
+                             })
+                          .toStdString(),
+                      "the child ended by signal 9");
+        } else {
+            EXPECT_EQ(asUser(order.first, kBilling, starts(folder, order.firstUmask)).toStdString(), "started");
+        }
+        EXPECT_EQ(asUser(order.second, kBilling, starts(folder, order.secondUmask)).toStdString(), "started");
         // The first clerk's program runs while the second starts his.
         UserProgram running(order.first, kBilling, [&](const UserProgram::Channel& channel) {
             ::umask(order.firstUmask);
@@ -148,7 +225,7 @@ TEST(SingleInstanceTest, ClerksOfOneGroupShareTheProgramFolder)
             return QString();
         });
         ASSERT_EQ(running.ask('?'), 'y');
-        EXPECT_EQ(asUser(order.second, kBilling, starts(folder, 002)).toStdString(), "running elsewhere");
+        EXPECT_EQ(asUser(order.second, kBilling, starts(folder, order.secondUmask)).toStdString(), "running elsewhere");
         EXPECT_EQ(running.finish().toStdString(), "");
     }
 }

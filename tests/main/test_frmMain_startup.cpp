@@ -152,21 +152,20 @@ TEST_F(StartupTest, SecondInstanceEndsWithoutOpeningTheDatabase)
     EXPECT_TRUE(seam.calls().empty());
 }
 
-TEST_F(StartupTest, LockThatCannotBeMadeSaysWhyAndEndsWithAFailure)
+TEST_F(StartupTest, LockThatCannotBeTakenSaysWhyAndEndsWithAFailure)
 {
-    // A folder in the lock file's place; as root, a read-only folder would not stop the lock.
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".kelva.lock")));
+    // A program folder that is not there: nothing can be locked.
+    const QString gone = folder.file(QStringLiteral("gone"));
+    g().ProgramFolder = gone;
     seam.answerMsgBox(vbOK);
     start();
     EXPECT_TRUE(programEnded());
     EXPECT_EQ(programExitCode(), 1);
     EXPECT_FALSE(g().MainDb.isOpen());
     ASSERT_EQ(seam.messages().size(), 1);
-    const QString message = seam.messages().at(0);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("KELVA Morvex cannot start"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("\".kelva.lock\""))) << message.toStdString();
-    EXPECT_TRUE(message.contains(folder.path())) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("Is a directory"))) << message.toStdString();
+    EXPECT_EQ(seam.messages().at(0).toStdString(), ("KELVA Morvex cannot start: it cannot lock its program folder " +
+                                                    gone + "\r\n\r\nNo such file or directory.")
+                                                       .toStdString());
 }
 
 // ---- Parameter row and sessions.

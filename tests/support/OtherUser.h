@@ -3,8 +3,10 @@
 #include "support/Skip.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,24 @@ inline QString answerOf(pid_t pid, int from)
 }
 
 }  // namespace child_process
+
+// In a forked child of the test process, before it shows windows: nothing is painted from then on. The painting
+// threads the test process may hold idle are not in the child, and a paint that hands them work would wait for
+// them for ever; nothing a child shows needs to be seen.
+inline void paintNothingInThisChild()
+{
+    class NoPainting : public QObject {
+    protected:
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            const QEvent::Type t = e->type();
+            return t == QEvent::Paint || t == QEvent::UpdateRequest || t == QEvent::UpdateLater || t == QEvent::Expose;
+        }
+    };
+    static NoPainting filter;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(&filter);
+}
 
 // `work` in a forked child of the test process: as `user` where one is given (as a user who is not root, as a
 // clerk is: the tests may run as root, who may write every file), and otherwise as the test's own user, where it

@@ -90,6 +90,8 @@ public:
     void onReport(std::function<void()> fn) { report_.push_back(std::move(fn)); }
     // The PDF files of the report previews, in order, and the documents shown.
     const QStringList& reportPdfs() const { return reportPdfs_; }
+    // The folder those files are written to.
+    QString reportPdfFolder() const { return printDir_.path(); }
     const std::vector<std::shared_ptr<const platform::report::Document>>& reports() const { return reports_; }
     // The FTP server: account, and the files it holds by remote path ("/html/kelva/cgi/kelvaupd04.dat").
     void ftpServer(const QString& host, const QString& user, const QString& password);

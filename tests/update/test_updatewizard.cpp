@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace updatetest;
 
 namespace {
@@ -171,9 +173,16 @@ TEST_F(ServerTest, TheDownloadBringsTheUpdateDatabaseByteForByteAndAMissingOneIs
     QByteArray bytes = fileBytes(server.path(update::kUpdateFileName));
     bytes.append("\r\n\x1a\n\r", 5);  // line ends and bytes that a text transfer would change
     server.put(update::kUpdateFileName, bytes);
+    // Whatever the clerk's umask, it takes the main database's bits, as the program's files beside it do.
+    ASSERT_EQ(::chmod(QFile::encodeName(programFile("kelva.mdb")).constData(), 0664), 0);
+    const mode_t was = ::umask(077);
     EXPECT_TRUE(update::FtpUpdateDownload());
+    ::umask(was);
     EXPECT_EQ(fileBytes(local), bytes);
     EXPECT_EQ(seam.calls("FtpConnect").back().detail, "proxy");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &st), 0);
+    EXPECT_EQ(QString::number(st.st_mode & 07777, 8).toStdString(), "664");
 
     // A later failed download leaves the file already there.
     QFile::remove(server.path(update::kUpdateFileName));

@@ -188,6 +188,54 @@ void takeOwner(const QString& path, const Owner& owner)
     ::chmod(name.constData(), owner.mode);
 }
 
+// The main database's bits and group, which a file or folder made at `path` takes where it is in the program
+// folder (makeFolders); none elsewhere, or where no main database is known.
+Owner databaseOwnerFor(const QString& path)
+{
+    const QString programFolder = ownfiles::programFolder();
+    if (programFolder.isEmpty())
+        return {};
+    const QString root = ownfiles::resolve(QFileInfo(programFolder).absoluteFilePath()).path;
+    const QString in = ownfiles::resolve(QFileInfo(path).absolutePath()).path;
+    if (in != root && !in.startsWith(root + QLatin1Char('/')))
+        return {};
+    const QDir folder(root);
+    Owner owner = ownerOf(folder.filePath(QStringLiteral("kelva.mdb")));
+    if (!owner.there) {
+        // The name compares without regard to case in the program folder.
+        for (const QString& name : folder.entryList({QStringLiteral("kelva.mdb")}, QDir::Files | QDir::Hidden))
+            if (owner = ownerOf(folder.filePath(name)); owner.there)
+                break;
+    }
+    return owner;
+}
+
+// Gives what was just made at `fd` the database's bits and group (databaseOwnerFor); a folder may also be searched
+// where it may be read, and keeps the bit by which what is made in it takes its group.
+void takeDatabaseOwner(int fd, const Owner& owner, bool folder)
+{
+    if (!owner.there)
+        return;
+    // Refused where the program is not of that group: it keeps the program's then.
+    [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), owner.group);
+    mode_t mode = owner.mode & 0666;
+    struct stat st {};
+    if (folder) {
+        mode |= (mode & 0444) >> 2;
+        if (::fstat(fd, &st) == 0)
+            mode |= st.st_mode & S_ISGID;
+    }
+    ::fchmod(fd, mode);
+}
+
+// What the new file at `file` takes: the bits and group of the file it replaces; a new name in the program
+// folder, those of the database beside it.
+Owner ownerFor(const QString& file)
+{
+    const Owner replaced = ownerOf(file);
+    return replaced.there ? replaced : databaseOwnerFor(file);
+}
+
 // The refusal of a folder that does not let a new file be made in it.
 dao::Error folderRefused(const QString& target, const QString& folder, int why)
 {
@@ -291,13 +339,38 @@ bool copyTemplateToNew(const QString& templatePath, const QString& path)
 {
     const QByteArray bytes = templateBytes(templatePath);
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const Owner owner = databaseOwnerFor(path);
+    // Beside the database it is the clerk's alone until it has the database's bits.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner.there ? 0600 : 0666);
     if (fd < 0)
         return false;
+    takeDatabaseOwner(fd, owner, false);
     if (const std::optional<int> failed = writeAndClose(fd, bytes)) {
         ::unlink(name.constData());
         errno = *failed;
         return false;
+    }
+    return true;
+}
+
+bool makeFolders(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    const QString above = info.absolutePath();
+    if (above != info.absoluteFilePath() && !makeFolders(above))
+        return false;
+    const Owner owner = databaseOwnerFor(info.absoluteFilePath());
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    if (::mkdir(name.constData(), owner.there ? 0700 : 0777) != 0)
+        return errno == EEXIST && QFileInfo(path).isDir();
+    if (owner.there) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            takeDatabaseOwner(fd, owner, true);
+            ::close(fd);
+        }
     }
     return true;
 }
@@ -318,10 +391,10 @@ Writer::Writer(const QString& target) : target_(target), command_(running.comman
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
     const QDir folder = info.absoluteDir();
-    const Owner owner = ownerOf(file_);
+    const Owner owner = ownerFor(file_);
     // Made now, so that the name is ours and the folder is known to take a new file. It is private to the
-    // clerk from the start where the file it replaces is: it may be read or written by its owner only until
-    // it takes the bits of that file.
+    // clerk from the start where the file it replaces is (or the database beside it): it may be read or written
+    // by its owner only until it takes the bits of that file.
     const mode_t mode = owner.there ? (owner.mode & 0700) | S_IRUSR | S_IWUSR : 0666;
     const long nameMax = nameMaxOf(folder.absolutePath());
     for (;;) {
@@ -426,7 +499,7 @@ void Writer::commit()
         discard();
         throw targetRefused(target_);
     }
-    takeOwner(path_, ownerOf(file_));
+    takeOwner(path_, ownerFor(file_));
     if (!renameOnto(path_, file_)) {
         const int why = errno;
         abandon();

@@ -66,9 +66,10 @@ void checkSource(const QString& path, const ownfiles::Words& words = ownfiles::k
 // A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
 // the link stays; links are resolved as the system resolves them (ownfiles::resolve), so that the file checked
 // is the file written. The new file takes the permission bits and, where the program may set it, the group of
-// the file it replaces; a new name gets the usual mode. The staged file is made when the writer is made (empty,
-// readable by its owner only where it will replace a file): a folder that takes no new file is told then. Its
-// name fits in the folder whatever the target's length: the target's name is shortened in it where needed.
+// the file it replaces; a new name gets the usual mode, or in the program folder the database's (besideDatabase
+// below). The staged file is made when the writer is made (empty, readable by its owner only where it will
+// replace a file or take the database's bits): a folder that takes no new file is told then. Its name fits in
+// the folder whatever the target's length: the target's name is shortened in it where needed.
 // A template is copied into it with copyTemplate below, never onto it as a new file.
 class Writer {
 public:
@@ -171,9 +172,22 @@ QString beforeMessage(const QString& prompt);
 void copyTemplate(const QString& templatePath, const QString& staged);
 
 // A new file at `path` made as a copy of the template at `templatePath`, with the usual mode of a new file
-// whatever the template's: templateMissing's error when the template is missing; false, errno set and nothing
-// left, when the file cannot be made (one of that name is there, or the folder takes none) or written whole.
+// whatever the template's, or, in the program folder, the mode the program keeps there (besideDatabase below):
+// templateMissing's error when the template is missing; false, errno set and nothing left, when the file cannot
+// be made (one of that name is there, or the folder takes none) or written whole.
 bool copyTemplateToNew(const QString& templatePath, const QString& path);
+
+// besideDatabase: what the program keeps beside its main database for a later run (the backup set, the tag
+// lists, the update file) is made here, by makeFolders, copyTemplateToNew and the Writer: a file or folder made in
+// the program folder, or in a folder in it, takes the main database's permission bits and, where the program may
+// set it, its group, whatever the clerk's umask, as the engine gives its own side files. Every clerk who shares
+// the program folder reads and writes them as he does the database; a folder may be searched where the database
+// may be read. Elsewhere, or where no main database is known, a new one gets the usual mode.
+//
+// The folder `path` made, with the folders above it that are not there yet; true where it is there already.
+// False, errno set, where one cannot be made.
+bool makeFolders(const QString& path);
+
 // 3024 "Could not find file '<template>'.", the error of a template that is not there.
 dao::Error templateMissing(const QString& templatePath);
 

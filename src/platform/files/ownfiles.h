@@ -42,7 +42,7 @@ inline constexpr qsizetype kLongestSideName = [] {
 // dialog hands back passes here before anything reads it.
 QString reached(const QString& name);
 
-// The single-instance lock file in the program folder.
+// The lock file older builds kept in the program folder to run one instance at a time (one may still hold it).
 inline const QString kLockFileName = QStringLiteral(".kelva.lock");
 
 // Where the program folder is asked for, once per check (the program's globals tell it); none set, or an

@@ -28,6 +28,8 @@
 #include <grp.h>
 #include <iostream>
 #include <optional>
+#include <tuple>
+#include <vector>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -635,6 +637,83 @@ TEST_F(FailedWrite, AnotherWindowsFailureLeavesTheFileOfTheWindowThatLetItRun)
             EXPECT_EQ(bytesOf(other), "the other file");
             EXPECT_EQ(files(), (QStringList{"fees.csv", "other.csv"}));
         }
+}
+
+}  // namespace
+
+namespace {
+
+// What is made in the program folder for a later run takes the main database's bits and group whatever the
+// umask: each way the layer makes a file or folder, in the program folder, in a folder in it, and elsewhere.
+TEST(BesideTheDatabase, WhatIsMadeThereTakesTheDatabasesBitsAndGroup)
+{
+    QTemporaryDir root;
+    const QString program = QDir(root.path()).filePath("program");
+    const QString elsewhere = QDir(root.path()).filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(elsewhere));
+    const QString templ = QDir(root.path()).filePath("backup.mdb");
+    put(templ, "template");
+    ASSERT_EQ(::chmod(QFile::encodeName(templ).constData(), 0444), 0);
+    const QString database = QDir(program).filePath("kelva.mdb");
+    put(database, "database");
+    // A group of the program's other than its own, where it may give one (root); else its own.
+    const gid_t group = ::geteuid() == 0 ? 61950 : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(database).constData(), static_cast<uid_t>(-1), group), 0);
+    ownfiles::setProgramFolderSource([&] { return program; });
+    const mode_t was = ::umask(077);
+
+    struct Made {
+        QString path;
+        mode_t mode;
+        gid_t group;
+    };
+    const auto made = [](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return Made{path, 07777, 0};
+        return Made{path, mode_t(st.st_mode & 07777), st.st_gid};
+    };
+    const auto write = [](const QString& path) {
+        filegate::Writer w(path);
+        put(w.path(), "new");
+        w.commit();
+    };
+    for (const mode_t dbMode : {mode_t(0664), mode_t(0640)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), dbMode), 0);
+        const mode_t folderMode = dbMode | ((dbMode & 0444) >> 2);
+        const QString in = QDir(program).filePath(QString("backup%1").arg(dbMode, 0, 8));
+        const QString out = QDir(elsewhere).filePath(QString("backup%1").arg(dbMode, 0, 8));
+        for (const QString& base : {in, out}) {
+            ASSERT_TRUE(filegate::makeFolders(base + "/.newset"));
+            ASSERT_TRUE(filegate::copyTemplateToNew(templ, base + "/.newset/DATA0001.mdb"));
+            write(base + "/kelvaupd04.mdb");
+        }
+        write(QDir(program).filePath(QString("update%1.mdb").arg(dbMode, 0, 8)));
+        const std::vector<std::tuple<QString, mode_t, bool>> expected = {
+            {in, folderMode, true},
+            {in + "/.newset", folderMode, true},
+            {in + "/.newset/DATA0001.mdb", dbMode, true},
+            {in + "/kelvaupd04.mdb", dbMode, true},
+            {QDir(program).filePath(QString("update%1.mdb").arg(dbMode, 0, 8)), dbMode, true},
+            {out, 0700, false},
+            {out + "/.newset", 0700, false},
+            {out + "/.newset/DATA0001.mdb", 0600, false},
+            {out + "/kelvaupd04.mdb", 0600, false},
+        };
+        for (const auto& [path, mode, ofDatabase] : expected) {
+            const Made m = made(path);
+            EXPECT_EQ(QString::number(m.mode, 8).toStdString(), QString::number(mode, 8).toStdString())
+                << qPrintable(path);
+            if (ofDatabase) {
+                EXPECT_EQ(m.group, group) << qPrintable(path);
+            }
+        }
+    }
+    // A folder that is there is no failure; a file in a folder's place is.
+    EXPECT_TRUE(filegate::makeFolders(program));
+    EXPECT_FALSE(filegate::makeFolders(database));
+    ::umask(was);
+    ownfiles::setProgramFolderSource({});
 }
 
 }  // namespace
