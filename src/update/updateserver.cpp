@@ -185,7 +185,8 @@ bool FtpUpdateDownload()
     std::optional<filegate::Writer> staged;
     try {
         staged.emplace(programPath(kUpdateFileName));
-    } catch (const dao::Error&) {
+    } catch (...) {
+        dao::trapped();
         closeConnection();
         return false;
     }
@@ -195,7 +196,8 @@ bool FtpUpdateDownload()
         return false;
     try {
         staged->commit();
-    } catch (const dao::Error&) {
+    } catch (...) {
+        dao::trapped();
         return false;
     }
     return true;
