@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -197,13 +198,24 @@ private:
     }
     // False with why() set when the program cannot be run or fails. `mounting`: the program mounts the disk, with
     // the mount right of the test process where a user who is not root has one.
+    // A tool of the system's by its name: found on the PATH, else among the administrator's tools, which a user's
+    // PATH need not name (mkfs.vfat, in /usr/sbin, runs for any user on an image of his own).
+    static QString systemTool(const QString& name)
+    {
+        if (name.contains(QLatin1Char('/')))
+            return name;
+        QString found = QStandardPaths::findExecutable(name);
+        if (found.isEmpty())
+            found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        return found.isEmpty() ? name : found;
+    }
     bool run(const QString& program, const QStringList& arguments, bool mounting = false)
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         if (mounting && ::geteuid() != 0)
             p.setChildProcessModifier(&MountedDisk::keepMountRight);
-        p.start(program, arguments);
+        p.start(systemTool(program), arguments);
         if (!p.waitForFinished(60000)) {
             why_ = QStringLiteral("%1 cannot be run: %2").arg(program, p.errorString());
             return false;
