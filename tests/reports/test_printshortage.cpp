@@ -8,6 +8,24 @@
 
 namespace {
 
+// A crash inside Qt while the program only drew on a page, with no memory left, is the toolkit's own and left to it.
+// One the program led into by giving a document up or ending it (the document then finished, or sent) is the
+// program's: its give-up must not need the toolkit's memory, nor finish anything. So is one whose functions
+// cannot be named, as it cannot be told apart.
+bool toolkitsOwn(const QString& outcome)
+{
+    static const QString kMark = QStringLiteral(": the toolkit's own crash under ");
+    const qsizetype at = outcome.indexOf(kMark);
+    if (at < 0 || outcome.endsWith(QLatin1String("no named function")))
+        return false;
+    const QString under = outcome.mid(at + kMark.size());
+    for (const char* givingUp : {"Printer::KillDoc", "Printer::EndDoc", "Printer::fail", "Printer::~Printer",
+                                 "PdfFile::", "Printer::dropSpool"})
+        if (under.contains(QLatin1String(givingUp)))
+            return false;
+    return true;
+}
+
 // A print of a report to a PDF file with too little memory for it, at every room from none to enough: the
 // shortage is told ("Out of memory"; a window activated meanwhile may say its own), the document is given up
 // where it failed (nothing of it is left open to be finished later, no file written) and the program goes on
@@ -54,8 +72,7 @@ TEST_F(PrintReportTest, APrintWithTooLittleMemoryIsGivenUpWhereItFailedAndThePro
         QStringLiteral("^(%1 \\| )?Out of memory( \\| Out of memory)?$").arg(QRegularExpression::escape(prompt)));
     bool whilePrinting = false;
     for (auto it = sweep.rooms.cbegin(); it != sweep.rooms.cend(); ++it) {
-        // Qt's PDF engine may crash itself ending a document with no memory left: the toolkit's, left to it.
-        if (it.key() == through || it.key().endsWith(QLatin1String(": the toolkit's own crash")))
+        if (it.key() == through || toolkitsOwn(it.key()))
             continue;
         EXPECT_TRUE(told.match(it.key()).hasMatch()) << describe(sweep);
         whilePrinting = whilePrinting || it.key().startsWith(prompt);

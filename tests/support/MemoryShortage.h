@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,8 +39,43 @@ inline void noteCrash(int signalNumber)
     ::raise(signalNumber);
 }
 
+// The functions of the test program itself among `frames` (as backtrace_symbols_fd writes them), the innermost
+// eight by name: a frame of the program, which exports no names, reads "program(+0xoffset)[address]", and
+// addr2line names it. Empty where none could be named.
+inline QStringList programFunctions(const QList<QByteArray>& frames)
+{
+    QString program;
+    QStringList offsets;
+    for (const QByteArray& frame : frames) {
+        const qsizetype open = frame.indexOf("(+0x");
+        const qsizetype close = frame.indexOf(')', open);
+        if (open <= 0 || close < 0 || frame.left(open).contains(".so"))
+            continue;
+        program = QString::fromLocal8Bit(frame.left(open));
+        // A return address: the call is the byte before it.
+        const qulonglong offset = frame.mid(open + 2, close - open - 2).toULongLong(nullptr, 16);
+        offsets << QStringLiteral("0x%1").arg(offset - 1, 0, 16);
+    }
+    if (offsets.isEmpty())
+        return {};
+    QProcess addr2line;
+    addr2line.start(QStringLiteral("addr2line"),
+                    QStringList{QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), program} + offsets);
+    if (!addr2line.waitForFinished(30000) || addr2line.exitCode() != 0)
+        return {};
+    QStringList names;
+    const QStringList lines = QString::fromLocal8Bit(addr2line.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // A function's name, then its file and line.
+    for (qsizetype i = 0; i + 1 < lines.size() && names.size() < 8; i += 2)
+        if (lines[i] != QLatin1String("??"))
+            names << lines[i];
+    return names;
+}
+
 // Whose a crash was, by its frames: the first one outside the C library and the test's own handler is the
-// toolkit's (a Qt library) or the program's.
+// toolkit's (a Qt library) or the program's. A crash of the toolkit's names the program's functions it happened
+// under, innermost first ("the toolkit's own crash under f < g < ..."; "... under no named function" where
+// they cannot be named).
 inline QString whoseCrash(const QString& file)
 {
     QFile f(file);
@@ -50,8 +86,11 @@ inline QString whoseCrash(const QString& file)
     for (qsizetype i = 2; i < frames.size(); ++i) {
         if (frames[i].contains("libc.so"))
             continue;
-        if (frames[i].contains("libQt6"))
-            return QStringLiteral("the toolkit's own crash");
+        if (frames[i].contains("libQt6")) {
+            const QStringList under = programFunctions(frames.mid(i));
+            return QStringLiteral("the toolkit's own crash under ") +
+                   (under.isEmpty() ? QStringLiteral("no named function") : under.join(QStringLiteral(" < ")));
+        }
         return QStringLiteral("a crash in ") + QString::fromUtf8(frames[i]);
     }
     return QStringLiteral("no frames");
@@ -64,8 +103,8 @@ inline QString whoseCrash(const QString& file)
 // `through` (the step done) or `upTo` is passed. `said` runs after the step, the limit gone, and tells what the
 // clerk was shown and what the step left; a try in which the program's unhandled-error handler ran (which ends
 // the program) says "[program ended]" in front. A try that crashes says whose the crash was: "the toolkit's own
-// crash" where it happened inside Qt (its PDF engine ending a document with no memory left, say), else the
-// program's frame it happened in.
+// crash under" the program's functions that called into it where it happened inside Qt (its PDF engine ending a
+// document with no memory left, say), else the program's frame it happened in.
 struct ShortageSweep {
     QMap<QString, QStringList> rooms;  // what a try said -> the rooms (KB) it said it at
     bool through = false;              // the last try went through

@@ -332,6 +332,16 @@ QString PrintServer::printed(const QString& queue) const
     return QFileInfo(file).size() > 0 ? file : QString();
 }
 
+QStringList PrintServer::jobs(const QString& queue) const
+{
+    QString listed;
+    EXPECT_EQ(runCupsTool(QStringLiteral("lpstat"),
+                          {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue}, &listed),
+              0)
+        << listed.toStdString();
+    return listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QSizeF pdfPageSize(const QString& pdf)
 {
     QProcess p;

@@ -4,6 +4,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -32,6 +33,8 @@ public:
     bool removeEveryQueue();
     // The PDF file of the last job the queue printed, once the server has no job left to do; empty when none came.
     QString printed(const QString& queue) const;
+    // Every job the queue was ever given, done, cancelled or still waiting, as the server lists them.
+    QStringList jobs(const QString& queue) const;
 
     ~PrintServer();
     PrintServer(const PrintServer&) = delete;

@@ -133,6 +133,12 @@ void PdfFile::commit()
     staged_.commit();
 }
 
+void PdfFile::leave()
+{
+    (void)pdf_.release();
+    abandon();
+}
+
 void PdfFile::abandon()
 {
     pdf_.reset();

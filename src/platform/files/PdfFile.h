@@ -36,6 +36,9 @@ public:
     void commit();
     // Given up: nothing of it is left.
     void abandon();
+    // Given up as the process ends, when the writer can no longer be deleted (its fonts are gone): the staged file
+    // is taken away, and the writer let go as it stands.
+    void leave();
 
 private:
     class Device;

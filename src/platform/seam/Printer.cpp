@@ -10,11 +10,24 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <new>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <utility>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -63,6 +76,101 @@ QString printServerRefusal()
     dlclose(cups);
     return cause;
 }
+
+// Whether `name` is one the print server's library gives the file a document is spooled to: hexadecimal digits
+// only (the process's number and a count).
+bool spoolName(const char* name)
+{
+    std::size_t n = 0;
+    for (; name[n] != '\0'; ++n)
+        if (!std::isxdigit(static_cast<unsigned char>(name[n])))
+            return false;
+    return n >= 8;
+}
+
+// Finds the spool file that the start of a painter on a printer opens (SpoolFile), however the start ends.
+// Everything it needs is taken before the start, so that it finds the file with no memory left.
+class SpoolSearch {
+public:
+    explicit SpoolSearch(bool printer)
+    {
+        if (!printer)
+            return;
+        dir_ = ::opendir("/proc/self/fd");
+        if (!dir_)
+            return;
+        while (const dirent* entry = ::readdir(dir_)) {
+            struct stat st {};
+            const int fd = descriptor(entry);
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+                before_.emplace_back(st.st_dev, st.st_ino);
+        }
+        found_.path.reserve(PATH_MAX);
+    }
+    ~SpoolSearch()
+    {
+        if (dir_)
+            ::closedir(dir_);
+    }
+    SpoolSearch(const SpoolSearch&) = delete;
+    SpoolSearch& operator=(const SpoolSearch&) = delete;
+
+    // Into `spool`: the regular file open now and not before, made by the process's user, of one link, named as
+    // the print server's library names a spool file.
+    void find(SpoolFile& spool)
+    {
+        if (!dir_)
+            return;
+        ::rewinddir(dir_);
+        while (const dirent* entry = ::readdir(dir_)) {
+            struct stat st {};
+            const int fd = descriptor(entry);
+            if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+                st.st_uid != ::geteuid() ||
+                std::find(before_.begin(), before_.end(), std::pair(st.st_dev, st.st_ino)) != before_.end())
+                continue;
+            char link[32];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            char path[PATH_MAX];
+            const ssize_t n = ::readlink(link, path, sizeof path - 1);
+            if (n <= 0)
+                continue;
+            path[n] = '\0';
+            const char* slash = std::strrchr(path, '/');
+            if (!slash || !spoolName(slash + 1))
+                continue;
+            found_.fd = fd;
+            found_.device = st.st_dev;
+            found_.inode = st.st_ino;
+            found_.path.assign(path, std::size_t(n));
+            std::swap(spool, found_);
+            return;
+        }
+    }
+
+private:
+    // The descriptor an entry of /proc/self/fd names; -1 for the listing's own and for "." and "..".
+    int descriptor(const dirent* entry) const
+    {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        return end == entry->d_name || *end != '\0' || fd == ::dirfd(dir_) ? -1 : int(fd);
+    }
+
+    DIR* dir_ = nullptr;
+    std::vector<std::pair<dev_t, ino_t>> before_;  // the regular files open before the start
+    SpoolFile found_;
+};
+
+// The memory the toolkit's end of a document may take: it embeds the fonts, compresses and writes the index, and
+// with too little memory left it crashes there rather than fail.
+constexpr std::size_t kEndRoom = std::size_t(4) << 20;
+
+// A device whose painter was let go without ending its engine: no painter holds it any more, so that it can be
+// deleted quietly.
+struct LetGo : QPaintDevice {
+    static void release(QPaintDevice& device) { device.*(&LetGo::painters) = 0; }
+};
 }  // namespace
 
 QStringList systemPrinterNames()
@@ -74,14 +182,17 @@ Printer::Printer(QString outputPdf) : outputPdf_(std::move(outputPdf)) {}
 
 Printer::~Printer()
 {
+    freeEndRoom();
     if (!painter_ || !painter_->isActive())
         return;
     // A document still open as the process ends is one the run never ended: it is let go as it stands,
-    // unfinished; ending it would draw with fonts already gone.
+    // unfinished, as its fonts are already gone; only its files are taken away.
     if (!QCoreApplication::instance()) {
         (void)painter_.release();
         (void)printer_.release();
-        (void)pdf_.release();
+        dropSpool();
+        if (pdf_)
+            pdf_->leave();
         return;
     }
     try {
@@ -130,8 +241,20 @@ void Printer::begin()
     device.setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (failAtPage_ == 1)
         fail();
+    keepEndRoom();
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(&device))
+    // The print server's part of Qt spools the document to a file of its own in the temporary folder, which it
+    // hands to the server at the end of the document and then removes; a document given up never ends there.
+    SpoolSearch search(printer_ != nullptr);
+    bool begun = false;
+    try {
+        begun = painter_->begin(&device);
+    } catch (...) {
+        search.find(spool_);
+        throw;
+    }
+    search.find(spool_);
+    if (!begun)
         fail();
     applyFont();
     y_ = 0;
@@ -156,18 +279,60 @@ void Printer::fail()
 void Printer::KillDoc()
 {
     if (std::unique_ptr<QPainter> painter = std::move(painter_); painter && painter->isActive()) {
-        try {
-            painter->end();
-        } catch (...) {
-            // A document that cannot even be ended (no memory left for it) is let go as it stands: the painter,
-            // half ended, is never used again nor ended a second time.
-            (void)painter.release();
-        }
+        // Ending the painter would finish the document (its fonts embedded, its index written: memory that may
+        // have just run out) and, for a printer, hand it to the print server. Its engine is stopped first, so
+        // that the painter lets the document go as it stands: the device, deleted below, frees what it held. One
+        // thing stays: a printer's engine, deleted without its end, never deletes the file object it spooled
+        // through (dropSpool closes its descriptor), a small object and at most its 16 KB write buffer for each
+        // document given up on a printer.
+        QPaintDevice* device = painter->device();
+        painter->paintEngine()->setActive(false);
+        painter->end();
+        if (device)
+            LetGo::release(*device);
     }
+    dropSpool();
+    freeEndRoom();
+    // Given up: the staged PDF file is taken away, a file of its name stays as it was.
     pdf_.reset();
     printer_.reset();
     line_.clear();
     page_ = 0;
+}
+
+void Printer::keepEndRoom()
+{
+    if (endRoom_)
+        return;
+    // Address space only: nothing of it is touched, so that it costs no memory while it is kept.
+    void* room = ::mmap(nullptr, kEndRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        throw std::bad_alloc();
+    endRoom_ = room;
+}
+
+void Printer::freeEndRoom()
+{
+    if (!endRoom_)
+        return;
+    ::munmap(endRoom_, kEndRoom);
+    endRoom_ = nullptr;
+}
+
+void Printer::dropSpool()
+{
+    if (spool_.fd < 0)
+        return;
+    // The file is removed only while it is still the one the document was spooled to; the descriptor, which
+    // Qt's engine is deleted without closing, is closed with it.
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(spool_.fd, &open) == 0 && open.st_dev == spool_.device && open.st_ino == spool_.inode) {
+        if (::lstat(spool_.path.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+            ::unlink(spool_.path.c_str());
+        ::close(spool_.fd);
+    }
+    spool_ = SpoolFile();
 }
 
 void Printer::applyFont()
@@ -280,10 +445,17 @@ void Printer::EndDoc()
 {
     if (!painter_ || !painter_->isActive())
         return;
-    if (!line_.isEmpty())
-        drawing([&] { flushLine(); });
-    const bool ok = painter_->end();
+    // Ended, the document is finished and, for a printer, handed to the print server, which removes its spool
+    // file; one that fails on the way is given up where it stands.
+    bool ok = false;
+    drawing([&] {
+        if (!line_.isEmpty())
+            flushLine();
+        freeEndRoom();
+        ok = painter_->end();
+    });
     painter_.reset();
+    spool_ = SpoolFile();
     page_ = 0;
     if (!ok)
         fail();

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -26,6 +29,16 @@ dao::Error printerError();
 bool isPrinterError(const dao::Error& e);
 // The system has no printer at all.
 extern const QString kNoPrinter;
+
+// The file Qt's engine spools a printer's document to while it is written, in the temporary folder, and the
+// descriptor it holds it by (fd -1: none). Qt hands it to the print server at the end of the document and then
+// removes it; a document given up never gets there, and the printer removes it itself.
+struct SpoolFile {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
 
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
@@ -91,7 +104,8 @@ public:
     // Ends the document and sends it; a document the print server refuses throws the printer error, with
     // JobRefusal() telling why.
     void EndDoc();
-    // Ends the document without sending it: a PDF file is given up, and a file of its name stays as it was.
+    // Ends the document without sending it: nothing of it reaches the print server or the disk, nothing of it is
+    // finished, and no file it was written to stays; a file of the PDF's name stays as it was.
     void KillDoc();
     // Prints a whole report document where the text goes, the system printer on its paper and in its orientation
     // or the PDF file (outputFile), as EndDoc sends and answers it.
@@ -139,6 +153,13 @@ private:
     // The PDF file the document goes to; empty for a system printer.
     QString pdfFile() const { return outputPdf_; }
 
+    // A document given up: its spool file (SpoolFile) removed and its descriptor closed, nothing sent.
+    void dropSpool();
+    // The room the end of the document takes, kept from its start (keepEndRoom throws std::bad_alloc where it
+    // cannot be had) and given back just before the end, or when the document is given up.
+    void keepEndRoom();
+    void freeEndRoom();
+
     QString outputPdf_;
     QString namedPdf_;
     QString printerName_;
@@ -156,6 +177,8 @@ private:
     std::unique_ptr<PdfFile> pdf_;  // the PDF file the document goes to
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    SpoolFile spool_;
+    void* endRoom_ = nullptr;
     QString line_;
     int y_ = 0;
     int page_ = 0;

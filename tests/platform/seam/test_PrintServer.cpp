@@ -1,4 +1,5 @@
 #include "platform/seam/FeeReport.h"
+#include "platform/seam/GiveUp.h"
 #include "support/PdfText.h"
 #include "support/PrintServer.h"
 #include "support/SeamTest.h"
@@ -334,6 +335,40 @@ TEST_F(PrinterOnServerTest, WithoutAnyPrinterNothingIsPrintedAndThatIsSaid)
             EXPECT_EQ(printer.JobRefusal(), kNothingPrinted);
         }
     }
+    EXPECT_EQ(err.written().toStdString(), "");
+}
+
+// A document given up part-way, whichever way, is dropped where it stands: the queue is given no job, not even one
+// cancelled, and the file the document was spooled to in the temporary folder while it was written is gone with it.
+// Nothing is said on standard error. The next document prints as ever, and leaves nothing there either.
+TEST_F(PrinterOnServerTest, ADocumentGivenUpReachesNoQueueAndLeavesNoSpoolFile)
+{
+    StandardError err;
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const TemporaryFolder scoped(temp.path());
+    const auto toQueue = [](platform::Printer& p) { p.setPrinterName(PrintServer::kA4); };
+    for (const GiveUp how : kEveryGiveUp) {
+        SCOPED_TRACE(nameOf(how));
+        const QStringList jobs = server->jobs(PrintServer::kA4);
+        const QString said = printAndGiveUp(
+            toQueue, how, [&] { return QStringLiteral("%1 file(s) spooled").arg(filesIn(temp.path()).size()); });
+        EXPECT_EQ(said.toStdString(), "1 file(s) spooled");
+        EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+        EXPECT_EQ(server->jobs(PrintServer::kA4).join("\n").toStdString(), jobs.join("\n").toStdString());
+        EXPECT_EQ(server->printed(PrintServer::kA4).toStdString(), "");
+        server->reset();
+        for (const QString& left : filesIn(temp.path()))
+            QFile::remove(QDir(temp.path()).filePath(left));
+    }
+    const QStringList jobs = server->jobs(PrintServer::kA4);
+    platform::Printer printer;
+    toQueue(printer);
+    printer.Print(QStringLiteral("99213"));
+    printer.EndDoc();
+    EXPECT_TRUE(pdftext::page(server->printed(PrintServer::kA4), 1).contains("99213"));
+    EXPECT_EQ(server->jobs(PrintServer::kA4).size(), jobs.size() + 1);
+    EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
     EXPECT_EQ(err.written().toStdString(), "");
 }
 

@@ -1,4 +1,5 @@
 #include "export/FullDisk.h"
+#include "platform/seam/GiveUp.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfText.h"
 #include "support/SeamTest.h"
@@ -175,6 +176,48 @@ TEST_F(PrinterTest, APdfTheDiskRefusesPartWayStopsAtThatPageAndSaysWhy)
         EXPECT_LE(static_cast<double>(p.printedPages().size()), 1.25 * kRoom / perPage + 2);
         EXPECT_EQ(disk.files(), QStringList());
     }
+}
+
+// A PDF document given up part-way, whichever way, is dropped where it stands: nothing of it is finished, the file
+// it was staged in beside the file named is gone, nothing is left in the temporary folder, and a file of the name
+// named keeps what it held. The next document is written whole.
+TEST_F(PrinterTest, APdfGivenUpLeavesNothingAndTheFileThereAsItWas)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const TemporaryFolder scoped(temp.path());
+    const QByteArray old = "%PDF-1.4 the report printed last month";
+    {
+        QFile f(pdf());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const auto toPdf = [&](platform::Printer& p) {
+        p.setPdfTarget(true);
+        p.setOutputFile(pdf());
+    };
+    for (const GiveUp how : kEveryGiveUp) {
+        SCOPED_TRACE(nameOf(how));
+        const QString said = printAndGiveUp(
+            toPdf, how, [&] { return QStringLiteral("%1 file(s) beside it").arg(filesIn(dir.path()).size() - 1); });
+        EXPECT_EQ(said.toStdString(), "1 file(s) beside it");
+        EXPECT_EQ(filesIn(dir.path()).join(", ").toStdString(), "out.pdf");
+        EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+        QFile f(pdf());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        for (const QString& folder : {dir.path(), temp.path()})
+            for (const QString& left : filesIn(folder))
+                if (left != QLatin1String("out.pdf"))
+                    QFile::remove(QDir(folder).filePath(left));
+    }
+    platform::Printer printer;
+    toPdf(printer);
+    printer.Print(QStringLiteral("99213"));
+    printer.EndDoc();
+    EXPECT_TRUE(pdftext::page(pdf(), 1).contains("99213"));
+    EXPECT_EQ(filesIn(dir.path()).join(", ").toStdString(), "out.pdf");
+    EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
 }
 
 // ---- Launching documents, addresses and help.
