@@ -369,8 +369,8 @@ bool focusLeftForAnotherControl(const frmMain& f)
     return focus && focus->window() == &f && focus != f.Text1(0) && !listHasFocus(f);
 }
 
-// A code that the user typed or chose in the recent-codes list has gone to the code box, and the list closed: the
-// box takes the focus back, its text selected for the next code. The list, hidden while it held the focus, handed
+// A code that the user typed into the recent-codes list has gone to the code box, and the list closed: the box
+// takes the focus back, its text selected for the next code. The list, hidden while it held the focus, handed
 // it on to the next control of the tab order (the read-only CF box). A code not found there has opened the list
 // again: it keeps the focus then.
 void focusCodeBoxAfterList(frmMain& f)
@@ -749,9 +749,11 @@ void frmMain::cmbNewCodes_Click()
             platform::setText(Text1(0), physicianCodeText(*this));
         });
     }
-    // The grid shows the code; the code box is ready for the next one.
-    if (!leftForAnother)
-        focusCodeBoxAfterList(*this);
+    // The grid shows the code and takes the focus, by way of its scroll bar, so that the arrow keys go on from there.
+    if (!leftForAnother) {
+        platform::resumeNext([this] { giveFocus(dbgscroll); });
+        platform::resumeNext([this] { giveFocus(dbg); });
+    }
 }
 
 void frmMain::cmbNewCodes_GotFocus()

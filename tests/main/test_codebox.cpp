@@ -466,7 +466,7 @@ TEST_F(CodeBoxTest, ListTextsTypedAndChosen)
                 EXPECT_EQ(main->cmbNewCodes->currentText(), "DRG001 ");  // the newest code instead
             }
             if (closes && chosen) {
-                EXPECT_EQ(main->ActiveControl(), main->Text1(0)) << chosen;  // ready for the next code
+                EXPECT_EQ(main->ActiveControl(), main->dbg) << chosen;
             }
             seam.verifyNothingLeft();
         }

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QStyleOptionComboBox>
 #include <QTest>
 
@@ -153,23 +154,19 @@ TEST_F(CodeEntryTest, CodePanelShowsTheRowOfTheGridShownWithItsOwnFee)
     EXPECT_TRUE(seam.messages().isEmpty()) << qPrintable(seam.messages().join(" | "));
 }
 
-// However the recent-codes list opened (a code not found, a double click on the code box) and however a code
-// leaves it (typed into its field, chosen from its items), the code box has the focus back, its text selected:
-// the next code typed goes into it.
+// However the recent-codes list opened (a code not found, a double click on the code box), a code typed into its
+// field leaves it for the code box, which has the focus back, its text selected: the next code typed goes into it.
 TEST_F(CodeEntryTest, TheCodeBoxHasTheFocusBackWhenACodeLeavesTheRecentList)
 {
     struct Case {
         const char* name;
         bool doubleClick;  // else a code not found opens the list
-        bool choose;       // else the code is typed into the list's field
-        const char* code;  // what leaves the list
+        const char* code;  // typed into the list
         const char* next;  // typed into the focused control afterwards
     };
     const Case cases[] = {
-        {"NotFoundThenTyped", false, false, "70016", "99213"},
-        {"NotFoundThenChosen", false, true, "70016 ", "99213"},
-        {"DoubleClickThenTyped", true, false, "70016", "99213"},
-        {"DoubleClickThenChosen", true, true, "70016 ", "99213"},
+        {"NotFoundThenTyped", false, "70016", "99213"},
+        {"DoubleClickThenTyped", true, "70016", "99213"},
     };
     type("70016");
     type("99213");
@@ -190,24 +187,9 @@ TEST_F(CodeEntryTest, TheCodeBoxHasTheFocusBackWhenACodeLeavesTheRecentList)
         ASSERT_FALSE(main->cmbNewCodes->isHidden());
         ASSERT_EQ(QApplication::focusWidget(), main->cmbNewCodes);
 
-        if (c.choose) {
-            main->cmbNewCodes->showPopup();
-            QAbstractItemView* items = main->cmbNewCodes->view();
-            const QModelIndex item = items->model()->index(recent().indexOf(c.code), 0);
-            ASSERT_TRUE(item.isValid());
-            items->setCurrentIndex(item);
-            QTest::keyClick(items, Qt::Key_Return);
-        } else {
-            main->cmbNewCodes->lineEdit()->selectAll();
-            QTest::keyClicks(main->cmbNewCodes, QString::fromLatin1(c.code));
-        }
+        main->cmbNewCodes->lineEdit()->selectAll();
+        QTest::keyClicks(main->cmbNewCodes, QString::fromLatin1(c.code));
         settle();
-        if (c.choose) {
-            // The drop-down closed: the window system gives the main window back its activation (the offscreen
-            // platform leaves it with the drop-down).
-            main->activateWindow();
-            settle();
-        }
         EXPECT_TRUE(main->cmbNewCodes->isHidden());
         EXPECT_EQ(gridCode(), "70016");
         ASSERT_EQ(QApplication::focusWidget(), main->Text1(0));
@@ -218,7 +200,7 @@ TEST_F(CodeEntryTest, TheCodeBoxHasTheFocusBackWhenACodeLeavesTheRecentList)
         EXPECT_EQ(main->Text1(0)->text(), "99213 ");
         EXPECT_EQ(gridCode(), "99213");
     }
-    EXPECT_EQ(seam.messages().size(), 2);
+    EXPECT_EQ(seam.messages().size(), 1);
 
     // A code the list's field gets that is not there either is answered once; the box then holds the newest code.
     seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
@@ -228,10 +210,108 @@ TEST_F(CodeEntryTest, TheCodeBoxHasTheFocusBackWhenACodeLeavesTheRecentList)
     QTest::keyClicks(main->cmbNewCodes, "93001");
     settle();
     seam.verifyNothingLeft();
-    EXPECT_EQ(seam.messages().size(), 4);
+    EXPECT_EQ(seam.messages().size(), 3);
     EXPECT_TRUE(main->cmbNewCodes->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), main->Text1(0));
     EXPECT_EQ(main->Text1(0)->text(), recent().value(0));
+}
+
+// A code picked in the recent-codes list (by mouse or keys in its drop-down, or Down on the closed list) moves the
+// main grid to it, closes the list and gives the main grid the focus: Down then goes on to the next row.
+TEST_F(CodeEntryTest, APickInTheRecentListGivesTheMainGridTheFocus)
+{
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    const auto restore = qScopeGuard([doubleClick] { QApplication::setDoubleClickInterval(doubleClick); });
+    enum Way { MouseInTheDropDown, KeysInTheDropDown, DownOnTheClosedList };
+    struct Case {
+        const char* name;
+        bool doubleClick;  // else a code not found opens the list
+        Way way;
+        const char* picked;  // the code picked (the newest, first entry, for Down on the closed list)
+    };
+    const Case cases[] = {
+        {"DoubleClickThenMouse", true, MouseInTheDropDown, "99213 "},
+        {"DoubleClickThenKeys", true, KeysInTheDropDown, "99213 "},
+        {"DoubleClickThenDown", true, DownOnTheClosedList, "70016 "},
+        {"NotFoundThenKeys", false, KeysInTheDropDown, "99213 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g().RecentCodes = {};
+        g().LastRecentCode.clear();
+        platform::clearList(main->cmbNewCodes);
+        type("99213");
+        type("70016");
+        ASSERT_EQ(recent(), (QStringList{"70016 ", "99213 "}));
+        clickRow(3);  // the grid elsewhere
+        ASSERT_NE(gridCode(), "70016");
+        platform::SetFocus(main->Text1(0));
+        settle();
+        if (c.doubleClick) {
+            QTest::mouseDClick(main->Text1(0), Qt::LeftButton);
+            ASSERT_FALSE(main->cmbNewCodes->isHidden());
+            QTest::mouseClick(main->cmbNewCodes->lineEdit(), Qt::LeftButton);
+        } else {
+            seam.expectMsgBox("Code could not be found, please reenter your code now", vbOKOnly);
+            type("93000");
+            seam.verifyNothingLeft();
+        }
+        settle();
+        QComboBox* list = main->cmbNewCodes;
+        ASSERT_FALSE(list->isHidden());
+        ASSERT_EQ(QApplication::focusWidget(), list);
+
+        QAbstractItemView* items = list->view();
+        const int entry = int(recent().indexOf(QString::fromLatin1(c.picked)));
+        switch (c.way) {
+        case MouseInTheDropDown: {
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            option.editable = true;
+            option.subControls = QStyle::SC_All;
+            const QRect arrow =
+                list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+            QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, arrow.center());
+            settle();
+            ASSERT_TRUE(items->isVisible());
+            QTest::qWait(1);
+            QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              items->visualRect(items->model()->index(entry, 0)).center());
+            break;
+        }
+        case KeysInTheDropDown:
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            settle();
+            ASSERT_TRUE(items->isVisible());
+            QTest::keyClick(items, Qt::Key_Home);
+            for (int i = 0; i < entry; ++i)
+                QTest::keyClick(items, Qt::Key_Down);
+            QTest::keyClick(items, Qt::Key_Return);
+            break;
+        case DownOnTheClosedList:
+            ASSERT_EQ(entry, 0);
+            QTest::keyClick(list, Qt::Key_Down);
+            break;
+        }
+        settle();
+        // The drop-down closed: the window system gives the main window back its activation (the offscreen
+        // platform leaves it with the drop-down).
+        main->activateWindow();
+        settle();
+        EXPECT_TRUE(list->isHidden());
+        EXPECT_EQ(gridCode(), QString::fromLatin1(c.picked).trimmed());
+        EXPECT_EQ(main->Text1(0)->text(), c.picked);
+        EXPECT_EQ(QApplication::focusWidget(), main->dbg);
+        EXPECT_TRUE(main->cmboCurrentView->isEnabled());
+        EXPECT_TRUE(main->Combo1->isEnabled());
+
+        const qint64 at = main->Data1.Recordset().AbsolutePosition();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle();
+        EXPECT_EQ(main->Data1.Recordset().AbsolutePosition(), at + 1);
+    }
+    EXPECT_EQ(seam.messages().size(), 1);
 }
 
 // The recent-codes list drops down on its first try in a run (in a fresh main window its drop-down does not exist

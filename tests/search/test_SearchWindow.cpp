@@ -2,6 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -288,6 +291,72 @@ TEST_P(SearchWindowHistory, FindSearchesTheTypedTextAndEscOnTheHistoryKeepsFindN
     QTest::keyClick(w->btn(0), Qt::Key_Return);
     EXPECT_EQ(sentMode(f), QString("00*10"));
     EXPECT_EQ(current(f), QString(drg ? "21" : "A0002"));
+    w->btn_Click(3);
+}
+
+// One case per window, by keys and by mouse: a pick in the history is a new search, also of the entry the box shows
+// already: "From Top" and "Find" come back, and the next Find starts from the top.
+TEST_P(SearchWindowHistory, APickOfTheEntryShownStartsFromTheTopAgain)
+{
+    const SearchFamily& row = kSearchFamilies[GetParam()];
+    const search::Family f = row.engine;
+    const bool drg = f == search::Drg;
+    const QString newest = drg ? "2" : "A00";
+    const QString first = drg ? "2" : "A0001";
+    addHistory(newest);
+    platform::setListIndex(main->cmboCurrentView, views::viewOf(f));
+    main->ShowFindWindow(true);
+    auto* w = static_cast<SearchWindow*>(forms().loadedByName(row.window));
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // A click in the open list right after it opened counts, as a click after the clerk's pause does.
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    const auto restore = qScopeGuard([doubleClick] { QApplication::setDoubleClickInterval(doubleClick); });
+    QComboBox* box = w->Combo1;
+    const auto pickNewest = [&](bool byMouse) {
+        platform::SetFocus(box);
+        QAbstractItemView* view = box->view();
+        if (byMouse) {
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = true;
+            option.subControls = QStyle::SC_All;
+            const QRect arrow =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+            QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+            ASSERT_TRUE(view->isVisible());
+            QTest::qWait(1);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).center());
+        } else {
+            QTest::keyClick(box, Qt::Key_F4);
+            ASSERT_TRUE(view->isVisible());
+            QTest::keyClick(view, Qt::Key_Home);
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        settle();
+        ASSERT_FALSE(view->isVisible());
+        EXPECT_EQ(box->currentText(), newest);
+        EXPECT_EQ(w->btn(0)->text(), "Find");
+        EXPECT_TRUE(w->Option1(0)->isChecked());
+    };
+    for (const bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "by mouse" : "by keys");
+        pickNewest(byMouse);
+        QTest::keyClick(w->btn(0), Qt::Key_Return);
+        EXPECT_EQ(sentMode(f), "00*00");
+        EXPECT_EQ(current(f), first);
+        ASSERT_EQ(w->btn(0)->text(), "Find Next");
+        ASSERT_TRUE(w->Option1(1)->isChecked());
+        // The same entry again.
+        pickNewest(byMouse);
+        QTest::keyClick(w->btn(0), Qt::Key_Return);
+        EXPECT_EQ(sentMode(f), "00*00");
+        EXPECT_EQ(current(f), first);
+    }
+    EXPECT_EQ(history(), QStringList{newest});
     w->btn_Click(3);
 }
 

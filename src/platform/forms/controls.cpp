@@ -57,6 +57,10 @@ public:
     }
 
     std::function<void()> click;
+    // A drop-down's click has run for a change of its entry that no pick has reported yet: Qt reports a pick
+    // (activated) after the change it makes. Its open list, shown again, starts a pick afresh.
+    bool changeClicked = false;
+    QPointer<QWidget> dropDownList;
     // An option button's click handlers, and whether it was set on since its last press.
     std::vector<std::function<void()>> optionClick;
     bool optionOnSincePress = false;
@@ -81,6 +85,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (watched == dropDownList.data() && e->type() == QEvent::Show)
+            changeClicked = false;
         if (watched != control_ || silenced)
             return false;
         switch (e->type()) {
@@ -420,10 +426,29 @@ auto currentChanged(QListWidget*)
 template <class List>
 void hookListClick(List* list, std::function<void()> handler)
 {
-    hook(list)->click = std::move(handler);
-    QObject::connect(list, currentChanged(list), list, [list](int index) {
-        if (index >= 0)
-            runClick(list);
+    EventHook* h = hook(list);
+    h->click = std::move(handler);
+    QObject::connect(list, currentChanged(list), list, [list, h](int index) {
+        if (index < 0)
+            return;
+        h->changeClicked = true;
+        runClick(list);
+    });
+}
+
+// A pick in a drop-down's open list is its click, also of the entry it shows already, which changes nothing. Qt
+// reports every pick (activated), a pick that changes the entry after the change has clicked for it: that one runs
+// no second click. The arrow keys and the wheel on the closed box report only changes.
+void hookPicks(QComboBox* box)
+{
+    EventHook* h = hook(box);
+    if (h->dropDownList)
+        return;
+    h->dropDownList = box->view()->window();
+    h->dropDownList->installEventFilter(h);
+    QObject::connect(box, &QComboBox::activated, h, [box, h](int index) {
+        if (!std::exchange(h->changeClicked, false) && index >= 0)
+            runClick(box);
     });
 }
 
@@ -476,6 +501,8 @@ void onClick(QComboBox* list, std::function<void()> handler)
     if (list->isEditable())
         makeDropDown(list);
     hookListClick(list, std::move(handler));
+    if (list->isEditable())
+        hookPicks(list);
 }
 void onClick(QListWidget* list, std::function<void()> handler)
 {

@@ -66,7 +66,8 @@ void onClick(const ControlArray<T>& array, std::function<void(int Index)> handle
 
 // The click handler of a list: runs on every change of the selection (ours included) and when the program
 // sets the entry that is already selected (setListIndex, setComboText). An editable combo box wired here is made a
-// drop-down (makeDropDown) if it is not one yet.
+// drop-down (makeDropDown) if it is not one yet; its handler also runs for a pick in its open list of the entry it
+// shows already, and once for a pick that changes the entry.
 void onClick(QComboBox* list, std::function<void()> handler);
 void onClick(QListWidget* list, std::function<void()> handler);
 
@@ -91,8 +92,9 @@ int listIndex(const QListWidget* list);
 //
 // The box holds exactly what the clerk typed: no entry of the list completes it, and neither Enter, leaving the
 // box nor opening the list puts an entry of the list in its place or chooses one. Its click runs only when the
-// clerk picks an entry (in the open list, or with the arrow keys or the wheel on the closed box) or the program
-// sets ListIndex; opening and closing the list picks nothing, and typing raises Change alone.
+// clerk picks an entry (in the open list, the one it shows already too, or with the arrow keys or the wheel on the
+// closed box) or the program sets ListIndex; opening and closing the list picks nothing, and typing raises Change
+// alone.
 void makeDropDown(QComboBox* box);
 
 // ---- Texts: a new text raises Change at once, the same text raises nothing.

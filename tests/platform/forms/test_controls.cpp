@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
@@ -292,12 +293,17 @@ public:
 }  // namespace
 
 // An editable drop-down holds exactly what the clerk typed, though an entry of its list begins with it or is it, and
-// its click runs for a pick alone: typing, Enter, leaving the box and opening and closing the list pick nothing.
+// its click runs for a pick alone, once: typing, Enter, leaving the box and opening and closing the list pick
+// nothing; a pick in the open list is one, also of the entry the box was on.
 TEST_F(ControlHelperTest, ADropDownKeepsTheTypedTextAndClicksOnlyForAPick)
 {
     auto& w = load<frmDropDown>();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // A click in the open list right after it opened counts, as a click after the clerk's pause does.
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    const auto restore = qScopeGuard([doubleClick] { QApplication::setDoubleClickInterval(doubleClick); });
     QComboBox* box = w.Combo1;
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = {}) {
         return [k, mods](QComboBox* b) {
@@ -306,12 +312,23 @@ TEST_F(ControlHelperTest, ADropDownKeepsTheTypedTextAndClicksOnlyForAPick)
             QTest::keyClick(to, k, mods);
         };
     };
+    // A click on an entry of the open list.
+    const auto click = [](int entry) {
+        return [entry](QComboBox* b) {
+            QAbstractItemView* view = b->view();
+            ASSERT_TRUE(view->isVisible());
+            QTest::qWait(1);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(entry, 0)).center());
+        };
+    };
     struct Case {
         const char* name;
         const char* typed;
         std::vector<std::function<void(QComboBox*)>> keys;
         QString text;
         QStringList clicks;
+        int shown = -1;  // the entry the box is on before the clerk types (set as ListIndex)
     };
     const Case cases[] = {
         {"the start of an entry", "80", {}, "80", {}},
@@ -331,10 +348,35 @@ TEST_F(ControlHelperTest, ADropDownKeepsTheTypedTextAndClicksOnlyForAPick)
          "service 0016",
          {"service 0016"}},
         {"an arrow on the closed box", "80", {key(Qt::Key_Down)}, "80059", {"80059"}},
+        {"a click in the open list", "80", {key(Qt::Key_F4), click(1)}, "service 0016", {"service 0016"}},
+        {"another entry than the one shown picked in the open list",
+         "80",
+         {key(Qt::Key_F4), key(Qt::Key_Down), key(Qt::Key_Return)},
+         "service 0016",
+         {"service 0016"},
+         0},
+        {"another entry than the one shown clicked in the open list",
+         "",
+         {key(Qt::Key_F4), click(0)},
+         "80059",
+         {"80059"},
+         1},
+        {"the entry shown picked again in the open list",
+         "80",
+         {key(Qt::Key_F4), key(Qt::Key_End), key(Qt::Key_Return)},
+         "service 0016",
+         {"service 0016"},
+         1},
+        {"the entry shown clicked again in the open list", "", {key(Qt::Key_F4), click(0)}, "80059", {"80059"}, 0},
+        {"the entry shown, the list opened and closed", "80", {key(Qt::Key_F4), key(Qt::Key_Escape)}, "80", {}, 1},
+        {"the entry shown typed, Enter", "80059", {key(Qt::Key_Return)}, "80059", {}, 0},
+        {"the entry shown typed, Tab", "80059", {key(Qt::Key_Tab)}, "80059", {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fillList(box, {"80059", "service 0016"});
+        if (c.shown >= 0)
+            setListIndex(box, c.shown);
         setComboText(box, QString());
         SetFocus(box);
         w.clicks.clear();
