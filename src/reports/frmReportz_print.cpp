@@ -180,11 +180,10 @@ void frmReportz::PrintReport()
         seam().MsgBox(printedMessage(pageCounter, pdf), vbOKOnly, kTitle);
     } catch (...) {
         const dao::Error e = dao::trapped();
-        // A PDF file is whole or not written at all: whatever failed, the document is given up (no page of it was
-        // printed), and the file that was there stays as it was. A run that fails of itself (no memory) gives up
-        // the printer's document too: nothing of it is finished later.
-        if (!pdf.isEmpty() || dao::isRuntimeFault(e))
-            printer.KillDoc();
+        // Whatever failed, the document is given up where it stands: nothing of it reaches the printer or is
+        // finished later, and a PDF file that was there stays as it was. Only a document the print server took
+        // (and then refused) was ever sent.
+        printer.KillDoc();
         const bool pdfFailed = !pdf.isEmpty() && (platform::isPrinterError(e) || e.number == dao::errDiskFull ||
                                                   e.number == dao::errPathAccess);
         if (!platform::isPrinterError(e) && !pdfFailed) {
@@ -198,10 +197,11 @@ void frmReportz::PrintReport()
                           vbOKOnly + vbExclamation, kTitle);
             return;
         }
-        // A document the printer refused printed nothing: that is said as a failure, naming the printer.
+        // A document the printer refused printed nothing: that is said as a failure, naming the printer. One that
+        // failed between its pages was given up whole, so no page of it was printed.
         const QString refusal = printer.JobRefusal();
         if (refusal.isEmpty())
-            seam().MsgBox(printedMessage(pageCounter, QString()), vbOKOnly, kTitle);
+            seam().MsgBox(printedMessage(0, QString()), vbOKOnly, kTitle);
         else
             seam().MsgBox(refusal, vbOKOnly + vbCritical, kTitle);
         platform::resumeNext([&] { printer.EndDoc(); });

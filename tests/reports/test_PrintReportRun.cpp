@@ -47,11 +47,11 @@ TEST_F(PrintReportTest, EndsOfARun)
     EXPECT_TRUE(w.btn(1)->isEnabled());
     setText(w.txt(0), "00000");
 
-    // The printer fails when page 3 starts.
+    // The printer fails when page 3 starts: the document is given up whole, so no page of it was printed.
     seam.printer().failAtPage(3);
     seam.expectMsgBox("3 pages will be printed. Continue with printing?", vbOKCancel, vbOK, kTitle);
     seam.answerPrinterDialog(true);
-    seam.expectMsgBox("2 pages were printed.", vbOKOnly, vbOK, kTitle);
+    seam.expectMsgBox("0 pages were printed.", vbOKOnly, vbOK, kTitle);
     w.btn(1)->click();
     seam.printer().failAtPage(0);
     EXPECT_TRUE(w.btn(1)->isEnabled());
@@ -84,6 +84,38 @@ TEST_F(PrintReportTest, ADocumentTheQueueRefusesIsSaidToHavePrintedNothing)
     w.btn(1)->click();
     EXPECT_TRUE(w.btn(1)->isEnabled());
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// A report that fails between its pages on a system printer is given up where it stands: no job reaches the queue,
+// the clerk is not told of pages that never came out, and the next report prints whole.
+TEST_F(PrintReportTest, AReportThatFailsBetweenItsPagesSendsTheQueueNothing)
+{
+    PrintServer* server = nullptr;
+    REQUIRE_PRINT_SERVER(server);
+    keepRows(120);
+    frmReportz& w = builder({0, 2});
+    const QString prompt = "3 pages will be printed. Continue with printing?";
+    server->reset();
+    seam.printOnSystemPrinters();
+    seam.printer().failAtPage(3);
+    seam.expectMsgBox(prompt, vbOKCancel, vbOK, kTitle);
+    seam.choosePrinter(PrintServer::kA4);
+    seam.expectMsgBox("0 pages were printed.", vbOKOnly, vbOK, kTitle);
+    w.btn(1)->click();
+    seam.verifyNothingLeft();
+    seam.printer().failAtPage(0);
+    EXPECT_EQ(server->jobs(PrintServer::kA4), QStringList());
+    EXPECT_TRUE(w.btn(1)->isEnabled());
+    EXPECT_EQ(platform::busyCount(), 0);
+
+    seam.printOnSystemPrinters();
+    seam.expectMsgBox(prompt, vbOKCancel, vbOK, kTitle);
+    seam.choosePrinter(PrintServer::kA4);
+    seam.expectMsgBox("3 pages were printed.", vbOKOnly, vbOK, kTitle);
+    w.btn(1)->click();
+    seam.verifyNothingLeft();
+    EXPECT_EQ(server->jobs(PrintServer::kA4).size(), 1);
+    EXPECT_EQ(pdftext::pageCount(server->printed(PrintServer::kA4)), 3);
 }
 
 // A print server without printers: the clerk reads so in plain words, never that pages were printed, and may
