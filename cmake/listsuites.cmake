@@ -1,7 +1,8 @@
-# Included by CTest (cmake/testsuites.cmake) with TEST_PROGRAM and LIST_FILE set: the program lists its tests, and
-# LIST_FILE gets one CTest test per suite, named <program>.<suite> (two programs may have a suite of one name),
-# which cmake/runsuite.sh (RUN_SUITE) runs with the program's SUITE_PROPERTIES. A suite whose tests are all
-# disabled gets none. LIST_FILE is read where those are set.
+# Included by CTest (cmake/testsuites.cmake) with TEST_PROGRAM, LIST_FILE and RECORD_FILE set, and run as the
+# program is built (cmake -P) with the same: the program lists its tests, and LIST_FILE gets one CTest test per
+# suite, named <program>.<suite> (two programs may have a suite of one name), which cmake/runsuite.sh (RUN_SUITE)
+# runs with the program's SUITE_PROPERTIES. A suite whose tests are all disabled gets none. LIST_FILE is read
+# where those are set. RECORD_FILE, the build's record of the program's tests, gets their names, one a line.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${TEST_PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
@@ -29,3 +30,8 @@ foreach(suite IN LISTS suites)
     "set_tests_properties([=[${name}]=] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen \${SUITE_PROPERTIES})\n")
 endforeach()
 file(WRITE "${LIST_FILE}" "${text}")
+set(names "")
+foreach(suite IN LISTS suites)
+  string(APPEND names "${program}.${suite}\n")
+endforeach()
+file(WRITE "${RECORD_FILE}" "${names}")

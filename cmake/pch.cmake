@@ -8,7 +8,10 @@ set(kelva_pch_core <QString> <QStringList> <QByteArray> <QVariant> <QFile> <QDir
   <vector> <map> <memory> <functional> <optional> <algorithm>)
 set(kelva_pch_widgets ${kelva_pch_core} <QWidget> <QApplication> <QLabel> <QPushButton> <QLineEdit> <QComboBox>
   <QGroupBox> <QCheckBox> <QRadioButton> <QSignalBlocker> <QPointer>)
-set(kelva_pch_test ${kelva_pch_widgets} <QTemporaryDir> <QTest> <gtest/gtest.h>)
+# The tests' header also holds how their failures show the program's texts (tests/support/QtTextPrinting.h), which
+# every test file is to see.
+set(kelva_pch_test ${kelva_pch_widgets} <QTemporaryDir> <QTest> <gtest/gtest.h>
+  "${PROJECT_SOURCE_DIR}/tests/support/QtTextPrinting.h")
 
 function(kelva_precompile target level)
   get_directory_property(owner KELVA_PCH_${level})

@@ -4,16 +4,29 @@
 # its own fixture; a suite's failure report names its failed tests. A suite whose program ends before its last
 # test, even with status 0, fails (cmake/runsuite.sh runs each suite).
 #   kelva_test_suites(<target> [PROPERTIES <name> <value>...])
-# When CTest reads the tests, a program built since its list was written lists its tests (--gtest_list_tests)
-# and cmake/listsuites.cmake writes one CTest test per suite, running it with --gtest_filter=<suite>.*.
+# As the program is built, and when CTest reads the tests where a program was built since its list was written,
+# the program lists its tests (--gtest_list_tests) and cmake/listsuites.cmake writes one CTest test per suite,
+# running it with --gtest_filter=<suite>.*.
 # PROPERTIES are test properties every suite of the program gets.
+# The build keeps a record of the tests it registered, apart from the lists CTest reads, in a folder at its top
+# (registered-tests, which scripts/ctest-phase reads): a file per program naming its tests, written as the program
+# is built and whenever CTest lists it again, and one naming the tests added otherwise (add_test), written as the
+# build is configured. A phase that lists fewer tests than the record names has not read every list of them.
+set(KELVA_TEST_RECORD "${CMAKE_BINARY_DIR}/registered-tests")
 function(kelva_test_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(list_script "${PROJECT_SOURCE_DIR}/cmake/listsuites.cmake")
+  set(record_file "${KELVA_TEST_RECORD}/${target}.tests")
+  set_property(GLOBAL APPEND PROPERTY KELVA_TEST_PROGRAMS ${target})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DTEST_PROGRAM=$<TARGET_FILE:${target}>" "-DLIST_FILE=${list_file}"
+      "-DRECORD_FILE=${record_file}" -P "${list_script}"
+    COMMENT "Listing the tests of ${target}" VERBATIM)
   string(CONCAT content
     "set(TEST_PROGRAM \"$<TARGET_FILE:${target}>\")\n"
     "set(LIST_FILE \"${list_file}\")\n"
+    "set(RECORD_FILE \"${record_file}\")\n"
     "set(CMAKE_COMMAND \"${CMAKE_COMMAND}\")\n"
     "set(RUN_SUITE \"${PROJECT_SOURCE_DIR}/cmake/runsuite.sh\")\n"
     "set(SUITE_PROPERTIES [===[${arg_PROPERTIES}]===])\n"
@@ -29,3 +42,34 @@ function(kelva_test_suites target)
   file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
 endfunction()
+
+# The record of the tests added otherwise, and of each program not built yet (CTest lists it as one test that
+# fails); the files of programs the build no longer has are removed. Written once every folder has added its tests.
+function(kelva_record_tests)
+  set(record "${CMAKE_BINARY_DIR}/registered-tests")
+  set(names "")
+  set(folders "${CMAKE_SOURCE_DIR}")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_directory_property(tests DIRECTORY "${folder}" TESTS)
+    list(APPEND names ${tests})
+    get_directory_property(below DIRECTORY "${folder}" SUBDIRECTORIES)
+    list(APPEND folders ${below})
+  endwhile()
+  list(JOIN names "\n" text)
+  file(WRITE "${record}/added.tests" "${text}\n")
+  get_property(programs GLOBAL PROPERTY KELVA_TEST_PROGRAMS)
+  file(GLOB kept "${record}/*.tests")
+  foreach(file IN LISTS kept)
+    get_filename_component(program "${file}" NAME_WLE)
+    if(NOT program STREQUAL "added" AND NOT program IN_LIST programs)
+      file(REMOVE "${file}")
+    endif()
+  endforeach()
+  foreach(program IN LISTS programs)
+    if(NOT EXISTS "${record}/${program}.tests")
+      file(WRITE "${record}/${program}.tests" "${program}_NOT_BUILT\n")
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL kelva_record_tests)

@@ -4,6 +4,9 @@
 #include "support/Octal.h"
 #include "support/Skip.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <vector>
 #include <gtest/gtest-spi.h>
@@ -39,6 +42,33 @@ TEST(FailureWords, ModesAndUmasksAreShownInOctal)
     EXPECT_NE(words.find("Which is: 0664"), std::string::npos) << words;
     EXPECT_EQ((::testing::Message() << "umask " << testsupport::octal(022) << " " << testsupport::octal(0)).GetString(),
               "umask 022 00");
+}
+
+// A text of the program's is shown as its text in quotes, each of a list's too, and so is a C text it is compared
+// with: not as the bytes of its characters, nor as an address. No file of the tests includes what shows them: each
+// sees it (support/QtTextPrinting.h, through the precompiled header).
+TEST(FailureWords, TextsAreShownAsText)
+{
+    const QString name = QStringLiteral("fees.mdb");
+    const QStringList files{QStringLiteral("fees.mdb"), QStringLiteral("fees.mdb-wal")};
+    static const char kLines[] = "00111    1925\r\n";
+    const std::vector<::testing::TestPartResult> failed = partsOf([&] {
+        EXPECT_EQ(name, QStringLiteral("fees.csv"));
+        EXPECT_EQ(files, QStringList());
+        EXPECT_EQ(QStringLiteral("00100    1575\r\n"), kLines);
+        EXPECT_EQ(kLines, QStringLiteral("00100    1575\r\n"));
+    });
+    ASSERT_EQ(failed.size(), 4u);
+    const std::string texts[] = {
+        "name\n    Which is: \"fees.mdb\"\n",
+        "files\n    Which is: { \"fees.mdb\", \"fees.mdb-wal\" }\n",
+        "kLines\n    Which is: \"00111    1925\\r\\n\"",
+        "kLines\n    Which is: \"00111    1925\\r\\n\"",
+    };
+    for (int i = 0; i < 4; ++i) {
+        const std::string words = failed[i].message();
+        EXPECT_NE(words.find(texts[i]), std::string::npos) << words;
+    }
 }
 
 // A look by hand that the run did not ask for is skipped under its own lack, which every run knows it lacks: the

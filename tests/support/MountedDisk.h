@@ -49,6 +49,8 @@ public:
     // What the run lacked that the disk needs: every disk here is one the run is to have where it is tried (root's,
     // or the user's in the test process's namespace or through fusermount).
     Lack lack() const { return lack_; }
+    // Whether a FUSE driver mounted the disk (its file system's own limits are the driver's).
+    bool throughFuse() const { return mounted_ && type_ == "fuse"; }
     QString path() const { return path_; }
     QString file(const QString& name) const { return QDir(path_).filePath(name); }
 
@@ -250,7 +252,9 @@ private:
 // times in two-second steps from 1980 on, no links, and file modes fixed by the mount. Where the kernel has no
 // FAT driver, or the run's user is not root (only root mounts an image through a loop device), the same disk
 // through FUSE (fusefat), whose times are its own, each file the user's who mounted it. `everyUser`: every user
-// may write on it, as on a stick mounted for the desktop's user, each file still the mount's.
+// may write on it, as on a stick mounted for the desktop's user, each file still the mount's; for a test where
+// another user uses the disk alone: a FUSE disk that other users may use is one fusermount mounts for a user only
+// where the machine allows it (user_allow_other in /etc/fuse.conf), though the user mounts the disk for himself.
 class FatDisk : public MountedDisk {
 public:
     explicit FatDisk(bool everyUser = false)

@@ -7,9 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <functional>
-#include <iostream>
-#include <memory>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,57 +160,52 @@ TEST_F(DatabaseTest, NestedTransactionsAreSavepoints)
 }
 
 // A disk that fails part-way through a transaction: SQLite ends the transaction itself, and its commit (a
-// nested one too, as a failure's handler may still call it) fails with the disk's cause, naming the file, not
-// with the want of a transaction. The file keeps what it held before; the next transaction runs as usual.
-TEST(TransactionOnAFailingDisk, ItsCommitSaysTheDisksCause)
+// nested one too, as a failure's handler may still call it) fails with the disk's cause (`cause`, its beginning;
+// %1: the file), naming the file, not with the want of a transaction. The file keeps what it held before; the
+// next transaction runs as usual.
+void commitOnAFailingDisk(const MountedDisk& disk, const QString& cause)
 {
-    struct Case {
-        const char* disk;
-        std::function<std::unique_ptr<MountedDisk>()> make;
-        QString cause;  // its beginning; %1: the file
-    };
-    const Case cases[] = {
-        {"full",
-         [] {
-             auto disk = std::make_unique<FullDisk>();
-             disk->leave(64 * 1024);
-             return disk;
-         },
-         "Not enough space on disk."},
-        {"FAT through FUSE", [] { return std::make_unique<FatDisk>(); }, "Disk or network error writing '%1': "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.disk);
-        const std::unique_ptr<MountedDisk> disk = c.make();
-        if (!disk->mounted()) {
-            std::cout << "[          ] no " << c.disk << " disk: " << disk->why().toStdString() << "\n";
-            continue;
-        }
-        const QString file = disk->file("fees.mdb");
-        dao::Database db = dao::CreateDatabase(file);
-        db.Execute("CREATE TABLE FEES (CODE TEXT(200))");
-        db.Execute("INSERT INTO FEES VALUES ('before')");
-        db.Execute("PRAGMA cache_size = 8");
-        db.BeginTrans();
-        db.BeginTrans();
-        const dao::Error first = errorOf([&] {
-            for (int i = 0; i < 1000000; ++i)
-                db.Execute("INSERT INTO FEES VALUES (?)", {QString(200, QChar('a' + i % 26))});
-        });
-        EXPECT_TRUE(first.description.startsWith(c.cause.arg(file))) << first.description.toStdString();
-        for (int depth : {1, 0}) {
-            const dao::Error commit = errorOf([&] { db.CommitTrans(); });
-            EXPECT_EQ(commit.number, first.number);
-            EXPECT_EQ(commit.description.toStdString(), first.description.toStdString());
-            EXPECT_EQ(db.transactionDepth(), depth);
-        }
-        EXPECT_EQ(db.scalar("SELECT count(*) FROM FEES").toLongLong(), 1);
-        db.BeginTrans();
-        db.Execute("DELETE FROM FEES");
-        db.CommitTrans();
-        EXPECT_EQ(db.scalar("SELECT count(*) FROM FEES").toLongLong(), 0);
-        db.Close();
+    const QString file = disk.file("fees.mdb");
+    dao::Database db = dao::CreateDatabase(file);
+    db.Execute("CREATE TABLE FEES (CODE TEXT(200))");
+    db.Execute("INSERT INTO FEES VALUES ('before')");
+    db.Execute("PRAGMA cache_size = 8");
+    db.BeginTrans();
+    db.BeginTrans();
+    const dao::Error first = errorOf([&] {
+        for (int i = 0; i < 1000000; ++i)
+            db.Execute("INSERT INTO FEES VALUES (?)", {QString(200, QChar('a' + i % 26))});
+    });
+    EXPECT_TRUE(first.description.startsWith(cause.arg(file))) << first.description.toStdString();
+    for (int depth : {1, 0}) {
+        const dao::Error commit = errorOf([&] { db.CommitTrans(); });
+        EXPECT_EQ(commit.number, first.number);
+        EXPECT_EQ(commit.description.toStdString(), first.description.toStdString());
+        EXPECT_EQ(db.transactionDepth(), depth);
     }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM FEES").toLongLong(), 1);
+    db.BeginTrans();
+    db.Execute("DELETE FROM FEES");
+    db.CommitTrans();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM FEES").toLongLong(), 0);
+    db.Close();
+}
+
+TEST(TransactionOnAFailingDisk, ItsCommitSaysTheFullDisksCause)
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        SKIP_FOR(disk.lack(), "no full disk: " + disk.why());
+    disk.leave(64 * 1024);
+    commitOnAFailingDisk(disk, "Not enough space on disk.");
+}
+
+TEST(TransactionOnAFailingDisk, ItsCommitSaysTheFatDisksCause)
+{
+    FatDisk disk;
+    if (!disk.mounted())
+        SKIP_FOR(disk.lack(), "no FAT disk: " + disk.why());
+    commitOnAFailingDisk(disk, "Disk or network error writing '%1': ");
 }
 
 TEST_F(DatabaseTest, TableDefinitionsReportKindsSizesAndIndexNames)

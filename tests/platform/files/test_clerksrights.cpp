@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iostream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,7 +76,7 @@ TEST(TestProcess, IsStoppedAsAClerkIs)
             ::close(opened);
     }
     if (tried == 0)
-        std::cout << "[          ] no private file of another user on this machine\n";
+        SKIP_FOR(Lack::Means, "no private file of another user on this machine (/etc/shadow, /etc/gshadow, /root)");
 }
 
 // Where the kernel gives the test process a namespace of its own, a user who is not root mounts the small disks

@@ -26,7 +26,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
-#include <iostream>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -201,7 +200,7 @@ protected:
             ASSERT_TRUE(QDir().mkpath(folder));
             return;
         }
-        fat.emplace(true);
+        fat.emplace(everyUser_);
         if (!fat->mounted())
             SKIP_FOR(fat->lack(), "no FAT disk: " + fat->why());
         folder = fat->path();
@@ -212,25 +211,45 @@ protected:
     QTemporaryDir usual;
     std::optional<FatDisk> fat;
     QString folder;
+    bool everyUser_ = false;  // another user uses the disk (FatDisk)
 };
 
-INSTANTIATE_TEST_SUITE_P(Disks, OnEveryDisk, ::testing::Values(Disk::Usual, Disk::Fat),
-                         [](const ::testing::TestParamInfo<Disk>& info) {
-                             return info.param == Disk::Fat ? "Fat" : "Usual";
-                         });
+// The same disks where another user, the clerk, uses them too: only root may run a process of his.
+class OnEveryDiskWithTheClerk : public OnEveryDisk {
+protected:
+    OnEveryDiskWithTheClerk() { everyUser_ = true; }
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            SKIP_FOR(Lack::RootsRight, "only root may run a process of the clerk's own");
+        OnEveryDisk::SetUp();
+    }
+};
+
+std::string diskName(const ::testing::TestParamInfo<Disk>& info)
+{
+    return info.param == Disk::Fat ? "Fat" : "Usual";
+}
+INSTANTIATE_TEST_SUITE_P(Disks, OnEveryDisk, ::testing::Values(Disk::Usual, Disk::Fat), diskName);
+INSTANTIATE_TEST_SUITE_P(Disks, OnEveryDiskWithTheClerk, ::testing::Values(Disk::Usual, Disk::Fat), diskName);
 
 // Any name the folder takes is written: the staged name is shortened to fit in the folder, with room for the
-// engine's journal beside it, and keeps the type.
+// engine's journal beside it, and keeps the type. Every disk takes names of each letter, but FAT through FUSE
+// (fusefat), which takes names of ASCII alone: a name of another letter is no clerk's name there, and is refused.
 TEST_P(OnEveryDisk, AStagedNameFitsWhateverTheNameIsAndKeepsTheType)
 {
+    const bool asciiAlone = fat && fat->throughFuse();
     for (const QString& letter : {QString("n"), QString::fromUtf8("\u00e9"), QString::fromUtf8("\U0001F600")}) {
-        // A letter no name on the disk may hold is no clerk's name there (FAT through FUSE takes ASCII alone).
         QFile probe(file(letter + ".t"));
-        if (!probe.open(QIODevice::WriteOnly)) {
-            std::cout << "[          ] no name of " << letter.toStdString() << " on this disk\n";
+        const bool taken = probe.open(QIODevice::WriteOnly);
+        probe.close();
+        if (asciiAlone && letter.at(0).unicode() >= 0x80) {
+            EXPECT_FALSE(taken) << "fusefat took a name of " << letter.toStdString();
+            probe.remove();
             continue;
         }
-        probe.close();
+        ASSERT_TRUE(taken) << "no name of " << letter.toStdString()
+                           << " on this disk: " << probe.errorString().toStdString();
         probe.remove();
         for (int bytes = 250; bytes <= 255; ++bytes) {
             const QString type = ".mdb";
@@ -378,10 +397,8 @@ QString withoutWatches(const std::function<QString()>& part)
 // Where no kernel watch can be had, the disk's time tells a staged file nothing wrote, and where the disk keeps
 // no time a write moves (FAT), an empty staged file is refused in words that say why: either way the clerk's
 // file stays. A written file is committed.
-TEST_P(OnEveryDisk, WhereNoWatchCanBeHadAFileNeverWrittenStillFails)
+TEST_P(OnEveryDiskWithTheClerk, WhereNoWatchCanBeHadAFileNeverWrittenStillFails)
 {
-    if (::geteuid() != 0)
-        SKIP_FOR(Lack::RootsRight, "only root may run a process of the clerk's own");
     QFile limit("/proc/sys/fs/inotify/max_user_instances");
     if (!limit.open(QIODevice::ReadOnly) || limit.readAll().trimmed().toLong() > 4096)
         SKIP_FOR(Lack::Means, "the user's inotify instances are too many to take them all");
