@@ -28,7 +28,7 @@ FormRegistry::~FormRegistry()
     registryAlive = false;
 }
 
-void FormRegistry::destroying(Form& form)
+void FormRegistry::destroying(Form& form) noexcept
 {
     if (registryAlive)
         forms().forget(form);
@@ -117,7 +117,7 @@ void FormRegistry::adopt(Form& form)
         load(form);
 }
 
-void FormRegistry::forget(Form& form)
+void FormRegistry::forget(Form& form) noexcept
 {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& e) { return e.form.isNull() || e.form == &form; }),
