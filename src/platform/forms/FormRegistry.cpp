@@ -173,9 +173,10 @@ bool FormRegistry::unloadAll(int mode)
 
 void FormRegistry::writeEveryWindowsBound()
 {
-    for (Form* f : loaded()) {
-        QPointer<Form> form = f;
-        if (form)
+    // Without a list of them, which the end of a run short of memory may not have room for.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const QPointer<Form> form = entries_[i].form;
+        if (form && form->loaded_)
             guarded([&form] { writeBoundControls(*form); });
     }
 }
