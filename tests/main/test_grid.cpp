@@ -75,21 +75,21 @@ TEST_F(GridTest, LocateWithTooLittleMemoryForTheSearchReturnsAndTheGridStaysWher
     }
     QMap<QString, QStringList> outcomes;
     bool found = false;
-    for (rlim_t room = 0; room <= (rlim_t(1) << 20) && !found; room += 4 << 10) {
+    for (int blocks = 0; blocks <= 400 && !found; blocks += 2) {
         const QString outcome = inChild([&] {
             {
-                const MemoryLimit limit(room);
+                const NoMemoryLeft left(blocks);
                 main->LocateCode();
             }
             return QStringLiteral("returned on ") + currentCode();
         });
         found = outcome == QLatin1String("returned on 99213");
-        outcomes[outcome] << QString::number(room >> 10);
+        outcomes[outcome] << QString::number(blocks);
     }
     EXPECT_TRUE(found);
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
         EXPECT_TRUE(it.key() == QLatin1String("returned on 99213") || it.key() == QLatin1String("returned on 10003"))
-            << it.key().toStdString() << " at " << it.value().join(QLatin1Char(',')).toStdString() << " KB";
+            << it.key().toStdString() << " with " << it.value().join(QLatin1Char(',')).toStdString() << " blocks";
 }
 
 TEST_F(GridTest, OnlyTheUsersOwnColumnsCanBeTypedInto)

@@ -290,7 +290,7 @@ TEST_F(CsvReader, OnlyARefusalOfTheTableNamesTheLineAndAShortageIsToldAsItself)
             named = dynamic_cast<const userimport::CsvLineError*>(&e) != nullptr;
         }
         sqlite3_hard_heap_limit64(was);
-        EXPECT_EQ(told, QString::fromLatin1(c.told));
+        EXPECT_EQ(told.toStdString(), c.told);
         EXPECT_EQ(named, !c.noRoom);
         if (!c.noRoom)
             EXPECT_EQ(number % 256, 19);  // the table's constraint

@@ -521,26 +521,32 @@ TEST_F(FormTest, AMessageBoxThatRanOutOfMemoryGivesTheActivationBackWithoutEndin
 {
     if (kAddressSanitizer)
         SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    // The box takes every byte the process could still get but `given` small blocks (NoMemoryLeft): the giving
+    // back meets its shortage at each of its allocations in turn.
     class NoMemoryLeftBox : public ScriptedSeam {
     public:
         int ShowMsgBox(const QString&, int, const QString&) override
         {
-            limit.emplace(room);
+            left.emplace(given);
             throw std::bad_alloc();
         }
-        rlim_t room = 0;
-        std::optional<MemoryLimit> limit;
+        int given = 0;
+        std::optional<NoMemoryLeft> left;
     };
     TestMain& main = load<TestMain>();
     main.Show();
     frmA& a = load<frmA>();
     a.Show();
     ASSERT_TRUE(QTest::qWaitFor([&a] { return QApplication::activeWindow() == &a; }));
+    // No dialog has just given the activation back, and the program counts the main window active (a window
+    // of the step's own command shown after it): the giving back has its whole way to go.
+    QApplication::processEvents();
+    forms().activated(main);
     QMap<QString, QStringList> outcomes;
-    for (rlim_t room = 0; room <= (rlim_t(256) << 10); room += 8 << 10) {
+    for (int given = 0; given <= 64; ++given) {
         const QString outcome = inChild([&] {
             NoMemoryLeftBox box;
-            box.room = room;
+            box.given = given;
             platform::Seam* const previous = platform::setSeam(&box);
             int told = 0;
             try {
@@ -548,16 +554,17 @@ TEST_F(FormTest, AMessageBoxThatRanOutOfMemoryGivesTheActivationBackWithoutEndin
             } catch (...) {
                 told = dao::trapped().number;
             }
-            box.limit.reset();
+            box.left.reset();
             platform::setSeam(previous);
             return QStringLiteral("told %1").arg(told);
         });
-        outcomes[outcome] << QString::number(room >> 10);
+        outcomes[outcome] << QString::number(given);
     }
     EXPECT_EQ(outcomes.keys(), QStringList{QStringLiteral("told 7")}) << [&] {
         QStringList lines;
         for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
-            lines << it.key() + QStringLiteral(" at ") + it.value().join(QLatin1Char(',')) + QStringLiteral(" KB");
+            lines << it.key() + QStringLiteral(" with ") + it.value().join(QLatin1Char(',')) +
+                         QStringLiteral(" blocks");
         return lines.join(QLatin1Char('\n')).toStdString();
     }();
 }
