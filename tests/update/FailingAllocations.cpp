@@ -10,7 +10,7 @@ std::atomic<bool> armed{false};
 std::atomic<long> asked{0};
 std::atomic<long> failingFrom{0};
 
-bool fails()
+[[maybe_unused]] bool fails()
 {
     if (!armed.load(std::memory_order_relaxed))
         return false;
