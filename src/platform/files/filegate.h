@@ -66,13 +66,15 @@ void checkSource(const QString& path, const ownfiles::Words& words = ownfiles::k
 // A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
 // the link stays; links are resolved as the system resolves them (ownfiles::resolve), so that the file checked
 // is the file written. The new file takes the permission bits and, where the program may set it, the group of
-// the file it replaces. A new name is the clerk's, and gets the usual mode of a new file wherever it is (an export
-// into the program folder too); only a file the program keeps there for a later run (NewFile::KeptByTheProgram:
-// the update file) takes the database's (besideDatabase below). The staged file is made when the writer is made (empty, readable by its owner only where it will
-// replace a file or take the database's bits): a folder that takes no new file is told then. Its name fits in
-// the folder whatever the target's length: the target's name is shortened in it where needed.
+// the file it replaces. A new name is the clerk's, and gets the usual mode of a new file wherever it is (an
+// export into the program folder too); only a file the program keeps there for a later run
+// (NewFile::KeptByTheProgram: the update file) takes the database's (besideDatabase below). The staged file is
+// made when the writer is made (empty, readable by its owner only where it will replace a file or take the
+// database's bits): a folder that takes no new file is told then. Its name fits in the folder whatever the
+// target's length: the target's name is shortened in it where needed.
 // A template is copied into it with copyTemplate below, never onto it as a new file.
-// Whose a file made under a new name is (see Writer).
+//
+// Whose a file made under a new name is (see above).
 enum class NewFile { Clerks, KeptByTheProgram };
 
 class Writer {
