@@ -86,12 +86,13 @@ void closeDatabases()
 void CloseProgramFiles()
 {
     filesOpenAtExit = false;
+    // The run's last clean-up: each part is done whatever the one before it met (a run short of memory).
     // Windows that go without their unload (the run ended inside a modal wait) still write what was typed.
-    platform::forms().writeEveryWindowsBound();
-    platform::forms().discardAll();
+    platform::cleanUp([] { platform::forms().writeEveryWindowsBound(); });
+    platform::cleanUp([] { platform::forms().discardAll(); });
     // Windows unloaded during the run that still wait for their deferred delete.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    closeDatabases();
+    platform::cleanUp([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+    platform::cleanUp([] { closeDatabases(); });
 }
 
 namespace {
@@ -105,8 +106,8 @@ void closeFilesAsTheProcessEnds()
     platform::setNoWindowsLeft(true);
     // The windows stay as they are: taking them down needs what the ending process has let go of already (the
     // display, the fonts).
-    platform::forms().writeEveryWindowsBound();
-    closeDatabases();
+    platform::cleanUp([] { platform::forms().writeEveryWindowsBound(); });
+    platform::cleanUp([] { closeDatabases(); });
 }
 
 }  // namespace

@@ -171,8 +171,10 @@ frmMain::frmMain()
 
 frmMain::~frmMain()
 {
-    db::onSessionRowsWritten({});
-    setAtProgramEnd({});
+    platform::cleanUp([] {
+        db::onSessionRowsWritten({});
+        setAtProgramEnd({});
+    });
 }
 
 void frmMain::makeMenus()

@@ -7,6 +7,7 @@
 #include "platform/controls/twips.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
 #include <QScopeGuard>
@@ -198,7 +199,7 @@ void frmMain::Combo3_Click()
         return;
     const QString chosen = Combo3->currentText();
     // The list beside the fee box names the state's amount.
-    const auto relabel = qScopeGuard([this] { ShowFeeOfView(); });
+    const auto relabel = qScopeGuard([this] { platform::cleanUp([this] { ShowFeeOfView(); }); });
     try {
         if (view == JCodes) {
             const QString code = currentHcpcs(Data7);

@@ -121,16 +121,21 @@ void frmMain::LocateCode()
         // "99213-26" or "99213 26": code and modifier.
         rs.FindFirst(QStringLiteral("CODEMOD = ?"), {t.left(5) + t.right(2)});
     } else {
-        try {
-            rs.FindFirst(QStringLiteral("CODEMOD = ?"), {t});
-        } catch (const dao::Error& e) {  // narrow: a code the search refuses
-            if (e.number == 3426) {
-                platform::resumeNext([&] {
-                    Data1.Refresh();
-                    Data1.Recordset().FindFirst(QStringLiteral("CODEMOD = ?"), {t});
-                });
+        // Every failure of this search is passed over (a code the search refuses, no memory left for it); the
+        // bound grid's cancel is answered by one refresh and one more search.
+        const auto passedOver = [](const auto& search) {
+            try {
+                search();
+                return 0;
+            } catch (...) {
+                return dao::trapped().number;
             }
-        }
+        };
+        if (passedOver([&] { rs.FindFirst(QStringLiteral("CODEMOD = ?"), {t}); }) == 3426)
+            passedOver([&] {
+                Data1.Refresh();
+                Data1.Recordset().FindFirst(QStringLiteral("CODEMOD = ?"), {t});
+            });
     }
     dbg->setMarqueeStyle(3);
 }

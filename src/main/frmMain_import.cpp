@@ -105,7 +105,10 @@ void runUserImport(frmMain& w, Member member)
     }
     struct CloseLog {
         userimport::ImportLog& log;
-        ~CloseLog() { log.close(); }
+        ~CloseLog()
+        {
+            platform::cleanUp([this] { log.close(); });
+        }
     } closeLog{log};
 
     if (seam().MsgBox(schedules ? kScheduleIntro : kFrequencyIntro, vbOKCancel,

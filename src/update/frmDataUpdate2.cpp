@@ -199,9 +199,11 @@ void frmDataUpdate2::Form_QueryUnload(int& Cancel, int)
 
 int frmDataUpdate2::LaunchFile(const QString& file, int action, int)
 {
+    // Whatever fails (the shell's refusal, no memory left for the call) gives the result 0.
     try {
         return seam().ShellExecute(action == 0 ? QStringLiteral("Open") : QStringLiteral("Print"), file);
-    } catch (const dao::Error&) {  // narrow: the shell's refusal
+    } catch (...) {
+        (void)dao::trapped();
         return 0;
     }
 }
@@ -390,7 +392,9 @@ void frmDataUpdate2::Command2_Click()
     Dia.CancelError = true;
     try {
         Dia.ShowOpen();
-    } catch (const dao::Error&) {  // narrow: the dialog's Cancel
+    } catch (const dao::Error& e) {  // narrow: the dialog's Cancel; every other failure is the click's own
+        if (e.number != dao::errCancel)
+            throw;
         return;
     }
     if (QFileInfo(Dia.FileName).fileName().toUpper() == QLatin1String("KELVA.MDB")) {
@@ -415,7 +419,7 @@ void frmDataUpdate2::takeChosenFile()
     releaseData5();
     const dao::Error notCopied(3024, QStringLiteral("Could not copy '%1' into the program folder.").arg(chosen));
     // The copy takes the update file's place only once it is whole: whatever befalls it, the old one stays.
-    filegate::Writer staged(target);
+    filegate::Writer staged(target, filegate::NewFile::KeptByTheProgram);
     {
         // Read through the one reader of chosen files: the program's own working files are refused unopened.
         QFile from(chosen);

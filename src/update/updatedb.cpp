@@ -31,8 +31,10 @@ UpdateDatabase::~UpdateDatabase()
 {
     try {
         main.Execute(QStringLiteral("DETACH DATABASE ") + kSchema);
-    } catch (const dao::Error&) {  // narrow: an attachment still read
-        // Still read by an open transaction: the next attachment detaches it first.
+    } catch (...) {
+        // Still read by an open transaction, or no memory left to detach it (the update's own failure is being
+        // told): the next attachment detaches it first.
+        (void)dao::trapped();
     }
 }
 

@@ -184,7 +184,7 @@ bool FtpUpdateDownload()
     // file already there as it was. The writer gives it what the program keeps beside its database takes.
     std::optional<filegate::Writer> staged;
     try {
-        staged.emplace(programPath(kUpdateFileName));
+        staged.emplace(programPath(kUpdateFileName), filegate::NewFile::KeptByTheProgram);
     } catch (...) {
         dao::trapped();
         closeConnection();

@@ -289,6 +289,29 @@ QString refusedValue(const CsvUpdate& update)
 
 }  // namespace
 
+namespace {
+
+// Whether a failed update is the table's refusal of the line's value (a column's rule, a unique key, a rule of
+// the table's own), as against a failure of the run, the disk or the database, which is no fault of the line.
+bool refusedByTheTable(const dao::Error& e)
+{
+    if (dao::isRuntimeFault(e))
+        return false;
+    switch (e.number) {
+    case dao::errDiskFull:
+    case dao::errDiskIo:
+    case dao::errNotUpdatable:
+    case dao::errNotDatabase:
+    case 3078:  // the table is gone
+    case 3260:  // locked by another
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
 CsvLineError::CsvLineError(const dao::Error& cause, int line, const CsvUpdate& update)
     : dao::Error(cause.number, cause.description + QStringLiteral(" Line %1 of the file, code %2, value \"%3\".")
                                                        .arg(line)
@@ -339,7 +362,9 @@ CsvOutcome importCsv(Member member, const QString& path, dao::Database& db, cons
             continue;
         try {
             db.Execute(updateText(table, *update, &params), params);
-        } catch (const dao::Error& e) {  // narrow: the line names the value the table refused
+        } catch (const dao::Error& e) {  // narrow: the line names the value the table refused, and only that
+            if (!refusedByTheTable(e))
+                throw;
             throw CsvLineError(e, record->line, *update);
         }
     }

@@ -145,7 +145,9 @@ public:
                 try {
                     const dao::Variant geoloc = sessions["GEOLOC"].Value();
                     s.locality = geoloc.isNull() ? QString() : geoloc.toString();
-                } catch (const dao::Error&) {  // narrow: a set without the column
+                } catch (const dao::Error& e) {  // narrow: a set without the column; any other failure is the restore's
+                    if (e.number != dao::errItemNotFound)
+                        throw;
                     // The session takes the "Default" row's locality.
                 }
                 list.push_back(s);

@@ -2,7 +2,14 @@
 #include "app/globals.h"
 #include "platform/controls/DataControl.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/controls/BoundControls.h"
+#include "platform/controls/DBGrid.h"
+#include "support/MemoryLimit.h"
+#include "support/OtherUser.h"
 #include "support/SeamTest.h"
+
+#include <QMap>
+#include <QTest>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +28,26 @@ public:
     }
 };
 class frmUnloaded : public frmHolder {};
+
+// A window of many controls, a grid and a box bound to its record among them.
+class frmBoxes : public frmHolder {
+public:
+    frmBoxes()
+    {
+        for (int i = 0; i < 300; ++i)
+            new QLabel(QStringLiteral("label %1").arg(i), this);
+        grid = new platform::DBGrid(this);
+        code = new platform::BoundTextBox(this);
+    }
+    void Form_Load() override
+    {
+        frmHolder::Form_Load();
+        grid->setDataSource(&Data1);
+        code->setBinding(&Data1, QStringLiteral("code"));
+    }
+    platform::DBGrid* grid;
+    platform::BoundTextBox* code;
+};
 
 class CloseProgramFilesTest : public SeamTest {
 protected:
@@ -70,6 +97,43 @@ TEST_F(CloseProgramFilesTest, LeavesNoJournalBesideTheDatabaseAndKeepsEveryWrite
     ASSERT_TRUE(QFile::copy(path, copy));
     dao::Database reopened = dao::OpenDatabase(copy, QStringLiteral(";PWD=pw"));
     EXPECT_EQ(reopened.scalar(QStringLiteral("SELECT COUNT(*) FROM fees")).toLongLong(), 200);
+}
+
+// The end of a run in which steps ran short of memory writes the bound boxes of every window and closes the
+// files with whatever memory is left: at every room the run ends by its own way out (no crash while the windows
+// are searched for their boxes), and where the room sufficed the typed code is in the file.
+TEST_F(CloseProgramFilesTest, TheEndOfARunShortOfMemoryWritesTheBoxesItCanAndEndsByItsOwnWayOut)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    g().MainDb.Execute(QStringLiteral("INSERT INTO fees VALUES ('99213', 1.5)"));
+    frmBoxes& w = load<frmBoxes>();
+    w.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.code->setFocus();
+    QTest::keyClicks(w.code, QStringLiteral("7"));
+    QMap<QString, QStringList> outcomes;
+    bool written = false;
+    for (rlim_t room = 0; room <= (rlim_t(1) << 20) && !written; room += 16 << 10) {
+        const QString outcome = inChild([&] {
+            {
+                const MemoryLimit limit(room);
+                CloseProgramFiles();
+            }
+            dao::Database reopened = dao::OpenDatabase(path, QStringLiteral(";PWD=pw"));
+            return reopened.scalar(QStringLiteral("SELECT code FROM fees")).toString();
+        });
+        written = outcome == QLatin1String("992137");
+        outcomes[outcome.startsWith(QLatin1String("99213")) ? QStringLiteral("ended") : outcome]
+            << QString::number(room >> 10);
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(outcomes.keys(), QStringList{QStringLiteral("ended")}) << [&] {
+        QStringList lines;
+        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+            lines << it.key() + QStringLiteral(" at ") + it.value().join(QLatin1Char(',')) + QStringLiteral(" KB");
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }();
 }
 
 }  // namespace

@@ -126,6 +126,29 @@ TEST_F(WltWindowTest, ProposedNamesAndCounts)
     EXPECT_EQ(count(), 1001);
 }
 
+// Only the dialog's Cancel closes the window quietly: another failure of the dialog is told as the export's
+// error, and nothing is written under the name proposed, nor the number spent.
+TEST_F(WltWindowTest, ADialogFailureOtherThanCancelIsToldAndNothingIsWritten)
+{
+    class FailingDialog : public ScriptedSeam {
+    public:
+        bool ShowFileDialog(platform::FileDialogKind, platform::FileDialogState&) override
+        {
+            throw dao::Error(dao::errPathAccess, QStringLiteral("Path/File access error: '/home/u'"));
+        }
+    } failing;
+    setCount(2000);
+    frmExportWLT& w = openWlt();
+    platform::Seam* const previous = platform::setSeam(&failing);
+    failing.expectMsgBox("Errors Occured during export attempt: 75", vbOKOnly);
+    w.Command1(1)->click();
+    EXPECT_EQ(failing.mousePointer(), vbDefault);
+    platform::setSeam(previous);
+    failing.verifyNothingLeft();
+    EXPECT_FALSE(QFile::exists(folder.file("WLT000.txt")));
+    EXPECT_EQ(count(), 2000);
+}
+
 // The main database and the templates are never replaced, by their own paths or through a linked folder: the
 // window stays open for another name and the number is not spent.
 TEST_F(WltWindowTest, TheProgramsOwnFilesAreNoTargets)

@@ -3,7 +3,11 @@
 #include "platform/controls/BusyCursor.h"
 #include "platform/controls/colours.h"
 
+#include "support/MemoryLimit.h"
+#include "support/OtherUser.h"
+
 #include <QApplication>
+#include <QMap>
 #include <QLineEdit>
 #include <QTest>
 
@@ -56,6 +60,36 @@ TEST_F(GridTest, LocateFindsTheCodeInTheCodeBoxAsABoundValue)
         EXPECT_EQ(main->dbg->MarqueeStyle(), 3);
     }
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// The search for a code of up to 7 characters passes over every failure of its own, a memory shortage among
+// them: at any room the locate returns, and the grid stands on the code or where it stood.
+TEST_F(GridTest, LocateWithTooLittleMemoryForTheSearchReturnsAndTheGridStaysWhereItCan)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    rows().setAbsolutePosition(rowOf("10003"));
+    {
+        const QSignalBlocker quiet(main->Text1(0));
+        main->Text1(0)->setText(QStringLiteral("99213"));
+    }
+    QMap<QString, QStringList> outcomes;
+    bool found = false;
+    for (int blocks = 0; blocks <= 400 && !found; blocks += 2) {
+        const QString outcome = inChild([&] {
+            {
+                const NoMemoryLeft left(blocks);
+                main->LocateCode();
+            }
+            return QStringLiteral("returned on ") + currentCode();
+        });
+        found = outcome == QLatin1String("returned on 99213");
+        outcomes[outcome] << QString::number(blocks);
+    }
+    EXPECT_TRUE(found);
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        EXPECT_TRUE(it.key() == QLatin1String("returned on 99213") || it.key() == QLatin1String("returned on 10003"))
+            << it.key().toStdString() << " with " << it.value().join(QLatin1Char(',')).toStdString() << " blocks";
 }
 
 TEST_F(GridTest, OnlyTheUsersOwnColumnsCanBeTypedInto)

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <initializer_list>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 inline constexpr bool kAddressSanitizer = skipping::kSanitized;
@@ -56,4 +58,42 @@ public:
 private:
     rlimit old{};
     std::vector<void*> blocks;
+};
+
+// A process with no memory left but `blocks` small blocks (256 bytes each): the limit set at what it holds, and
+// the free fragments of its heap taken too, which the limit alone leaves (a small allocation still finds one).
+// Stepping `blocks` up from 0 lets a step meet its shortage at each of its small allocations in turn. All is
+// given back with the object.
+class NoMemoryLeft {
+public:
+    explicit NoMemoryLeft(int blocks)
+    {
+        taken.reserve(std::size_t(1) << 20);
+        small.reserve(std::size_t(1) << 22);
+        limit = new MemoryLimit(0);
+        for (auto [held, size] : {std::pair{&taken, 256}, std::pair{&small, 8}})
+            while (held->size() < held->capacity())
+                if (void* block = std::malloc(std::size_t(size)))
+                    held->push_back(block);
+                else
+                    break;
+        for (int i = 0; i < blocks && !taken.empty(); ++i) {
+            std::free(taken.back());
+            taken.pop_back();
+        }
+    }
+    ~NoMemoryLeft()
+    {
+        for (std::vector<void*>* held : {&taken, &small})
+            for (void* block : *held)
+                std::free(block);
+        delete limit;
+    }
+    NoMemoryLeft(const NoMemoryLeft&) = delete;
+    NoMemoryLeft& operator=(const NoMemoryLeft&) = delete;
+
+private:
+    MemoryLimit* limit = nullptr;
+    std::vector<void*> taken;
+    std::vector<void*> small;
 };

@@ -363,3 +363,33 @@ TEST(StatusLine, DatesReadAsMonthDayYearWhateverTheLocale)
     EXPECT_EQ(update::firstLine("a b\r\nc"), "a b");
     EXPECT_EQ(update::firstLine("a b\nc"), "a b");
 }
+
+// The browse's dialog ends the click quietly only for its Cancel: any other failure of the dialog is the click's
+// run-time error, never dropped. The link reads whatever fails on the way to the browser, a memory shortage
+// included, as no browser opened.
+TEST_F(WizardTest, OnlyTheDialogsCancelIsQuietAndTheLinkTellsAShortageAsNoBrowser)
+{
+    class FailingDialogs : public ScriptedSeam {
+    public:
+        bool ShowFileDialog(platform::FileDialogKind, platform::FileDialogState&) override
+        {
+            throw dao::Error(dao::errPathAccess, QStringLiteral("Path/File access error: '/home/u/updates'"));
+        }
+        int ShellExecute(const QString&, const QString&) override { throw std::bad_alloc(); }
+    } failing;
+    frmDataUpdate2& w = wizard();
+    platform::Seam* const previous = platform::setSeam(&failing);
+    int ended = 0;
+    platform::setUnhandledErrorHandler([&] { ++ended; });
+    failing.expectMsgBox(QStringLiteral("Run-time error '75':\r\n\r\nPath/File access error: '/home/u/updates'"),
+                         vbOKOnly);
+    w.Command2->click();
+    EXPECT_EQ(ended, 1);
+    failing.expectMsgBox(QStringLiteral("Could not open a browser for viewing websites"), vbOKOnly);
+    EXPECT_NO_THROW(w.Label2_Click());
+    EXPECT_EQ(ended, 1);
+    platform::setUnhandledErrorHandler({});
+    platform::setSeam(previous);
+    failing.verifyNothingLeft();
+    EXPECT_EQ(w.Text1->text(), "");
+}

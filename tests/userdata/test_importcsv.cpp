@@ -7,6 +7,7 @@
 #include "userdata/importcsv.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -249,6 +250,54 @@ TEST_F(CsvReader, AnUnreadableLineIsNamedByItsLineInTheFile)
             EXPECT_TRUE(e.description.startsWith(c.named)) << e.description.toStdString();
         }
         EXPECT_EQ(shown(snapshot()), shown(before));
+    }
+}
+
+// A line's update that fails names the line and its value only where the table refused that value (a rule of the
+// table); the database engine running out of memory on it is the run's failure, told as 7 "Out of memory" alone.
+// Either way nothing of the file is in.
+TEST_F(CsvReader, OnlyARefusalOfTheTableNamesTheLineAndAShortageIsToldAsItself)
+{
+    const struct {
+        const char* name;
+        const char* trigger;
+        bool noRoom;
+        int number;
+        const char* told;
+    } cases[] = {
+        {"Refused", "SELECT RAISE(ABORT, 'refused')", false, 1811,
+         "refused Line 3 of the file, code 99213, value \"7\"."},
+        {"EngineShortOfMemory", "SELECT length(randomblob(16000000))", true, 7, "Out of memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.db().Execute(QStringLiteral("CREATE TRIGGER fails BEFORE UPDATE OF Freq1 ON DATA0001 "
+                                            "WHEN NEW.CODEMOD = '99213' BEGIN %1; END")
+                                 .arg(QString::fromLatin1(c.trigger)));
+        const Table before = snapshot();
+        const QString file = write("CPT,Freq1\r\n00100,6\r\n99213,7\r\n");
+        const sqlite3_int64 was = sqlite3_hard_heap_limit64(-1);
+        if (c.noRoom)
+            sqlite3_hard_heap_limit64(sqlite3_memory_used() + (sqlite3_int64(4) << 20));
+        QString told;
+        int number = 0;
+        bool named = false;
+        try {
+            run(Member::Frequencies, file);
+        } catch (const dao::Error& e) {
+            told = e.description;
+            number = e.number;
+            named = dynamic_cast<const userimport::CsvLineError*>(&e) != nullptr;
+        }
+        sqlite3_hard_heap_limit64(was);
+        EXPECT_EQ(told.toStdString(), c.told);
+        EXPECT_EQ(named, !c.noRoom);
+        if (!c.noRoom)
+            EXPECT_EQ(number % 256, 19);  // the table's constraint
+        else
+            EXPECT_EQ(number, c.number);
+        EXPECT_EQ(shown(snapshot()), shown(before));
+        fixture.db().Execute(QStringLiteral("DROP TRIGGER fails"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/dao/Error.h"
 #include "platform/dao/jetfunctions.h"
+#include "platform/forms/guarded.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,8 +25,10 @@ CsvFile::CsvFile(const QString& path) : file_(path)
 
 CsvFile::~CsvFile()
 {
-    if (file_.isOpen())
-        file_.close();
+    platform::cleanUp([this] {
+        if (file_.isOpen())
+            file_.close();
+    });
 }
 
 void CsvFile::write(const QByteArray& line)

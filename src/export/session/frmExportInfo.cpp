@@ -197,7 +197,10 @@ void frmExportInfo::Continue()
     setRunning(true);
     struct Stopped {
         frmExportInfo* w;
-        ~Stopped() { w->setRunning(false); }
+        ~Stopped()
+        {
+            platform::cleanUp([this] { w->setRunning(false); });
+        }
     } stopped{this};
 
     const QString programFolder = g().ProgramFolder;

@@ -293,11 +293,11 @@ int FeeScheduleWizard::Prompt_File()
         dia.Flags = kDialogFlags;
         try {
             dia.ShowSave();
-        } catch (const dao::Error& e) {  // narrow: the dialog's Cancel
-            if (e.number == dao::errCancel) {
-                Unload();
-                return 1;
-            }
+        } catch (const dao::Error& e) {  // narrow: the dialog's Cancel; every other failure is told below
+            if (e.number != dao::errCancel)
+                throw;
+            Unload();
+            return 1;
         }
         // One of the program's own files: the window stays open for another name, and the number is not spent.
         staged_ = std::make_unique<filegate::Writer>(dia.FileName);

@@ -169,23 +169,42 @@ void BoundMemoBox::writeRecord()
         dataChanged_ = false;
 }
 
+namespace {
+
+// Each widget below `parent`, walked without a list of them: the toolkit's list needs memory the closing of a run
+// that ran short of it may not have, and it fails there without saying so.
+template <class F>
+void forEachWidgetBelow(const QObject& parent, const F& fn)
+{
+    for (QObject* child : parent.children())
+        if (child->isWidgetType()) {
+            fn(static_cast<QWidget*>(child));
+            forEachWidgetBelow(*child, fn);
+        }
+}
+
+}  // namespace
+
 void writeBoundControls(QWidget& window)
 {
     // A window owned by this one holds its own controls and writes them as it goes itself.
     const auto own = [&window](const QWidget* w) { return w->window() == &window; };
-    // The grids first: a row written through a bound box is shown again in its grid, open editor included.
-    for (const QPointer<DBGrid> grid : window.findChildren<DBGrid*>())
-        if (grid && own(grid))
-            grid->takeEdit();
+    std::vector<QPointer<DBGrid>> grids;
     std::vector<QPointer<DataControl>> sources;
-    for (QWidget* w : window.findChildren<QWidget*>()) {
+    forEachWidgetBelow(window, [&](QWidget* w) {
+        if (!own(w))
+            return;
+        if (auto* grid = qobject_cast<DBGrid*>(w))
+            grids.emplace_back(grid);
         const auto* control = dynamic_cast<const BoundControl*>(w);
-        if (!control || !own(w))
-            continue;
-        DataControl* source = control->boundTo();
+        DataControl* source = control ? control->boundTo() : nullptr;
         if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
             sources.emplace_back(source);
-    }
+    });
+    // The grids first: a row written through a bound box is shown again in its grid, open editor included.
+    for (const QPointer<DBGrid>& grid : grids)
+        if (grid)
+            grid->takeEdit();
     for (const QPointer<DataControl>& source : sources)
         if (source)
             source->writeBoundOrTell();

@@ -1,5 +1,6 @@
 #include "platform/controls/BusyCursor.h"
 
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
 namespace platform {
@@ -26,6 +27,11 @@ void SetBusyCursor(int mode)
     } else {
         seam().SetMousePointer(mode);
     }
+}
+
+BusyCursor::~BusyCursor()
+{
+    cleanUp([] { SetBusyCursor(0); });
 }
 
 }  // namespace platform

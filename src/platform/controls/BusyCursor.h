@@ -11,7 +11,7 @@ int busyCount();
 class BusyCursor {
 public:
     BusyCursor() { SetBusyCursor(11); }
-    ~BusyCursor() { SetBusyCursor(0); }
+    ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };

@@ -13,7 +13,7 @@ DataControl::DataControl(QObject* parent) : QObject(parent) {}
 
 DataControl::~DataControl()
 {
-    rs_.unsubscribe(this);  // copies of the recordset may outlive the control
+    cleanUp([this] { rs_.unsubscribe(this); });  // copies of the recordset may outlive the control
 }
 
 void DataControl::setDatabaseName(const QString& path)
@@ -148,7 +148,7 @@ void DataControl::bind(BoundControl* control)
         control->showRecord();
 }
 
-void DataControl::unbind(BoundControl* control)
+void DataControl::unbind(BoundControl* control) noexcept
 {
     bound_.erase(std::remove(bound_.begin(), bound_.end(), control), bound_.end());
 }

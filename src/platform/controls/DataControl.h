@@ -91,7 +91,7 @@ public:
     void showBound();
 
     void bind(BoundControl* control);
-    void unbind(BoundControl* control);
+    void unbind(BoundControl* control) noexcept;
 
 signals:
     // After the recordset was opened again (Refresh) - the bound grid re-reads its rows.

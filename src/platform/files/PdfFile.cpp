@@ -1,5 +1,7 @@
 #include "platform/files/PdfFile.h"
 
+#include "platform/forms/guarded.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <QPdfWriter>
@@ -17,7 +19,10 @@ namespace platform {
 class PdfFile::Device : public QIODevice {
 public:
     explicit Device(QString path) : path_(std::move(path)) { buffer_.reserve(kBufferSize); }
-    ~Device() override { discard(); }
+    ~Device() override
+    {
+        cleanUp([this] { discard(); });
+    }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
@@ -104,7 +109,7 @@ PdfFile::PdfFile(const QString& target) : staged_(target), file_(std::make_uniqu
 
 PdfFile::~PdfFile()
 {
-    abandon();
+    cleanUp([this] { abandon(); });
 }
 
 bool PdfFile::endPage()

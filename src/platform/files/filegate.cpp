@@ -25,13 +25,6 @@ namespace filegate {
 
 namespace {
 
-void removeWithSideFiles(const QString& path)
-{
-    QFile::remove(path);
-    for (const char* suffix : ownfiles::kSideFiles)
-        QFile::remove(path + QLatin1String(suffix));
-}
-
 bool isDatabaseName(const QString& path)
 {
     return path.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
@@ -101,10 +94,16 @@ struct Running {
 } running;
 
 // The writers made and not yet gone, oldest first: the failure path gives up those of its command still open.
-std::vector<Writer*>& liveWriters()
+std::vector<Writer*>& liveWriters() noexcept
 {
     static std::vector<Writer*> writers;
     return writers;
+}
+
+void forgetWriter(Writer* writer) noexcept
+{
+    std::vector<Writer*>& writers = liveWriters();
+    writers.erase(std::remove(writers.begin(), writers.end(), writer), writers.end());
 }
 
 // The longest name, in bytes, the folder takes; the usual one where it does not say.
@@ -228,12 +227,14 @@ void takeDatabaseOwner(int fd, const Owner& owner, bool folder)
     ::fchmod(fd, mode);
 }
 
-// What the new file at `file` takes: the bits and group of the file it replaces; a new name in the program
-// folder, those of the database beside it.
-Owner ownerFor(const QString& file)
+// What the new file at `file` takes: the bits and group of the file it replaces; a new name the usual mode, or,
+// for a file the program keeps for a later run, in the program folder those of the database beside it.
+Owner ownerFor(const QString& file, NewFile newFile)
 {
     const Owner replaced = ownerOf(file);
-    return replaced.there ? replaced : databaseOwnerFor(file);
+    if (replaced.there || newFile == NewFile::Clerks)
+        return replaced;
+    return databaseOwnerFor(file);
 }
 
 // The refusal of a folder that does not let a new file be made in it.
@@ -381,7 +382,7 @@ bool openForReading(QFile& file, QIODevice::OpenMode extra)
     return file.open(QIODevice::ReadOnly | extra);
 }
 
-Writer::Writer(const QString& target) : target_(target), command_(running.command)
+Writer::Writer(const QString& target, NewFile newFile) : target_(target), newFile_(newFile), command_(running.command)
 {
     checkTarget(target);
     // A link is followed: the file it names is replaced, and the link stays.
@@ -391,7 +392,7 @@ Writer::Writer(const QString& target) : target_(target), command_(running.comman
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
     const QDir folder = info.absoluteDir();
-    const Owner owner = ownerFor(file_);
+    const Owner owner = ownerFor(file_, newFile_);
     // Made now, so that the name is ours and the folder is known to take a new file. It is private to the
     // clerk from the start where the file it replaces is (or the database beside it): it may be read or written
     // by its owner only until it takes the bits of that file.
@@ -400,7 +401,8 @@ Writer::Writer(const QString& target) : target_(target), command_(running.comman
     for (;;) {
         const QString tag = QLatin1Char('~') + QString::number(QRandomGenerator::global()->bounded(0x1000000u), 36);
         path_ = folder.filePath(stagedName(base, suffix, tag, nameMax));
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        stagedName_ = QFile::encodeName(path_);
+        const int fd = ::open(stagedName_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             struct stat st {};
             if (::fstat(fd, &st) == 0)
@@ -416,35 +418,57 @@ Writer::Writer(const QString& target) : target_(target), command_(running.comman
         if (errno != EEXIST)
             throw folderRefused(target_, folder.absolutePath(), errno);
     }
-    liveWriters().push_back(this);
+    try {
+        liveWriters().push_back(this);
+    } catch (...) {
+        removeStaged();
+        if (watch_ >= 0)
+            ::close(watch_);
+        throw;
+    }
 }
 
 Writer::~Writer()
 {
-    std::vector<Writer*>& writers = liveWriters();
-    writers.erase(std::remove(writers.begin(), writers.end(), this), writers.end());
+    forgetWriter(this);
     abandon();
     // Given up before its message, the file may have been written again since (a driver writing out what it
     // held, the engine's journal): nothing of it stays.
     if (!committed_)
-        removeWithSideFiles(path_);
+        removeStaged();
     if (watch_ >= 0)
         ::close(watch_);
 }
 
-void Writer::discard()
+void Writer::removeStaged() noexcept
 {
-    open_ = false;
-    removeWithSideFiles(path_);
+    // Without taking memory: it runs as a failure (a memory shortage among them) is handled.
+    ::unlink(stagedName_.constData());
+    char side[PATH_MAX + 16];
+    for (const char* suffix : ownfiles::kSideFiles) {
+        const std::size_t length = std::size_t(stagedName_.size());
+        const std::size_t more = std::strlen(suffix);
+        if (length + more >= sizeof side)
+            continue;
+        std::memcpy(side, stagedName_.constData(), length);
+        std::memcpy(side + length, suffix, more + 1);
+        ::unlink(side);
+    }
 }
 
-void Writer::abandon()
+void Writer::discard() noexcept
+{
+    open_ = false;
+    removeStaged();
+}
+
+void Writer::abandon() noexcept
 {
     if (!open_)
         return;
     open_ = false;
     // What the write reached is not the chosen file: the name keeps what it held.
-    removeWithSideFiles(path_);
+    removeStaged();
 }
 
 QString Writer::namedText(QString text) const
@@ -499,7 +523,7 @@ void Writer::commit()
         discard();
         throw targetRefused(target_);
     }
-    takeOwner(path_, ownerFor(file_));
+    takeOwner(path_, ownerFor(file_, newFile_));
     if (!renameOnto(path_, file_)) {
         const int why = errno;
         abandon();

@@ -66,16 +66,22 @@ void checkSource(const QString& path, const ownfiles::Words& words = ownfiles::k
 // A target that is a symbolic link is followed to the file it names: that file is replaced, beside it, and
 // the link stays; links are resolved as the system resolves them (ownfiles::resolve), so that the file checked
 // is the file written. The new file takes the permission bits and, where the program may set it, the group of
-// the file it replaces; a new name gets the usual mode, or in the program folder the database's (besideDatabase
-// below). The staged file is made when the writer is made (empty, readable by its owner only where it will
-// replace a file or take the database's bits): a folder that takes no new file is told then. Its name fits in
-// the folder whatever the target's length: the target's name is shortened in it where needed.
+// the file it replaces. A new name is the clerk's, and gets the usual mode of a new file wherever it is (an
+// export into the program folder too); only a file the program keeps there for a later run
+// (NewFile::KeptByTheProgram: the update file) takes the database's (besideDatabase below). The staged file is
+// made when the writer is made (empty, readable by its owner only where it will replace a file or take the
+// database's bits): a folder that takes no new file is told then. Its name fits in the folder whatever the
+// target's length: the target's name is shortened in it where needed.
 // A template is copied into it with copyTemplate below, never onto it as a new file.
+//
+// Whose a file made under a new name is (see above).
+enum class NewFile { Clerks, KeptByTheProgram };
+
 class Writer {
 public:
     // Throws the refusal for one of the program's own files, or of a folder that takes no new file (a
     // Path/File access error naming the file and the folder); nothing is made then.
-    explicit Writer(const QString& target);
+    explicit Writer(const QString& target, NewFile newFile = NewFile::Clerks);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -91,7 +97,7 @@ public:
     // was.
     void commit();
     // The write abandoned now (see above).
-    void abandon();
+    void abandon() noexcept;
     // A failure of the write as the user reads it: wherever its description names the staged file, it
     // names the chosen one; the engine's full disk, which names no file, names the chosen one.
     dao::Error named(const dao::Error& e) const;
@@ -103,12 +109,16 @@ private:
     friend QString beforeMessage(const QString& prompt);
     friend void giveUpCommandWriters();
 
-    void discard();
+    void discard() noexcept;
+    // The staged file and the engine's files beside it taken away.
+    void removeStaged() noexcept;
     QString namedText(QString text) const;
 
     QString target_;
     QString file_;  // the file replaced: the target, its links followed
     QString path_;
+    QByteArray stagedName_;  // path_ as the system names it
+    NewFile newFile_;
     std::uint64_t command_;  // the command that made it (Command)
     bool open_ = true;
     // What tells the staged file nothing wrote, on every disk whatever times it keeps: its inode as made, and a
@@ -178,11 +188,12 @@ void copyTemplate(const QString& templatePath, const QString& staged);
 bool copyTemplateToNew(const QString& templatePath, const QString& path);
 
 // besideDatabase: what the program keeps beside its main database for a later run (the backup set, the tag
-// lists, the update file) is made here, by makeFolders, copyTemplateToNew and the Writer: a file or folder made in
-// the program folder, or in a folder in it, takes the main database's permission bits and, where the program may
-// set it, its group, whatever the clerk's umask, as the engine gives its own side files. Every clerk who shares
-// the program folder reads and writes them as he does the database; a folder may be searched where the database
-// may be read. Elsewhere, or where no main database is known, a new one gets the usual mode.
+// lists, the update file) is made here, by makeFolders, copyTemplateToNew and the Writer of a file the program
+// keeps (NewFile::KeptByTheProgram): a file or folder made in the program folder, or in a folder in it, takes the
+// main database's permission bits and, where the program may set it, its group, whatever the clerk's umask, as
+// the engine gives its own side files. Every clerk who shares the program folder reads and writes them as he
+// does the database; a folder may be searched where the database may be read. Elsewhere, or where no main
+// database is known, a new one gets the usual mode.
 //
 // The folder `path` made, with the folders above it that are not there yet; true where it is there already.
 // False, errno set, where one cannot be made.

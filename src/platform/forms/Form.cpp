@@ -6,6 +6,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/focuschain.h"
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
 #include <QApplication>
@@ -36,6 +37,18 @@ void raiseWindow(QWidget& window)
         window.raise();
 }
 
+namespace {
+
+void blockSignalsBelow(const QObject& parent) noexcept
+{
+    for (QObject* child : parent.children()) {
+        child->blockSignals(true);
+        blockSignalsBelow(*child);
+    }
+}
+
+}  // namespace
+
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -49,9 +62,9 @@ Form::~Form()
     FormRegistry::destroying(*this);
     // The window's own part is gone by now; its controls are deleted after this, and a list losing its model
     // or a box losing focus on the way would run an event procedure of the window that no longer exists.
-    for (QObject* child : findChildren<QObject*>())
-        child->blockSignals(true);
-    silenceEventProcedures(this);
+    // Walked without a list of them, which would need memory the closing may not have.
+    blockSignalsBelow(*this);
+    cleanUp([this] { silenceEventProcedures(this); });
 }
 
 void Form::placeOverMainWindow()
@@ -143,6 +156,12 @@ ActivationReturn::ActivationReturn(QWidget* owner) : ActivationReturn()
 }
 
 ActivationReturn::~ActivationReturn()
+{
+    // Also made as a failure is told (its message box): giving the activation back must not fail again.
+    cleanUp([this] { giveBack(); });
+}
+
+void ActivationReturn::giveBack()
 {
     // A window the dialog's command showed modeless is in front of the opener.
     if (shownInFrontCount != shownBefore_ && lastShownInFront && lastShownInFront->isVisible())

@@ -115,6 +115,7 @@ public:
     ActivationReturn& operator=(const ActivationReturn&) = delete;
 
 private:
+    void giveBack();
     QPointer<QWidget> opener_;
     unsigned shownBefore_ = 0;  // how many windows had been shown in front as this was made
 };

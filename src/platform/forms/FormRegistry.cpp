@@ -28,7 +28,7 @@ FormRegistry::~FormRegistry()
     registryAlive = false;
 }
 
-void FormRegistry::destroying(Form& form)
+void FormRegistry::destroying(Form& form) noexcept
 {
     if (registryAlive)
         forms().forget(form);
@@ -117,7 +117,7 @@ void FormRegistry::adopt(Form& form)
         load(form);
 }
 
-void FormRegistry::forget(Form& form)
+void FormRegistry::forget(Form& form) noexcept
 {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& e) { return e.form.isNull() || e.form == &form; }),
@@ -173,9 +173,10 @@ bool FormRegistry::unloadAll(int mode)
 
 void FormRegistry::writeEveryWindowsBound()
 {
-    for (Form* f : loaded()) {
-        QPointer<Form> form = f;
-        if (form)
+    // Without a list of them, which the end of a run short of memory may not have room for.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const QPointer<Form> form = entries_[i].form;
+        if (form && form->loaded_)
             guarded([&form] { writeBoundControls(*form); });
     }
 }

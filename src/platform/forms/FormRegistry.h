@@ -93,7 +93,7 @@ private:
     friend class Form;
     // A window being destroyed, however that happens (its own delete, its owner's, a deferred delete): it
     // leaves the registry before anything of it is gone that a lookup could reach.
-    static void destroying(Form& form);
+    static void destroying(Form& form) noexcept;
 
     struct Entry {
         std::type_index type;
@@ -102,7 +102,7 @@ private:
     Form* find(std::type_index type) const;
     void add(std::type_index type, Form* form);
     void load(Form& form);
-    void forget(Form& form);
+    void forget(Form& form) noexcept;
 
     std::vector<Entry> entries_;
     QPointer<Form> active_;

@@ -1,5 +1,7 @@
 #include "platform/forms/InputBlock.h"
 
+#include "platform/forms/guarded.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -20,8 +22,10 @@ InputBlock::InputBlock()
 
 InputBlock::~InputBlock()
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(this);
+    cleanUp([this] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    });
 }
 
 bool InputBlock::eventFilter(QObject*, QEvent* e)
@@ -131,6 +135,15 @@ private:
         deleteLater();
     }
 
+public:
+    // Goes at once, the keys it holds with it (no memory left to type them again).
+    void drop() noexcept
+    {
+        qApp->removeEventFilter(this);
+        delete this;
+    }
+
+private:
     QPointer<QWidget> window_;
     std::vector<std::unique_ptr<QKeyEvent>> held_;
     std::size_t next_ = 0;
@@ -142,7 +155,13 @@ TypeAhead::TypeAhead(QWidget& window) : keeper_(new Keeper(window)) {}
 
 TypeAhead::~TypeAhead()
 {
-    keeper_->release();
+    // The window's keys are never kept for good: where the release fails, they are let go.
+    try {
+        keeper_->release();
+    } catch (...) {
+        cleanupFailed();
+        keeper_->drop();
+    }
 }
 
 }  // namespace platform

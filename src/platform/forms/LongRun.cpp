@@ -2,6 +2,7 @@
 
 #include "platform/controls/BusyCursor.h"
 #include "platform/files/filegate.h"
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 
 #include <QDir>
@@ -15,15 +16,9 @@ LongRun::LongRun(QString folder) : folder_(std::move(folder)) {}
 LongRun::~LongRun()
 {
     // A way out must not throw: each of the three happens whatever the others meet.
-    try {
-        closeProgress();
-    } catch (...) {
-    }
-    try {
-        lowerCursor();
-    } catch (...) {
-    }
-    returnToFolder();
+    cleanUp([this] { closeProgress(); });
+    cleanUp([this] { lowerCursor(); });
+    cleanUp([this] { returnToFolder(); });
 }
 
 void LongRun::step(QString text)

@@ -52,6 +52,12 @@ void writeToStandardError(int number, const QString& description) noexcept
 
 }  // namespace
 
+void cleanupFailed() noexcept
+{
+    const dao::Error e = dao::trapped();
+    writeToStandardError(e.number, e.description);
+}
+
 void showRuntimeError(int number, const QString& description)
 {
     // A file the clerk named refused as one of the program's own: said in the clerk's words, and the program

@@ -61,6 +61,20 @@ bool resumeNext(F&& fn)
     }
 }
 
+// Runs a clean-up (a destructor's work, a scope's way out, what closes after a failure): it may run while
+// another failure is handled, and a second one leaving it would end the program. Its own failure goes no
+// further: read by the one mapping (dao::trapped) and written to the standard error.
+void cleanupFailed() noexcept;
+template <class F>
+void cleanUp(F&& fn) noexcept
+{
+    try {
+        fn();
+    } catch (...) {
+        cleanupFailed();
+    }
+}
+
 // A long run names its step, and gets its cursor and folder back, through LongRun (LongRun.h).
 
 }  // namespace platform

@@ -404,7 +404,10 @@ public:
     {
         qApp->installEventFilter(this);
     }
-    ~PropertiesSheet() override { qApp->removeEventFilter(this); }
+    ~PropertiesSheet() override
+    {
+        cleanUp([this] { qApp->removeEventFilter(this); });
+    }
     PropertiesSheet(const PropertiesSheet&) = delete;
     PropertiesSheet& operator=(const PropertiesSheet&) = delete;
 

@@ -1,6 +1,7 @@
 #include "platform/seam/ReportPrint.h"
 
 #include "platform/dao/Error.h"
+#include "platform/forms/guarded.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/seam/Printer.h"
 #include "platform/seam/Seam.h"
@@ -80,8 +81,10 @@ bool printPreviewedReport(Seam& s, const report::Document& document)
         const int orientation = printer.Orientation();
         ~KeepSheet()
         {
-            printer.setPaper(paper);
-            printer.setOrientation(orientation);
+            cleanUp([this] {
+                printer.setPaper(paper);
+                printer.setOrientation(orientation);
+            });
         }
     } keep{printer};
     printer.setOrientation(1);

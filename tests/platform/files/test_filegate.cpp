@@ -661,7 +661,9 @@ TEST_F(FailedWrite, AnotherWindowsFailureLeavesTheFileOfTheWindowThatLetItRun)
 namespace {
 
 // What is made in the program folder for a later run takes the main database's bits and group whatever the
-// umask: each way the layer makes a file or folder, in the program folder, in a folder in it, and elsewhere.
+// umask: each way the layer makes a file or folder, in the program folder, in a folder in it, and elsewhere. A
+// new file the clerk names there (an export into the program folder) follows his umask, and a file replaced
+// keeps what it was.
 TEST(BesideTheDatabase, WhatIsMadeThereTakesTheDatabasesBitsAndGroup)
 {
     QTemporaryDir root;
@@ -690,11 +692,14 @@ TEST(BesideTheDatabase, WhatIsMadeThereTakesTheDatabasesBitsAndGroup)
             return Made{path, 07777, 0};
         return Made{path, mode_t(st.st_mode & 07777), st.st_gid};
     };
-    const auto write = [](const QString& path) {
-        filegate::Writer w(path);
+    const auto write = [](const QString& path, filegate::NewFile newFile = filegate::NewFile::KeptByTheProgram) {
+        filegate::Writer w(path, newFile);
         put(w.path(), "new");
         w.commit();
     };
+    const QString replaced = QDir(program).filePath("replaced.csv");
+    put(replaced, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(replaced).constData(), 0604), 0);
     for (const mode_t dbMode : {mode_t(0664), mode_t(0640)}) {
         ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), dbMode), 0);
         const mode_t folderMode = dbMode | ((dbMode & 0444) >> 2);
@@ -706,6 +711,10 @@ TEST(BesideTheDatabase, WhatIsMadeThereTakesTheDatabasesBitsAndGroup)
             write(base + "/kelvaupd04.mdb");
         }
         write(QDir(program).filePath(QString("update%1.mdb").arg(dbMode, 0, 8)));
+        const QString exported = QDir(program).filePath(QString("fees%1.csv").arg(dbMode, 0, 8));
+        write(exported, filegate::NewFile::Clerks);
+        write(replaced, filegate::NewFile::Clerks);
+        write(replaced, filegate::NewFile::KeptByTheProgram);
         const std::vector<std::tuple<QString, mode_t, bool>> expected = {
             {in, folderMode, true},
             {in + "/.newset", folderMode, true},
@@ -716,6 +725,8 @@ TEST(BesideTheDatabase, WhatIsMadeThereTakesTheDatabasesBitsAndGroup)
             {out + "/.newset", 0700, false},
             {out + "/.newset/DATA0001.mdb", 0600, false},
             {out + "/kelvaupd04.mdb", 0600, false},
+            {exported, 0600, false},
+            {replaced, 0604, false},
         };
         for (const auto& [path, mode, ofDatabase] : expected) {
             const Made m = made(path);
@@ -725,6 +736,8 @@ TEST(BesideTheDatabase, WhatIsMadeThereTakesTheDatabasesBitsAndGroup)
                 EXPECT_EQ(m.group, group) << qPrintable(path);
             }
         }
+        // The clerk's export is his own group's, not the database's.
+        EXPECT_EQ(made(exported).group, ::getegid());
     }
     // A folder that is there is no failure; a file in a folder's place is.
     EXPECT_TRUE(filegate::makeFolders(program));

@@ -1,5 +1,8 @@
 #include "support/SeamTest.h"
 
+#include "support/MemoryLimit.h"
+#include "support/OtherUser.h"
+
 #include "platform/forms/ControlArray.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/report/ReportDocument.h"
@@ -508,4 +511,60 @@ TEST_F(FormTest, TheKeysGoToTheWindowInFrontAsWindowsGo)
     EXPECT_TRUE(active(preview));
     preview->close();
     EXPECT_TRUE(active(&main));
+}
+
+// A message box that fails for want of memory (the box of a step telling its own error, say) gives the
+// activation back while that failure is handled, with no more memory than the box left: whatever the giving back
+// meets goes no further than the standard error, and the step's failure reaches its handler as 7; the program
+// never ends there (an error leaving a destructor during unwinding would end it at once).
+TEST_F(FormTest, AMessageBoxThatRanOutOfMemoryGivesTheActivationBackWithoutEndingTheProgram)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    // The box takes every byte the process could still get but `given` small blocks (NoMemoryLeft): the giving
+    // back meets its shortage at each of its allocations in turn.
+    class NoMemoryLeftBox : public ScriptedSeam {
+    public:
+        int ShowMsgBox(const QString&, int, const QString&) override
+        {
+            left.emplace(given);
+            throw std::bad_alloc();
+        }
+        int given = 0;
+        std::optional<NoMemoryLeft> left;
+    };
+    TestMain& main = load<TestMain>();
+    main.Show();
+    frmA& a = load<frmA>();
+    a.Show();
+    ASSERT_TRUE(QTest::qWaitFor([&a] { return QApplication::activeWindow() == &a; }));
+    // No dialog has just given the activation back, and the program counts the main window active (a window
+    // of the step's own command shown after it): the giving back has its whole way to go.
+    QApplication::processEvents();
+    forms().activated(main);
+    QMap<QString, QStringList> outcomes;
+    for (int given = 0; given <= 64; ++given) {
+        const QString outcome = inChild([&] {
+            NoMemoryLeftBox box;
+            box.given = given;
+            platform::Seam* const previous = platform::setSeam(&box);
+            int told = 0;
+            try {
+                platform::seam().MsgBox(QStringLiteral("An error occurred in save attempt."));
+            } catch (...) {
+                told = dao::trapped().number;
+            }
+            box.left.reset();
+            platform::setSeam(previous);
+            return QStringLiteral("told %1").arg(told);
+        });
+        outcomes[outcome] << QString::number(given);
+    }
+    EXPECT_EQ(outcomes.keys(), QStringList{QStringLiteral("told 7")}) << [&] {
+        QStringList lines;
+        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+            lines << it.key() + QStringLiteral(" with ") + it.value().join(QLatin1Char(',')) +
+                         QStringLiteral(" blocks");
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }();
 }

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <new>
@@ -185,6 +186,111 @@ TEST(CatchSites, EveryCatchOfOneKindSaysWhyAndOnlyTheDataLayerReadsSqlitesText)
     EXPECT_GT(sites, 100);
     EXPECT_EQ(unexplained.join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(engineTexts.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// No destructor and no scope guard of the program lets a failure out: each may run while another failure is
+// handled (a second one leaving it ends the program at once), and a destructor that throws ends it anyway. Each
+// one that calls more than the system's C functions, the database engine's and the program's own functions
+// declared noexcept runs its work through cleanUp or a try that takes every failure. Found by reading the
+// sources, every destructor and every qScopeGuard. The data layer's handles, which give back the engine's
+// resources, are the layer's own (platform/dao).
+TEST(CleanupSites, NoDestructorOrScopeGuardLetsAFailureOut)
+{
+    const QString root = QStringLiteral(KELVA_SOURCE_DIR "/src");
+    // The sources without their comments and the contents of their literals, which name no call.
+    const auto code = [](const QString& text) {
+        QString out = text;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            const QChar c = out[i];
+            if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('/')) {
+                while (i < out.size() && out[i] != QLatin1Char('\n'))
+                    out[i++] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('*')) {
+                const qsizetype end = out.indexOf(QStringLiteral("*/"), i + 2);
+                const qsizetype stop = end < 0 ? out.size() : end + 2;
+                for (; i < stop; ++i)
+                    if (out[i] != QLatin1Char('\n'))
+                        out[i] = QLatin1Char(' ');
+                --i;
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                for (++i; i < out.size() && out[i] != c; ++i) {
+                    if (out[i] == QLatin1Char('\\') && i + 1 < out.size())
+                        out[i++] = QLatin1Char(' ');
+                    out[i] = QLatin1Char(' ');
+                }
+            }
+        }
+        return out;
+    };
+    // The block that opens at `open` (a brace), its braces included.
+    const auto block = [](const QString& text, qsizetype open) {
+        int depth = 0;
+        for (qsizetype i = open; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('{'))
+                ++depth;
+            else if (text[i] == QLatin1Char('}') && --depth == 0)
+                return text.mid(open, i - open + 1);
+        }
+        return text.mid(open);
+    };
+    struct Source {
+        QString where;
+        QString code;
+    };
+    std::vector<Source> sources;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        sources.push_back({path.mid(root.size() + 1), code(QString::fromUtf8(file.readAll()))});
+    }
+    // The program's functions that throw nothing, by their declarations.
+    QSet<QString> noexceptNames;
+    const QRegularExpression declaredNoexcept(
+        QStringLiteral(R"(\b(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?noexcept\b(?!\s*\())"));
+    for (const Source& s : sources)
+        for (auto m = declaredNoexcept.globalMatch(s.code); m.hasNext();)
+            noexceptNames << m.next().captured(1);
+    const QRegularExpression cleanupStart(QStringLiteral(R"(~\w+\s*\(\s*\)\s*(?:override\s*|final\s*|noexcept\s*)*\{|)"
+                                                         R"(\bqScopeGuard\s*\(\s*\[[^\]]*\]\s*(?:\(\s*\)\s*)?\{)"));
+    const QRegularExpression call(QStringLiteral(R"((::)?\b([A-Za-z_]\w*)\s*\()"));
+    const QRegularExpression takesEverything(QStringLiteral(R"(\bcatch\s*\(\s*\.\.\.\s*\)|\bcleanUp\s*\()"));
+    const QSet<QString> notCalls = {"if",       "for",         "while",      "switch",           "return",
+                                    "sizeof",   "static_cast", "const_cast", "reinterpret_cast", "dynamic_cast",
+                                    "decltype", "catch",       "noexcept",   "alignof"};
+    QStringList unsafe;
+    int sites = 0;
+    for (const Source& s : sources) {
+        if (s.where.startsWith(QLatin1String("platform/dao/")))
+            continue;
+        for (auto m = cleanupStart.globalMatch(s.code); m.hasNext();) {
+            const QRegularExpressionMatch start = m.next();
+            const QString body = block(s.code, start.capturedEnd() - 1);
+            ++sites;
+            if (takesEverything.match(body).hasMatch())
+                continue;
+            QStringList calls;
+            for (auto c = call.globalMatch(body); c.hasNext();) {
+                const QRegularExpressionMatch named = c.next();
+                const QString name = named.captured(2);
+                const qsizetype at = named.capturedStart();
+                const bool systemCall =
+                    !named.captured(1).isEmpty() &&
+                    (at == 0 || !(body[at - 1].isLetterOrNumber() || body[at - 1] == QLatin1Char('_')));
+                if (notCalls.contains(name) || systemCall || name.startsWith(QLatin1String("sqlite3_")) ||
+                    name.startsWith(QLatin1String("curl_")) || noexceptNames.contains(name))
+                    continue;
+                calls << name;
+            }
+            if (!calls.isEmpty()) {
+                const int line = int(s.code.left(start.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                unsafe << QStringLiteral("%1:%2: %3").arg(s.where).arg(line).arg(calls.join(QStringLiteral(", ")));
+            }
+        }
+    }
+    EXPECT_GT(sites, 30);
+    EXPECT_EQ(unsafe.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 }  // namespace
