@@ -1573,11 +1573,11 @@ void Database::insertRows(const QString& target, const QString& select, const QS
     const QString t = quoteIdentifier(def.name);
     BeginTrans();
     const int level = conn.depth;
-    std::optional<Error> refused;
+    bool broken = false;
+    std::optional<Error> failure;
     try {
         try {
             dropColumnRules(def.name);
-            bool broken = false;
             {
                 bool several = false;
                 Stmt st(conn, translateSql(insert + order), &several);
@@ -1600,12 +1600,11 @@ void Database::insertRows(const QString& target, const QString& select, const QS
                 st.quiet();
                 st.step();
             }
-            if (broken)
-                refused = Error(0, QString());
-        } catch (const Error& e) {  // narrow: rows the rules refuse, run again below for the rules' own error
-            refused = e;
+        } catch (const Error& e) {  // narrow: the statement run again below under the rules tells its own error
+            broken = true;
+            failure = e;
         }
-        if (!refused) {
+        if (!broken) {
             makeColumnRules(def.name);
             CommitTrans();
             noteStatement();
@@ -1624,9 +1623,12 @@ void Database::insertRows(const QString& target, const QString& select, const QS
     }
     Rollback();
     // The engine ended an enclosing transaction itself: the statement does not run outside it.
-    if (conn.depth > 0 && sqlite3_get_autocommit(conn.db))
-        throw transactionEnder(conn.db).value_or(refused->number ? *refused
-                                                                 : Error(7, QStringLiteral("Out of memory")));
+    if (conn.depth > 0 && sqlite3_get_autocommit(conn.db)) {
+        if (std::optional<Error> ender = transactionEnder(conn.db))
+            throw *ender;
+        if (failure)
+            throw *failure;
+    }
     Execute(insert, params);
 }
 

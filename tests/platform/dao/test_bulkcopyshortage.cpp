@@ -231,6 +231,8 @@ QString sweep(const QString& folder)
             if (through)
                 break;
             ++failures;
+            // The connection's first use after the failure: a rollback the engine could not make in the step is
+            // made here, before anything else is read or written.
             const bool written = db.scalar("SELECT count(*) FROM C").toLongLong() != 0;
             QString state = stateAfter(db, {QStringLiteral("C"), QStringLiteral("N")});
             if (written)
