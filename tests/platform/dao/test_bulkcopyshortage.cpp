@@ -18,14 +18,18 @@
 // library take too) and the database engine's. Unarmed, every allocation is made as usual.
 namespace failing {
 
-std::atomic<long long> left{-1};  // allocations that still succeed; -1: no limit
+std::atomic<long long> left{-1};   // allocations that still succeed; -1: no limit
+std::atomic<bool> onlyOne{false};  // only the one allocation fails, the ones after it succeed again
 
 bool take()
 {
     long long n = left.load(std::memory_order_relaxed);
     while (n >= 0) {
-        if (n == 0)
+        if (n == 0) {
+            if (onlyOne)
+                left = -1;
             return false;
+        }
         if (left.compare_exchange_weak(n, n - 1, std::memory_order_relaxed))
             return true;
     }
@@ -66,10 +70,14 @@ bool routeEngine()
     return sqlite3_config(SQLITE_CONFIG_MALLOC, &routed) == SQLITE_OK && sqlite3_initialize() == SQLITE_OK;
 }
 
-// From the n-th allocation on, while the object lives, every one fails.
+// From the n-th allocation on, while the object lives, every one fails (or only the n-th).
 class FromNth {
 public:
-    explicit FromNth(long long n) { left = n; }
+    explicit FromNth(long long n, bool onlyThat = false)
+    {
+        onlyOne = onlyThat;
+        left = n;
+    }
     ~FromNth() { left = -1; }
     FromNth(const FromNth&) = delete;
     FromNth& operator=(const FromNth&) = delete;
@@ -134,6 +142,9 @@ struct Step {
     const char* name;
     int refusal;  // the error the step ends with when nothing fails (0: none)
     std::function<void(dao::Database&)> run;
+    // Only the n-th allocation fails: the engine may end the transaction that the step runs in, and the next
+    // statement would find memory again. Tried up to the allocations of a run that nothing fails.
+    bool onlyOne = false;
 };
 
 // What the connection is after a try that failed: whole ("whole"), or what is wrong with it.
@@ -161,9 +172,10 @@ QString stateAfter(dao::Database& db, const QStringList& tables)
 
 // The failure points tried: every one up to kEveryUpTo (where a step begins its transaction and drops the rules),
 // then every kStride-th (a statement's preparation alone takes more allocations than that), so that the sweep
-// stays short.
+// stays short; every kStrideOfOne-th where only one allocation fails.
 constexpr long long kEveryUpTo = 64;
 constexpr long long kStride = 17;
+constexpr long long kStrideOfOne = 5;  // where the engine ends the transaction: a few of the copy's points
 
 // Each step tried with allocations failing from the n-th on, for n from 0 up until a try goes through: after
 // every failure the connection is as it was before the step (no transaction open, the program's count and the
@@ -187,6 +199,13 @@ QString sweep(const QString& folder)
     db.Execute("DROP TRIGGER kelva_rules_R_bi");
     db.Execute("INSERT INTO S VALUES ('one', 1.5, 1), ('two', 2, 0), ('three', NULL, -1)");
     db.Execute("INSERT INTO R VALUES ('one', 1, 0), ('far too long', 2, 0)");
+    const auto copyInATransaction = [](dao::Database& d) {
+        dao::Transaction t(d);
+        d.Execute("INSERT INTO C (T) VALUES ('first')");
+        d.Execute("DELETE FROM C");
+        d.CopyRows("C", "S");
+        t.Commit();
+    };
     const std::vector<Step> steps = {
         {"CopyRows", 0, [](dao::Database& d) { d.CopyRows("C", "S"); }},
         {"CopyRows refused", dao::errFieldTooSmall, [](dao::Database& d) { d.CopyRows("C", "R"); }},
@@ -194,14 +213,8 @@ QString sweep(const QString& folder)
          [](dao::Database& d) { d.CopySelectedRows("C", "SELECT T, I, Y FROM S WHERE I IS NOT ? ORDER BY T", {7}); }},
         {"CopySelectedRows of new values", 0,
          [](dao::Database& d) { d.CopySelectedRows("C", "SELECT T, I, Y FROM S ORDER BY T", {}, "S"); }},
-        {"CopyRows in a transaction", 0,
-         [](dao::Database& d) {
-             dao::Transaction t(d);
-             d.Execute("INSERT INTO C (T) VALUES ('first')");
-             d.Execute("DELETE FROM C");
-             d.CopyRows("C", "S");
-             t.Commit();
-         }},
+        {"CopyRows in a transaction", 0, copyInATransaction},
+        {"CopyRows in a transaction, one allocation failing", 0, copyInATransaction, true},
         {"a column added", 0, [](dao::Database& d) { d.Execute("ALTER TABLE C ADD COLUMN X TEXT(5)"); }},
         {"a table made", 0,
          [](dao::Database& d) {
@@ -214,12 +227,24 @@ QString sweep(const QString& folder)
         QMap<QString, QList<long long>> outcomes;  // what a failed try left -> its n
         long long failures = 0;
         bool through = false;
-        for (long long n = 0; n < 20000 && !through; n += n < kEveryUpTo ? 1 : kStride) {
+        long long upTo = 20000;
+        if (step.onlyOne) {
+            constexpr long long kPlenty = 1LL << 40;
+            {
+                const failing::FromNth none(kPlenty);
+                step.run(db);
+                upTo = kPlenty - failing::left;
+            }
+            db.Execute("DELETE FROM C");
+        }
+        for (long long n = 0; n < upTo && (step.onlyOne || !through); n += n < kEveryUpTo ? 1
+                                                                           : step.onlyOne ? kStrideOfOne
+                                                                                          : kStride) {
             if (db.scalar("SELECT count(*) FROM C").toLongLong() != 0)
                 db.Execute("DELETE FROM C");
             QString error;
             try {
-                const failing::FromNth shortage(n);
+                const failing::FromNth shortage(n, step.onlyOne);
                 step.run(db);
                 through = true;
             } catch (const dao::Error& e) {
@@ -228,8 +253,12 @@ QString sweep(const QString& folder)
             } catch (const std::bad_alloc&) {
                 error = QStringLiteral("bad_alloc");
             }
-            if (through)
+            if (through && !step.onlyOne)
                 break;
+            if (through) {
+                through = false;
+                continue;
+            }
             ++failures;
             // The connection's first use after the failure: a rollback the engine could not make in the step is
             // made here, before anything else is read or written.
@@ -246,7 +275,7 @@ QString sweep(const QString& folder)
             db = dao::OpenDatabase(folder + QStringLiteral("/copy.mdb"));
             db.Execute("PRAGMA synchronous = OFF");
         }
-        if (!through)
+        if (!through && !step.onlyOne)
             wrong << QStringLiteral("%1: never through").arg(step.name);
         if (failures == 0)
             wrong << QStringLiteral("%1: no try failed").arg(step.name);
