@@ -24,7 +24,12 @@ struct Connection {
     std::unique_ptr<QTemporaryDir> privateFolder;  // a reader's private copy of the file, gone after the close
     QByteArray passwordHash;                       // recorded in the file; empty when none
     int depth = 0;                                 // transaction nesting
-    qint64 rollbacks = 0;                          // transactions and savepoints rolled back, SQLite's own included
+    // A rollback the engine could not make when it was asked (for want of memory, say): the changes above the
+    // savepoint of level `depth` (the whole transaction at level 0) are still in the engine's transaction. Every
+    // use of the connection makes it first and fails while it cannot, so that nothing more is read or written
+    // on top of them, nor committed with them.
+    mutable bool rollbackOwed = false;
+    qint64 rollbacks = 0;  // transactions and savepoints rolled back, SQLite's own included
     QHash<QString, sqlite3_stmt*> cache;
     QHash<sqlite3_stmt*, bool> busy;
 
@@ -48,6 +53,15 @@ struct Connection {
 
     ~Connection();
     [[noreturn]] void fail(int rc) const;
+    // Rolls the engine's transaction back to level `depth` (see rollbackOwed); a failure that leaves the changes
+    // in place is thrown and the rollback stays owed.
+    void rollBackToDepth() const;
+    // The owed rollback made, if there is one; throws its failure while it cannot be made.
+    void settle() const
+    {
+        if (rollbackOwed)
+            rollBackToDepth();
+    }
 };
 
 // A prepared statement, from the connection's cache when it holds a single statement; reset on destruction.

@@ -283,8 +283,30 @@ void Connection::fail(int rc) const
     throw sqliteError(db, rc);
 }
 
+void Connection::rollBackToDepth() const
+{
+    rollbackOwed = true;
+    try {
+        // Where the engine ended the whole transaction itself, nothing of it is left to roll back.
+        if (!sqlite3_get_autocommit(db)) {
+            if (depth == 0) {
+                exec(db, "ROLLBACK");
+            } else {
+                const QByteArray name = QStringLiteral("kelva_%1").arg(depth).toUtf8();
+                exec(db, ("ROLLBACK TO " + name).constData());
+                exec(db, ("RELEASE " + name).constData());
+            }
+        }
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db))
+            throw;
+    }
+    rollbackOwed = false;
+}
+
 Stmt::Stmt(Connection& conn, const QString& sql, bool* several) : c(conn)
 {
+    c.settle();
     auto it = c.cache.find(sql);
     if (it != c.cache.end() && !c.busy.value(it.value())) {
         s = it.value();
@@ -326,6 +348,7 @@ Stmt::Stmt(Connection& conn, const QString& sql, bool* several) : c(conn)
 
 Stmt::Stmt(Connection& conn, const QByteArray& utf8, const char** tail) : c(conn)
 {
+    c.settle();
     const char* start = *tail ? *tail : utf8.constData();
     const int len = int(utf8.constData() + utf8.size() - start);
     const int rc = sqlite3_prepare_v2(c.db, start, len, &s, tail);
@@ -348,6 +371,7 @@ Stmt::~Stmt()
 
 void bindValue(const Connection& c, sqlite3_stmt* s, int index, const Variant& v)
 {
+    c.settle();  // a statement prepared before a rollback the engine still owes runs on top of nothing
     int rc = SQLITE_OK;
     switch (v.type()) {
     case Variant::Type::Null:
@@ -958,11 +982,20 @@ sqlite3* Database::handle() const
 
 namespace {
 
-Connection& live(const std::shared_ptr<Connection>& c)
+// The connection, before a rollback it owes is made (Rollback).
+Connection& connected(const std::shared_ptr<Connection>& c)
 {
     if (!c)
         throw Error(3420, QStringLiteral("Object invalid or no longer set."));
     return *c;
+}
+
+// The connection, whole: a rollback the engine still owes is made first, and fails the call while it cannot.
+Connection& live(const std::shared_ptr<Connection>& c)
+{
+    Connection& conn = connected(c);
+    conn.settle();
+    return conn;
 }
 
 }  // namespace
@@ -970,20 +1003,50 @@ Connection& live(const std::shared_ptr<Connection>& c)
 void Database::Execute(const QString& sql, const std::vector<Variant>& params)
 {
     const QString text = translateSql(sql);
+    if (live(c).readOnly) {
+        run(text, params);
+        return;
+    }
     // The rules name every column: a column is added or dropped without them, and they follow the new columns.
-    QString altered;
-    if (isAlterColumns(text, &altered) && hasTable(altered)) {
-        dropColumnRules(altered);
-        try {
+    // A table and its rules are made in one step, so that no failure leaves the table without them.
+    QString table;
+    if (isAlterColumns(text, &table) && hasTable(table)) {
+        asOneStep([&] {
+            dropColumnRules(table);
             run(text, params);
-        } catch (...) {
-            ApplyColumnRules(altered);
-            throw;
-        }
-        ApplyColumnRules(altered);
+            makeColumnRules(table);
+        });
+        return;
+    }
+    if (isCreateTable(text, &table) || isRenameTable(text, &table)) {
+        asOneStep([&] {
+            run(text, params);
+            if (hasTable(table))
+                makeColumnRules(table);
+        });
         return;
     }
     run(text, params);
+}
+
+void Database::asOneStep(const std::function<void()>& work)
+{
+    Connection& conn = live(c);
+    BeginTrans();
+    const int level = conn.depth;
+    try {
+        work();
+        CommitTrans();
+    } catch (...) {
+        // A failed commit has already ended the level; a rollback the engine cannot make now is owed.
+        if (conn.depth == level) {
+            try {
+                Rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 void Database::run(const QString& text, const std::vector<Variant>& params)
@@ -1014,9 +1077,6 @@ void Database::run(const QString& text, const std::vector<Variant>& params)
             affected += sqlite3_changes64(conn.db);
         }
     }
-    QString created;
-    if ((isCreateTable(text, &created) || isRenameTable(text, &created)) && hasTable(created))
-        ApplyColumnRules(created);
 }
 
 Variant Database::scalar(const QString& sql, const std::vector<Variant>& params)
@@ -1127,6 +1187,11 @@ TableDef Database::tableDef(const QString& name) const
 void Database::CreateTable(const TableDef& def)
 {
     live(c);
+    asOneStep([&] { createTable(def); });
+}
+
+void Database::createTable(const TableDef& def)
+{
     QStringList cols;
     for (const FieldDef& f : def.fields)
         cols << quoteIdentifier(f.name) + QLatin1Char(' ') + declaredType(f);
@@ -1347,6 +1412,12 @@ RowsChecked checkRows(Connection& conn, const TableDef& def, const QString& from
 
 void Database::ApplyColumnRules(const QString& table)
 {
+    live(c);
+    asOneStep([&] { makeColumnRules(table); });
+}
+
+void Database::makeColumnRules(const QString& table)
+{
     dropColumnRules(table);
     Connection& conn = live(c);
     const TableDef def = tableDef(table);
@@ -1501,47 +1572,64 @@ void Database::insertRows(const QString& target, const QString& select, const QS
     // done one by one. When one breaks a rule, the statement is run again under the rules for its own error.
     const QString t = quoteIdentifier(def.name);
     BeginTrans();
+    const int level = conn.depth;
     bool broken = false;
+    std::optional<Error> failure;
     try {
-        dropColumnRules(def.name);
-        {
-            bool several = false;
-            Stmt st(conn, translateSql(insert + order), &several);
-            st.quiet();
-            broken = several || !st;
+        try {
+            dropColumnRules(def.name);
+            {
+                bool several = false;
+                Stmt st(conn, translateSql(insert + order), &several);
+                st.quiet();
+                broken = several || !st;
+                if (!broken) {
+                    st.bindAll(params);
+                    st.step();
+                    affected = sqlite3_changes64(conn.db);
+                }
+            }
+            RowsChecked checked;
             if (!broken) {
-                st.bindAll(params);
+                checked = checkRows(conn, def, newValues);
+                broken = checked.broken;
+            }
+            if (!broken && checked.mended) {
+                Stmt st(conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(t, r.fixSet.join(QStringLiteral(", ")), r.fixWhen.join(QStringLiteral(" OR "))));
+                st.quiet();
                 st.step();
-                affected = sqlite3_changes64(conn.db);
+            }
+        } catch (const Error& e) {  // narrow: the statement run again below under the rules tells its own error
+            broken = true;
+            failure = e;
+        }
+        if (!broken) {
+            makeColumnRules(def.name);
+            CommitTrans();
+            noteStatement();
+            return;
+        }
+    } catch (...) {
+        // Every other failure gives the step up: the rows and the rules as they were, and the failure told.
+        if (conn.depth == level) {
+            try {
+                Rollback();
+            } catch (...) {
+                // The rollback is owed: the connection makes it before its next use (Rollback).
             }
         }
-        RowsChecked checked;
-        if (!broken) {
-            checked = checkRows(conn, def, newValues);
-            broken = checked.broken;
-        }
-        if (!broken && checked.mended) {
-            Stmt st(conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                              .arg(t, r.fixSet.join(QStringLiteral(", ")), r.fixWhen.join(QStringLiteral(" OR "))));
-            st.quiet();
-            st.step();
-        }
-    } catch (const Error&) {  // narrow: rows the rules refuse
-        broken = true;
-    }
-    if (broken) {
-        Rollback();
-        Execute(insert, params);
-        return;
-    }
-    try {
-        ApplyColumnRules(def.name);
-        CommitTrans();
-    } catch (...) {
-        Rollback();
         throw;
     }
-    noteStatement();
+    Rollback();
+    // The engine ended an enclosing transaction itself: the statement does not run outside it.
+    if (conn.depth > 0 && sqlite3_get_autocommit(conn.db)) {
+        if (std::optional<Error> ender = transactionEnder(conn.db))
+            throw *ender;
+        if (failure)
+            throw *failure;
+    }
+    Execute(insert, params);
 }
 
 void Database::BeginTrans()
@@ -1562,7 +1650,7 @@ void Database::BeginTrans()
 
 void Database::CommitTrans()
 {
-    Connection& conn = live(c);
+    Connection& conn = connected(c);
     if (conn.depth == 0)
         throw Error(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
                                          "transaction."));
@@ -1574,32 +1662,38 @@ void Database::CommitTrans()
             throw *ender;
         }
     }
+    try {
+        conn.settle();
+        if (conn.depth == 1)
+            exec(conn.db, "COMMIT");
+        else
+            exec(conn.db, QStringLiteral("RELEASE kelva_%1").arg(conn.depth - 1).toUtf8().constData());
+    } catch (...) {
+        // A level that cannot be committed is not kept: it is rolled back, or that rollback owed.
+        --conn.depth;
+        ++conn.rollbacks;
+        try {
+            conn.rollBackToDepth();
+        } catch (...) {
+        }
+        throw;
+    }
     --conn.depth;
-    if (conn.depth == 0)
-        exec(conn.db, "COMMIT");
-    else
-        exec(conn.db, QStringLiteral("RELEASE kelva_%1").arg(conn.depth).toUtf8().constData());
 }
 
 void Database::Rollback()
 {
-    Connection& conn = live(c);
+    Connection& conn = connected(c);
     if (conn.depth == 0)
         throw Error(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning a "
                                          "transaction."));
+    // The level ends here whatever comes: where the engine cannot roll it back now, the rollback is owed and made
+    // before the connection is used again. Where SQLite ended the whole transaction itself after an error, there
+    // is nothing to roll back: each level is closed by its own caller, and a commit of one that stays says that
+    // error (CommitTrans).
     --conn.depth;
     ++conn.rollbacks;
-    // SQLite ended the whole transaction itself after an error: each level is closed by its own caller, and a
-    // commit of one that stays says that error (CommitTrans).
-    if (sqlite3_get_autocommit(conn.db))
-        return;
-    if (conn.depth == 0) {
-        exec(conn.db, "ROLLBACK");
-    } else {
-        const QByteArray name = QStringLiteral("kelva_%1").arg(conn.depth).toUtf8();
-        exec(conn.db, ("ROLLBACK TO " + name).constData());
-        exec(conn.db, ("RELEASE " + name).constData());
-    }
+    conn.rollBackToDepth();
 }
 
 Database::ChangeStamp Database::changeStamp() const
@@ -1626,26 +1720,36 @@ int Database::transactionDepth() const
 void Database::SetPassword(const QString& password)
 {
     Connection& conn = live(c);
-    exec(conn.db, "CREATE TABLE IF NOT EXISTS kelva_dao_meta (key TEXT PRIMARY KEY, value TEXT)");
-    if (password.isEmpty()) {
-        exec(conn.db, "DELETE FROM kelva_dao_meta WHERE key = 'password'");
-        const bool wasOwn = !conn.passwordHash.isEmpty();
-        conn.passwordHash.clear();
-        if (wasOwn)
-            reapplyColumnRules();  // in plain SQL again: the file may now go to other programs
-        return;
+    const QByteArray was = conn.passwordHash;
+    try {
+        // The record and every table's rules in their new form change together.
+        asOneStep([&] {
+            exec(conn.db, "CREATE TABLE IF NOT EXISTS kelva_dao_meta (key TEXT PRIMARY KEY, value TEXT)");
+            if (password.isEmpty()) {
+                exec(conn.db, "DELETE FROM kelva_dao_meta WHERE key = 'password'");
+                const bool wasOwn = !conn.passwordHash.isEmpty();
+                conn.passwordHash.clear();
+                if (wasOwn)
+                    reapplyColumnRules();  // in plain SQL again: the file may now go to other programs
+                return;
+            }
+            const QByteArray hash = passwordHash(password);
+            {
+                Stmt st(conn,
+                        QStringLiteral("INSERT OR REPLACE INTO kelva_dao_meta (key, value) VALUES ('password', ?)"));
+                st.quiet();
+                st.bind(1, QString::fromLatin1(hash));
+                st.step();
+            }
+            const bool wasOwn = !conn.passwordHash.isEmpty();
+            conn.passwordHash = hash;
+            if (!wasOwn)
+                reapplyColumnRules();
+        });
+    } catch (...) {
+        conn.passwordHash = was;
+        throw;
     }
-    const QByteArray hash = passwordHash(password);
-    {
-        Stmt st(conn, QStringLiteral("INSERT OR REPLACE INTO kelva_dao_meta (key, value) VALUES ('password', ?)"));
-        st.quiet();
-        st.bind(1, QString::fromLatin1(hash));
-        st.step();
-    }
-    const bool wasOwn = !conn.passwordHash.isEmpty();
-    conn.passwordHash = hash;
-    if (!wasOwn)
-        reapplyColumnRules();
 }
 
 void Database::reapplyColumnRules()

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,7 +119,10 @@ public:
     // True when every row of `table` holds values its column rules neither refuse nor mend.
     bool RowsKeepRules(const QString& table);
 
-    // Transactions nest: the outermost BeginTrans starts one, inner ones are savepoints.
+    // Transactions nest: the outermost BeginTrans starts one, inner ones are savepoints. CommitTrans and Rollback
+    // end their level even when they fail: a level whose commit fails is rolled back. Where the engine cannot
+    // make a rollback at once (for want of memory, say), the connection makes it before its next use, and every
+    // call on it fails until it can: nothing is read, written or committed on top of what was given up.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
@@ -141,7 +145,11 @@ public:
 
 private:
     void run(const QString& text, const std::vector<Variant>& params);
+    // `work` in a transaction of its own (a savepoint inside one already open): all of it or none of it.
+    void asOneStep(const std::function<void()>& work);
     void dropColumnRules(const QString& table);
+    void makeColumnRules(const QString& table);  // ApplyColumnRules inside its caller's step
+    void createTable(const TableDef& def);       // CreateTable inside its caller's step
     void insertRows(const QString& target, const QString& select, const QString& order,
                     const std::vector<Variant>& params, bool together, const QString& newValues = QString());
     void reapplyColumnRules();  // every table's rules made again, in the form the file's kind takes
