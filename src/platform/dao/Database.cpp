@@ -218,15 +218,25 @@ Error sqliteError(sqlite3* db, int rc)
 
 Connection::~Connection()
 {
-    forgetTransactionEnder(db);
-    for (sqlite3_stmt* s : std::as_const(cache))
+    // Each part is given back whatever the one before it met: a failure of one (a lock the system refuses, no
+    // memory left for a file's name) ends there, and the engine's connection is closed all the same.
+    const auto part = [](auto&& work) noexcept {
+        try {
+            work();
+        } catch (...) {
+            (void)trapped();
+        }
+    };
+    part([this] { forgetTransactionEnder(db); });
+    const auto& statements = cache;
+    for (sqlite3_stmt* s : statements)
         sqlite3_finalize(s);
     if (readOnly)
-        forgetReader(db);
+        part([this] { forgetReader(db); });
     if (db)
         sqlite3_close_v2(db);
     if (readOnly)
-        removeMadeJournals(*this);
+        part([this] { removeMadeJournals(*this); });
 }
 
 quint64 Connection::watch(const QString& table)

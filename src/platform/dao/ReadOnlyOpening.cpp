@@ -494,7 +494,7 @@ public:
         held = rc == SQLITE_OK;
         return rc;
     }
-    void release()
+    void release() noexcept
     {
         if (held)
             f->pMethods->xUnlock(f, SQLITE_LOCK_NONE);

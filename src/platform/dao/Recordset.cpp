@@ -122,7 +122,7 @@ void RecordsetData::requireRowFound() const
         throw Error(errRecordDeleted, QStringLiteral("Record is deleted."));
 }
 
-void RecordsetData::finalizeStatements()
+void RecordsetData::finalizeStatements() noexcept
 {
     for (auto* cache : {&inserts, &updates}) {
         for (const auto& [shape, st] : *cache)

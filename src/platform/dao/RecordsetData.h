@@ -36,7 +36,15 @@ public:
     CellStore() = default;
     CellStore(const CellStore&) = delete;
     CellStore& operator=(const CellStore&) = delete;
-    ~CellStore() { reset(0); }
+    ~CellStore()
+    {
+        try {
+            reset(0);
+        } catch (...) {
+            // Chunks the pool of kept ones cannot take are let go with the store.
+            (void)trapped();
+        }
+    }
 
     void reset(int width);
     int width() const { return w; }
@@ -125,7 +133,7 @@ struct RecordsetData {
     RecordsetData(const RecordsetData&) = delete;
     RecordsetData& operator=(const RecordsetData&) = delete;
     ~RecordsetData() { finalizeStatements(); }
-    void finalizeStatements();
+    void finalizeStatements() noexcept;
     // The prepared write for the columns assigned now: from `cache`, or made of the text sql() and kept there.
     template <class F>
     sqlite3_stmt* prepared(std::unordered_map<std::vector<bool>, sqlite3_stmt*>& cache, F&& sql)

@@ -192,8 +192,7 @@ TEST(CatchSites, EveryCatchOfOneKindSaysWhyAndOnlyTheDataLayerReadsSqlitesText)
 // handled (a second one leaving it ends the program at once), and a destructor that throws ends it anyway. Each
 // one that calls more than the system's C functions, the database engine's and the program's own functions
 // declared noexcept runs its work through cleanUp or a try that takes every failure. Found by reading the
-// sources, every destructor and every qScopeGuard. The data layer's handles, which give back the engine's
-// resources, are the layer's own (platform/dao).
+// sources, every destructor and every qScopeGuard, the data layer's handles too.
 TEST(CleanupSites, NoDestructorOrScopeGuardLetsAFailureOut)
 {
     const QString root = QStringLiteral(KELVA_SOURCE_DIR "/src");
@@ -262,8 +261,6 @@ TEST(CleanupSites, NoDestructorOrScopeGuardLetsAFailureOut)
     QStringList unsafe;
     int sites = 0;
     for (const Source& s : sources) {
-        if (s.where.startsWith(QLatin1String("platform/dao/")))
-            continue;
         for (auto m = cleanupStart.globalMatch(s.code); m.hasNext();) {
             const QRegularExpressionMatch start = m.next();
             const QString body = block(s.code, start.capturedEnd() - 1);
