@@ -171,6 +171,20 @@ constexpr std::size_t kEndRoom = std::size_t(4) << 20;
 struct LetGo : QPaintDevice {
     static void release(QPaintDevice& device) { device.*(&LetGo::painters) = 0; }
 };
+// The printers whose document was given up, kept with what their engines still hold (about 50 KB each) until the
+// process ends: the toolkit offers no way to drop a printer's document that frees them. With no memory left even
+// for the list, the printer is let go as it stands.
+void keepGivenUp(std::unique_ptr<QPrinter> printer) noexcept
+{
+    static auto* const kept = new (std::nothrow) std::vector<QPrinter*>;
+    try {
+        if (kept)
+            kept->push_back(printer.get());
+    } catch (...) {
+        // Not listed: only the memory stays taken.
+    }
+    (void)printer.release();
+}
 }  // namespace
 
 QStringList systemPrinterNames()
@@ -281,15 +295,17 @@ void Printer::KillDoc()
     if (std::unique_ptr<QPainter> painter = std::move(painter_); painter && painter->isActive()) {
         // Ending the painter would finish the document (its fonts embedded, its index written: memory that may
         // have just run out) and, for a printer, hand it to the print server. Its engine is stopped first, so
-        // that the painter lets the document go as it stands: the device, deleted below, frees what it held. One
-        // thing stays: a printer's engine, deleted without its end, never deletes the file object it spooled
-        // through (dropSpool closes its descriptor), a small object and at most its 16 KB write buffer for each
-        // document given up on a printer.
+        // that the painter lets the document go as it stands: the device, deleted below, frees what it held. A
+        // printer's engine is the exception: stopped before its end, it never frees the file object it spooled
+        // through (dropSpool closes its descriptor) nor that object's buffers, so the printer is kept with them
+        // for the rest of the run (keepGivenUp) rather than deleted without them.
         QPaintDevice* device = painter->device();
         painter->paintEngine()->setActive(false);
         painter->end();
         if (device)
             LetGo::release(*device);
+        if (printer_)
+            keepGivenUp(std::move(printer_));
     }
     dropSpool();
     freeEndRoom();
