@@ -1,6 +1,9 @@
 #include "reports/PrintReportFixture.h"
 
+#include "platform/seam/FeeReport.h"
+#include "platform/seam/GiveUp.h"
 #include "support/MemoryShortage.h"
+#include "support/PrintServer.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -79,6 +82,107 @@ TEST_F(PrintReportTest, APrintWithTooLittleMemoryIsGivenUpWhereItFailedAndThePro
     }
     // The shortage met the printing of the pages, not only the run's start.
     EXPECT_TRUE(whilePrinting) << describe(sweep);
+}
+
+}  // namespace
+
+namespace {
+
+// A crash inside Qt that is excused: the program's innermost function it happened under only drew a page's texts.
+// One under the start or end of a document, a new sheet, or anything the printer does is the program's.
+bool whileDrawing(const QString& outcome)
+{
+    static const QString kMark = QStringLiteral(": the toolkit's own crash under ");
+    const qsizetype at = outcome.indexOf(kMark);
+    if (at < 0)
+        return false;
+    const QString innermost = outcome.mid(at + kMark.size()).section(QStringLiteral(" < "), 0, 0);
+    for (const char* drawing : {"Document::drawPage", "Document::drawSheet", "Lines::"})
+        if (innermost.contains(QLatin1String(drawing)))
+            return true;
+    return false;
+}
+
+class DocumentShortageTest : public PrintServerTest {};
+
+// A report document printed with too little memory for it, at every room from none to enough, by each way a
+// document is printed: to a print server's queue and to a PDF file (the printer's and the document's own). Each try
+// either prints the whole report, or tells the shortage in its own words and drops the document where it failed:
+// the queue is given no job, no file the document was spooled to stays in the temporary folder, no PDF file is
+// left. No crash is excused that the program's start, end or give-up of the document led into, only one inside the
+// toolkit while a page's texts were drawn.
+TEST_F(DocumentShortageTest, AReportPrintedWithTooLittleMemoryIsDroppedWhereItFailed)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    const auto report = feeReport(400);
+    ASSERT_GE(report->pageCount(), 5);
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    // Each try (a process of its own) spools and writes into folders of its own.
+    const auto folder = [&](const char* what) {
+        const QString path = QDir(work.path()).filePath(QStringLiteral("%1-%2").arg(what).arg(::getpid()));
+        QDir().mkpath(path);
+        return path;
+    };
+    const auto pdf = [&] { return QDir(folder("out")).filePath(QStringLiteral("report.pdf")); };
+    struct Route {
+        const char* name;
+        std::function<void()> print;
+        QString through;
+    };
+    const Route routes[] = {
+        {"the printer to a queue",
+         [&] {
+             platform::Printer printer;
+             printer.setPrinterName(PrintServer::kA4);
+             printer.PrintDocument(*report);
+         },
+         QStringLiteral("printed")},
+        {"the printer to a PDF file",
+         [&] {
+             platform::Printer printer(pdf());
+             printer.PrintDocument(*report);
+         },
+         QStringLiteral("printed | report.pdf")},
+        {"the document to a PDF file", [&] { report->writePdf(pdf()); }, QStringLiteral("printed | report.pdf")},
+    };
+    // What a run has loaded before it prints (the print server's part of Qt, the fonts) is there before each try.
+    routes[0].print();
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        const qsizetype jobs = server->jobs(PrintServer::kA4).size();
+        QString told;
+        const ShortageSweep sweep = sweepShortage(
+            [&] {
+                qputenv("TMPDIR", QFile::encodeName(folder("spool")));
+                try {
+                    route.print();
+                    told = QStringLiteral("printed");
+                } catch (...) {
+                    told = dao::trapped().description;
+                }
+            },
+            [&] {
+                QStringList said{told};
+                const QStringList spooled = filesIn(folder("spool"));
+                if (!spooled.isEmpty())
+                    said << QStringLiteral("spooled: ") + spooled.join(QLatin1Char(','));
+                const QStringList written = filesIn(folder("out"));
+                if (!written.isEmpty())
+                    said << written.join(QLatin1Char(','));
+                return said.join(QStringLiteral(" | "));
+            },
+            route.through, rlim_t(64) << 20, 128 << 10);
+        ASSERT_TRUE(sweep.through) << describe(sweep);
+        for (auto it = sweep.rooms.cbegin(); it != sweep.rooms.cend(); ++it)
+            EXPECT_TRUE(it.key() == route.through || it.key() == QLatin1String("Out of memory") ||
+                        it.key() == QLatin1String("Printer error") || whileDrawing(it.key()))
+                << describe(sweep);
+        // The try that went through printed one job; no other reached the queue.
+        EXPECT_EQ(server->jobs(PrintServer::kA4).size() - jobs, route.through == QLatin1String("printed") ? 1 : 0)
+            << server->jobs(PrintServer::kA4).join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ namespace platform {
 // named file's place only when every byte reached the disk; any other end takes it away, and a file that was
 // there stays as it was.
 class PdfFile {
+    // Only the program's printer writes one: every document it begins, it ends whole or gives up (Printer.h).
+    friend class Printer;
+
 public:
-    // Throws the writer's refusal, or its error for a folder that takes no new file (filegate.h).
-    explicit PdfFile(const QString& target);
     ~PdfFile();
     PdfFile(const PdfFile&) = delete;
     PdfFile& operator=(const PdfFile&) = delete;
@@ -41,6 +42,9 @@ public:
     void leave();
 
 private:
+    // Throws the writer's refusal, or its error for a folder that takes no new file (filegate.h).
+    explicit PdfFile(const QString& target);
+
     class Device;
 
     filegate::Writer staged_;

@@ -4,7 +4,6 @@
 #include "platform/dao/Recordset.h"
 #include "platform/dao/jetfunctions.h"
 #include "platform/Progress.h"
-#include "platform/files/PdfFile.h"
 #include "platform/seam/Printer.h"
 
 #include <QFont>
@@ -339,65 +338,42 @@ QStringList Document::cutTexts(int index) const
     return cut;
 }
 
-void Document::print(QPagedPaintDevice& device) const
+void Document::drawSheet(QPainter& painter, int index) const
 {
-    paint(device, nullptr, QPageSize(QPageSize::Letter), QPageLayout::Portrait);
-}
-
-void Document::print(QPagedPaintDevice& device, const QPageSize& paper, QPageLayout::Orientation orientation) const
-{
-    paint(device, nullptr, paper, orientation);
-}
-
-void Document::paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& paper,
-                     QPageLayout::Orientation orientation, Progress* progress) const
-{
-    device.setPageSize(paper.isValid() ? paper : QPageSize(QPageSize::Letter));
-    device.setPageOrientation(orientation);
-    if (auto* printer = dynamic_cast<QPrinter*>(&device))
-        printer->setFullPage(true);
-    else
-        device.setPageMargins(QMarginsF());
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw printerError();
     // A page on the sheet: made smaller when the sheet is, set at its top and in the middle across it.
-    const QRectF sheet = device.pageLayout().fullRect(QPageLayout::Point);
+    const auto* device = dynamic_cast<const QPagedPaintDevice*>(painter.device());
+    const QRectF sheet = device ? device->pageLayout().fullRect(QPageLayout::Point)
+                                : QRectF(0, 0, kPageWidth / 20.0, kPageHeight / 20.0);
     const double sheetWidth = sheet.width() * 20, sheetHeight = sheet.height() * 20;
     const double fit = std::min({1.0, sheetWidth / kPageWidth, sheetHeight / kPageHeight});
     const double across = (sheetWidth - kPageWidth * fit) / 2 * twipsScale(painter);
-    if (progress)
-        progress->setMaximum(pageCount());
+    painter.save();
+    painter.translate(across, 0);
+    painter.scale(fit, fit);
+    drawPage(painter, index);
+    painter.restore();
+}
+
+void Document::drawPreview(QPrinter& preview) const
+{
+    preview.setPageSize(QPageSize(QPageSize::Letter));
+    preview.setPageOrientation(QPageLayout::Portrait);
+    preview.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&preview))
+        return;
     for (int p = 0; p < pageCount(); ++p) {
-        if (p > 0 && !device.newPage())
-            throw printerError();
-        // The page just ended goes to the disk: a file the disk refuses stops here, not at the document's end.
-        if (p > 0 && file && !file->endPage())
-            throw file->failure();
-        painter.save();
-        painter.translate(across, 0);
-        painter.scale(fit, fit);
-        drawPage(painter, p);
-        painter.restore();
-        if (progress)
-            progress->setValue(p + 1);
+        if (p > 0 && !preview.newPage())
+            break;
+        drawSheet(painter, p);
     }
     painter.end();
 }
 
 void Document::writePdf(const QString& path, Progress* progress) const
 {
-    PdfFile pdf(path);
-    pdf.pdf().setResolution(1440);
-    try {
-        paint(pdf.pdf(), &pdf, QPageSize(QPageSize::Letter), QPageLayout::Portrait, progress);
-    } catch (...) {
-        // A page the file did not take: the disk's cause, not the printer's.
-        if (pdf.failed())
-            throw pdf.failure();
-        throw;
-    }
-    pdf.commit();
+    Printer printer(path);
+    printer.PrintDocument(*this, progress);
 }
 
 // ---- the report

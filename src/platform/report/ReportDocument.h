@@ -13,10 +13,9 @@
 #include <vector>
 
 class QPainter;
-class QPagedPaintDevice;
+class QPrinter;
 
 namespace platform {
-class PdfFile;
 class Progress;
 }  // namespace platform
 
@@ -102,11 +101,13 @@ public:
     // overflow their field's width or height. The layout sets every text whole, so this is empty.
     QStringList cutTexts(int index) const;
 
-    // Draws every page onto a printer or PDF file set to US Letter (its document begins and ends here).
-    void print(QPagedPaintDevice& device) const;
-    // The same on sheets of that paper and orientation: a page is made smaller where the sheet is, and set at the
+    // Draws the pages onto the printer of an on-screen preview, which keeps them as pictures to show: nothing of it
+    // is printed. A document is printed by the program's printer alone (Printer::PrintDocument, writePdf), which
+    // gives up a document that fails part-way rather than finish it.
+    void drawPreview(QPrinter& preview) const;
+    // Draws one page onto the sheet the painter's document is on: made smaller where the sheet is, set at the
     // sheet's top, in the middle across it.
-    void print(QPagedPaintDevice& device, const QPageSize& paper, QPageLayout::Orientation orientation) const;
+    void drawSheet(QPainter& painter, int index) const;
     // Draws one page with the painter scaled to twips.
     void drawPage(QPainter& painter, int index) const;
     // Writes the document as a PDF file, beside the file named and then in its place once whole (PdfFile.h).
@@ -123,10 +124,6 @@ public:
     int leftMargin() const;
 
 private:
-    // Draws every page onto `device`, each on a sheet of `paper` in `orientation`; file: the PDF file it writes,
-    // whose pages go to the disk one by one; progress: the pages drawn, where one watches.
-    void paint(QPagedPaintDevice& device, PdfFile* file, const QPageSize& paper, QPageLayout::Orientation orientation,
-               Progress* progress = nullptr) const;
     void layout();
     // A band's items, rectangles measured from the band's top; row: null for a header or footer. height: the
     // band's height with every wrapping text grown to its lines.

@@ -1,5 +1,6 @@
 #include "platform/seam/Printer.h"
 
+#include "platform/Progress.h"
 #include "platform/dao/Error.h"
 #include "platform/files/PdfFile.h"
 #include "platform/files/filegate.h"
@@ -240,19 +241,35 @@ void Printer::begin()
 {
     if (painter_ && painter_->isActive())
         return;
+    open(paper_, orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, false);
+    applyFont();
+    y_ = 0;
+    pages_.emplace_back();
+}
+
+void Printer::open(const QPageSize& paper, QPageLayout::Orientation orientation, bool wholeSheet)
+{
     refusal_.clear();
     pdf_.reset();
     printer_.reset();
     if (!pdfFile().isEmpty()) {
-        pdf_ = std::make_unique<PdfFile>(pdfFile());
+        pdf_.reset(new PdfFile(pdfFile()));
+        // A report's pages are placed in twips: a PDF file of them is written at that resolution.
+        if (wholeSheet)
+            pdf_->pdf().setResolution(1440);
     } else {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         direct(*printer_);
     }
     QPagedPaintDevice& device = this->device();
-    device.setPageSize(paper_);
-    device.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
-    device.setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    device.setPageSize(paper.isValid() ? paper : QPageSize(QPageSize::Letter));
+    if (!wholeSheet)
+        device.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+    else if (printer_)
+        printer_->setFullPage(true);
+    else
+        device.setPageMargins(QMarginsF());
+    device.setPageOrientation(orientation);
     if (failAtPage_ == 1)
         fail();
     keepEndRoom();
@@ -270,10 +287,7 @@ void Printer::begin()
     search.find(spool_);
     if (!begun)
         fail();
-    applyFont();
-    y_ = 0;
     page_ = 1;
-    pages_.emplace_back();
 }
 
 QPagedPaintDevice& Printer::device()
@@ -339,15 +353,15 @@ void Printer::dropSpool()
 {
     if (spool_.fd < 0)
         return;
-    // The file is removed only while it is still the one the document was spooled to; the descriptor, which
-    // Qt's engine is deleted without closing, is closed with it.
-    struct stat open {};
+    // The file is removed only while its name is still the file the document was spooled to; the descriptor, which
+    // Qt's engine is deleted without closing (or closed already, when its end failed), is closed while it is still
+    // that file's.
     struct stat named {};
-    if (::fstat(spool_.fd, &open) == 0 && open.st_dev == spool_.device && open.st_ino == spool_.inode) {
-        if (::lstat(spool_.path.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino)
-            ::unlink(spool_.path.c_str());
+    if (::lstat(spool_.path.c_str(), &named) == 0 && named.st_dev == spool_.device && named.st_ino == spool_.inode)
+        ::unlink(spool_.path.c_str());
+    struct stat open {};
+    if (::fstat(spool_.fd, &open) == 0 && open.st_dev == spool_.device && open.st_ino == spool_.inode)
         ::close(spool_.fd);
-    }
     spool_ = SpoolFile();
 }
 
@@ -429,12 +443,17 @@ void Printer::flushLine()
 
 void Printer::startPage()
 {
+    nextSheet();
+    y_ = 0;
+    pages_.emplace_back();
+}
+
+void Printer::nextSheet()
+{
     // The page just ended goes to the disk now: a PDF file the disk refuses stops the run at that page.
     if (failAtPage_ == page_ + 1 || !device().newPage() || (pdf_ && !pdf_->endPage()))
         fail();
-    y_ = 0;
     ++page_;
-    pages_.emplace_back();
 }
 
 void Printer::NewPage()
@@ -471,10 +490,11 @@ void Printer::EndDoc()
         ok = painter_->end();
     });
     painter_.reset();
-    spool_ = SpoolFile();
     page_ = 0;
+    // Not ended, the document was not handed to the print server: what it spooled is dropped with it.
     if (!ok)
         fail();
+    spool_ = SpoolFile();
     // A PDF file takes its name's place once whole; a document for a system printer is then answered by the print
     // server.
     if (const std::unique_ptr<PdfFile> pdf = std::move(pdf_))
@@ -484,20 +504,29 @@ void Printer::EndDoc()
         checkJob(printer.get());
 }
 
-void Printer::PrintDocument(const report::Document& document)
+void Printer::PrintDocument(const report::Document& document, Progress* progress)
 {
+    // A text document still open is ended first: a report is a document of its own.
+    EndDoc();
     refusal_.clear();
     if (failAtPage_ == 1)
         throw printerError();
-    if (!pdfFile().isEmpty()) {
-        document.writePdf(pdfFile());
-        checkJob(nullptr);
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    direct(printer);
-    document.print(printer, paper_, orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    checkJob(&printer);
+    // A PDF file takes the report's own pages; a printer the sheet chosen for it, each page placed on it.
+    const bool toPdf = !pdfFile().isEmpty();
+    drawing([&] {
+        open(toPdf ? QPageSize(QPageSize::Letter) : paper_,
+             toPdf || orientation_ != 2 ? QPageLayout::Portrait : QPageLayout::Landscape, true);
+        if (progress)
+            progress->setMaximum(document.pageCount());
+        for (int p = 0; p < document.pageCount(); ++p) {
+            if (p > 0)
+                nextSheet();
+            document.drawSheet(*painter_, p);
+            if (progress)
+                progress->setValue(p + 1);
+        }
+    });
+    EndDoc();
 }
 
 void Printer::direct(QPrinter& printer)

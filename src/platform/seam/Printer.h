@@ -2,6 +2,7 @@
 
 #include "platform/dao/Error.h"
 
+#include <QPageLayout>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ class QPrinter;
 namespace platform {
 
 class PdfFile;
+class Progress;
 
 namespace report {
 class Document;
@@ -108,8 +110,10 @@ public:
     // finished, and no file it was written to stays; a file of the PDF's name stays as it was.
     void KillDoc();
     // Prints a whole report document where the text goes, the system printer on its paper and in its orientation
-    // or the PDF file (outputFile), as EndDoc sends and answers it.
-    void PrintDocument(const report::Document& document);
+    // or the PDF file (outputFile) on the report's own US Letter pages, upright, as EndDoc sends and answers it. A
+    // page that fails gives the document up there, as every step of the text does: nothing of it is sent or
+    // finished. `progress`, where one watches, counts the pages as they are drawn.
+    void PrintDocument(const report::Document& document, Progress* progress = nullptr);
 
     // Printable height of a page and the height of a line of text in the current font, in twips.
     int ScaleHeight();
@@ -132,6 +136,12 @@ private:
     template <class Step>
     void drawing(Step&& step);
     void begin();
+    // Begins a document on the PDF file or the system printer, on sheets of `paper` in `orientation`: within the
+    // margins the text keeps, or the whole sheet (a report's pages place themselves on it).
+    void open(const QPageSize& paper, QPageLayout::Orientation orientation, bool wholeSheet);
+    // Ends the sheet being drawn and starts the next: the one ended goes to the disk now, and a page the printer or
+    // the disk refuses fails the document there.
+    void nextSheet();
     void applyFont();
     void flushLine();
     // Ends the page and starts the next one; the line being written stays pending.

@@ -5,6 +5,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/FormRegistry.h"
+#include "platform/forms/guarded.h"
 #include "platform/ftp/ftp.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/seam/ReportPrint.h"
@@ -583,7 +584,7 @@ public:
         preview_ = new QPrintPreviewWidget(printer_.get(), this);
         QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
             try {
-                document_->print(*p);
+                document_->drawPreview(*p);
             } catch (...) {
                 // The preview shows the pages it could draw; printing reports its own failure.
             }
@@ -650,7 +651,8 @@ private:
             action->setToolTip(
                 keys.isEmpty() ? text
                                : QStringLiteral("%1 (%2)").arg(text, keys.front().toString(QKeySequence::NativeText)));
-            QObject::connect(action, &QAction::triggered, this, slot);
+            // Each tool is an event procedure of its own: what fails in it is told and goes no further.
+            QObject::connect(action, &QAction::triggered, this, [slot] { guarded(slot); });
             if (QWidget* button = bar.widgetForAction(action))
                 button->setFocusPolicy(Qt::TabFocus);
             return action;

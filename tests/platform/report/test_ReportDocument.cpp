@@ -4,6 +4,7 @@
 #include "platform/dao/Database.h"
 #include "platform/report/ReportDocument.h"
 
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -299,7 +300,15 @@ TEST_F(ReportDocumentTest, APagePrintedOnASmallerSheetLiesWithinIt)
         const QString pdf = dir.filePath("sheet.pdf");
         {
             QPdfWriter writer(pdf);
-            doc->print(writer, sheet.paper, sheet.orientation);
+            writer.setPageSize(sheet.paper);
+            writer.setPageOrientation(sheet.orientation);
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            for (int page = 0; page < doc->pageCount(); ++page) {
+                if (page > 0)
+                    writer.newPage();
+                doc->drawSheet(painter, page);
+            }
         }
         for (int page = 0; page < doc->pageCount(); ++page) {
             SCOPED_TRACE(page + 1);

@@ -4,8 +4,9 @@
 
 #include <memory>
 
-// A report of three rows, the codes 99201 to 99203, under the heading "Fee Report".
-inline std::shared_ptr<const platform::report::Document> feeReport()
+// A report of `rows` rows, the codes 99201, 99202, ... (three by default), under the heading "Fee Report": about
+// sixty to a page.
+inline std::shared_ptr<const platform::report::Document> feeReport(int rows = 3)
 {
     using platform::report::Control;
     platform::report::Design d;
@@ -24,7 +25,8 @@ inline std::shared_ptr<const platform::report::Document> feeReport()
     code.height = 240;
     d.detail.height = 240;
     d.detail.controls = {code};
-    return std::make_shared<platform::report::Document>(
-        d, QStringList{"code"},
-        std::vector<std::vector<dao::Variant>>{{QString("99201")}, {QString("99202")}, {QString("99203")}});
+    std::vector<std::vector<dao::Variant>> codes;
+    for (int row = 0; row < rows; ++row)
+        codes.push_back({QString::number(99201 + row)});
+    return std::make_shared<platform::report::Document>(d, QStringList{"code"}, std::move(codes));
 }

@@ -453,6 +453,60 @@ TEST_F(PreviewOnServerTest, ThePreviewPrintsOnTheSheetItsDialogShowsAndKeepsItTo
     }
 }
 
+// A preview's Print whose printer fails between the report's pages gives the document up there: the queue is given
+// no job, not even one cancelled, nothing spooled stays in the temporary folder, and the clerk reads the printer's
+// error. The same print once the printer goes on prints every page, once, and leaves nothing behind either. A
+// printer of a PDF file given up the same way leaves no file, and one of the name stays as it was.
+TEST_F(PreviewOnServerTest, APrintThatFailsBetweenItsPagesIsDroppedAndTheNextPrintsWhole)
+{
+    StandardError err;
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const TemporaryFolder scoped(temp.path());
+    const auto report = feeReport(400);
+    ASSERT_GE(report->pageCount(), 5);
+    const QStringList jobs = server->jobs(PrintServer::kLetter);
+    for (const int failing : {2, 4, report->pageCount()}) {
+        SCOPED_TRACE(failing);
+        seam.printer().failAtPage(failing);
+        seam.answerPrinterDialog(true);
+        seam.expectMsgBox(QStringLiteral("Printer error"), vbOKOnly);
+        EXPECT_FALSE(platform::printPreviewedReport(seam, *report));
+        seam.verifyNothingLeft();
+        EXPECT_EQ(seam.printer().Page(), 0);
+        EXPECT_EQ(server->jobs(PrintServer::kLetter).join("\n").toStdString(), jobs.join("\n").toStdString());
+        EXPECT_EQ(server->printed(PrintServer::kLetter).toStdString(), "");
+        EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+    }
+    seam.printer().failAtPage(0);
+    seam.answerPrinterDialog(true);
+    EXPECT_TRUE(platform::printPreviewedReport(seam, *report));
+    seam.verifyNothingLeft();
+    const QString printed = server->printed(PrintServer::kLetter);
+    EXPECT_EQ(pdftext::pageCount(printed), report->pageCount());
+    EXPECT_TRUE(pdftext::page(printed, report->pageCount()).contains(QString::number(99201 + 399)));
+    EXPECT_EQ(server->jobs(PrintServer::kLetter).size(), jobs.size() + 1);
+    EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the report printed last week");
+    }
+    platform::Printer toFile(pdf);
+    toFile.failAtPage(3);
+    EXPECT_THROW(toFile.PrintDocument(*report), dao::Error);
+    EXPECT_EQ(filesIn(out.path()).join(", ").toStdString(), "report.pdf");
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll().toStdString(), "the report printed last week");
+    EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+    EXPECT_EQ(err.written().toStdString(), "");
+}
+
 // A queue chosen in the preview's printer dialog and removed while it is open: nothing is printed, and that is
 // said in the print server's words.
 TEST_F(PreviewOnServerTest, AQueueRemovedWhileThePreviewsDialogIsOpenPrintsNowhere)
