@@ -4,5 +4,12 @@
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    return platform::tellUnhandled([&] { return QApplication::notify(receiver, event); });
+    // The delivery runs inside the trap from its first step: nothing is made for it before, and nothing thrown
+    // goes back into the toolkit that called this.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        platform::tellUnhandledFailure();
+    }
+    return true;
 }

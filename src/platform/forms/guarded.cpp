@@ -26,17 +26,6 @@ RuntimeError runtimeErrorOf(const std::exception& e)
     return {told.number, told.description};
 }
 
-bool tellUnhandled(const std::function<bool()>& deliver) noexcept
-{
-    try {
-        return deliver();
-    } catch (...) {
-        const dao::Error e = dao::trapped();
-        showRuntimeError(e.number, e.description);
-    }
-    return true;
-}
-
 namespace {
 
 // The error said where no window can say it; a text that cannot be made leaves its number alone.
@@ -56,6 +45,16 @@ void cleanupFailed() noexcept
 {
     const dao::Error e = dao::trapped();
     writeToStandardError(e.number, e.description);
+}
+
+void tellUnhandledFailure() noexcept
+{
+    const dao::Error e = dao::trapped();
+    try {
+        showRuntimeError(e.number, e.description);
+    } catch (...) {
+        cleanupFailed();
+    }
 }
 
 void showRuntimeError(int number, const QString& description)
