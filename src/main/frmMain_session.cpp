@@ -129,6 +129,15 @@ void selectSession(frmMain& f, const QString& name)
             platform::setListIndex(f.Combo1, i);
 }
 
+// The list shows the session `name` without running its click (after a failure, which the click could meet again).
+void showSessionQuietly(frmMain& f, const QString& name)
+{
+    const QSignalBlocker quiet(f.Combo1);
+    const int i = f.Combo1->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        f.Combo1->setCurrentIndex(i);
+}
+
 // The session row that Data3 stands on becomes current: its values, the list shown, the grid.
 void loadSessionAndGrid(frmMain& f)
 {
@@ -180,7 +189,7 @@ void frmMain::Combo1_Click()
         FollowSessionLocality();
     } catch (...) {
         const dao::Error e = dao::trapped();
-        platform::resumeNext([this] { selectSession(*this, Parms().get(db::ParmsRow::CURSES)); });
+        platform::resumeNext([this] { showSessionQuietly(*this, Parms().get(db::ParmsRow::CURSES)); });
         seam().MsgBox(e.description, vbOKOnly);
         while (platform::busyCount() > level)
             SetBusyCursor(0);
@@ -218,11 +227,14 @@ void frmMain::SwitchSession(const QString& chosen, const QString& current)
         showSessionFeeKind(*this);
     } catch (...) {
         const dao::Error e = dao::trapped();
-        // Each step back is taken whatever the one before it met: the failure is told in any case.
+        // Each step back is taken whatever the one before it met, and the failure is told in any case. The list
+        // runs no click of its own meanwhile (the caller's run goes on for the session current), which could fail
+        // again as this one did.
+        const QSignalBlocker quiet(Combo1);
         platform::resumeNext([&] { Parms().store(db::ParmsRow::CURSES, current); });
         platform::resumeNext([&] { Data3.Recordset().FindFirst(QStringLiteral("Session = ?"), {current}); });
         platform::resumeNext([&] { loadSessionAndGrid(*this); });
-        platform::resumeNext([&] { selectSession(*this, current); });
+        platform::resumeNext([&] { showSessionQuietly(*this, current); });
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
