@@ -49,7 +49,7 @@ void setAtProgramEnd(std::function<void()> action)
     atEnd = std::move(action);
 }
 
-bool programEnded()
+bool programEnded() noexcept
 {
     return ended;
 }

@@ -854,14 +854,15 @@ void frmMain::Command4_Click()
 // is active: the program fills and selects through signal blockers, so its own changes never arrive here.
 void frmMain::plimlist_Click()
 {
-    if (!views::physician(platform::listIndex(cmboCurrentView)))
-        return;  // a family view's list names the family's amount: the session's fee kind stays
-    // The entry chosen, by its place in the list: two entries of one text keep their own columns.
-    const int index = platform::listIndex(plimlist);
-    if (index < 0 || index >= int(db::kFeeKinds.size()))
-        return;
-    const int column = db::kFeeKinds[std::size_t(index)].position;
+    int index = -1;
     try {
+        if (!views::physician(platform::listIndex(cmboCurrentView)))
+            return;  // a family view's list names the family's amount: the session's fee kind stays
+        // The entry chosen, by its place in the list: two entries of one text keep their own columns.
+        index = platform::listIndex(plimlist);
+        if (index < 0 || index >= int(db::kFeeKinds.size()))
+            return;
+        const int column = db::kFeeKinds[std::size_t(index)].position;
         CurrentSession().store(db::SessionRow::PLIMCOL, column);
     } catch (...) {
         const dao::Error e = dao::trapped();

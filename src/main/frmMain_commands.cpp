@@ -204,11 +204,11 @@ void frmMain::mnuEdit_Click(int Index)
 
 void frmMain::ToggleViewTaggedOnly()
 {
-    const QString caption = ViewTaggedCaption();
-    if (caption != kViewTagged && caption != kViewAll)
-        return;
     platform::LongRun run;
     try {
+        const QString caption = ViewTaggedCaption();
+        if (caption != kViewTagged && caption != kViewAll)
+            return;
         run.raiseCursor();
         if (caption == kViewTagged) {
             ViewTagRecs();
@@ -263,17 +263,17 @@ void frmMain::mnuSaveTagList_Click()
 
 void frmMain::ClearAllTaggedItems()
 {
-    const int answer = seam().MsgBox(QStringLiteral("Warning 'Clear All Tags' will permenantly remove all tagged "
-                                                    "codes from the main screen! Yes to Continue."),
-                                     vbYesNo | vbExclamation);
-    if (answer != vbYes) {
-        dbg->Refresh();
-        // Nothing raised here: this takes down an hourglass left standing before the command.
-        SetBusyCursor(0);
-        return;
-    }
     platform::LongRun run;
     try {
+        const int answer = seam().MsgBox(QStringLiteral("Warning 'Clear All Tags' will permenantly remove all "
+                                                        "tagged codes from the main screen! Yes to Continue."),
+                                         vbYesNo | vbExclamation);
+        if (answer != vbYes) {
+            dbg->Refresh();
+            // Nothing raised here: this takes down an hourglass left standing before the command.
+            SetBusyCursor(0);
+            return;
+        }
         run.raiseCursor();
         // In "KELVA OPPS" the tags of every carrier and locality go; otherwise those of the session's table,
         // whatever family is shown (the family tables keep theirs).

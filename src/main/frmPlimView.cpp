@@ -319,14 +319,17 @@ void frmPlimView::plimscroll_Change(bool byUser)
 // As the code panel's list: every change that arrives is the person's (the program fills and selects blocked).
 void frmPlimView::plimlist_Click()
 {
-    const int index = platform::listIndex(plimlist);
-    if (index < 0 || index >= int(db::kFeeKinds.size()))
-        return;
-    const int position = db::kFeeKinds[std::size_t(index)].position;
-    frmMain* main = mainWindow();
-    if (!main)
-        return;
+    frmMain* main = nullptr;
+    int index = -1;
+    int position = 0;
     try {
+        index = platform::listIndex(plimlist);
+        if (index < 0 || index >= int(db::kFeeKinds.size()))
+            return;
+        position = db::kFeeKinds[std::size_t(index)].position;
+        main = mainWindow();
+        if (!main)
+            return;
         main->CurrentSession().store(db::SessionRow::PLIMCOL, position);
     } catch (...) {
         const dao::Error e = dao::trapped();

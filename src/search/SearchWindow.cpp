@@ -214,16 +214,16 @@ void SearchWindow::LoadSearchHistory()
 
 bool SearchWindow::RememberText()
 {
-    const QString text = Combo1->currentText();
-    const QString newest = Combo1->count() > 0 ? Combo1->itemText(0) : QString();
-    if (text == newest)
-        return true;
-    if (text.isEmpty()) {
-        SetBusyCursor(0);
-        seam().MsgBox(QStringLiteral("Search field can not be blank"), vbOKOnly);
-        return false;
-    }
     try {
+        const QString text = Combo1->currentText();
+        const QString newest = Combo1->count() > 0 ? Combo1->itemText(0) : QString();
+        if (text == newest)
+            return true;
+        if (text.isEmpty()) {
+            SetBusyCursor(0);
+            seam().MsgBox(QStringLiteral("Search field can not be blank"), vbOKOnly);
+            return false;
+        }
         Data1.Database().Execute(QStringLiteral("INSERT INTO SHIST (HISTTEXT) VALUES (?)"), {text});
     } catch (...) {
         const dao::Error e = dao::trapped();

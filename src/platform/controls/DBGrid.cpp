@@ -672,22 +672,24 @@ bool DBGrid::commitEdit(int row, int col, const QString& text)
         return false;
     DBGridColumn& c = *columns_[col];
     pendingCol_ = col;
-    pending_ = dao::Variant(text);
-    if (AfterColUpdate)
-        guarded([&] { AfterColUpdate(col); });
-    const dao::Variant value = pending_;
-    pendingCol_ = -1;
+    std::optional<dao::Variant> value;
     try {
+        pending_ = dao::Variant(text);
+        if (AfterColUpdate)
+            guarded([&] { AfterColUpdate(col); });
+        value = pending_;
+        pendingCol_ = -1;
         if (c.field_ < 0)
             throw dao::Error(3027, QStringLiteral("Cannot update. Database or object is read-only."));
-        source_->Recordset().setCell(row, c.field_, value);
+        source_->Recordset().setCell(row, c.field_, *value);
         refused_.reset();
         refusedInEdit_ = false;
     } catch (...) {
         const dao::Error e = dao::trapped();
+        pendingCol_ = -1;
         // The cell shows what the table holds: a refused value shown as if stored would look saved. What was
         // typed is kept for an editor opened on the cell again, so that the user can correct it.
-        refused_ = Refused{row, col, value};
+        refused_ = Refused{row, col, value ? *value : dao::Variant(text)};
         refusedInEdit_ = isEditing();
         int response = 1;
         if (Error)

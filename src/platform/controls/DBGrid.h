@@ -89,7 +89,7 @@ public:
     DataControl* DataSource() const { return source_; }
 
     // Columns: designed ones (addColumn), or one per field captioned with its name.
-    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    int ColumnCount() const noexcept { return static_cast<int>(columns_.size()); }
     DBGridColumn& Columns(int index);
     DBGridColumn& Columns(const QString& caption);
     DBGridColumn& addColumn(const QString& caption, const QString& dataField);

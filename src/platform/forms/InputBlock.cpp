@@ -151,10 +151,20 @@ private:
     bool typing_ = false;
 };
 
-TypeAhead::TypeAhead(QWidget& window) : keeper_(new Keeper(window)) {}
+TypeAhead::TypeAhead(QWidget& window) noexcept : keeper_(nullptr)
+{
+    // Where no keeper can be made (no memory left for one), the keys typed meanwhile act as they come.
+    try {
+        keeper_ = new Keeper(window);
+    } catch (...) {
+        cleanupFailed();
+    }
+}
 
 TypeAhead::~TypeAhead()
 {
+    if (!keeper_)
+        return;
     // The window's keys are never kept for good: where the release fails, they are let go.
     try {
         keeper_->release();

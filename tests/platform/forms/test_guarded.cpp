@@ -3,6 +3,7 @@
 #include "platform/dao/Database.h"
 #include "platform/forms/guarded.h"
 #include "support/StandardError.h"
+#include "SourceScan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -195,69 +196,13 @@ TEST(CatchSites, EveryCatchOfOneKindSaysWhyAndOnlyTheDataLayerReadsSqlitesText)
 // sources, every destructor and every qScopeGuard, the data layer's handles too.
 TEST(CleanupSites, NoDestructorOrScopeGuardLetsAFailureOut)
 {
-    const QString root = QStringLiteral(KELVA_SOURCE_DIR "/src");
-    // The sources without their comments and the contents of their literals, which name no call.
-    const auto code = [](const QString& text) {
-        QString out = text;
-        for (qsizetype i = 0; i < out.size(); ++i) {
-            const QChar c = out[i];
-            if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('/')) {
-                while (i < out.size() && out[i] != QLatin1Char('\n'))
-                    out[i++] = QLatin1Char(' ');
-            } else if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('*')) {
-                const qsizetype end = out.indexOf(QStringLiteral("*/"), i + 2);
-                const qsizetype stop = end < 0 ? out.size() : end + 2;
-                for (; i < stop; ++i)
-                    if (out[i] != QLatin1Char('\n'))
-                        out[i] = QLatin1Char(' ');
-                --i;
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                for (++i; i < out.size() && out[i] != c; ++i) {
-                    if (out[i] == QLatin1Char('\\') && i + 1 < out.size())
-                        out[i++] = QLatin1Char(' ');
-                    out[i] = QLatin1Char(' ');
-                }
-            }
-        }
-        return out;
-    };
-    // The block that opens at `open` (a brace), its braces included.
-    const auto block = [](const QString& text, qsizetype open) {
-        int depth = 0;
-        for (qsizetype i = open; i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('{'))
-                ++depth;
-            else if (text[i] == QLatin1Char('}') && --depth == 0)
-                return text.mid(open, i - open + 1);
-        }
-        return text.mid(open);
-    };
-    struct Source {
-        QString where;
-        QString code;
-    };
-    std::vector<Source> sources;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
-        sources.push_back({path.mid(root.size() + 1), code(QString::fromUtf8(file.readAll()))});
-    }
-    // The program's functions that throw nothing, by their declarations.
-    QSet<QString> noexceptNames;
-    const QRegularExpression declaredNoexcept(
-        QStringLiteral(R"(\b(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?noexcept\b(?!\s*\())"));
-    for (const Source& s : sources)
-        for (auto m = declaredNoexcept.globalMatch(s.code); m.hasNext();)
-            noexceptNames << m.next().captured(1);
+    using namespace sourcescan;
+    const std::vector<Source> sources = programSources();
+    const QSet<QString> noexceptNames = sourcescan::noexceptNames(sources);
     const QRegularExpression cleanupStart(QStringLiteral(R"(~\w+\s*\(\s*\)\s*(?:override\s*|final\s*|noexcept\s*)*\{|)"
                                                          R"(\bqScopeGuard\s*\(\s*\[[^\]]*\]\s*(?:\(\s*\)\s*)?\{)"));
     const QRegularExpression call(QStringLiteral(R"((::)?\b([A-Za-z_]\w*)\s*\()"));
     const QRegularExpression takesEverything(QStringLiteral(R"(\bcatch\s*\(\s*\.\.\.\s*\)|\bcleanUp\s*\()"));
-    const QSet<QString> notCalls = {"if",       "for",         "while",      "switch",           "return",
-                                    "sizeof",   "static_cast", "const_cast", "reinterpret_cast", "dynamic_cast",
-                                    "decltype", "catch",       "noexcept",   "alignof"};
     QStringList unsafe;
     int sites = 0;
     for (const Source& s : sources) {
@@ -275,7 +220,7 @@ TEST(CleanupSites, NoDestructorOrScopeGuardLetsAFailureOut)
                 const bool systemCall =
                     !named.captured(1).isEmpty() &&
                     (at == 0 || !(body[at - 1].isLetterOrNumber() || body[at - 1] == QLatin1Char('_')));
-                if (notCalls.contains(name) || systemCall || name.startsWith(QLatin1String("sqlite3_")) ||
+                if (notCalls().contains(name) || systemCall || name.startsWith(QLatin1String("sqlite3_")) ||
                     name.startsWith(QLatin1String("curl_")) || noexceptNames.contains(name))
                     continue;
                 calls << name;
