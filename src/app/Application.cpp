@@ -9,7 +9,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        platform::tellUnhandledFailure();
+        platform::tellToolkitFailure();
     }
     return true;
 }

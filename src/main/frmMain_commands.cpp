@@ -16,6 +16,7 @@
 #include "reports/reportitems.h"
 #include "reports/frmReportz.h"
 #include "update/gapmerge.h"
+#include "platform/forms/guarded.h"
 
 #include <QPointer>
 #include <QWindow>
@@ -52,15 +53,17 @@ void frmMain::MinimiseArrived()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    // The window manager has minimised the window when it reports the state (some keep a minimised window on
-    // the screen, mapped) or when it takes the window off the screen.
-    if (MinimisePending && watched == windowHandle()) {
-        const QWindow* window = windowHandle();
-        if ((e->type() == QEvent::WindowStateChange && window->windowStates().testFlag(Qt::WindowMinimized)) ||
-            (e->type() == QEvent::Expose && !window->isExposed()))
-            MinimiseArrived();
-    }
-    return Form::eventFilter(watched, e);
+    return platform::fromToolkit<bool>(false, [&]() -> bool {
+        // The window manager has minimised the window when it reports the state (some keep a minimised window on
+        // the screen, mapped) or when it takes the window off the screen.
+        if (MinimisePending && watched == windowHandle()) {
+            const QWindow* window = windowHandle();
+            if ((e->type() == QEvent::WindowStateChange && window->windowStates().testFlag(Qt::WindowMinimized)) ||
+                (e->type() == QEvent::Expose && !window->isExposed()))
+                MinimiseArrived();
+        }
+        return Form::eventFilter(watched, e);
+    });
 }
 
 namespace {

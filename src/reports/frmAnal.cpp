@@ -268,8 +268,9 @@ void frmAnal::Session_Change()
 // The main grid holds the rows it read: it reads them again, on the same row, to show what was typed here.
 void frmAnal::Form_Unload(int&)
 {
+    frmMain* main = nullptr;
     try {
-        frmMain* main = platform::forms().loadedOrNull<frmMain>();
+        main = platform::forms().loadedOrNull<frmMain>();
         if (!main)
             return;
         if (main->Data1.hasRecordset()) {

@@ -11,6 +11,7 @@
 #include "platform/seam/Seam.h"
 #include "reports/ActiveReport.h"
 #include "reports/textreport.h"
+#include "platform/forms/guarded.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -44,15 +45,20 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QStylePainter painter(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        opt.text.clear();
-        painter.drawControl(QStyle::CE_RadioButton, opt);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        platform::fromToolkit([&] {
+            QStylePainter painter(this);
+            QStyleOptionButton opt;
+            initStyleOption(&opt);
+            opt.text.clear();
+            painter.drawControl(QStyle::CE_RadioButton, opt);
+            painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+            painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        });
     }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    bool hitButton(const QPoint& pos) const override
+    {
+        return platform::fromToolkit<bool>(false, [&]() -> bool { return rect().contains(pos); });
+    }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
+#include "platform/forms/guarded.h"
 
 #include <QKeyEvent>
 
@@ -349,9 +350,11 @@ void SearchWindow::txt_Change(int)
 // Close is the window's cancel button: Esc anywhere in the window presses it.
 void SearchWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        btn(3)->click();
-        return;
-    }
-    platform::Form::keyPressEvent(event);
+    platform::fromToolkit([&] {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            btn(3)->click();
+            return;
+        }
+        platform::Form::keyPressEvent(event);
+    });
 }

@@ -57,6 +57,18 @@ void tellUnhandledFailure() noexcept
     }
 }
 
+void tellToolkitFailure() noexcept
+{
+    static bool telling = false;
+    if (telling) {
+        cleanupFailed();
+        return;
+    }
+    telling = true;
+    tellUnhandledFailure();
+    telling = false;
+}
+
 void showRuntimeError(int number, const QString& description)
 {
     // A file the clerk named refused as one of the program's own: said in the clerk's words, and the program

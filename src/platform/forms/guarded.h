@@ -28,6 +28,9 @@ RuntimeError runtimeErrorOf(const std::exception& e);
 // Tells the failure being handled (called from a catch) as the run-time error guarded tells: what this meets in
 // turn (no memory left for the box, the end of the program failing) goes no further than the standard error.
 void tellUnhandledFailure() noexcept;
+// tellUnhandledFailure for what the toolkit called: a failure met while another is being told (a paint or a
+// model's data failing again under the message box) goes to the standard error alone, not into a box of its own.
+void tellToolkitFailure() noexcept;
 
 // Runs `deliver` (the application's delivery of an event) and returns what it returned: a failure that escaped
 // every event procedure (a paint, a model's data) is shown as the run-time error guarded shows, instead of ending
@@ -38,7 +41,7 @@ bool tellUnhandled(F&& deliver) noexcept
     try {
         return deliver();
     } catch (...) {
-        tellUnhandledFailure();
+        tellToolkitFailure();
     }
     return true;
 }
@@ -53,7 +56,7 @@ R fromToolkit(R otherwise, F&& fn) noexcept
     try {
         return fn();
     } catch (...) {
-        tellUnhandledFailure();
+        tellToolkitFailure();
     }
     return otherwise;
 }
@@ -63,7 +66,7 @@ void fromToolkit(F&& fn) noexcept
     try {
         fn();
     } catch (...) {
-        tellUnhandledFailure();
+        tellToolkitFailure();
     }
 }
 

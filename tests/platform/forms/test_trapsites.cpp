@@ -160,4 +160,81 @@ TEST(TrapSites, EveryFunctionThatTellsTheFailuresItTrapsTrapsThemFromItsFirstSte
     EXPECT_EQ(unsafe.join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// Nothing thrown leaves a function the toolkit calls: an event handler or filter, a model's data, a delegate's paint,
+// a file dialog's icon. The toolkit's own frames between its call and a trap further out (the application's
+// delivery of events) would be left half done, a widget's list of children among them. Each such function runs its
+// work through platform::fromToolkit, or a try that takes every failure from its first statement, or does no work
+// that may throw (throwingWork). Found by reading the sources: every override of a virtual function the program does
+// not declare itself, defined in its class or outside it.
+TEST(TrapSites, NothingThrownLeavesAFunctionTheToolkitCalls)
+{
+    const std::vector<Source> sources = programSources();
+    const QSet<QString> noexceptNames = sourcescan::noexceptNames(sources);
+    // The program's own virtual functions, which the program calls.
+    QSet<QString> ownVirtuals;
+    static const QRegularExpression virtualDeclaration(QStringLiteral(R"(\bvirtual\s+[^;{(]*?\b(\w+)\s*\()"));
+    for (const Source& s : sources)
+        for (auto m = virtualDeclaration.globalMatch(s.code); m.hasNext();)
+            ownVirtuals << m.next().captured(1);
+    // Each override of another's virtual, by its class: "Class::name".
+    static const QRegularExpression classHead(QStringLiteral(R"(\b(?:class|struct)\s+(\w+)\b[^;{]*\{)"));
+    static const QRegularExpression overrideDeclaration(
+        QStringLiteral(R"((~?\b\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?override\b)"));
+    QSet<QString> overrides;
+    for (const Source& s : sources)
+        for (auto c = classHead.globalMatch(s.code); c.hasNext();) {
+            const QRegularExpressionMatch head = c.next();
+            const QString body = block(s.code, head.capturedEnd() - 1);
+            for (auto d = overrideDeclaration.globalMatch(body); d.hasNext();) {
+                const QString name = d.next().captured(1);
+                if (!name.startsWith(QLatin1Char('~')) && !ownVirtuals.contains(name))
+                    overrides << head.captured(1) + QStringLiteral("::") + name;
+            }
+        }
+    // A function declared noexcept says itself that nothing leaves it.
+    static const QRegularExpression definition(QStringLiteral(
+        R"(([\w:~]+)\s*\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)\s*(?:const\s*)?(noexcept\s*)?(override\s*)?)"
+        R"((?:final\s*)?\{)"));
+    static const QRegularExpression trappedWhole(
+        QStringLiteral(R"(^\{\s*(?:(?:return\s+)?(?:platform::)?fromToolkit\s*(?:<[^>]*>)?\s*\(|try\s*\{))"));
+    QStringList unsafe;
+    int sites = 0;
+    for (const Source& s : sources) {
+        for (auto c = classHead.globalMatch(s.code); c.hasNext();) {
+            const QRegularExpressionMatch head = c.next();
+            const qsizetype open = head.capturedEnd() - 1;
+            const QString body = block(s.code, open);
+            for (auto d = definition.globalMatch(body); d.hasNext();) {
+                const QRegularExpressionMatch f = d.next();
+                const QString name = head.captured(1) + QStringLiteral("::") + f.captured(1);
+                if (f.captured(3).isEmpty() || !f.captured(2).isEmpty() || !overrides.contains(name))
+                    continue;
+                ++sites;
+                const QString code = block(body, f.capturedEnd() - 1);
+                const int line = int(s.code.left(open + f.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                if (!trappedWhole.match(code).hasMatch() && !throwingWork(code, noexceptNames).isEmpty())
+                    unsafe << QStringLiteral("%1:%2: %3").arg(s.where).arg(line).arg(name);
+            }
+        }
+        // Defined outside the class.
+        for (auto d = definition.globalMatch(s.code); d.hasNext();) {
+            const QRegularExpressionMatch f = d.next();
+            if (!overrides.contains(f.captured(1)) || !f.captured(2).isEmpty())
+                continue;
+            ++sites;
+            const QString code = block(s.code, f.capturedEnd() - 1);
+            const int line = int(s.code.left(f.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            if (!trappedWhole.match(code).hasMatch() && !throwingWork(code, noexceptNames).isEmpty())
+                unsafe << QStringLiteral("%1:%2: %3").arg(s.where).arg(line).arg(f.captured(1));
+        }
+    }
+    // The writer of the PDF files is mended with the print path's other changes, made apart from these: named here
+    // until then, and no longer once it lets nothing out.
+    const QString pdfWriter = QStringLiteral("platform/files/PdfFile.cpp");
+    const qsizetype printSites = unsafe.removeIf([&](const QString& site) { return site.startsWith(pdfWriter); });
+    EXPECT_EQ(printSites, 1) << "the PDF writer lets nothing out now: take it out of this test";
+    EXPECT_GT(sites, 40);
+    EXPECT_EQ(unsafe.join(QLatin1Char('\n')).toStdString(), "");
+}
+
 }  // namespace
