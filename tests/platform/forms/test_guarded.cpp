@@ -2,6 +2,8 @@
 
 #include "platform/dao/Database.h"
 #include "platform/forms/guarded.h"
+#include "support/MemoryLimit.h"
+#include "support/OtherUser.h"
 #include "support/StandardError.h"
 #include "SourceScan.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QEvent>
@@ -151,6 +154,61 @@ TEST_F(SkipStepTest, AnErrorNoBoxCanShowIsWrittenToTheStandardErrorBeforeTheEnd)
     setSeam(previous);
     EXPECT_EQ(whenEnded, "ended");
     EXPECT_TRUE(written.contains("Run-time error '7':\nOut of memory")) << written.toStdString();
+}
+
+// The application's delivery of an event whose handling fails, with no memory left and the shortage met at each of
+// the small allocations of the telling in turn (its box, its text, the program's end that follows it): nothing
+// leaves the delivery, which the toolkit called, and the error is said in its box or on the standard error.
+TEST_F(SkipStepTest, AnEventWhoseHandlingFailsWithNoMemoryLeftLetsNothingOutOfItsDelivery)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    class Failing : public QObject {
+    public:
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            const std::vector<char> table(std::size_t(1) << 30);
+            return !table.empty();
+        }
+    };
+    QMap<QString, QStringList> outcomes;
+    for (int blocks = 0; blocks <= 160; blocks += 2) {
+        const QString outcome = inChild([&] {
+            Failing object;
+            QEvent event(QEvent::User);
+            // The program's end needs memory of its own.
+            setUnhandledErrorHandler([] {
+                const std::vector<char> closing(std::size_t(1) << 20);
+                (void)closing;
+            });
+            seam.declineEveryMsgBox();
+            StandardError err;
+            bool delivered = false;
+            {
+                const NoMemoryLeft left(blocks);
+                delivered = tellUnhandled([&] { return QCoreApplication::sendEvent(&object, &event); });
+            }
+            const QByteArray written = err.written();
+            if (!delivered)
+                return QStringLiteral("the delivery said it was not handled");
+            if (seam.messages() == QStringList{QStringLiteral("Run-time error '7':\r\n\r\nOut of memory")})
+                return QStringLiteral("told in its box");
+            if (written.contains("Run-time error '7':"))
+                return QStringLiteral("written on the standard error");
+            return QStringLiteral("not told: ") + seam.messages().join(QLatin1Char('|'));
+        });
+        outcomes[outcome] << QString::number(blocks);
+    }
+    QStringList lines;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        lines << it.key() + QStringLiteral(" (at ") + it.value().join(QLatin1Char(',')) + QStringLiteral(" blocks)");
+    for (const QString& told : outcomes.keys())
+        EXPECT_TRUE(told == QLatin1String("told in its box") || told == QLatin1String("written on the standard error"))
+            << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcomes.contains(QStringLiteral("written on the standard error")))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // Every handler of the program takes what it caught through the one reading (dao::trapped) or passes it on: a
