@@ -163,7 +163,8 @@ TEST(TrapSites, EveryFunctionThatTellsTheFailuresItTrapsTrapsThemFromItsFirstSte
 // Nothing thrown leaves a function the toolkit calls: an event handler or filter, a model's data, a delegate's paint,
 // a file dialog's icon. The toolkit's own frames between its call and a trap further out (the application's
 // delivery of events) would be left half done, a widget's list of children among them. Each such function runs its
-// work through platform::fromToolkit, or a try that takes every failure from its first statement, or does no work
+// work through platform::fromToolkit (the application's delivery, tellUnhandled), or a try that takes every failure
+// from its first statement, or does no work
 // that may throw (throwingWork). Found by reading the sources: every override of a virtual function the program does
 // not declare itself, defined in its class or outside it.
 TEST(TrapSites, NothingThrownLeavesAFunctionTheToolkitCalls)
@@ -195,8 +196,8 @@ TEST(TrapSites, NothingThrownLeavesAFunctionTheToolkitCalls)
     static const QRegularExpression definition(QStringLiteral(
         R"(([\w:~]+)\s*\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)\s*(?:const\s*)?(noexcept\s*)?(override\s*)?)"
         R"((?:final\s*)?\{)"));
-    static const QRegularExpression trappedWhole(
-        QStringLiteral(R"(^\{\s*(?:(?:return\s+)?(?:platform::)?fromToolkit\s*(?:<[^>]*>)?\s*\(|try\s*\{))"));
+    static const QRegularExpression trappedWhole(QStringLiteral(
+        R"(^\{\s*(?:(?:return\s+)?(?:platform::)?(?:fromToolkit|tellUnhandled)\s*(?:<[^>]*>)?\s*\(|try\s*\{))"));
     QStringList unsafe;
     int sites = 0;
     for (const Source& s : sources) {
