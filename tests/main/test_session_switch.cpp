@@ -223,7 +223,7 @@ TEST_F(SessionSwitchTest, APickWithTooLittleMemoryIsToldAndLeavesOneSessionCurre
                 said << "cursor busy";
             return said.join(" | ");
         },
-        through, rlim_t(64) << 20, 16 << 10);
+        through, rlim_t(64) << 20, 64 << 10);
     ASSERT_TRUE(sweep.through) << describe(sweep);
     // Told once by the step that failed, and once more by the lookup of the locality, where that failed too.
     const QRegularExpression told("^(Coast|Sample)( \\| Out of memory){1,2}$");

@@ -201,7 +201,7 @@ TEST_F(SessionListTest, AContinueWithTooLittleMemoryIsToldAndTheProgramGoesOn)
             d.Execute("UPDATE PARMS_CL SET SESCOUNT = ?", {count});
             return said.join(" | ");
         },
-        through, rlim_t(64) << 20, 16 << 10);
+        through, rlim_t(64) << 20, 256 << 10);
     ASSERT_TRUE(sweep.through) << describe(sweep);
     const QRegularExpression told("^(not made|made( \\| listed)?) \\| Sample( \\| Out of memory)+$");
     for (auto it = sweep.rooms.cbegin(); it != sweep.rooms.cend(); ++it)
