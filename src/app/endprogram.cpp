@@ -185,7 +185,8 @@ void endProgramOnSignals()
     signalReadEnd = ends[0];
     signalWriteEnd = ends[1];
     auto* notifier = new QSocketNotifier(signalReadEnd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { endOnSignal(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [] { platform::fromToolkit([&] { endOnSignal(); }); });
     struct sigaction action = {};
     action.sa_handler = noteEndSignal;
     sigemptyset(&action.sa_mask);
@@ -194,9 +195,11 @@ void endProgramOnSignals()
         ::sigaction(signalNumber, &action, nullptr);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
-            // Asked first, so that the desktop lets a refused write be told before it goes on.
-            manager.allowsInteraction();
-            writeAtSessionEnd();
+            platform::fromToolkit([&] {
+                // Asked first, so that the desktop lets a refused write be told before it goes on.
+                manager.allowsInteraction();
+                writeAtSessionEnd();
+            });
         });
 }
 

@@ -537,7 +537,8 @@ void frmMain::wire()
     for (const views::ViewRow& view : views::kViews)
         lists.insert(&(this->*view.data));
     for (DataControl* list : lists)
-        connect(list, &DataControl::refreshed, this, [this] { platform::resumeNext([this] { ShowFeeBox(); }); });
+        connect(list, &DataControl::refreshed, this,
+                [this] { platform::fromToolkit([&] { platform::resumeNext([this] { ShowFeeBox(); }); }); });
     onChange(dbgscroll, [this](bool byUser) { dbgscroll_Change(byUser); });
 
     // Family grids and their data controls.

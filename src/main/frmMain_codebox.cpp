@@ -8,6 +8,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
+#include "platform/forms/guarded.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -893,11 +894,13 @@ void frmMain::wireCodeBox()
     }
     onChange(cmbNewCodes, [this] { cmbNewCodes_Change(); });
     QObject::connect(cmbNewCodes, &QComboBox::activated, cmbNewCodes, [this] {
-        // As the drop-down opens, the field gives up its text (editing finished) and the list reports the item of
-        // that text as activated: nothing is chosen while the drop-down is open, only as it closes on a pick.
-        if (dropDownOpen(cmbNewCodes))
-            return;
-        guarded([this] { cmbNewCodes_Click(); });
+        platform::fromToolkit([&] {
+            // As the drop-down opens, the field gives up its text (editing finished) and the list reports the item of
+            // that text as activated: nothing is chosen while the drop-down is open, only as it closes on a pick.
+            if (dropDownOpen(cmbNewCodes))
+                return;
+            guarded([this] { cmbNewCodes_Click(); });
+        });
     });
     onGotFocus(cmbNewCodes, [this] { cmbNewCodes_GotFocus(); });
     onLostFocus(cmbNewCodes, [this] { cmbNewCodes_LostFocus(); });

@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/QtSeam.h"
 #include "platform/seam/Seam.h"
+#include "platform/forms/guarded.h"
 
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -129,9 +130,11 @@ void frmPlimView::wire()
     // The person moved the bar when the change comes from one of its actions (arrow, trough, thumb, keys);
     // a value clamped by a new maximum is the program's.
     connect(plimscroll, &QAbstractSlider::actionTriggered, this, [this] {
-        // Here the slider already stands where the action takes it, the value not yet.
-        userAction_ = plimscroll->sliderPosition() != plimscroll->value();
-        QTimer::singleShot(0, this, [this] { userAction_ = false; });
+        platform::fromToolkit([&] {
+            // Here the slider already stands where the action takes it, the value not yet.
+            userAction_ = plimscroll->sliderPosition() != plimscroll->value();
+            QTimer::singleShot(0, this, [this] { userAction_ = false; });
+        });
     });
     onChange(plimscroll, [this](bool byUser) {
         const bool user = byUser && userAction_;

@@ -316,8 +316,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(*th
 {
     pressScroll_->setSingleShot(true);
     connect(pressScroll_, &QTimer::timeout, this, [this] {
-        if (pressedRow_ >= 0 && currentRow() == pressedRow_)
-            ensureRowVisible(pressedRow_);
+        platform::fromToolkit([&] {
+            if (pressedRow_ >= 0 && currentRow() == pressedRow_)
+                ensureRowVisible(pressedRow_);
+        });
     });
     setModel(model_);
     setItemDelegate(new DBGridDelegate(*this));
@@ -393,12 +395,14 @@ void DBGrid::setDataSource(DataControl* source)
         connect(source_, &DataControl::refreshed, this, &DBGrid::ReBind);
         connect(source_, &DataControl::repositioned, this, &DBGrid::followRecordset);
         connect(source_, &DataControl::rowWritten, this, [this](int row) {
-            if (row < 0) {
-                refused_.reset();
-                model_->reset();
-            } else {
-                model_->rowChanged(row);
-            }
+            platform::fromToolkit([&] {
+                if (row < 0) {
+                    refused_.reset();
+                    model_->reset();
+                } else {
+                    model_->rowChanged(row);
+                }
+            });
         });
     }
     ReBind();
@@ -921,14 +925,18 @@ void DBGrid::editorOpened(QLineEdit* editor)
     editor_ = editor;
     editor->installEventFilter(this);
     connect(editor, &QLineEdit::textEdited, this, [this, editor] {
-        editor->setProperty("kelva_edited", true);
-        if (Change)
-            guarded(Change);
+        platform::fromToolkit([&] {
+            editor->setProperty("kelva_edited", true);
+            if (Change)
+                guarded(Change);
+        });
     });
     connect(editor, &QLineEdit::textChanged, this, [this, editor] {
-        // A text set by the program through Text is a change of the cell too.
-        if (editor->property("kelva_edited").toBool() && !editor->isModified() && Change)
-            guarded(Change);
+        platform::fromToolkit([&] {
+            // A text set by the program through Text is a change of the cell too.
+            if (editor->property("kelva_edited").toBool() && !editor->isModified() && Change)
+                guarded(Change);
+        });
     });
 }
 

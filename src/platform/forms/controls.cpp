@@ -435,10 +435,12 @@ void hookListClick(List* list, std::function<void()> handler)
     EventHook* h = hook(list);
     h->click = std::move(handler);
     QObject::connect(list, currentChanged(list), list, [list, h](int index) {
-        if (index < 0)
-            return;
-        h->changeClicked = true;
-        runClick(list);
+        platform::fromToolkit([&] {
+            if (index < 0)
+                return;
+            h->changeClicked = true;
+            runClick(list);
+        });
     });
 }
 
@@ -453,8 +455,10 @@ void hookPicks(QComboBox* box)
     h->dropDownList = box->view()->window();
     h->dropDownList->installEventFilter(h);
     QObject::connect(box, &QComboBox::activated, h, [box, h](int index) {
-        if (!std::exchange(h->changeClicked, false) && index >= 0)
-            runClick(box);
+        platform::fromToolkit([&] {
+            if (!std::exchange(h->changeClicked, false) && index >= 0)
+                runClick(box);
+        });
     });
 }
 
@@ -646,14 +650,18 @@ void onClick(QRadioButton* option, std::function<void()> handler)
         return;
     QObject::connect(option, &QAbstractButton::pressed, h, [h] { h->optionOnSincePress = false; });
     QObject::connect(option, &QAbstractButton::toggled, h, [h, option](bool on) {
-        if (!on)
-            return;
-        h->optionOnSincePress = true;
-        runOptionClick(option);
+        platform::fromToolkit([&] {
+            if (!on)
+                return;
+            h->optionOnSincePress = true;
+            runOptionClick(option);
+        });
     });
     QObject::connect(option, &QAbstractButton::clicked, h, [h, option] {
-        if (!std::exchange(h->optionOnSincePress, false))
-            runOptionClick(option);
+        platform::fromToolkit([&] {
+            if (!std::exchange(h->optionOnSincePress, false))
+                runOptionClick(option);
+        });
     });
 }
 

@@ -387,8 +387,9 @@ bool QtSeam::ShowFileDialog(FileDialogKind kind, FileDialogState& state)
     if (!state.FileName.isEmpty())
         dialog.selectFile(state.FileName);
     if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        QObject::connect(edit, &QLineEdit::textChanged, &dialog,
-                         [&dialog](const QString& typed) { dialog.enableOpenFor(typed); });
+        QObject::connect(edit, &QLineEdit::textChanged, &dialog, [&dialog](const QString& typed) {
+            platform::fromToolkit([&] { dialog.enableOpenFor(typed); });
+        });
     showColumnsWhole(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(before);
@@ -435,7 +436,7 @@ protected:
                     opened_ << properties;
                     showSheet(*properties);
                     QObject::connect(properties, &QDialog::accepted, this,
-                                     [this, properties] { takeSheet(*properties); });
+                                     [this, properties] { platform::fromToolkit([&] { takeSheet(*properties); }); });
                 }
             return QObject::eventFilter(watched, event);
         });
@@ -608,10 +609,12 @@ public:
         layout->setSpacing(0);
         layout->addWidget(bar_);
         layout->addWidget(preview_, 1);
-        QObject::connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
+        QObject::connect(preview_, &QPrintPreviewWidget::previewChanged, this,
+                         [this] { platform::fromToolkit([&] { showPageNumber(); }); });
         // The page shown changes as the pages scroll, too.
         for (QScrollBar* scroll : preview_->findChildren<QScrollBar*>())
-            QObject::connect(scroll, &QScrollBar::valueChanged, this, [this] { showPageNumber(); });
+            QObject::connect(scroll, &QScrollBar::valueChanged, this,
+                             [this] { platform::fromToolkit([&] { showPageNumber(); }); });
         setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
         resize(900, 760);
     }
@@ -623,7 +626,7 @@ public:
     {
         back_ = replaced && replaced->back_ ? std::move(replaced->back_)
                                             : std::make_unique<ActivationReturn>(parentWidget());
-        QObject::connect(this, &QDialog::finished, this, [this] { back_.reset(); });
+        QObject::connect(this, &QDialog::finished, this, [this] { platform::fromToolkit([&] { back_.reset(); }); });
     }
 
 protected:
@@ -680,7 +683,8 @@ private:
         bar.addWidget(page_);
         pages_ = new QLabel(&bar);
         bar.addWidget(pages_);
-        QObject::connect(page_, &QSpinBox::valueChanged, this, [this](int n) { turnTo(n); });
+        QObject::connect(page_, &QSpinBox::valueChanged, this,
+                         [this](int n) { platform::fromToolkit([&] { turnTo(n); }); });
         tool(QStringLiteral("Next"), {Qt::Key_PageDown}, [this] { turnTo(preview_->currentPage() + 1); });
         tool(QStringLiteral("Last"), {Qt::Key_End}, [this] { turnTo(preview_->pageCount()); });
         bar.addSeparator();

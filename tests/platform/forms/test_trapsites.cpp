@@ -229,6 +229,24 @@ TEST(TrapSites, NothingThrownLeavesAFunctionTheToolkitCalls)
                 unsafe << QStringLiteral("%1:%2: %3").arg(s.where).arg(line).arg(f.captured(1));
         }
     }
+    // A function connected to a toolkit's signal runs inside the toolkit's emission of it, as an override does.
+    static const QRegularExpression connected(
+        QStringLiteral(R"(\bconnect\s*\([^;{}]*?(\[[^\[\]]*\]\s*(?:\([^()]*\))?\s*(?:mutable\s*)?\{))"));
+    static const QRegularExpression lambdaOpening(
+        QStringLiteral(R"(\[[^\[\]]*\]\s*(?:\([^()]*\))?\s*(?:mutable\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>]+\s*)?\{)"));
+    static const QRegularExpression guardedWhole(
+        QStringLiteral(R"(^\{\s*(?:(?:platform::)?(?:guarded|fromToolkit)\s*(?:<[^>]*>)?\s*\(|try\s*\{))"));
+    for (const Source& s : sources)
+        for (auto c = connected.globalMatch(s.code); c.hasNext();) {
+            const QRegularExpressionMatch m = c.next();
+            const QString code = block(s.code, m.capturedEnd() - 1);
+            ++sites;
+            if (!guardedWhole.match(code).hasMatch() &&
+                !throwingWork(withoutBlocks(code.mid(1), lambdaOpening), noexceptNames).isEmpty()) {
+                const int line = int(s.code.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                unsafe << QStringLiteral("%1:%2: a function connected to a signal").arg(s.where).arg(line);
+            }
+        }
     // The writer of the PDF files is mended with the print path's other changes, made apart from these: named here
     // until then, and no longer once it lets nothing out.
     const QString pdfWriter = QStringLiteral("platform/files/PdfFile.cpp");
