@@ -105,12 +105,22 @@ TEST(TrapSites, EveryFunctionThatTellsTheFailuresItTrapsTrapsThemFromItsFirstSte
     const std::vector<Source> sources = programSources();
     const QSet<QString> noexceptNames = sourcescan::noexceptNames(sources);
     const std::vector<Function> functions = programFunctions(sources);
-    // The functions that show a message.
+    // The functions that show a message, themselves or through another that does. The run-time error's own path
+    // is none of them: a catch that tells its failure as the run-time error ends the program as the failure would.
+    const QSet<QString> runtimeError = {"showRuntimeError", "tellUnhandledFailure", "tellToolkitFailure", "guarded",
+                                        "tellUnhandled",    "fromToolkit",          "cleanupFailed"};
     QSet<QString> tellers = {QStringLiteral("MsgBox")};
-    static const QRegularExpression showsMessage(QStringLiteral(R"(\bMsgBox\s*\()"));
-    for (const Function& f : functions)
-        if (showsMessage.match(f.body).hasMatch())
-            tellers << f.name.section(QStringLiteral("::"), -1);
+    static const QRegularExpression named(QStringLiteral(R"(\b(\w+)\s*\()"));
+    for (qsizetype known = 0; known != tellers.size();) {
+        known = tellers.size();
+        for (const Function& f : functions)
+            for (auto n = named.globalMatch(f.body); n.hasNext();)
+                if (tellers.contains(n.next().captured(1)) &&
+                    !runtimeError.contains(f.name.section(QStringLiteral("::"), -1))) {
+                    tellers << f.name.section(QStringLiteral("::"), -1);
+                    break;
+                }
+    }
     static const QRegularExpression trap(QStringLiteral(R"(\btry\s*\{)"));
     static const QRegularExpression catchClause(QStringLiteral(R"(\bcatch\s*\(([^)]*)\)\s*\{)"));
     static const QRegularExpression call(QStringLiteral(R"(\b(\w+)\s*\()"));
