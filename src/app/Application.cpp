@@ -4,5 +4,7 @@
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    return platform::tellUnhandled([&] { return QApplication::notify(receiver, event); });
+    // The delivery runs inside the trap from its first step: nothing is made for it before, and nothing thrown
+    // goes back into the toolkit that called this.
+    return platform::tellUnhandled([this, receiver, event] { return QApplication::notify(receiver, event); });
 }

@@ -49,7 +49,7 @@ void setAtProgramEnd(std::function<void()> action)
     atEnd = std::move(action);
 }
 
-bool programEnded()
+bool programEnded() noexcept
 {
     return ended;
 }
@@ -66,6 +66,14 @@ void resetProgramEnded()
 }
 
 namespace {
+
+// The main database's write-ahead log written back into the file.
+void checkpointDatabases()
+{
+    for (dao::Database* db : {&g().MainDb, &g().AuxDb})
+        if (sqlite3* handle = db->isOpen() ? db->handle() : nullptr)
+            sqlite3_exec(handle, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
 
 // The main database's journal written back into it, and the program's databases let go of.
 void closeDatabases()
@@ -89,6 +97,9 @@ void CloseProgramFiles()
     // The run's last clean-up: each part is done whatever the one before it met (a run short of memory).
     // Windows that go without their unload (the run ended inside a modal wait) still write what was typed.
     platform::cleanUp([] { platform::forms().writeEveryWindowsBound(); });
+    // What was written is in the database file itself before the windows go: taking them down runs the toolkit's
+    // code, which a failure inside it may have left unable to finish.
+    platform::cleanUp([] { checkpointDatabases(); });
     platform::cleanUp([] { platform::forms().discardAll(); });
     // Windows unloaded during the run that still wait for their deferred delete.
     platform::cleanUp([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
@@ -174,7 +185,8 @@ void endProgramOnSignals()
     signalReadEnd = ends[0];
     signalWriteEnd = ends[1];
     auto* notifier = new QSocketNotifier(signalReadEnd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { endOnSignal(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [] { platform::fromToolkit([&] { endOnSignal(); }); });
     struct sigaction action = {};
     action.sa_handler = noteEndSignal;
     sigemptyset(&action.sa_mask);
@@ -183,9 +195,11 @@ void endProgramOnSignals()
         ::sigaction(signalNumber, &action, nullptr);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
-            // Asked first, so that the desktop lets a refused write be told before it goes on.
-            manager.allowsInteraction();
-            writeAtSessionEnd();
+            platform::fromToolkit([&] {
+                // Asked first, so that the desktop lets a refused write be told before it goes on.
+                manager.allowsInteraction();
+                writeAtSessionEnd();
+            });
         });
 }
 

@@ -7,7 +7,7 @@
 // Procedures that show a window modally and may see the program end inside it test programEnded()
 // afterwards and go no further.
 void EndProgram(int exitCode = 0);
-bool programEnded();
+bool programEnded() noexcept;
 // One action run as the program ends, whichever way (a window closed, a restore done, an error), while the
 // windows and the main database are still there. Setting another replaces it; an empty one clears it.
 void setAtProgramEnd(std::function<void()> action);

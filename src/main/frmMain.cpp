@@ -537,7 +537,8 @@ void frmMain::wire()
     for (const views::ViewRow& view : views::kViews)
         lists.insert(&(this->*view.data));
     for (DataControl* list : lists)
-        connect(list, &DataControl::refreshed, this, [this] { platform::resumeNext([this] { ShowFeeBox(); }); });
+        connect(list, &DataControl::refreshed, this,
+                [this] { platform::fromToolkit([&] { platform::resumeNext([this] { ShowFeeBox(); }); }); });
     onChange(dbgscroll, [this](bool byUser) { dbgscroll_Change(byUser); });
 
     // Family grids and their data controls.
@@ -574,32 +575,36 @@ void frmMain::Form_Load()
     // then act once the start is over and the window active, not in the middle of the start.
     const platform::TypeAhead typeAhead(*this);
 
-    // Up to the session's values a failure is the platform's to report, and the program ends.
-    PrepareRunValues();
-    OpenMainDatabase();
-    if (!AgreementAndFirstRun())
-        return;
-    EnableViewsAndMenus();
-    ShowDatedNotices();
-    if (programEnded())
-        return;
-    platform::setComboText(Combo3, Parms().get(db::ParmsRow::DMESTATE));
-    FillSessionList();
-    SettleOnCurrentSession();
-    g().CurSesTab = CurrentSession().get(db::SessionRow::SESTAB);
-    ApplyTextColours();
-    platform::resumeNext([this] { CopyCodeBoxFont(); });
-    ApplyBackColours();
-
-    // From here a failure is shown and ends the start-up; the window stays open with what was done, so that
+    // Up to the session's values a failure is the platform's to report, and the program ends: the trap passes it
+    // on. From there a failure is shown and ends the start-up; the window stays open with what was done, so that
     // the user can switch or repair the session or end the program.
+    bool valuesRead = false;
     try {
+        PrepareRunValues();
+        OpenMainDatabase();
+        if (!AgreementAndFirstRun())
+            return;
+        EnableViewsAndMenus();
+        ShowDatedNotices();
+        if (programEnded())
+            return;
+        platform::setComboText(Combo3, Parms().get(db::ParmsRow::DMESTATE));
+        FillSessionList();
+        SettleOnCurrentSession();
+        g().CurSesTab = CurrentSession().get(db::SessionRow::SESTAB);
+        ApplyTextColours();
+        platform::resumeNext([this] { CopyCodeBoxFont(); });
+        ApplyBackColours();
+        valuesRead = true;
+
         FillMainGrid();
         // The grid starts on its first row. The view's selection below lets the message loop run, with the
         // window already shown: a code typed then is the user's, and nothing after it moves the grid.
         platform::resumeNext([this] { Data1.Recordset().MoveFirst(); });
         PrepareFamilyViews();
     } catch (...) {
+        if (!valuesRead)
+            throw;
         StartupFailed(dao::trapped().description);
         return;
     }

@@ -335,7 +335,7 @@ public:
     // lookup runs, the recent-codes store takes nothing.
     int ProgramWritesCode = 0;
     struct ProgramCodeWrite {
-        explicit ProgramCodeWrite(frmMain& f) : f(f) { ++f.ProgramWritesCode; }
+        explicit ProgramCodeWrite(frmMain& f) noexcept : f(f) { ++f.ProgramWritesCode; }
         ~ProgramCodeWrite() { --f.ProgramWritesCode; }
         ProgramCodeWrite(const ProgramCodeWrite&) = delete;
         ProgramCodeWrite& operator=(const ProgramCodeWrite&) = delete;

@@ -61,13 +61,13 @@ void refreshScheduleFeeBoxes(frmMain& f)
 // again at every activation.
 void carryOutRequest(frmMain& f, bool activation)
 {
-    const int request = pendingRequest(f);
-    if (request == 0)
-        return;
-    if (!activation && (request != 1 || f.ReloadLayoutAsked))
-        return;
     bool raised = false;
     try {
+        const int request = pendingRequest(f);
+        if (request == 0)
+            return;
+        if (!activation && (request != 1 || f.ReloadLayoutAsked))
+            return;
         if (activation) {
             SetBusyCursor(11);
             raised = true;

@@ -8,6 +8,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
+#include "platform/forms/guarded.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -854,14 +855,15 @@ void frmMain::Command4_Click()
 // is active: the program fills and selects through signal blockers, so its own changes never arrive here.
 void frmMain::plimlist_Click()
 {
-    if (!views::physician(platform::listIndex(cmboCurrentView)))
-        return;  // a family view's list names the family's amount: the session's fee kind stays
-    // The entry chosen, by its place in the list: two entries of one text keep their own columns.
-    const int index = platform::listIndex(plimlist);
-    if (index < 0 || index >= int(db::kFeeKinds.size()))
-        return;
-    const int column = db::kFeeKinds[std::size_t(index)].position;
+    int index = -1;
     try {
+        if (!views::physician(platform::listIndex(cmboCurrentView)))
+            return;  // a family view's list names the family's amount: the session's fee kind stays
+        // The entry chosen, by its place in the list: two entries of one text keep their own columns.
+        index = platform::listIndex(plimlist);
+        if (index < 0 || index >= int(db::kFeeKinds.size()))
+            return;
+        const int column = db::kFeeKinds[std::size_t(index)].position;
         CurrentSession().store(db::SessionRow::PLIMCOL, column);
     } catch (...) {
         const dao::Error e = dao::trapped();
@@ -892,11 +894,13 @@ void frmMain::wireCodeBox()
     }
     onChange(cmbNewCodes, [this] { cmbNewCodes_Change(); });
     QObject::connect(cmbNewCodes, &QComboBox::activated, cmbNewCodes, [this] {
-        // As the drop-down opens, the field gives up its text (editing finished) and the list reports the item of
-        // that text as activated: nothing is chosen while the drop-down is open, only as it closes on a pick.
-        if (dropDownOpen(cmbNewCodes))
-            return;
-        guarded([this] { cmbNewCodes_Click(); });
+        platform::fromToolkit([&] {
+            // As the drop-down opens, the field gives up its text (editing finished) and the list reports the item of
+            // that text as activated: nothing is chosen while the drop-down is open, only as it closes on a pick.
+            if (dropDownOpen(cmbNewCodes))
+                return;
+            guarded([this] { cmbNewCodes_Click(); });
+        });
     });
     onGotFocus(cmbNewCodes, [this] { cmbNewCodes_GotFocus(); });
     onLostFocus(cmbNewCodes, [this] { cmbNewCodes_LostFocus(); });

@@ -16,6 +16,7 @@
 #include "reports/reportitems.h"
 #include "reports/frmReportz.h"
 #include "update/gapmerge.h"
+#include "platform/forms/guarded.h"
 
 #include <QPointer>
 #include <QWindow>
@@ -52,15 +53,17 @@ void frmMain::MinimiseArrived()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
-    // The window manager has minimised the window when it reports the state (some keep a minimised window on
-    // the screen, mapped) or when it takes the window off the screen.
-    if (MinimisePending && watched == windowHandle()) {
-        const QWindow* window = windowHandle();
-        if ((e->type() == QEvent::WindowStateChange && window->windowStates().testFlag(Qt::WindowMinimized)) ||
-            (e->type() == QEvent::Expose && !window->isExposed()))
-            MinimiseArrived();
-    }
-    return Form::eventFilter(watched, e);
+    return platform::fromToolkit<bool>(false, [&]() -> bool {
+        // The window manager has minimised the window when it reports the state (some keep a minimised window on
+        // the screen, mapped) or when it takes the window off the screen.
+        if (MinimisePending && watched == windowHandle()) {
+            const QWindow* window = windowHandle();
+            if ((e->type() == QEvent::WindowStateChange && window->windowStates().testFlag(Qt::WindowMinimized)) ||
+                (e->type() == QEvent::Expose && !window->isExposed()))
+                MinimiseArrived();
+        }
+        return Form::eventFilter(watched, e);
+    });
 }
 
 namespace {
@@ -204,11 +207,11 @@ void frmMain::mnuEdit_Click(int Index)
 
 void frmMain::ToggleViewTaggedOnly()
 {
-    const QString caption = ViewTaggedCaption();
-    if (caption != kViewTagged && caption != kViewAll)
-        return;
     platform::LongRun run;
     try {
+        const QString caption = ViewTaggedCaption();
+        if (caption != kViewTagged && caption != kViewAll)
+            return;
         run.raiseCursor();
         if (caption == kViewTagged) {
             ViewTagRecs();
@@ -263,17 +266,17 @@ void frmMain::mnuSaveTagList_Click()
 
 void frmMain::ClearAllTaggedItems()
 {
-    const int answer = seam().MsgBox(QStringLiteral("Warning 'Clear All Tags' will permenantly remove all tagged "
-                                                    "codes from the main screen! Yes to Continue."),
-                                     vbYesNo | vbExclamation);
-    if (answer != vbYes) {
-        dbg->Refresh();
-        // Nothing raised here: this takes down an hourglass left standing before the command.
-        SetBusyCursor(0);
-        return;
-    }
     platform::LongRun run;
     try {
+        const int answer = seam().MsgBox(QStringLiteral("Warning 'Clear All Tags' will permenantly remove all "
+                                                        "tagged codes from the main screen! Yes to Continue."),
+                                         vbYesNo | vbExclamation);
+        if (answer != vbYes) {
+            dbg->Refresh();
+            // Nothing raised here: this takes down an hourglass left standing before the command.
+            SetBusyCursor(0);
+            return;
+        }
         run.raiseCursor();
         // In "KELVA OPPS" the tags of every carrier and locality go; otherwise those of the session's table,
         // whatever family is shown (the family tables keep theirs).

@@ -194,13 +194,18 @@ void frmMain::makeFamilyGrids()
 
 void frmMain::Combo3_Click()
 {
-    const int view = platform::listIndex(cmboCurrentView);
-    if (view != Dmepos && view != LabFees && view != JCodes)
-        return;
-    const QString chosen = Combo3->currentText();
-    // The list beside the fee box names the state's amount.
-    const auto relabel = qScopeGuard([this] { platform::cleanUp([this] { ShowFeeOfView(); }); });
+    // The list beside the fee box names the state's amount, once a state of a view that has one was chosen.
+    bool relabel = false;
+    const auto relabelling = qScopeGuard([&] {
+        if (relabel)
+            platform::cleanUp([this] { ShowFeeOfView(); });
+    });
     try {
+        const int view = platform::listIndex(cmboCurrentView);
+        if (view != Dmepos && view != LabFees && view != JCodes)
+            return;
+        const QString chosen = Combo3->currentText();
+        relabel = true;
         if (view == JCodes) {
             const QString code = currentHcpcs(Data7);
             const QString column = db::checkedColumn(g().MainDb, QStringLiteral("JCD"), chosen);

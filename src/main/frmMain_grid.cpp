@@ -198,14 +198,15 @@ void frmMain::dbgscroll_Change(bool byUser)
     // moves the rows.
     if (!byUser)
         return;
-    const int view = cmboCurrentView->currentIndex();
-    const views::ViewRow* shown = views::rowAt(view);
-    if (!shown)
-        return;
-    DataControl& data = this->*shown->data;
-    if (!hasCurrentRecord(data))
-        return;
+    int view = -1;
     try {
+        view = cmboCurrentView->currentIndex();
+        const views::ViewRow* shown = views::rowAt(view);
+        if (!shown)
+            return;
+        DataControl& data = this->*shown->data;
+        if (!hasCurrentRecord(data))
+            return;
         moveToBar(data, dbgscroll->Value());
     } catch (const dao::Error&) {  // narrow: a row that cannot be reached
         if (!views::physician(view))

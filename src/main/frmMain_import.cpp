@@ -91,18 +91,21 @@ const QString kFrequencyIntro = QStringLiteral(
 void runUserImport(frmMain& w, Member member)
 {
     const bool schedules = member == Member::Schedules;
-    const QString programFolder = g().ProgramFolder;
-    const QString returnFolder = schedules ? QDir::currentPath() : programFolder;
-    userimport::ImportLog& log = importLog();
-    if (!schedules) {
-        try {
-            log.start(programPath(QStringLiteral("ImportErr.log")), seam().Now());
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            seam().MsgBox(e.description);
-            return;
-        }
+    QString programFolder;
+    QString returnFolder;
+    userimport::ImportLog* importing = nullptr;
+    try {
+        programFolder = g().ProgramFolder;
+        returnFolder = schedules ? QDir::currentPath() : programFolder;
+        importing = &importLog();
+        if (!schedules)
+            importing->start(programPath(QStringLiteral("ImportErr.log")), seam().Now());
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        seam().MsgBox(e.description);
+        return;
     }
+    userimport::ImportLog& log = *importing;
     struct CloseLog {
         userimport::ImportLog& log;
         ~CloseLog()

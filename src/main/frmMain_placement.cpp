@@ -2,6 +2,7 @@
 #include "app/globals.h"
 #include "main/frmMain.h"
 #include "platform/controls/twips.h"
+#include "platform/forms/guarded.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -131,18 +132,24 @@ void frmMain::NotePlacement()
 
 void frmMain::moveEvent(QMoveEvent* e)
 {
-    Form::moveEvent(e);
-    NotePlacement();
+    platform::fromToolkit([&] {
+        Form::moveEvent(e);
+        NotePlacement();
+    });
 }
 
 void frmMain::resizeEvent(QResizeEvent* e)
 {
-    Form::resizeEvent(e);
-    NotePlacement();
+    platform::fromToolkit([&] {
+        Form::resizeEvent(e);
+        NotePlacement();
+    });
 }
 
 void frmMain::showEvent(QShowEvent* e)
 {
-    Form::showEvent(e);
-    NotePlacement();
+    platform::fromToolkit([&] {
+        Form::showEvent(e);
+        NotePlacement();
+    });
 }

@@ -10,6 +10,7 @@
 #include "platform/dao/jetfunctions.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "sessions/frmNewSession.h"
 
@@ -128,6 +129,15 @@ void selectSession(frmMain& f, const QString& name)
             platform::setListIndex(f.Combo1, i);
 }
 
+// The list shows the session `name` without running its click (after a failure, which the click could meet again).
+void showSessionQuietly(frmMain& f, const QString& name)
+{
+    const QSignalBlocker quiet(f.Combo1);
+    const int i = f.Combo1->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (i >= 0)
+        f.Combo1->setCurrentIndex(i);
+}
+
 // The session row that Data3 stands on becomes current: its values, the list shown, the grid.
 void loadSessionAndGrid(frmMain& f)
 {
@@ -153,67 +163,78 @@ void showSessionFeeKind(frmMain& f)
 void frmMain::Combo1_Click()
 {
     using platform::SetBusyCursor;
-    SetBusyCursor(11);
-    update();
-    Data2.Recordset().MoveFirst();
-    const QString chosen = Combo1->currentText();
-    const QString current = Parms().get(db::ParmsRow::CURSES);
-    const bool newSession = chosen == kMakeNewSession;
-
-    if (newSession) {
-        // The new-session window opens beside the main window; the list goes back to the current session.
-        platform::forms().get<frmNewSession>().Show();
-        selectSession(*this, current);
-    } else if (current != chosen) {
-        SetBusyCursor(11);
-        SwitchSession(chosen, current);
-    }
-
-    if (!newSession && !requeryPending(*this))
-        SetBusyCursor(0);
-    mnuFileExport(0)->setText(QStringLiteral("KELVA Session: ") + Combo1->currentText());
+    const int level = platform::busyCount();
+    // Every step is trapped: a failure is told, the list goes back to the session current, and the program goes
+    // on with the cursor as it found it.
     try {
+        SetBusyCursor(11);
+        update();
+        Data2.Recordset().MoveFirst();
+        const QString chosen = Combo1->currentText();
+        const QString current = Parms().get(db::ParmsRow::CURSES);
+        const bool newSession = chosen == kMakeNewSession;
+
+        if (newSession) {
+            // The new-session window opens beside the main window; the list goes back to the current session.
+            platform::forms().get<frmNewSession>().Show();
+            selectSession(*this, current);
+        } else if (current != chosen) {
+            SetBusyCursor(11);
+            SwitchSession(chosen, current);
+        }
+
+        if (!newSession && !requeryPending(*this))
+            SetBusyCursor(0);
+        mnuFileExport(0)->setText(QStringLiteral("KELVA Session: ") + Combo1->currentText());
         FollowSessionLocality();
     } catch (...) {
         const dao::Error e = dao::trapped();
+        platform::resumeNext([this] { showSessionQuietly(*this, Parms().get(db::ParmsRow::CURSES)); });
         seam().MsgBox(e.description, vbOKOnly);
+        while (platform::busyCount() > level)
+            SetBusyCursor(0);
+        return;
     }
     SetBusyCursor(0);
 }
 
-// Makes the session `chosen` current in place of `current`. A session that cannot be shown is said, and
+// Makes the session `chosen` current in place of `current`. A session that cannot be found or shown is said, and
 // the one that was current stays current.
 void frmMain::SwitchSession(const QString& chosen, const QString& current)
 {
-    db::ParmsRow parms = Parms();
-    auto& sessions = Data3.Recordset();
-    if (sessions.RecordCount() > 0 && !sessions.EOF() && !sessions.BOF() &&
-        CurrentSession().get(db::SessionRow::Session) == chosen) {
-        // The session row is already the chosen one and its values are being loaded by the caller (the list
-        // follows the row): only the stored choice follows.
-        parms.store(db::ParmsRow::CURSES, chosen);
-        return;
-    }
-    // The rows are read again first: a write that did not go through them (another window's, another
-    // connection's) must not be undone by the values they held.
-    sessions.Reread();
-    if (sessions.FindFirst(QStringLiteral("Session = ?"), {chosen}); sessions.NoMatch()) {
-        // The list and the table are out of step: the list is read again and stays on the current session.
-        FillSessionList();
-        SettleOnCurrentSession();
-        selectSession(*this, parms.get(db::ParmsRow::CURSES));
-        return;
-    }
-    parms.store(db::ParmsRow::CURSES, chosen);
     try {
+        db::ParmsRow parms = Parms();
+        auto& sessions = Data3.Recordset();
+        if (sessions.RecordCount() > 0 && !sessions.EOF() && !sessions.BOF() &&
+            CurrentSession().get(db::SessionRow::Session) == chosen) {
+            // The session row is already the chosen one and its values are being loaded by the caller (the list
+            // follows the row): only the stored choice follows.
+            parms.store(db::ParmsRow::CURSES, chosen);
+            return;
+        }
+        // The rows are read again first: a write that did not go through them (another window's, another
+        // connection's) must not be undone by the values they held.
+        sessions.Reread();
+        if (sessions.FindFirst(QStringLiteral("Session = ?"), {chosen}); sessions.NoMatch()) {
+            // The list and the table are out of step: the list is read again and stays on the current session.
+            FillSessionList();
+            SettleOnCurrentSession();
+            selectSession(*this, parms.get(db::ParmsRow::CURSES));
+            return;
+        }
+        parms.store(db::ParmsRow::CURSES, chosen);
         loadSessionAndGrid(*this);
         showSessionFeeKind(*this);
     } catch (...) {
         const dao::Error e = dao::trapped();
-        parms.store(db::ParmsRow::CURSES, current);
-        sessions.FindFirst(QStringLiteral("Session = ?"), {current});
+        // Each step back is taken whatever the one before it met, and the failure is told in any case. The list
+        // runs no click of its own meanwhile (the caller's run goes on for the session current), which could fail
+        // again as this one did.
+        const QSignalBlocker quiet(Combo1);
+        platform::resumeNext([&] { Parms().store(db::ParmsRow::CURSES, current); });
+        platform::resumeNext([&] { Data3.Recordset().FindFirst(QStringLiteral("Session = ?"), {current}); });
         platform::resumeNext([&] { loadSessionAndGrid(*this); });
-        selectSession(*this, current);
+        platform::resumeNext([&] { showSessionQuietly(*this, current); });
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
@@ -222,30 +243,34 @@ void frmMain::SwitchSession(const QString& chosen, const QString& current)
 
 void frmMain::TellSessionWindows()
 {
-    // One window's unload may close others of the list: a window is told only while it is still loaded.
-    std::vector<QPointer<platform::Form>> windows;
-    for (platform::Form* f : platform::forms().loaded())
-        windows.emplace_back(f);
-    for (const QPointer<platform::Form>& window : windows) {
-        if (!window || !window->isLoaded() || window->isUnloading())
-            continue;
-        platform::Form* f = window.data();
-        if (dynamic_cast<ClosedBySessionSwitch*>(f)) {
-            platform::forms().Unload(*f);
-            continue;
+    // A window that cannot be told is unloaded; where the windows cannot even be listed, that is said.
+    try {
+        // One window's unload may close others of the list: a window is told only while it is still loaded.
+        std::vector<QPointer<platform::Form>> windows;
+        for (platform::Form* f : platform::forms().loaded())
+            windows.emplace_back(f);
+        for (const QPointer<platform::Form>& window : windows) {
+            try {
+                if (!window || !window->isLoaded() || window->isUnloading())
+                    continue;
+                platform::Form* f = window.data();
+                if (dynamic_cast<ClosedBySessionSwitch*>(f)) {
+                    platform::forms().Unload(*f);
+                    continue;
+                }
+                if (auto* w = dynamic_cast<CurrentSessionWindow*>(f))
+                    w->Session_Change();
+            } catch (...) {
+                const dao::Error e = dao::trapped();
+                // A window that cannot show the session now current must not write the one it showed.
+                seam().MsgBox(e.description, vbOKOnly);
+                if (window)
+                    platform::forms().Unload(*window);
+            }
         }
-        auto* w = dynamic_cast<CurrentSessionWindow*>(f);
-        if (!w)
-            continue;
-        try {
-            w->Session_Change();
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            // A window that cannot show the session now current must not write the one it showed.
-            seam().MsgBox(e.description, vbOKOnly);
-            if (window)
-                platform::forms().Unload(*window);
-        }
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        seam().MsgBox(e.description, vbOKOnly);
     }
 }
 

@@ -92,73 +92,81 @@ void frmMain::Toolbar1_ButtonClick(QAction* Button)
 
 void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
 {
-    const views::ViewRow* v = views::rowAt(view);
-    cmbNewCodes->setVisible(false);
-    if (!v || !v->taggedCodes)
-        return;
+    // Every step is trapped, those the click passes over apart: a failure is told and the program goes on.
     platform::LongRun run;
-    DataControl& data = this->*(v->data);
-    if (view <= views::KelvaOpps) {
-        QString cpt;
-        const QString kept = strCurrentCpt;
-        try {
-            showTagColumn(dbg);
-            run.raiseCursor();
-            if (hasRows(data) && !data.Recordset().EOF() && !data.Recordset().BOF())
-                cpt = data.Recordset().Fields(db::feecol::Cpt).Value().toString();
-            if (view == views::KelvaOpps)
-                g().NoTaggedCodes = 0;
-            ViewTagRecs();
-            setViewTaggedCaption(kViewAll);
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            run.lowerCursor();
-            seam().MsgBox(e.description, vbOKOnly);
+    try {
+        const views::ViewRow* v = views::rowAt(view);
+        cmbNewCodes->setVisible(false);
+        if (!v || !v->taggedCodes)
             return;
-        }
-        // In "KELVA OPPS" a step that fails from here on is passed over and the click goes on.
-        auto step = [view, &run](auto&& fn) {
-            if (view == views::KelvaOpps) {
-                platform::resumeNext(fn);
-                return true;
-            }
+        DataControl& data = this->*(v->data);
+        if (view <= views::KelvaOpps) {
+            QString cpt;
+            const QString kept = strCurrentCpt;
             try {
-                fn();
-                return true;
+                showTagColumn(dbg);
+                run.raiseCursor();
+                if (hasRows(data) && !data.Recordset().EOF() && !data.Recordset().BOF())
+                    cpt = data.Recordset().Fields(db::feecol::Cpt).Value().toString();
+                if (view == views::KelvaOpps)
+                    g().NoTaggedCodes = 0;
+                ViewTagRecs();
+                setViewTaggedCaption(kViewAll);
             } catch (...) {
                 const dao::Error e = dao::trapped();
                 run.lowerCursor();
                 seam().MsgBox(e.description, vbOKOnly);
-                return false;
-            }
-        };
-        const bool noTagged = view == views::Kelva ? !hasRows(data) : g().NoTaggedCodes == -1;
-        if (noTagged && !step([this] {
-                ViewAllRecs();
-                setViewTaggedCaption(kViewTagged);
-            }))
-            return;
-        switched = true;
-        run.lowerCursor();
-        const std::function<void()> position[] = {[this] { RefreshGrid(); }, [this, kept] { LocateSavedCode(kept); },
-                                                  [this] { RefreshGrid(); }, [this, cpt] { LocateSavedCode(cpt); }};
-        for (const auto& fn : position)
-            if (!step(fn))
                 return;
-        return;
-    }
-
-    try {
-        showTagColumn(this->*(v->grid));
-        run.raiseCursor();
-        setViewTaggedCaption(kViewAll);
-        v->taggedCodes(*this);
-        if (!hasRows(data)) {
-            v->allCodes(*this);
-            setViewTaggedCaption(kViewTagged);
+            }
+            // In "KELVA OPPS" a step that fails from here on is passed over and the click goes on.
+            auto step = [view, &run](auto&& fn) {
+                try {
+                    if (view == views::KelvaOpps) {
+                        platform::resumeNext(fn);
+                        return true;
+                    }
+                    fn();
+                    return true;
+                } catch (...) {
+                    const dao::Error e = dao::trapped();
+                    run.lowerCursor();
+                    seam().MsgBox(e.description, vbOKOnly);
+                    return false;
+                }
+            };
+            const bool noTagged = view == views::Kelva ? !hasRows(data) : g().NoTaggedCodes == -1;
+            if (noTagged && !step([this] {
+                    ViewAllRecs();
+                    setViewTaggedCaption(kViewTagged);
+                }))
+                return;
+            switched = true;
+            run.lowerCursor();
+            const std::function<void()> position[] = {[this] { RefreshGrid(); },
+                                                      [this, kept] { LocateSavedCode(kept); },
+                                                      [this] { RefreshGrid(); }, [this, cpt] { LocateSavedCode(cpt); }};
+            for (const auto& fn : position)
+                if (!step(fn))
+                    return;
+            return;
         }
-        switched = true;
-        run.lowerCursor();
+
+        try {
+            showTagColumn(this->*(v->grid));
+            run.raiseCursor();
+            setViewTaggedCaption(kViewAll);
+            v->taggedCodes(*this);
+            if (!hasRows(data)) {
+                v->allCodes(*this);
+                setViewTaggedCaption(kViewTagged);
+            }
+            switched = true;
+            run.lowerCursor();
+        } catch (...) {
+            const dao::Error e = dao::trapped();
+            run.lowerCursor();
+            seam().MsgBox(e.description, vbOKOnly);
+        }
     } catch (...) {
         const dao::Error e = dao::trapped();
         run.lowerCursor();
@@ -168,12 +176,12 @@ void frmMain::ToolbarTaggedSwitch(int view, bool& switched)
 
 void frmMain::ToolbarAllCodesSwitch(int view, bool& switched)
 {
-    const views::ViewRow* v = views::rowAt(view);
-    cmbNewCodes->setVisible(false);
-    if (!v || !v->allCodes)
-        return;
     platform::LongRun run;
     try {
+        const views::ViewRow* v = views::rowAt(view);
+        cmbNewCodes->setVisible(false);
+        if (!v || !v->allCodes)
+            return;
         if (view <= views::KelvaOpps) {
             const QString kept = strCurrentCpt = CurrentCodemod();
             run.raiseCursor();

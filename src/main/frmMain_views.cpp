@@ -288,18 +288,19 @@ void frmMain::btnSpecialHelp_Click(int Index)
 
 void frmMain::cmboCurrentView_Click()
 {
-    const int n = platform::listIndex(cmboCurrentView);
-    const QString t = cmboCurrentView->currentText();
-    if (n < 0)
-        return;
-    const bool known = n < kViewCount;
     // The codes the switch puts into the code box are the views' own, not entries of the user.
     const ProgramCodeWrite programs(*this);
 
     // Up to the arm's focus step a failure ends the switch with its message; the busy cursor still goes
     // down and the window stays usable. The arm runs the steps after its focus step itself, each on its own.
     bool focusReached = false;
+    QString t;
     try {
+        const int n = platform::listIndex(cmboCurrentView);
+        t = cmboCurrentView->currentText();
+        if (n < 0)
+            return;
+        const bool known = n < kViewCount;
         // Menus, toolbar and panels of the view (the arms' part too: the views share them).
         platform::setHeightOf(dbgscroll, platform::heightOf(dbg));
         if (known)

@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/seam/QtSeam.h"
 #include "platform/seam/Seam.h"
+#include "platform/forms/guarded.h"
 
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -129,9 +130,11 @@ void frmPlimView::wire()
     // The person moved the bar when the change comes from one of its actions (arrow, trough, thumb, keys);
     // a value clamped by a new maximum is the program's.
     connect(plimscroll, &QAbstractSlider::actionTriggered, this, [this] {
-        // Here the slider already stands where the action takes it, the value not yet.
-        userAction_ = plimscroll->sliderPosition() != plimscroll->value();
-        QTimer::singleShot(0, this, [this] { userAction_ = false; });
+        platform::fromToolkit([&] {
+            // Here the slider already stands where the action takes it, the value not yet.
+            userAction_ = plimscroll->sliderPosition() != plimscroll->value();
+            QTimer::singleShot(0, this, [this] { userAction_ = false; });
+        });
     });
     onChange(plimscroll, [this](bool byUser) {
         const bool user = byUser && userAction_;
@@ -319,14 +322,17 @@ void frmPlimView::plimscroll_Change(bool byUser)
 // As the code panel's list: every change that arrives is the person's (the program fills and selects blocked).
 void frmPlimView::plimlist_Click()
 {
-    const int index = platform::listIndex(plimlist);
-    if (index < 0 || index >= int(db::kFeeKinds.size()))
-        return;
-    const int position = db::kFeeKinds[std::size_t(index)].position;
-    frmMain* main = mainWindow();
-    if (!main)
-        return;
+    frmMain* main = nullptr;
+    int index = -1;
+    int position = 0;
     try {
+        index = platform::listIndex(plimlist);
+        if (index < 0 || index >= int(db::kFeeKinds.size()))
+            return;
+        position = db::kFeeKinds[std::size_t(index)].position;
+        main = mainWindow();
+        if (!main)
+            return;
         main->CurrentSession().store(db::SessionRow::PLIMCOL, position);
     } catch (...) {
         const dao::Error e = dao::trapped();

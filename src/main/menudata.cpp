@@ -43,10 +43,10 @@ std::optional<HelpTopic> helpTopic(HelpMenu menu, int index)
 
 platform::Form* openWindow(const QString& name, Open how, int modal)
 {
-    auto& registry = platform::forms();
-    if (!platform::FormRegistry::hasName(name))
-        return nullptr;
     try {
+        auto& registry = platform::forms();
+        if (!platform::FormRegistry::hasName(name))
+            return nullptr;
         if (how == Open::Fresh) {
             if (platform::Form* open = registry.loadedByName(name))
                 if (!registry.Unload(*open))

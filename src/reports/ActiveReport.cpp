@@ -112,10 +112,10 @@ Design analysisDesign()
 
 void printAnalysis(const AnalysisChoice& choice, platform::Form& window)
 {
-    const QString s = QStringLiteral("S%1").arg(choice.schedulePosition + 1);
-    const QString f = choice.frequencyColumn;
-    const int option = choice.viewingOption;
     try {
+        const QString s = QStringLiteral("S%1").arg(choice.schedulePosition + 1);
+        const QString f = choice.frequencyColumn;
+        const int option = choice.viewingOption;
         dao::Database& db = g().MainDb;
         const QString t = dao::quoteIdentifier(choice.sessionTable);
         dao::Transaction transaction(db);

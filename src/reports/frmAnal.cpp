@@ -268,10 +268,11 @@ void frmAnal::Session_Change()
 // The main grid holds the rows it read: it reads them again, on the same row, to show what was typed here.
 void frmAnal::Form_Unload(int&)
 {
-    frmMain* main = platform::forms().loadedOrNull<frmMain>();
-    if (!main)
-        return;
+    frmMain* main = nullptr;
     try {
+        main = platform::forms().loadedOrNull<frmMain>();
+        if (!main)
+            return;
         if (main->Data1.hasRecordset()) {
             dao::Recordset& rs = main->Data1.Recordset();
             const qint64 pos = rs.AbsolutePosition();
@@ -324,17 +325,18 @@ void frmAnal::Command1_Click()
 
 void frmAnal::LoadAnalysisGrid()
 {
-    platform::SetBusyCursor(11);
-    platform::DBGrid* grid = adbg(0);
-    grid->Columns(2).setCaption(QStringLiteral("$ ") + Combo1(0)->currentText().left(19));
-    const QString s = scheduleColumn();
-    const QString f = frequencyColumn();
-    grid->Columns(3).setCaption(f);
-    edits_ = 0;
-    editOpen_ = false;
-    written_ = false;
+    platform::DBGrid* grid = nullptr;
     qint64 n = 0;
     try {
+        platform::SetBusyCursor(11);
+        grid = adbg(0);
+        grid->Columns(2).setCaption(QStringLiteral("$ ") + Combo1(0)->currentText().left(19));
+        const QString s = scheduleColumn();
+        const QString f = frequencyColumn();
+        grid->Columns(3).setCaption(f);
+        edits_ = 0;
+        editOpen_ = false;
+        written_ = false;
         Data1.setRecordSource(QStringLiteral("SELECT CPT, [MOD], %1 as SES, %2 AS FREQ, [%1]*[%2] AS STotal FROM %3")
                                   .arg(s, f, dao::quoteIdentifier(sessionTable())) +
                               QString::fromLatin1(kGridTails[viewingOption()])
@@ -353,7 +355,7 @@ void frmAnal::LoadAnalysisGrid()
         reportFailure(e);
         n = 0;
     }
-    if (n == 0) {
+    if (n == 0 || !grid) {
         fra(0)->show();
         fra(0)->raise();
         platform::SetBusyCursor(0);
@@ -414,10 +416,10 @@ void frmAnal::settotals()
 
 void frmAnal::SetCurTotals()
 {
-    // Before the frequency list is filled (the start's first schedule choice) F reads as "Freq1".
-    if (Combo1(1)->currentText().isEmpty() && Combo1(1)->findText(QStringLiteral("Freq1")) >= 0)
-        platform::setComboText(Combo1(1), QStringLiteral("Freq1"));
     try {
+        // Before the frequency list is filled (the start's first schedule choice) F reads as "Freq1".
+        if (Combo1(1)->currentText().isEmpty() && Combo1(1)->findText(QStringLiteral("Freq1")) >= 0)
+            platform::setComboText(Combo1(1), QStringLiteral("Freq1"));
         QString sql = QStringLiteral("SELECT Sum([%1] * [%2]) AS CurTotal FROM %3")
                           .arg(scheduleColumn(), frequencyColumn(), dao::quoteIdentifier(sessionTable()));
         if (Option1(0)->isChecked())

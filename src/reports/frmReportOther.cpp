@@ -11,6 +11,7 @@
 #include "platform/seam/Seam.h"
 #include "reports/ActiveReport.h"
 #include "reports/textreport.h"
+#include "platform/forms/guarded.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -44,15 +45,20 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QStylePainter painter(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        opt.text.clear();
-        painter.drawControl(QStyle::CE_RadioButton, opt);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        platform::fromToolkit([&] {
+            QStylePainter painter(this);
+            QStyleOptionButton opt;
+            initStyleOption(&opt);
+            opt.text.clear();
+            painter.drawControl(QStyle::CE_RadioButton, opt);
+            painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+            painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        });
     }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    bool hitButton(const QPoint& pos) const override
+    {
+        return platform::fromToolkit<bool>(false, [&]() -> bool { return rect().contains(pos); });
+    }
 };
 
 }  // namespace
@@ -301,25 +307,29 @@ void frmReportOther::Form_Load()
 
 void frmReportOther::Command1_Click()
 {
-    const frmMain& main = platform::forms().get<frmMain>();
-    for (const reports::FamilyReport& m : reports::familyReports()) {
-        if (!main.showsView(views::viewOf(m.family)))
-            continue;
-        platform::report::Report report = reports::familyReport(m);
-        std::shared_ptr<const platform::report::Document> document;
-        try {
+    std::shared_ptr<const platform::report::Document> document;
+    const reports::FamilyReport* shown = nullptr;
+    try {
+        const frmMain& main = platform::forms().get<frmMain>();
+        for (const reports::FamilyReport& m : reports::familyReports()) {
+            if (!main.showsView(views::viewOf(m.family)))
+                continue;
+            shown = &m;
+            platform::report::Report report = reports::familyReport(m);
             document = report.Run();
-        } catch (...) {
-            // The report's failure is the printer's, as it always said; a memory shortage or another fault is told as
-            // itself.
-            const dao::Error e = dao::trapped();
-            seam().MsgBox(dao::isRuntimeFault(e) ? e.description : reports::kPrinterMessage, vbOKOnly);
-            return;
+            break;
         }
-        if (document)
-            seam().PreviewReport(QString::fromLatin1(m.caption), document, true);
+    } catch (...) {
+        // The report's failure is the printer's, as it always said; a memory shortage or another fault is told as
+        // itself.
+        const dao::Error e = dao::trapped();
+        seam().MsgBox(dao::isRuntimeFault(e) ? e.description : reports::kPrinterMessage, vbOKOnly);
         return;
     }
+    if (!shown)
+        return;
+    if (document)
+        seam().PreviewReport(QString::fromLatin1(shown->caption), document, true);
 }
 
 void frmReportOther::Command2_Click()

@@ -168,45 +168,46 @@ void FamilyScheduleWindow::Run()
 {
     if (!family_.run)
         return;
-    const bool copy = opt(0)->isChecked();
-    const bool calculate = opt(1)->isChecked();
-    if (!copy && !calculate)
-        return;
-    frmMain& m = main();
-    m.RequestReload(2);
-
-    schedules::FamilyRunInput in;
-    in.calculate = calculate;
-    in.tagged = platform::checkValue(chk) == 1;
-    in.source = listIndex(Combo1);
-    in.destination = listIndex(Combo2);
-    in.state = m.Combo3->currentText();
-    in.wageIndex = m.ascwr->text();
-    in.baseRate = m.Combo4->currentText();
-    in.db = &g().MainDb;
-    if (copy) {
-        if (in.source < 0 || in.destination < 0) {
-            seam().MsgBox(kBlankSelection, vbOKOnly);
-            return;
-        }
-        if (in.source == family_.sameCheckPosition && in.state == in.column()) {
-            seam().MsgBox(kNotTheSame, vbOKOnly);
-            return;
-        }
-    } else {
-        if (!dao::Variant(Text1->text()).isNumeric()) {
-            seam().MsgBox(kPercentageBlank, vbOKOnly);
-            return;
-        }
-        if (in.source < 0 || in.destination < 0) {
-            seam().MsgBox(kBothSelected, vbOKOnly);
-            return;
-        }
-        in.factor = db::sqlNumber((dao::Variant(Text1->text()).toDouble() + 100) / 100);
-    }
-
     std::optional<platform::BusyCursor> busy;
+    // Every step is trapped, the validation and the end of the run too: a failure is told and the program goes on.
     try {
+        const bool copy = opt(0)->isChecked();
+        const bool calculate = opt(1)->isChecked();
+        if (!copy && !calculate)
+            return;
+        frmMain& m = main();
+        m.RequestReload(2);
+
+        schedules::FamilyRunInput in;
+        in.calculate = calculate;
+        in.tagged = platform::checkValue(chk) == 1;
+        in.source = listIndex(Combo1);
+        in.destination = listIndex(Combo2);
+        in.state = m.Combo3->currentText();
+        in.wageIndex = m.ascwr->text();
+        in.baseRate = m.Combo4->currentText();
+        in.db = &g().MainDb;
+        if (copy) {
+            if (in.source < 0 || in.destination < 0) {
+                seam().MsgBox(kBlankSelection, vbOKOnly);
+                return;
+            }
+            if (in.source == family_.sameCheckPosition && in.state == in.column()) {
+                seam().MsgBox(kNotTheSame, vbOKOnly);
+                return;
+            }
+        } else {
+            if (!dao::Variant(Text1->text()).isNumeric()) {
+                seam().MsgBox(kPercentageBlank, vbOKOnly);
+                return;
+            }
+            if (in.source < 0 || in.destination < 0) {
+                seam().MsgBox(kBothSelected, vbOKOnly);
+                return;
+            }
+            in.factor = db::sqlNumber((dao::Variant(Text1->text()).toDouble() + 100) / 100);
+        }
+
         in.tableName = m.CurrentSession().get(db::SessionRow::SESTAB).trimmed();
         in.table = dao::quoteIdentifier(in.tableName);
         in.filterState = m.Parms().get(db::ParmsRow::JCDSTATE);
@@ -224,25 +225,25 @@ void FamilyScheduleWindow::Run()
         for (const schedules::FamilyStatement& s : run.statements)
             g().MainDb.Execute(s.sql, s.params);
         t.Commit();
+        if (copy ? family_.refreshAfterCopy : family_.refreshAfterCalculate)
+            m.RefreshMainGridData();
+        if (copy) {
+            busy.reset();
+            seam().MsgBox(kChanged, vbOKOnly);
+            Unload();
+            return;
+        }
+        seam().MsgBox(kChanged, vbOKOnly);
+        Hide();
+        m.update();
+        Unload();
+        busy.reset();
     } catch (...) {
         const dao::Error e = dao::trapped();
         busy.reset();
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
-    if (copy ? family_.refreshAfterCopy : family_.refreshAfterCalculate)
-        m.RefreshMainGridData();
-    if (copy) {
-        busy.reset();
-        seam().MsgBox(kChanged, vbOKOnly);
-        Unload();
-        return;
-    }
-    seam().MsgBox(kChanged, vbOKOnly);
-    Hide();
-    m.update();
-    Unload();
-    busy.reset();
 }
 
 KELVA_FORM_NAME(frmSchedulesDME)

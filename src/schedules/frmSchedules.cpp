@@ -486,32 +486,33 @@ void frmSchedules::btnHelp_Click()
 
 bool frmSchedules::Execute(const Statement& s, const Done& done)
 {
-    frmMain& m = main();
-    {
-        platform::BusyCursor busy;
-        if (done.reload == Reload::OnceBusy)
-            m.RequestReload(2);
-        try {
+    // Every step is trapped, the statement's and those after it: a failure is told and the program goes on.
+    try {
+        frmMain& m = main();
+        {
+            platform::BusyCursor busy;
+            if (done.reload == Reload::OnceBusy)
+                m.RequestReload(2);
             g().MainDb.Execute(s.sql, s.params);
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            seam().MsgBox(e.description, vbOKOnly);
-            return false;
+            if (done.reload == Reload::AfterStatement)
+                m.RequestReload(2);
+            m.RefreshMainGridData();
+            m.Recolumnize();
+            if (!done.lowerBeforeMessage) {
+                if (done.update)
+                    seam().MsgBox(done.message, vbOKOnly | vbInformation | vbSystemModal, QStringLiteral("Update"));
+                else
+                    seam().MsgBox(done.message, vbOKOnly);
+                return true;
+            }
         }
-        if (done.reload == Reload::AfterStatement)
-            m.RequestReload(2);
-        m.RefreshMainGridData();
-        m.Recolumnize();
-        if (!done.lowerBeforeMessage) {
-            if (done.update)
-                seam().MsgBox(done.message, vbOKOnly | vbInformation | vbSystemModal, QStringLiteral("Update"));
-            else
-                seam().MsgBox(done.message, vbOKOnly);
-            return true;
-        }
+        seam().MsgBox(done.message, vbOKOnly);
+        return true;
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        seam().MsgBox(e.description, vbOKOnly);
+        return false;
     }
-    seam().MsgBox(done.message, vbOKOnly);
-    return true;
 }
 
 // ---- Schedules.

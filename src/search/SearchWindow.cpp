@@ -9,6 +9,7 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
 #include "platform/seam/Seam.h"
+#include "platform/forms/guarded.h"
 
 #include <QKeyEvent>
 
@@ -214,16 +215,16 @@ void SearchWindow::LoadSearchHistory()
 
 bool SearchWindow::RememberText()
 {
-    const QString text = Combo1->currentText();
-    const QString newest = Combo1->count() > 0 ? Combo1->itemText(0) : QString();
-    if (text == newest)
-        return true;
-    if (text.isEmpty()) {
-        SetBusyCursor(0);
-        seam().MsgBox(QStringLiteral("Search field can not be blank"), vbOKOnly);
-        return false;
-    }
     try {
+        const QString text = Combo1->currentText();
+        const QString newest = Combo1->count() > 0 ? Combo1->itemText(0) : QString();
+        if (text == newest)
+            return true;
+        if (text.isEmpty()) {
+            SetBusyCursor(0);
+            seam().MsgBox(QStringLiteral("Search field can not be blank"), vbOKOnly);
+            return false;
+        }
         Data1.Database().Execute(QStringLiteral("INSERT INTO SHIST (HISTTEXT) VALUES (?)"), {text});
     } catch (...) {
         const dao::Error e = dao::trapped();
@@ -349,9 +350,11 @@ void SearchWindow::txt_Change(int)
 // Close is the window's cancel button: Esc anywhere in the window presses it.
 void SearchWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        btn(3)->click();
-        return;
-    }
-    platform::Form::keyPressEvent(event);
+    platform::fromToolkit([&] {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            btn(3)->click();
+            return;
+        }
+        platform::Form::keyPressEvent(event);
+    });
 }

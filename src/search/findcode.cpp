@@ -67,28 +67,28 @@ void FindCode(frmMain& main, Family which, const QString& SearchText, const QStr
               int ExcludeBlank, const QString& ExcludeText)
 {
     const FindFamily& family = kFindFamilies[std::size_t(which)];
-    platform::DataControl& data = main.*viewOf(which).data;
-
-    SetBusyCursor(11);
-    const qint64 saved = data.hasCurrentRecord() ? data.Recordset().AbsolutePosition() : -1;
-
-    const std::optional<FindSearch> search =
-        prepareFind(family, which, SearchText, SearchMode, ExcludeOn, ExcludeBlank, ExcludeText);
-    if (!search) {
-        SetBusyCursor(0);
-        return;
-    }
-
+    platform::DataControl* data = nullptr;
+    qint64 saved = -1;
+    std::optional<FindSearch> search;
     bool matched = false;
     try {
-        matched = runFind(data.Recordset(), *search,
+        data = &(main.*viewOf(which).data);
+        SetBusyCursor(11);
+        saved = data->hasCurrentRecord() ? data->Recordset().AbsolutePosition() : -1;
+        search = prepareFind(family, which, SearchText, SearchMode, ExcludeOn, ExcludeBlank, ExcludeText);
+        if (!search) {
+            SetBusyCursor(0);
+            return;
+        }
+        matched = runFind(data->Recordset(), *search,
                           [&] { return family.fromTop && findWindow(which).Option1(0)->isChecked(); });
     } catch (...) {
         const dao::Error e = dao::trapped();
         // A criterion the database refuses: the grid keeps its row and the search ends here.
         SetBusyCursor(0);
         seam().MsgBox(e.description, vbOKOnly);
-        rememberFind(*search);
+        if (search)
+            rememberFind(*search);
         return;
     }
     SetBusyCursor(0);
@@ -96,7 +96,7 @@ void FindCode(frmMain& main, Family which, const QString& SearchText, const QStr
     if (!matched) {
         // An empty grid has no position to go back to.
         if (saved >= 0)
-            platform::resumeNext([&] { data.Recordset().setAbsolutePosition(saved); });
+            platform::resumeNext([&] { data->Recordset().setAbsolutePosition(saved); });
         if (g().SkipOtherTables == -1)
             g().SkipOtherTables = 0;
         else

@@ -207,14 +207,16 @@ void frmMedCrossCode::closeTextFile(QIODevice& file, const QString& path)
 
 void frmMedCrossCode::ExportCrosswalk()
 {
-    const QString startFolder = QDir::currentPath();
+    QString startFolder;
     // Ends in the program folder, but a comma-delimited export, which returns to the folder of its start.
-    platform::LongRun run(g().ProgramFolder);
-    run.step(exportrules::kNoExport);
+    platform::LongRun run;
     std::unique_ptr<QIODevice> text;
     // The new file is written beside the chosen one and takes its place only when complete.
     std::optional<filegate::Writer> staged;
     try {
+        run.step(exportrules::kNoExport);
+        startFolder = QDir::currentPath();
+        run.setFolder(g().ProgramFolder);
         const exportrules::Parms parms = exportrules::readParms(g().MainDb);
 
         platform::CommonDialog dia;

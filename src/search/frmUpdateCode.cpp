@@ -132,10 +132,10 @@ void frmUpdateCode::btn_Click(int Index)
 
 void frmUpdateCode::SaveCode()
 {
-    platform::setText(txt(0), (QStringLiteral("00000") + txt(0)->text()).right(5));
-    QString description = txt(1)->text();
-    description.replace(QLatin1Char('\''), QLatin1Char('`'));
     try {
+        platform::setText(txt(0), (QStringLiteral("00000") + txt(0)->text()).right(5));
+        QString description = txt(1)->text();
+        description.replace(QLatin1Char('\''), QLatin1Char('`'));
         g().MainDb.Execute(kUpdateDescription, {description, txt(0)->text()});
     } catch (...) {
         const dao::Error e = dao::trapped();

@@ -106,10 +106,10 @@ QString frmAbout::versionLine()
 
 void frmAbout::Form_Load()
 {
-    setCaption(QStringLiteral("About ") + g().AppTitle);
-    platform::setText(lbl(0), g().AppTitle);
-    platform::setText(lbl(2), versionLine());
     try {
+        setCaption(QStringLiteral("About ") + g().AppTitle);
+        platform::setText(lbl(0), g().AppTitle);
+        platform::setText(lbl(2), versionLine());
         pointAtMainDatabase(Data2, QString::fromUtf8(kDateButtons[kJCodes].table));
     } catch (...) {
         const dao::Error e = dao::trapped();
@@ -119,14 +119,14 @@ void frmAbout::Form_Load()
 
 void frmAbout::Command1_Click(int Index)
 {
-    if (Index == kJCodes) {
-        lbl(2)->hide();
-        DBGrid1->show();
-        return;
-    }
-    lbl(2)->show();
-    DBGrid1->hide();
     try {
+        if (Index == kJCodes) {
+            lbl(2)->hide();
+            DBGrid1->show();
+            return;
+        }
+        lbl(2)->show();
+        DBGrid1->hide();
         ShowDates(kDateButtons[Index]);
     } catch (...) {
         const dao::Error e = dao::trapped();

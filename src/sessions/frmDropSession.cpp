@@ -171,61 +171,61 @@ void frmDropSession::Next()
 
 void frmDropSession::Delete()
 {
-    const QString chosen = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
-    // Nothing chosen, or the session became the current one meanwhile: nothing to delete.
-    if (chosen.isEmpty() || db::sameSessionName(chosen, currentSession())) {
-        seam().MsgBox(QStringLiteral("Select a session to delete"), vbOKOnly);
-        platform::SetFocus(Combo1);
-        return;
-    }
-    // The last chance names what it removes.
-    if (seam().MsgBox(kLastChance + QStringLiteral("\r\n\r\nSession: ") + chosen, vbOKCancel) != vbOK) {
-        Close();
-        return;
-    }
-    frmMain& m = main();
-    {
-        platform::BusyCursor busy;
-        bool deleted = false;
-        try {
-            deleted = db::deleteSession(m.Data3.Database(), chosen);
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            seam().MsgBox(e.description, vbOKOnly);
+    // Every step is trapped, the reading of the lists after the delete too: a failure is told and the program
+    // goes on.
+    try {
+        const QString chosen = Combo1->currentIndex() >= 0 ? Combo1->currentText() : QString();
+        // Nothing chosen, or the session became the current one meanwhile: nothing to delete.
+        if (chosen.isEmpty() || db::sameSessionName(chosen, currentSession())) {
+            seam().MsgBox(QStringLiteral("Select a session to delete"), vbOKOnly);
+            platform::SetFocus(Combo1);
             return;
         }
-        if (deleted) {
-            // The session rows are read again; the current session stays current.
-            const QString table = g().CurSesTab;
-            m.Data3.Refresh();
-            m.Data3.Recordset().FindFirst(QStringLiteral("SESTAB = ?"), {table});
-            if (const int i = entryIndex(m.Combo1, chosen); i >= 0)
-                platform::removeItem(m.Combo1, i);
+        // The last chance names what it removes.
+        if (seam().MsgBox(kLastChance + QStringLiteral("\r\n\r\nSession: ") + chosen, vbOKCancel) != vbOK) {
+            Close();
+            return;
         }
+        frmMain& m = main();
+        {
+            platform::BusyCursor busy;
+            if (db::deleteSession(m.Data3.Database(), chosen)) {
+                // The session rows are read again; the current session stays current.
+                const QString table = g().CurSesTab;
+                m.Data3.Refresh();
+                m.Data3.Recordset().FindFirst(QStringLiteral("SESTAB = ?"), {table});
+                if (const int i = entryIndex(m.Combo1, chosen); i >= 0)
+                    platform::removeItem(m.Combo1, i);
+            }
+        }
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        seam().MsgBox(e.description, vbOKOnly);
+        return;
     }
     Close();
 }
 
 void frmDropSession::Rename()
 {
-    const QString chosen = Combo2->currentIndex() >= 0 ? Combo2->currentText() : QString();
-    if (chosen.trimmed().isEmpty() || db::sameSessionName(chosen, currentSession())) {
-        seam().MsgBox(QStringLiteral("Select a session to rename"), vbOKOnly);
-        platform::SetFocus(Combo2);
-        return;
-    }
-    const QString name = Text1->text();
     auto refuse = [this](const QString& message) {
         seam().MsgBox(message, vbOKOnly);
         platform::SetFocus(Text1);
     };
-    if (name.trimmed().isEmpty()) {
-        refuse(QStringLiteral("Enter a new name for the session"));
-        return;
-    }
-    frmMain& m = main();
-    dao::Database& db = m.Data3.Database();
     try {
+        const QString chosen = Combo2->currentIndex() >= 0 ? Combo2->currentText() : QString();
+        if (chosen.trimmed().isEmpty() || db::sameSessionName(chosen, currentSession())) {
+            seam().MsgBox(QStringLiteral("Select a session to rename"), vbOKOnly);
+            platform::SetFocus(Combo2);
+            return;
+        }
+        const QString name = Text1->text();
+        if (name.trimmed().isEmpty()) {
+            refuse(QStringLiteral("Enter a new name for the session"));
+            return;
+        }
+        frmMain& m = main();
+        dao::Database& db = m.Data3.Database();
         const db::SessionNameCheck check = db::checkRenameSessionName(db, chosen, name);
         if (check != db::SessionNameCheck::Ok) {
             refuse(db::sessionNameMessage(check));

@@ -581,29 +581,30 @@ void frmGridSet::OText_LostFocus(int Index)
 
 void frmGridSet::cmdApply_Click()
 {
-    frmMain& m = main();
     using db::SessionRow;
-    SessionRow row(m.Data3.Recordset());
     try {
-        // Names, columns and decimals go in together or not at all.
-        dao::Transaction t(m.Data3.Database());
-        dao::RecordEdit edit(row.recordset());
-        for (int k = 0; k < 5; ++k) {
-            row.assign(SessionRow::scheduleName(k), SText(k)->text());
-            row.assign(SessionRow::frequencyName(k), FText(k)->text());
+        frmMain& m = main();
+        SessionRow row(m.Data3.Recordset());
+        {
+            // Names, columns and decimals go in together or not at all.
+            dao::Transaction t(m.Data3.Database());
+            dao::RecordEdit edit(row.recordset());
+            for (int k = 0; k < 5; ++k) {
+                row.assign(SessionRow::scheduleName(k), SText(k)->text());
+                row.assign(SessionRow::frequencyName(k), FText(k)->text());
+            }
+            row.assign(SessionRow::OPTName, OText(kFieldNameBox)->text());
+            row.assign(SessionRow::COLVS, columnList());
+            row.assign(SessionRow::GDEC, checkValue(GDecimal) == 1);
+            edit.Update();
+            t.Commit();
         }
-        row.assign(SessionRow::OPTName, OText(kFieldNameBox)->text());
-        row.assign(SessionRow::COLVS, columnList());
-        row.assign(SessionRow::GDEC, checkValue(GDecimal) == 1);
-        edit.Update();
-        t.Commit();
+        m.RequestReload(2);
+        Close();
     } catch (...) {
         const dao::Error e = dao::trapped();
         seam().MsgBox(e.description, vbOKOnly);
-        return;
     }
-    m.RequestReload(2);
-    Close();
 }
 
 void frmGridSet::cmdDefaults_Click()

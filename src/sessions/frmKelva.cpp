@@ -286,25 +286,25 @@ void frmKelva::writeSession(const std::function<void(Row&)>& write)
 
 void frmKelva::Check2_Click()
 {
-    const bool on = checkValue(Check2) == 1;
-    {
-        platform::BusyCursor busy;
-        try {
+    // Every step is trapped, the grid's re-query after the write too: a failure is told and the program goes on.
+    try {
+        const bool on = checkValue(Check2) == 1;
+        {
+            platform::BusyCursor busy;
             writeSession([&](Row& row) { row.assign(Row::CURUSEADJ, on); });
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            seam().MsgBox(e.description, vbOKOnly);
-            return;
+            // The adjuster's multiplier is the same either way.
+            g().WorkAdjuster = 1.0;
         }
-        // The adjuster's multiplier is the same either way.
-        g().WorkAdjuster = 1.0;
+        if (!on)
+            seam().MsgBox(kUncheckedWarning, vbOKOnly);
+        platform::BusyCursor busy;
+        frmMain& m = main();
+        m.RequeryListShown();
+        m.RefreshGrid();
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        seam().MsgBox(e.description, vbOKOnly);
     }
-    if (!on)
-        seam().MsgBox(kUncheckedWarning, vbOKOnly);
-    platform::BusyCursor busy;
-    frmMain& m = main();
-    m.RequeryListShown();
-    m.RefreshGrid();
 }
 
 void frmKelva::Command1_Click(int Index)
@@ -329,22 +329,25 @@ void frmKelva::Apply()
     // Every box is checked before anything is written. An empty adjustment is none; an empty factor is
     // refused, since it would zero every fee of the session.
     double convFactor = 0, adjust = 0, gpci[3] = {0, 0, 0};
-    bool numbers = dao::parseNumber(kelvacf->text(), &convFactor);
-    if (!cfadjust->text().trimmed().isEmpty())
-        numbers = numbers && dao::parseNumber(cfadjust->text(), &adjust);
-    for (int i = 0; i < 3; ++i)
-        numbers = numbers && dao::parseNumber(Text2(i)->text(), &gpci[i]);
-    if (!numbers) {
-        seam().MsgBox(kNotANumber, vbOKOnly);
-        return;
-    }
-
-    frmMain& m = main();
-    platform::BusyCursor busy;
-    dao::Variant storedLocality;
+    frmMain* mainWindow = nullptr;
+    std::optional<platform::BusyCursor> busy;
+    bool storedLocality = false;
     try {
-        storedLocality =
-            m.Data3.Database().scalar(QStringLiteral("SELECT GEOLOC FROM SESSIONS WHERE SESTAB = ?"), {sesTab_});
+        bool numbers = dao::parseNumber(kelvacf->text(), &convFactor);
+        if (!cfadjust->text().trimmed().isEmpty())
+            numbers = numbers && dao::parseNumber(cfadjust->text(), &adjust);
+        for (int i = 0; i < 3; ++i)
+            numbers = numbers && dao::parseNumber(Text2(i)->text(), &gpci[i]);
+        if (!numbers) {
+            seam().MsgBox(kNotANumber, vbOKOnly);
+            return;
+        }
+
+        mainWindow = &main();
+        busy.emplace();
+        storedLocality = !textOf(mainWindow->Data3.Database().scalar(
+                                     QStringLiteral("SELECT GEOLOC FROM SESSIONS WHERE SESTAB = ?"), {sesTab_}))
+                              .isEmpty();
         writeSession([&](Row& row) {
             row.assign(Row::CURCONVF, convFactor);
             row.assign(Row::CURCONVA, adjust / 100);
@@ -361,10 +364,11 @@ void frmKelva::Apply()
         seam().MsgBox(e.description, vbOKOnly);
         return;
     }
+    frmMain& m = *mainWindow;
 
     // The row written is the main window's current one, which follows the stored row: its panel and values now,
     // its grid at its next activation.
-    if (!textOf(storedLocality).isEmpty() && m.Data1.hasRecordset()) {
+    if (storedLocality && m.Data1.hasRecordset()) {
         const QString code = m.dbg->Columns(1).Text();
         if (!code.isEmpty())
             g().strCurrentCodemod = code;

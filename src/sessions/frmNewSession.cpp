@@ -11,6 +11,7 @@
 #include "platform/dao/Recordset.h"
 #include "platform/forms/FormRegistry.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/guarded.h"
 #include "platform/seam/Seam.h"
 #include "sessions/wrappedlabel.h"
 
@@ -145,56 +146,75 @@ void frmNewSession::cmd_Click(int Index)
         Continue();
 }
 
+namespace {
+
+// The session rows stand on the current session again (on the first row where it has none).
+void standOnCurrentSession(frmMain& m)
+{
+    auto& sessions = m.Data3.Recordset();
+    sessions.FindFirst(QStringLiteral("Session = ?"), {m.Parms().get(db::ParmsRow::CURSES)});
+    if (sessions.NoMatch() && !sessions.EOF())
+        sessions.MoveFirst();
+}
+
+}  // namespace
+
 void frmNewSession::Continue()
 {
-    const QString name = Text1->text();
-    if (name.contains(QLatin1Char('"'))) {
-        seam().MsgBox(db::sessionNameMessage(db::SessionNameCheck::HasQuote), vbOKOnly);
-        return;
-    }
-    if (Frame3->isHidden()) {
-        Frame1->hide();
-        Frame3->show();
-        platform::SetFocus(Text1);
-        return;
-    }
-
-    frmMain& m = main();
-    dao::Database& db = m.Data3.Database();
-    const auto refuse = [&](db::SessionNameCheck check) {
-        seam().MsgBox(db::sessionNameMessage(check), vbOKOnly);
-        platform::SetFocus(Text1);
-    };
-    const db::SessionNameCheck check = db::checkNewSessionName(db, name);
-    if (check != db::SessionNameCheck::Ok) {
-        refuse(check);
-        return;
-    }
-    const QString source = Option1(1)->isChecked() ? db::kDefaultSession : Combo1->currentText();
-
-    QString table;
-    {
-        platform::BusyCursor busy;
-        try {
-            table = db::createUserSession(db, name, source);
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            seam().MsgBox(e.description, vbOKOnly);
+    // Every step is trapped: a failure is told and the program goes on. A session made whole stays made, and the
+    // session current stays current, whatever the reading of the lists after it meets.
+    bool made = false;
+    try {
+        const QString name = Text1->text();
+        if (name.contains(QLatin1Char('"'))) {
+            seam().MsgBox(db::sessionNameMessage(db::SessionNameCheck::HasQuote), vbOKOnly);
             return;
         }
-        if (table.isEmpty())
-            return;  // the source session is gone: nothing made
-        platform::addItem(m.Combo1, name);
-        // The parameter row and the session rows are read again; the current session stays current.
-        m.Data2.Refresh();
-        m.Data3.Refresh();
-        auto& sessions = m.Data3.Recordset();
-        sessions.FindFirst(QStringLiteral("Session = ?"), {m.Parms().get(db::ParmsRow::CURSES)});
-        if (sessions.NoMatch() && !sessions.EOF())
-            sessions.MoveFirst();
+        if (Frame3->isHidden()) {
+            Frame1->hide();
+            Frame3->show();
+            platform::SetFocus(Text1);
+            return;
+        }
+
+        frmMain& m = main();
+        dao::Database& db = m.Data3.Database();
+        const auto refuse = [&](db::SessionNameCheck check) {
+            seam().MsgBox(db::sessionNameMessage(check), vbOKOnly);
+            platform::SetFocus(Text1);
+        };
+        const db::SessionNameCheck check = db::checkNewSessionName(db, name);
+        if (check != db::SessionNameCheck::Ok) {
+            refuse(check);
+            return;
+        }
+        const QString source = Option1(1)->isChecked() ? db::kDefaultSession : Combo1->currentText();
+
+        {
+            platform::BusyCursor busy;
+            const QString table = db::createUserSession(db, name, source);
+            if (table.isEmpty())
+                return;  // the source session is gone: nothing made
+            made = true;
+            platform::addItem(m.Combo1, name);
+            // The parameter row and the session rows are read again; the current session stays current.
+            m.Data2.Refresh();
+            m.Data3.Refresh();
+            standOnCurrentSession(m);
+        }
+        seam().MsgBox(kCreated, vbOKOnly);
+        Close();
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        if (made)
+            platform::resumeNext([this] {
+                frmMain& m = main();
+                if (!m.Data3.hasRecordset())
+                    m.Data3.Refresh();
+                standOnCurrentSession(m);
+            });
+        seam().MsgBox(e.description, vbOKOnly);
     }
-    seam().MsgBox(kCreated, vbOKOnly);
-    Close();
 }
 
 void frmNewSession::Close()

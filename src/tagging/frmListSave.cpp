@@ -113,17 +113,23 @@ void frmListSave::wire()
 
 void frmListSave::Form_Load()
 {
-    platform::setCheckValue(Check1, 1);
-    listSource_ = tagListPath();
-    if (!QFileInfo::exists(tagListPath())) {
-        NoCurrentLists();
-        return;
-    }
+    bool reading = false;
     try {
+        platform::setCheckValue(Check1, 1);
+        listSource_ = tagListPath();
+        if (!QFileInfo::exists(tagListPath())) {
+            NoCurrentLists();
+            return;
+        }
+        reading = true;
         if (BindNames(tagListPath(), kNames) == 0)
             NoCurrentLists();
     } catch (...) {
         const dao::Error e = dao::trapped();
+        if (!reading) {
+            seam().MsgBox(e.description, vbOKOnly);
+            return;
+        }
         // A saved file without its table, or damaged: said, and the window goes on without its lists.
         ReleaseData();
         ShowNames();
@@ -215,14 +221,14 @@ void frmListSave::NoCurrentLists()
 
 void frmListSave::Save_List()
 {
-    const QString n = listName(Text2->text());
-    if (n.isEmpty()) {
-        seam().MsgBox(QStringLiteral("Enter a name for the list being saved."), vbOKOnly);
-        platform::SetFocus(Text2);
-        return;
-    }
     QString done;
     try {
+        const QString n = listName(Text2->text());
+        if (n.isEmpty()) {
+            seam().MsgBox(QStringLiteral("Enter a name for the list being saved."), vbOKOnly);
+            platform::SetFocus(Text2);
+            return;
+        }
         platform::BusyCursor busy;
         QStringList codes;
         dao::Recordset tagged = g().MainDb.OpenRecordset(
@@ -266,12 +272,12 @@ void frmListSave::Save_List()
 
 void frmListSave::Apply_List()
 {
-    if (Combo1->currentText().isEmpty()) {
-        seam().MsgBox(QStringLiteral("Enter the name of the list to retrieve. "), vbOKOnly);
-        platform::SetFocus(Combo1);
-        return;
-    }
     try {
+        if (Combo1->currentText().isEmpty()) {
+            seam().MsgBox(QStringLiteral("Enter the name of the list to retrieve. "), vbOKOnly);
+            platform::SetFocus(Combo1);
+            return;
+        }
         {
             platform::BusyCursor busy;
             const QString n = listName(Combo1->currentText());
@@ -308,11 +314,11 @@ void frmListSave::Apply_List()
 
 void frmListSave::Load_Current()
 {
-    if (!QFileInfo::exists(tagListPath())) {
-        NoCurrentLists();
-        return;
-    }
     try {
+        if (!QFileInfo::exists(tagListPath())) {
+            NoCurrentLists();
+            return;
+        }
         const int names = BindNames(tagListPath(), kNames);
         listSource_ = tagListPath();
         if (names == 0) {
@@ -330,13 +336,15 @@ void frmListSave::Load_Current()
 
 void frmListSave::LoadPriorYearLists()
 {
-    {
-        const QSignalBlocker block(Combo1);
-        Combo1->setCurrentIndex(-1);
-    }
-    const QString folder = QDir::currentPath();
-    QString failure = QStringLiteral("No list Imported");
+    QString folder;
+    QString failure;
     try {
+        {
+            const QSignalBlocker block(Combo1);
+            Combo1->setCurrentIndex(-1);
+        }
+        folder = QDir::currentPath();
+        failure = QStringLiteral("No list Imported");
         dia.DialogTitle = QStringLiteral("Select the file to import the list from.");
         dia.Filter = QStringLiteral("Access (taglist.mdb)|taglist.mdb");
         dia.FilterIndex = 1;
@@ -369,9 +377,11 @@ void frmListSave::LoadPriorYearLists()
         listSource_ = chosen;
     } catch (...) {
         const dao::Error e = dao::trapped();
-        seam().MsgBox(failure, vbOKOnly);
+        if (!failure.isEmpty())
+            seam().MsgBox(failure, vbOKOnly);
         seam().MsgBox(e.description, vbOKOnly);
-        QDir::setCurrent(folder);
+        if (!folder.isEmpty())
+            QDir::setCurrent(folder);
         return;
     }
     seam().MsgBox(QStringLiteral("List(s) loaded"), vbOKOnly);
@@ -380,12 +390,12 @@ void frmListSave::LoadPriorYearLists()
 
 void frmListSave::Delete_List()
 {
-    if (Combo2->currentText().isEmpty()) {
-        seam().MsgBox(QStringLiteral("Enter a list to delete. "), vbOKOnly);
-        platform::SetFocus(Combo2);
-        return;
-    }
     try {
+        if (Combo2->currentText().isEmpty()) {
+            seam().MsgBox(QStringLiteral("Enter a list to delete. "), vbOKOnly);
+            platform::SetFocus(Combo2);
+            return;
+        }
         platform::BusyCursor busy;
         const QString n = listName(Combo2->currentText());
         // The name is checked in the file it is deleted from, whatever lists the boxes show.

@@ -313,19 +313,23 @@ void frmDataUpdate2::showNoConnectionPage()
 
 void frmDataUpdate2::btnNext_Click()
 {
-    // The update database already in the program folder.
-    if (QFileInfo::exists(programPath(update::kUpdateFileName))) {
-        QDateTime offered, installed;
-        try {
+    QDateTime offered, installed;
+    bool found = false;
+    try {
+        // The update database already in the program folder.
+        found = QFileInfo::exists(programPath(update::kUpdateFileName));
+        if (found) {
             refreshDates();
             offered = offeredDate();
             installed = installedDate();
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            releaseData5();
-            seam().MsgBox(e.description, vbOKOnly);
-            return;
         }
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        releaseData5();
+        seam().MsgBox(e.description, vbOKOnly);
+        return;
+    }
+    if (found) {
         if (update::isLater(offered, installed)) {
             const int answer = seam().MsgBox(
                 QStringLiteral("An update file was found in the application directory.  Do you wish to use ") +
@@ -440,13 +444,13 @@ void frmDataUpdate2::takeChosenFile()
 
 void frmDataUpdate2::Command3_Click(int Index)
 {
-    if (Index != 0) {
-        Unload();
-        seam().SetMousePointer(vbDefault);
-        return;
-    }
-    update::UpdateConnection& c = update::connection();
     try {
+        if (Index != 0) {
+            Unload();
+            seam().SetMousePointer(vbDefault);
+            return;
+        }
+        update::UpdateConnection& c = update::connection();
         const bool chosenExists = !Text1->text().isEmpty() && QFileInfo::exists(Text1->text());
         if (c.NoInternet != -1) {
             if (!strDownLoadFileName.contains(QLatin1String("kelvaupd04")) && !chosenExists) {
@@ -490,7 +494,7 @@ void frmDataUpdate2::Command3_Click(int Index)
         const dao::Error e = dao::trapped();
         releaseData5();
         seam().SetMousePointer(vbDefault);
-        seam().MsgBox(c.strStepMessage.isEmpty()
+        seam().MsgBox(update::connection().strStepMessage.isEmpty()
                           ? e.description
                           : QStringLiteral("An internal error has occured while opening the update tables."),
                       vbOKOnly);
@@ -499,20 +503,20 @@ void frmDataUpdate2::Command3_Click(int Index)
 
 void frmDataUpdate2::DownloadUpdateFile()
 {
-    Command3(1)->setEnabled(false);
-    Label5->hide();
-    Label3->hide();
-    Label7->setText(QStringLiteral("Loading. . ."));
-    Label7->show();
-    ProgressBar1->setMaximum(200);
-    ProgressBar1->setValue(1);
-    ProgressBar1->show();
-    seam().DoEvents();
-    releaseData5();
-
-    update::UpdateHooks hooks;
-    hooks.progress = [this](int value) { ProgressBar1->setValue(value); };
     try {
+        Command3(1)->setEnabled(false);
+        Label5->hide();
+        Label3->hide();
+        Label7->setText(QStringLiteral("Loading. . ."));
+        Label7->show();
+        ProgressBar1->setMaximum(200);
+        ProgressBar1->setValue(1);
+        ProgressBar1->show();
+        seam().DoEvents();
+        releaseData5();
+
+        update::UpdateHooks hooks;
+        hooks.progress = [this](int value) { ProgressBar1->setValue(value); };
         applying_ = true;
         platform::InputBlock block;  // the program takes no input meanwhile
         update::applyUpdate(dao::OpenDatabase(programPath(QStringLiteral("kelva.mdb")), g().DbConnect),

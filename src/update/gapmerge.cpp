@@ -46,8 +46,8 @@ void mergeGapCodes(dao::Database& db, const QDate& gapDate)
 
 bool MergeGapData()
 {
-    seam().SetMousePointer(vbHourglass);
     try {
+        seam().SetMousePointer(vbHourglass);
         mergeGapCodes(g().MainDb, seam().Now().date());
     } catch (...) {
         const dao::Error e = dao::trapped();

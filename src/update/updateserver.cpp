@@ -125,54 +125,60 @@ void FtpChangeDirectory(const QString& path)
 
 CheckResult FtpUpdateCheck(const std::function<QDateTime()>& installedDate)
 {
-    UpdateConnection& c = connection();
-    seam().SetMousePointer(vbHourglass);
-    closeConnection();
-    if (c.FtpConnected == 0 && !connect(false)) {
-        seam().SetMousePointer(vbDefault);
-        return {CheckOutcome::NoConnection, {}};
-    }
-
-    const QString remote = kRemoteFolder + kStatusFileName;
-    const qsizetype slash = remote.lastIndexOf(QLatin1Char('/'));
-    FtpChangeDirectory(remote.left(slash + 1));
-    const QString local = programPath(kStatusFileName);
-    const bool fetched = c.FtpSession->GetFile(remote.mid(slash + 1), local, c.FtpTransferType != 1);
-
-    c.strStepMessage = QStringLiteral(
-                           "Cannot perform the update process at this time.  If you continue to receive "
-                           "this message please call tech support ") +
-                       QString::fromUtf8(build::SupportPhone) + QStringLiteral(".");
-    if (!fetched)
-        return checkFailed(kFailed);
-
-    c.strStepMessage = QStringLiteral("Can't open date file to determine update status");
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly))
-        return checkFailed(file.errorString());
-    const QString line = firstLine(file.readAll());
-    file.close();
-
-    c.strStepMessage = QStringLiteral("Can't determine update status. Please again try later.");
-    CheckResult result{CheckOutcome::NothingOffered, {}};
-    if (line.contains(QLatin1String(".mdb"))) {
-        const auto status = parseStatusLine(line);
-        if (!status)
-            return checkFailed(kFailed);
-        QDateTime installed;
-        try {
-            installed = installedDate();
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            return checkFailed(e.description);
+    // Every step is trapped: a failure is told as the step in progress says it (checkFailed).
+    try {
+        UpdateConnection& c = connection();
+        seam().SetMousePointer(vbHourglass);
+        closeConnection();
+        if (c.FtpConnected == 0 && !connect(false)) {
+            seam().SetMousePointer(vbDefault);
+            return {CheckOutcome::NoConnection, {}};
         }
-        result.status = *status;
-        result.outcome = isLater(status->date, installed) ? CheckOutcome::Offered : CheckOutcome::UpToDate;
+
+        const QString remote = kRemoteFolder + kStatusFileName;
+        const qsizetype slash = remote.lastIndexOf(QLatin1Char('/'));
+        FtpChangeDirectory(remote.left(slash + 1));
+        const QString local = programPath(kStatusFileName);
+        const bool fetched = c.FtpSession->GetFile(remote.mid(slash + 1), local, c.FtpTransferType != 1);
+
+        c.strStepMessage = QStringLiteral(
+                               "Cannot perform the update process at this time.  If you continue to receive "
+                               "this message please call tech support ") +
+                           QString::fromUtf8(build::SupportPhone) + QStringLiteral(".");
+        if (!fetched)
+            return checkFailed(kFailed);
+
+        c.strStepMessage = QStringLiteral("Can't open date file to determine update status");
+        QFile file(local);
+        if (!file.open(QIODevice::ReadOnly))
+            return checkFailed(file.errorString());
+        const QString line = firstLine(file.readAll());
+        file.close();
+
+        c.strStepMessage = QStringLiteral("Can't determine update status. Please again try later.");
+        CheckResult result{CheckOutcome::NothingOffered, {}};
+        if (line.contains(QLatin1String(".mdb"))) {
+            const auto status = parseStatusLine(line);
+            if (!status)
+                return checkFailed(kFailed);
+            QDateTime installed;
+            try {
+                installed = installedDate();
+            } catch (...) {
+                const dao::Error e = dao::trapped();
+                return checkFailed(e.description);
+            }
+            result.status = *status;
+            result.outcome = isLater(status->date, installed) ? CheckOutcome::Offered : CheckOutcome::UpToDate;
+        }
+        closeConnection();
+        QFile::remove(local);
+        seam().SetMousePointer(vbDefault);
+        return result;
+    } catch (...) {
+        const dao::Error e = dao::trapped();
+        return checkFailed(e.description);
     }
-    closeConnection();
-    QFile::remove(local);
-    seam().SetMousePointer(vbDefault);
-    return result;
 }
 
 bool FtpUpdateDownload()

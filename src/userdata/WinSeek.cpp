@@ -367,10 +367,10 @@ void WinSeek::listFiles()
 
 void WinSeek::SelectPriorDatabase()
 {
-    if (seam().MsgBox(prioryear::kNote, vbOKCancel, prioryear::kNoteTitle) != vbOK)
-        return;
     platform::LongRun run;
     try {
+        if (seam().MsgBox(prioryear::kNote, vbOKCancel, prioryear::kNoteTitle) != vbOK)
+            return;
         for (;;) {
             run.step(prioryear::kStageNotImported);
             dia.Filter = QStringLiteral("kelva.mdb|kelva.mdb");
@@ -412,7 +412,11 @@ void WinSeek::SelectPriorDatabase()
         run.lowerCursor();
     } catch (...) {
         const dao::Error e = dao::trapped();
-        run.fail(e, platform::LongRun::Order::StepFirst);
+        // A failure before the first step shows its description alone.
+        if (run.stepText().isEmpty())
+            seam().MsgBox(e.description, vbOKOnly);
+        else
+            run.fail(e, platform::LongRun::Order::StepFirst);
     }
 }
 
@@ -425,9 +429,10 @@ void WinSeek::List1_Click()
 void WinSeek::CopyPriorSession()
 {
     // Ends in the program folder, whichever way out it takes.
-    platform::LongRun run(programFolder());
-    run.raiseCursor();
+    platform::LongRun run;
     try {
+        run.setFolder(programFolder());
+        run.raiseCursor();
         dao::Database prior = dao::OpenDatabase(dia.FileName, false, true, g().DbConnect);
         // A failure of the prior session's query names the releases whose tables lack the columns.
         run.step(prioryear::stageOldRelease());

@@ -183,12 +183,14 @@ void frmBackup::MatchTagFieldSize(const QString& backupFile, const QString& tabl
 
 void frmBackup::BackupSessions()
 {
-    const QString folder = g().ProgramFolder;
-    const QString backupFolder = QDir(folder).filePath(backupset::kFolder);
-    const QString newFolder = backupset::newSetFolder(backupFolder);
     // Ends in the program folder, whichever way out it takes.
-    platform::LongRun run(folder);
+    platform::LongRun run;
+    QString newFolder;
     try {
+        const QString folder = g().ProgramFolder;
+        run.setFolder(folder);
+        const QString backupFolder = QDir(folder).filePath(backupset::kFolder);
+        newFolder = backupset::newSetFolder(backupFolder);
         run.step(kStageDirectory);
         PrepareFolder(backupFolder, newFolder);
         dao::Recordset sessions = g().MainDb.OpenRecordset(QStringLiteral("SELECT  * FROM sessions"));
@@ -227,7 +229,8 @@ void frmBackup::BackupSessions()
         ReleaseData(1);
         // The unfinished set goes; the previous one is in its place (put back when the move failed).
         ReleaseData(0);
-        QDir(newFolder).removeRecursively();
+        if (!newFolder.isEmpty())
+            QDir(newFolder).removeRecursively();
     }
 }
 

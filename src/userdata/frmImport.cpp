@@ -75,8 +75,9 @@ void frmImport::Command1_Click()
     // The folder current now comes back on every way out, also after a refusal or a cancelled table choice:
     // the rest of the program reads its files from that folder.
     platform::LongRun run;
-    frmMain& main = platform::forms().get<frmMain>();
+    frmMain* mainWindow = nullptr;
     try {
+        frmMain& main = *(mainWindow = &platform::forms().get<frmMain>());
         run.step(QStringLiteral("No file Imported"));
         dia.CancelError = true;
         dia.Flags = 4100;
@@ -145,8 +146,9 @@ void frmImport::Command1_Click()
         const dao::Error e = dao::trapped();
         // The file goes; the failure names its step alone (a refused file, its refusal); the run gives the folder
         // back and lowers the cursor as it ends.
-        platform::resumeNext([&] { releaseSource(main.Data4); });
-        seam().MsgBox(filegate::isRefusal(e) ? e.description : run.stepText());
+        if (mainWindow)
+            platform::resumeNext([&] { releaseSource(mainWindow->Data4); });
+        seam().MsgBox(filegate::isRefusal(e) || run.stepText().isEmpty() ? e.description : run.stepText());
     }
 }
 

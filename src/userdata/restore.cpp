@@ -561,11 +561,8 @@ QString completeMessage(const Outcome& outcome)
 
 bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progress, Outcome& outcome)
 {
-    const QString programFolder = g().ProgramFolder;
-    // Ends in the program folder, whichever way out it takes.
-    platform::LongRun longRun(programFolder);
-    longRun.step(kStageNoBackup);
-    const QDir backupFolder(QDir(programFolder).filePath(backupset::kFolder));
+    // Ends in the program folder, whichever way out it takes (named as the run starts).
+    platform::LongRun longRun;
     const auto fail = [&](const dao::Error& e) {
         longRun.fail(e);
         // The restore loads the progress window itself, as it reaches the sessions.
@@ -577,18 +574,17 @@ bool RestoreSessions(platform::DataControl& sessionData, RestoreProgress& progre
         return false;
     };
     try {
+        const QString programFolder = g().ProgramFolder;
+        longRun.setFolder(programFolder);
+        longRun.step(kStageNoBackup);
+        const QDir backupFolder(QDir(programFolder).filePath(backupset::kFolder));
         backupset::recoverSet(backupFolder.path());
-    } catch (...) {
-        const dao::Error e = dao::trapped();
-        return fail(e);
-    }
-    if (backupFolder.entryList(QDir::Files).isEmpty()) {
-        seam().MsgBox(kStageNoBackup, vbOKOnly);
-        return false;
-    }
-    if (seam().MsgBox(kQuestion, vbYesNo, kQuestionTitle) != vbYes)
-        return false;
-    try {
+        if (backupFolder.entryList(QDir::Files).isEmpty()) {
+            seam().MsgBox(kStageNoBackup, vbOKOnly);
+            return false;
+        }
+        if (seam().MsgBox(kQuestion, vbYesNo, kQuestionTitle) != vbYes)
+            return false;
         // Nothing else may write meanwhile: it would join the restore's transaction.
         platform::InputBlock block;
         dao::Transaction restored(g().MainDb);

@@ -4,10 +4,11 @@
 #include "platform/forms/FormRegistry.h"
 #include "platform/controls/BoundControls.h"
 #include "platform/controls/DBGrid.h"
-#include "support/MemoryLimit.h"
+#include "support/MemoryShortage.h"
 #include "support/OtherUser.h"
 #include "support/SeamTest.h"
 
+#include <QLabel>
 #include <QMap>
 #include <QTest>
 
@@ -134,6 +135,63 @@ TEST_F(CloseProgramFilesTest, TheEndOfARunShortOfMemoryWritesTheBoxesItCanAndEnd
             lines << it.key() + QStringLiteral(" at ") + it.value().join(QLatin1Char(',')) + QStringLiteral(" KB");
         return lines.join(QLatin1Char('\n')).toStdString();
     }();
+}
+
+// A run in which a step failed with no memory left inside the toolkit (a window's new part being made and put under
+// it, as a message box is, the shortage met at each of its small allocations in turn), told as the step's error:
+// the end of that run writes the bound box and closes the files before the windows go, and nothing of the end's
+// own crashes. It finds the boxes through the program's own lists, never through the toolkit's lists of children,
+// which such a failure may leave holding a part that is gone: taking the windows down afterwards can still end in
+// the toolkit's own crash, which is named apart.
+TEST_F(CloseProgramFilesTest, TheEndOfARunAfterAFailureInsideTheToolkitWritesTheBoxesBeforeTheWindowsGo)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    g().MainDb.Execute(QStringLiteral("INSERT INTO fees VALUES ('99213', 1.5)"));
+    frmBoxes& w = load<frmBoxes>();
+    w.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.code->setFocus();
+    QTest::keyClicks(w.code, QStringLiteral("7"));
+    QTemporaryDir crashes;
+    ASSERT_TRUE(crashes.isValid());
+    QMap<QString, QStringList> outcomes;
+    for (int blocks = 0; blocks <= 240; blocks += 4) {
+        const QString crash = crashes.filePath(QString::number(blocks));
+        QString outcome = inChild([&] {
+            void* frames[4];
+            ::backtrace(frames, 4);
+            ::signal(SIGSEGV, shortage::noteCrash);
+            std::snprintf(shortage::crashFile, sizeof shortage::crashFile, "%s", QFile::encodeName(crash).constData());
+            seam.declineEveryMsgBox();
+            {
+                const NoMemoryLeft left(blocks);
+                platform::guarded([&] {
+                    auto* part = new QLabel(&w);
+                    part->setText(QStringLiteral("Out of memory"));
+                    part->show();
+                });
+            }
+            CloseProgramFiles();
+            return QStringLiteral("ended");
+        });
+        if (outcome.startsWith(QLatin1String("the child ended")))
+            outcome += QStringLiteral(": ") + shortage::whoseCrash(crash);
+        // What the file holds, whichever way the child ended; the next child starts from the code as it was.
+        dao::Database reopened = dao::OpenDatabase(path, QStringLiteral(";PWD=pw"));
+        const QString code = reopened.scalar(QStringLiteral("SELECT code FROM fees")).toString();
+        reopened.Execute(QStringLiteral("UPDATE fees SET code = '99213'"));
+        outcomes[(code == QLatin1String("992137") ? QStringLiteral("written | ") : QStringLiteral("not written | ")) +
+                 outcome]
+            << QString::number(blocks);
+    }
+    QStringList lines;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        lines << it.key() + QStringLiteral(" (at ") + it.value().join(QLatin1Char(',')) + QStringLiteral(" blocks)");
+    for (const QString& said : outcomes.keys())
+        EXPECT_TRUE(said == QLatin1String("written | ended") ||
+                    said.startsWith(QLatin1String("written | the child ended by signal 11: the toolkit's own crash")))
+            << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

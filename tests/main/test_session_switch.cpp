@@ -1,5 +1,7 @@
 #include "support/StartedProgram.h"
 
+#include "support/MemoryShortage.h"
+
 #include "db/feequery.h"
 #include "db/schema.h"
 #include "db/sessions.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QMap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -192,6 +195,44 @@ TEST_F(SessionSwitchTest, ASessionThatCannotBeShownIsReportedAndTheCurrentOneSta
     goTo("99213");
     EXPECT_DOUBLE_EQ(fee(), manhattan);
     EXPECT_EQ(platform::busyCount(), 0);
+}
+
+// A pick in the session list with too little memory, met at each small allocation of the pick in turn (from the
+// reading of the session rows again to the grid's re-query and the locality): the failure is told, the program
+// goes on (never the unhandled error that ends it), and one session is current wholly, the one picked or the
+// one that was, the list showing it and the cursor down.
+TEST_F(SessionSwitchTest, APickWithTooLittleMemoryIsToldAndLeavesOneSessionCurrentWithoutEndingTheProgram)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    const int coast = main->Combo1->findText("Coast");
+    ASSERT_GE(coast, 0);
+    const QString through = "Coast";
+    const ShortageSweep sweep = sweepShortage(
+        [&] {
+            seam.declineEveryMsgBox();
+            platform::setListIndex(main->Combo1, coast);
+        },
+        [&] {
+            QStringList said;
+            const QString stored = parms("CURSES").toString();
+            const QStringList shown = {sessionRow(), g().CurSesName, main->Combo1->currentText()};
+            said << (shown == QStringList{stored, stored, stored} ? stored : stored + " beside " + shown.join(", "));
+            said << seam.messages();
+            if (platform::busyCount() != 0)
+                said << "cursor busy";
+            return said.join(" | ");
+        },
+        through, rlim_t(64) << 20, 64 << 10);
+    ASSERT_TRUE(sweep.through) << describe(sweep);
+    // Told once by the step that failed, and once more by the lookup of the locality, where that failed too.
+    const QRegularExpression told("^(Coast|Sample)( \\| Out of memory){1,2}$");
+    bool stayed = false;
+    for (auto it = sweep.rooms.cbegin(); it != sweep.rooms.cend(); ++it) {
+        EXPECT_TRUE(it.key() == through || told.match(it.key()).hasMatch()) << describe(sweep);
+        stayed = stayed || it.key().startsWith("Sample | Out of memory");
+    }
+    EXPECT_TRUE(stayed) << describe(sweep);
 }
 
 // The windows that stay open beside the main window and name the current session: where each is opened, its

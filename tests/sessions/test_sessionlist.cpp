@@ -5,6 +5,9 @@
 #include "db/sessions.h"
 #include "sessions/frmDropSession.h"
 #include "sessions/frmNewSession.h"
+#include "support/MemoryShortage.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -157,6 +160,52 @@ TEST_F(SessionListTest, AFailedCreationLeavesNothingAndALeftOverTableIsPassedOve
     createNamed("Next");
     EXPECT_EQ(session("SESTAB", "Next").toString(), "DATA0008");
     EXPECT_EQ(parms("SESCOUNT").toLongLong(), 9);
+}
+
+// Continue with too little memory, from none to enough: the session is made whole or not at all, a failure is
+// told and the program goes on (never the unhandled error that ends it), also where it came after the copy, in
+// the reading of the lists; the current session stays current.
+TEST_F(SessionListTest, AContinueWithTooLittleMemoryIsToldAndTheProgramGoesOn)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    frmNewSession& w = load<frmNewSession>();
+    w.cmd_Click(1);
+    w.Text1->setText("Next");
+    const dao::Variant count = parms("SESCOUNT");
+    const QString through = "made | listed | Sample | " + kCreated;
+    const ShortageSweep sweep = sweepShortage(
+        [&] {
+            seam.declineEveryMsgBox();
+            w.cmd_Click(1);
+        },
+        [&] {
+            QStringList said;
+            dao::Database d = db();
+            const dao::Variant table = session("SESTAB", "Next");
+            if (table.isNull())
+                said << (tableExists("DATA0003") ? "a table without its row" : "not made");
+            else if (testsupport::tableRows(d, table.toString()) == testsupport::tableRows(d, "DATA0000"))
+                said << "made";
+            else
+                said << "made in part";
+            if (listed().contains("Next"))
+                said << "listed";
+            const QString current = main->CurrentSession().get(db::SessionRow::Session);
+            said << (current == g().CurSesName ? current : current + " beside " + g().CurSesName);
+            said << seam.messages();
+            // The next try starts from the same database (the file is shared with this child).
+            if (!table.isNull())
+                d.Execute("DROP TABLE IF EXISTS " + table.toString());
+            d.Execute("DELETE FROM SESSIONS WHERE Session = 'Next'");
+            d.Execute("UPDATE PARMS_CL SET SESCOUNT = ?", {count});
+            return said.join(" | ");
+        },
+        through, rlim_t(64) << 20, 256 << 10);
+    ASSERT_TRUE(sweep.through) << describe(sweep);
+    const QRegularExpression told("^(not made|made( \\| listed)?) \\| Sample( \\| Out of memory)+$");
+    for (auto it = sweep.rooms.cbegin(); it != sweep.rooms.cend(); ++it)
+        EXPECT_TRUE(it.key() == through || told.match(it.key()).hasMatch()) << describe(sweep);
 }
 
 TEST_F(SessionListTest, MakeNewSessionOpensTheWindowAndKeepsTheCurrentSession)

@@ -120,6 +120,9 @@ inline ShortageSweep sweepShortage(const std::function<void()>& step, const std:
         QString outcome = inChild([&] {
             std::snprintf(shortage::crashFile, sizeof shortage::crashFile, "%s",
                           QFile::encodeName(crashFile).constData());
+            // The first walk of the frames loads what it needs: done here, while there is memory for it.
+            void* frames[4];
+            ::backtrace(frames, 4);
             ::signal(SIGSEGV, shortage::noteCrash);
             ::signal(SIGABRT, shortage::noteCrash);
             bool ended = false;

@@ -108,16 +108,17 @@ void frmExportWiz2::Create_Table()
     if (!guard.held())
         return;
     running_ = true;
-    Command1->setEnabled(false);
-    const QString lookup = programPath(kLookupFile);
-    if (QFileInfo(lookup).isFile() && seam().MsgBox(kOverwrite, vbYesNo) != vbYes) {
-        EndRun();
-        return;
-    }
-    // Ends in the program folder, whichever way out it takes.
-    platform::LongRun run(g().ProgramFolder);
-    run.step(kExportFailed);
+    // Ends in the program folder, whichever way out it takes (named as the run starts).
+    platform::LongRun run;
     try {
+        run.step(kExportFailed);
+        Command1->setEnabled(false);
+        const QString lookup = programPath(kLookupFile);
+        if (QFileInfo(lookup).isFile() && seam().MsgBox(kOverwrite, vbYesNo) != vbYes) {
+            EndRun();
+            return;
+        }
+        run.setFolder(g().ProgramFolder);
         // The new file is written beside the lookup file and takes its place only when the run completes.
         staged_.emplace(lookup);
         filegate::copyTemplate(programPath(QStringLiteral("export.mdb")), staged_->path());

@@ -261,10 +261,11 @@ void NationalWizard::Create_Table(const QString& family)
         return;
     running_ = true;
     stage_ = {};
-    // Ends in the program folder, whichever way out it takes.
-    platform::LongRun run(g().ProgramFolder);
-    run.step(kExportFailed);
+    // Ends in the program folder, whichever way out it takes (named as the run starts).
+    platform::LongRun run;
     try {
+        run.step(kExportFailed);
+        run.setFolder(g().ProgramFolder);
         const QString target = dia.FileName;
         if (Text1->text().isEmpty())
             platform::setText(Text1, QStringLiteral("0"));

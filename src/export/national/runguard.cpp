@@ -11,7 +11,7 @@ bool active()
     return running;
 }
 
-Guard::Guard()
+Guard::Guard() noexcept
 {
     if (!running)
         running = held_ = true;

@@ -11,11 +11,11 @@ bool active();
 // Holds the run for its lifetime; check held(): false when another run already held it.
 class Guard {
 public:
-    Guard();
+    Guard() noexcept;
     ~Guard();
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
-    bool held() const { return held_; }
+    bool held() const noexcept { return held_; }
 
 private:
     bool held_ = false;

@@ -127,11 +127,11 @@ void frmPredefinedExport::Continue()
 {
     // Gives back the folder current when "Continue" was pressed, whichever way the run ends.
     platform::LongRun run;
-    run.step(exportrules::kNoExport);
     // Outlives the failure path, which writes out what the data control still holds before the unfinished
     // file is taken away.
     std::optional<filegate::Writer> staged;
     try {
+        run.step(exportrules::kNoExport);
         const exportrules::Parms parms = exportrules::readParms(g().MainDb);
         const QString folder = exportrules::proposedFolder(parms.exportPath, g().ProgramFolder);
         if (exportquery::refuseUntagged(exportquery::current(Option1(1)->isChecked())))

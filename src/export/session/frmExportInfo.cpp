@@ -194,7 +194,6 @@ void frmExportInfo::ReadSessionRow()
 
 void frmExportInfo::Continue()
 {
-    setRunning(true);
     struct Stopped {
         frmExportInfo* w;
         ~Stopped()
@@ -203,15 +202,16 @@ void frmExportInfo::Continue()
         }
     } stopped{this};
 
-    const QString programFolder = g().ProgramFolder;
     // A failure from the first step on is the run's to tell; the folder current now comes back unless the run
     // gets as far as its target.
     platform::LongRun run;
-    run.step(exportrules::kNoExport);
     // Declared before the failure path: what the data control still holds is written out there, and only then
     // is the unfinished file taken away.
     std::optional<filegate::Writer> staged;
     try {
+        run.step(exportrules::kNoExport);
+        setRunning(true);
+        const QString programFolder = g().ProgramFolder;
         const exportrules::Parms parms = exportrules::readParms(g().MainDb);
         ReadSessionRow();
         const QString folder = exportrules::proposedFolder(parms.exportPath, programFolder);

@@ -157,19 +157,20 @@ void FeeScheduleWizard::ReleaseSheet()
 
 void FeeScheduleWizard::ExportSheet(const QString& key)
 {
-    const QString programFolder = g().ProgramFolder;
-    const exportrules::Parms parms = exportrules::readParms(g().MainDb);
-    platform::CommonDialog dia;
-    if (parms.exportPath != QLatin1String("(Default)"))
-        dia.InitDir = exportrules::proposedFolder(parms.exportPath, programFolder);
-
-    // Ends in the program folder, whichever way out it takes.
-    platform::LongRun run(programFolder);
-    run.step(exportrules::kNoExport);
+    // Ends in the program folder, whichever way out it takes (named as the run starts).
+    platform::LongRun run;
     // Outlives the failure path, which writes out what the data control holds before the unfinished sheet is
     // taken away.
     std::optional<filegate::Writer> staged;
     try {
+        run.step(exportrules::kNoExport);
+        const QString programFolder = g().ProgramFolder;
+        run.setFolder(programFolder);
+        const exportrules::Parms parms = exportrules::readParms(g().MainDb);
+        platform::CommonDialog dia;
+        if (parms.exportPath != QLatin1String("(Default)"))
+            dia.InitDir = exportrules::proposedFolder(parms.exportPath, programFolder);
+
         dia.CancelError = true;
         dia.Filter = kSheetFilter;
         dia.FilterIndex = 1;
@@ -317,12 +318,14 @@ int FeeScheduleWizard::Prompt_File()
 
 void FeeScheduleWizard::Create_Table(const QString& key)
 {
-    // Ends in the program folder, whichever way out it takes.
-    platform::LongRun run(g().ProgramFolder);
-    QFile file;
+    // Ends in the program folder, whichever way out it takes (named as the run starts).
+    platform::LongRun run;
     // The new file is written beside the chosen one and takes its place only when complete.
     std::unique_ptr<filegate::Writer> staged = std::move(staged_);
     try {
+        run.setFolder(g().ProgramFolder);
+        // Closed as the trap is left, whichever way.
+        QFile file;
         seam().SetMousePointer(vbHourglass);
         run.step(exportrules::kWritingText);
         dao::Recordset rs = SourceRows();
@@ -364,8 +367,6 @@ void FeeScheduleWizard::Create_Table(const QString& key)
         Unload();
     } catch (...) {
         const dao::Error e = dao::trapped();
-        if (file.isOpen())
-            file.close();
         const dao::Error shown = staged ? staged->giveUp(e) : e;
         run.closeProgress();
         seam().SetMousePointer(vbDefault);

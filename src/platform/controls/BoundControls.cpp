@@ -5,7 +5,6 @@
 #include "platform/forms/guarded.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace platform {
 
@@ -169,45 +168,22 @@ void BoundMemoBox::writeRecord()
         dataChanged_ = false;
 }
 
-namespace {
-
-// Each widget below `parent`, walked without a list of them: the toolkit's list needs memory the closing of a run
-// that ran short of it may not have, and it fails there without saying so.
-template <class F>
-void forEachWidgetBelow(const QObject& parent, const F& fn)
-{
-    for (QObject* child : parent.children())
-        if (child->isWidgetType()) {
-            fn(static_cast<QWidget*>(child));
-            forEachWidgetBelow(*child, fn);
-        }
-}
-
-}  // namespace
-
 void writeBoundControls(QWidget& window)
 {
-    // A window owned by this one holds its own controls and writes them as it goes itself.
-    const auto own = [&window](const QWidget* w) { return w->window() == &window; };
-    std::vector<QPointer<DBGrid>> grids;
-    std::vector<QPointer<DataControl>> sources;
-    forEachWidgetBelow(window, [&](QWidget* w) {
-        if (!own(w))
-            return;
-        if (auto* grid = qobject_cast<DBGrid*>(w))
-            grids.emplace_back(grid);
-        const auto* control = dynamic_cast<const BoundControl*>(w);
-        DataControl* source = control ? control->boundTo() : nullptr;
-        if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
-            sources.emplace_back(source);
-    });
+    // The program's own lists of its grids and data controls are walked, never the toolkit's widget trees: they
+    // need no memory, which the end of a run that ran short of it may not have. A window owned by this one holds
+    // its own controls and writes them as it goes itself. Each grid or data control is written once, taken one at
+    // a time from the start of its list again: the writing runs the program's code, which may make or delete
+    // others.
+    const auto own = [&window](const QWidget& w) { return w.window() == &window; };
+    const unsigned grids = DBGrid::Live::newRound();
     // The grids first: a row written through a bound box is shown again in its grid, open editor included.
-    for (const QPointer<DBGrid>& grid : grids)
-        if (grid)
-            grid->takeEdit();
-    for (const QPointer<DataControl>& source : sources)
-        if (source)
-            source->writeBoundOrTell();
+    while (DBGrid* grid = DBGrid::Live::firstUnmarked(grids, own))
+        grid->takeEdit();
+    const unsigned sources = DataControl::Live::newRound();
+    while (DataControl* source =
+               DataControl::Live::firstUnmarked(sources, [&window](const DataControl& d) { return d.boundIn(window); }))
+        source->writeBoundOrTell();
 }
 
 }  // namespace platform

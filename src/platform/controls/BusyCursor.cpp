@@ -9,7 +9,7 @@ namespace {
 int count = 0;
 }
 
-int busyCount()
+int busyCount() noexcept
 {
     return count;
 }

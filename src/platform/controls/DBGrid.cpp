@@ -111,69 +111,79 @@ DBGridModel::DBGridModel(DBGrid& grid) : QAbstractTableModel(&grid), grid_(grid)
 
 int DBGridModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !grid_.source_ || !grid_.source_->hasRecordset())
-        return 0;
-    return grid_.source_->Recordset().rowCount();
+    return platform::fromToolkit<int>(0, [&]() -> int {
+        if (parent.isValid() || !grid_.source_ || !grid_.source_->hasRecordset())
+            return 0;
+        return grid_.source_->Recordset().rowCount();
+    });
 }
 
 int DBGridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : grid_.ColumnCount();
+    return platform::fromToolkit<int>(0, [&]() -> int { return parent.isValid() ? 0 : grid_.ColumnCount(); });
 }
 
 QVariant DBGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return grid_.cellText(index.row(), index.column());
-    case Qt::EditRole:
-        return grid_.cellValue(index.row(), index.column()).toString();
-    case Qt::TextAlignmentRole:
-        return QVariant(int(grid_.cellAlignment(index.row(), index.column())));
-    case Qt::ToolTipRole: {
-        // A value wider than its column (a long county list) shows whole in a tip over its cell.
-        const QString text = grid_.cellText(index.row(), index.column());
-        const int room =
-            grid_.columnWidth(index.column()) - 2 * grid_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
-        if (grid_.fontMetrics().horizontalAdvance(text) > room)
-            return text;
-        return {};
-    }
-    default:
-        return {};
-    }
+    return platform::fromToolkit<QVariant>(QVariant(), [&]() -> QVariant {
+        if (!index.isValid())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return grid_.cellText(index.row(), index.column());
+        case Qt::EditRole:
+            return grid_.cellValue(index.row(), index.column()).toString();
+        case Qt::TextAlignmentRole:
+            return QVariant(int(grid_.cellAlignment(index.row(), index.column())));
+        case Qt::ToolTipRole: {
+            // A value wider than its column (a long county list) shows whole in a tip over its cell.
+            const QString text = grid_.cellText(index.row(), index.column());
+            const int room =
+                grid_.columnWidth(index.column()) - 2 * grid_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 2;
+            if (grid_.fontMetrics().horizontalAdvance(text) > room)
+                return text;
+            return {};
+        }
+        default:
+            return {};
+        }
+    });
 }
 
 bool DBGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
-        return false;
-    return grid_.commitEdit(index.row(), index.column(), value.toString());
+    return platform::fromToolkit<bool>(false, [&]() -> bool {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        return grid_.commitEdit(index.row(), index.column(), value.toString());
+    });
 }
 
 QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return QString();
-    if (section < 0 || section >= grid_.ColumnCount())
-        return {};
-    return grid_.columns_[section]->caption_;
+    return platform::fromToolkit<QVariant>(QVariant(), [&]() -> QVariant {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Vertical)
+            return QString();
+        if (section < 0 || section >= grid_.ColumnCount())
+            return {};
+        return grid_.columns_[section]->caption_;
+    });
 }
 
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const DBGridColumn& c = *grid_.columns_[index.column()];
-    if (grid_.allowUpdate_ && !c.locked_ && c.field_ >= 0 && grid_.source_ &&
-        grid_.source_->Recordset().editable(c.field_))
-        f |= Qt::ItemIsEditable;
-    return f;
+    return platform::fromToolkit<Qt::ItemFlags>(Qt::ItemFlags(), [&]() -> Qt::ItemFlags {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const DBGridColumn& c = *grid_.columns_[index.column()];
+        if (grid_.allowUpdate_ && !c.locked_ && c.field_ >= 0 && grid_.source_ &&
+            grid_.source_->Recordset().editable(c.field_))
+            f |= Qt::ItemIsEditable;
+        return f;
+    });
 }
 
 void DBGridModel::reset()
@@ -202,52 +212,57 @@ public:
     DBGridDelegate(DBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        grid_.editorOpened(editor);
-        return editor;
+        return platform::fromToolkit<QWidget*>(nullptr, [&]() -> QWidget* {
+            auto* editor = new QLineEdit(parent);
+            editor->setFrame(false);
+            grid_.editorOpened(editor);
+            return editor;
+        });
     }
     // Cells are drawn here rather than through the style's item layout: a page of the main grid holds
     // hundreds of cells and is drawn again at every move.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        if (selected)
-            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-        const QString text = grid_.cellText(index.row(), index.column());
-        if (!text.isEmpty()) {
-            const QRect area = option.rect.adjusted(3, 0, -3, 0);
-            painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-            const Qt::Alignment alignment = grid_.cellAlignment(index.row(), index.column());
-            QString shown = text;
-            int width = textWidth(option, shown);
-            if ((width < 0 || width > area.width()) && grid_.cellIsNumber(index.row(), index.column())) {
-                // A number cut at the cell's edge reads as another number: as many whole marks as the cell holds
-                // say that it does not fit.
-                shown = numberMarks(area.width(), textWidth(option, QStringLiteral("#")));
-                width = textWidth(option, shown);
+        platform::fromToolkit([&] {
+            const bool selected = option.state & QStyle::State_Selected;
+            const QPalette::ColorGroup group =
+                option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (selected)
+                painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+            const QString text = grid_.cellText(index.row(), index.column());
+            if (!text.isEmpty()) {
+                const QRect area = option.rect.adjusted(3, 0, -3, 0);
+                painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+                const Qt::Alignment alignment = grid_.cellAlignment(index.row(), index.column());
+                QString shown = text;
+                int width = textWidth(option, shown);
+                if ((width < 0 || width > area.width()) && grid_.cellIsNumber(index.row(), index.column())) {
+                    // A number cut at the cell's edge reads as another number: as many whole marks as the cell holds
+                    // say that it does not fit.
+                    shown = numberMarks(area.width(), textWidth(option, QStringLiteral("#")));
+                    width = textWidth(option, shown);
+                }
+                if (width < 0 || width > area.width()) {
+                    // A text wider than its cell is cut off at the cell's edge, as the old grid did.
+                    painter->drawText(area, alignment | Qt::TextSingleLine, shown);
+                } else {
+                    int x = area.left();
+                    if (alignment & Qt::AlignRight)
+                        x = area.right() + 1 - width;
+                    else if (alignment & Qt::AlignHCenter)
+                        x = area.left() + (area.width() - width) / 2;
+                    const QFontMetrics& metrics = option.fontMetrics;
+                    const int y = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+                    painter->drawText(QPoint(x, y), shown);
+                }
             }
-            if (width < 0 || width > area.width()) {
-                // A text wider than its cell is cut off at the cell's edge, as the old grid did.
-                painter->drawText(area, alignment | Qt::TextSingleLine, shown);
-            } else {
-                int x = area.left();
-                if (alignment & Qt::AlignRight)
-                    x = area.right() + 1 - width;
-                else if (alignment & Qt::AlignHCenter)
-                    x = area.left() + (area.width() - width) / 2;
-                const QFontMetrics& metrics = option.fontMetrics;
-                const int y = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-                painter->drawText(QPoint(x, y), shown);
+            if (option.state & QStyle::State_HasFocus) {
+                QStyleOptionFocusRect focus;
+                focus.QStyleOption::operator=(option);
+                focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+                grid_.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &grid_);
             }
-        }
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-            grid_.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &grid_);
-        }
+        });
     }
     // Width of a one-line text from the advances of its characters (the fonts of the grid do not kern
     // Latin text); -1 for a text with other characters, which is then laid out in full.
@@ -270,18 +285,22 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        auto* e = static_cast<QLineEdit*>(editor);
-        const QSignalBlocker block(e);
-        e->setText(index.data(Qt::EditRole).toString());
+        platform::fromToolkit([&] {
+            auto* e = static_cast<QLineEdit*>(editor);
+            const QSignalBlocker block(e);
+            e->setText(index.data(Qt::EditRole).toString());
+        });
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        const QString text = static_cast<QLineEdit*>(editor)->text();
-        // An edit that changed nothing is not taken into the row; a refused one offered again is tried again.
-        if (text == grid_.storedValue(index.row(), index.column()).toString() &&
-            !editor->property("kelva_edited").toBool())
-            return;
-        model->setData(index, text, Qt::EditRole);
+        platform::fromToolkit([&] {
+            const QString text = static_cast<QLineEdit*>(editor)->text();
+            // An edit that changed nothing is not taken into the row; a refused one offered again is tried again.
+            if (text == grid_.storedValue(index.row(), index.column()).toString() &&
+                !editor->property("kelva_edited").toBool())
+                return;
+            model->setData(index, text, Qt::EditRole);
+        });
     }
 
 private:
@@ -297,8 +316,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DBGridModel(*th
 {
     pressScroll_->setSingleShot(true);
     connect(pressScroll_, &QTimer::timeout, this, [this] {
-        if (pressedRow_ >= 0 && currentRow() == pressedRow_)
-            ensureRowVisible(pressedRow_);
+        platform::fromToolkit([&] {
+            if (pressedRow_ >= 0 && currentRow() == pressedRow_)
+                ensureRowVisible(pressedRow_);
+        });
     });
     setModel(model_);
     setItemDelegate(new DBGridDelegate(*this));
@@ -374,12 +395,14 @@ void DBGrid::setDataSource(DataControl* source)
         connect(source_, &DataControl::refreshed, this, &DBGrid::ReBind);
         connect(source_, &DataControl::repositioned, this, &DBGrid::followRecordset);
         connect(source_, &DataControl::rowWritten, this, [this](int row) {
-            if (row < 0) {
-                refused_.reset();
-                model_->reset();
-            } else {
-                model_->rowChanged(row);
-            }
+            platform::fromToolkit([&] {
+                if (row < 0) {
+                    refused_.reset();
+                    model_->reset();
+                } else {
+                    model_->rowChanged(row);
+                }
+            });
         });
     }
     ReBind();
@@ -672,22 +695,24 @@ bool DBGrid::commitEdit(int row, int col, const QString& text)
         return false;
     DBGridColumn& c = *columns_[col];
     pendingCol_ = col;
-    pending_ = dao::Variant(text);
-    if (AfterColUpdate)
-        guarded([&] { AfterColUpdate(col); });
-    const dao::Variant value = pending_;
-    pendingCol_ = -1;
+    std::optional<dao::Variant> value;
     try {
+        pending_ = dao::Variant(text);
+        if (AfterColUpdate)
+            guarded([&] { AfterColUpdate(col); });
+        value = pending_;
+        pendingCol_ = -1;
         if (c.field_ < 0)
             throw dao::Error(3027, QStringLiteral("Cannot update. Database or object is read-only."));
-        source_->Recordset().setCell(row, c.field_, value);
+        source_->Recordset().setCell(row, c.field_, *value);
         refused_.reset();
         refusedInEdit_ = false;
     } catch (...) {
         const dao::Error e = dao::trapped();
+        pendingCol_ = -1;
         // The cell shows what the table holds: a refused value shown as if stored would look saved. What was
         // typed is kept for an editor opened on the cell again, so that the user can correct it.
-        refused_ = Refused{row, col, value};
+        refused_ = Refused{row, col, value ? *value : dao::Variant(text)};
         refusedInEdit_ = isEditing();
         int response = 1;
         if (Error)
@@ -703,90 +728,96 @@ bool DBGrid::commitEdit(int row, int col, const QString& text)
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    // The base closes an open editor first, which takes its edit into the row.
-    QTableView::currentChanged(current, previous);
-    // The focus frame of a current cell in a hidden column goes round the shown cells of its row, where the view
-    // draws nothing of the cell itself: the row left is drawn again without the frame, the row reached with it.
-    for (const QModelIndex& cell : {previous, current})
-        if (cell.isValid() && isColumnHidden(cell.column()))
-            viewport()->update(0, rowViewportPosition(cell.row()), viewport()->width(), rowHeight(cell.row()));
-    selectCurrent();
-    if (following_ || !current.isValid() || !source_ || !source_->hasRecordset())
-        return;
-    const qint64 lastRow = previous.isValid() ? previous.row() : -1;
-    const int lastCol = previous.isValid() ? previous.column() : -1;
-    if (current.row() != dataRow()) {
-        following_ = true;
-        try {
-            source_->Recordset().setAbsolutePosition(current.row());
-        } catch (...) {
-            const dao::Error e = dao::trapped();
-            following_ = false;
-            guarded([&] { throw e; });
+    platform::fromToolkit([&] {
+        // The base closes an open editor first, which takes its edit into the row.
+        QTableView::currentChanged(current, previous);
+        // The focus frame of a current cell in a hidden column goes round the shown cells of its row, where the view
+        // draws nothing of the cell itself: the row left is drawn again without the frame, the row reached with it.
+        for (const QModelIndex& cell : {previous, current})
+            if (cell.isValid() && isColumnHidden(cell.column()))
+                viewport()->update(0, rowViewportPosition(cell.row()), viewport()->width(), rowHeight(cell.row()));
+        selectCurrent();
+        if (following_ || !current.isValid() || !source_ || !source_->hasRecordset())
             return;
+        const qint64 lastRow = previous.isValid() ? previous.row() : -1;
+        const int lastCol = previous.isValid() ? previous.column() : -1;
+        if (current.row() != dataRow()) {
+            following_ = true;
+            try {
+                source_->Recordset().setAbsolutePosition(current.row());
+            } catch (...) {
+                const dao::Error e = dao::trapped();
+                following_ = false;
+                guarded([&] { throw e; });
+                return;
+            }
+            following_ = false;
         }
-        following_ = false;
-    }
-    // The view's own moves (a row found by typing, a key) scroll only to a column that is shown. A row a press
-    // made current comes into view once the click is over: scrolled at once, the release and the second press
-    // of a double-click would land on the row that took its place under the pointer.
-    if (pressing_) {
-        pressedRow_ = current.row();
-        pressScroll_->start(QApplication::doubleClickInterval() + 100);
-    } else {
-        ensureRowVisible(current.row());
-    }
-    if (!previous.isValid() || current.row() != previous.row() || current.column() != previous.column())
-        raiseRowColChange(lastRow, lastCol);
+        // The view's own moves (a row found by typing, a key) scroll only to a column that is shown. A row a press
+        // made current comes into view once the click is over: scrolled at once, the release and the second press
+        // of a double-click would land on the row that took its place under the pointer.
+        if (pressing_) {
+            pressedRow_ = current.row();
+            pressScroll_->start(QApplication::doubleClickInterval() + 100);
+        } else {
+            ensureRowVisible(current.row());
+        }
+        if (!previous.isValid() || current.row() != previous.row() || current.column() != previous.column())
+            raiseRowColChange(lastRow, lastCol);
+    });
 }
 
 QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex current = currentIndex();
-    const int rows = model_->rowCount();
-    if (!current.isValid() || rows == 0 || !isColumnHidden(current.column()))
-        return QTableView::moveCursor(action, modifiers);
-    // The program may leave the current cell in a hidden column (the main grid's code column), where the view
-    // finds no cell above or below it. The row moves as it does from a shown column, and the column stays; the
-    // other keys (Home, End, Left, Right) reach a shown column as from any other.
-    const int row = current.row();
-    const int top = rowViewportPosition(row);
-    const int page = viewport()->height();
-    int target = row;
-    switch (action) {
-    case MoveUp:
-        target = row - 1;
-        break;
-    case MoveDown:
-        target = row + 1;
-        break;
-    case MovePageUp: {
-        const int above = rowAt(top + rowHeight(row) - 1 - page);
-        target = above < 0 ? 0 : above;
-        break;
-    }
-    case MovePageDown: {
-        const int below = rowAt(top + page);
-        target = below < 0 ? rows - 1 : below;
-        break;
-    }
-    default:
-        return QTableView::moveCursor(action, modifiers);
-    }
-    if (target < 0 || target >= rows)
-        return {};
-    return model_->index(target, current.column());
+    return platform::fromToolkit<QModelIndex>(QModelIndex(), [&]() -> QModelIndex {
+        const QModelIndex current = currentIndex();
+        const int rows = model_->rowCount();
+        if (!current.isValid() || rows == 0 || !isColumnHidden(current.column()))
+            return QTableView::moveCursor(action, modifiers);
+        // The program may leave the current cell in a hidden column (the main grid's code column), where the view
+        // finds no cell above or below it. The row moves as it does from a shown column, and the column stays; the
+        // other keys (Home, End, Left, Right) reach a shown column as from any other.
+        const int row = current.row();
+        const int top = rowViewportPosition(row);
+        const int page = viewport()->height();
+        int target = row;
+        switch (action) {
+        case MoveUp:
+            target = row - 1;
+            break;
+        case MoveDown:
+            target = row + 1;
+            break;
+        case MovePageUp: {
+            const int above = rowAt(top + rowHeight(row) - 1 - page);
+            target = above < 0 ? 0 : above;
+            break;
+        }
+        case MovePageDown: {
+            const int below = rowAt(top + page);
+            target = below < 0 ? rows - 1 : below;
+            break;
+        }
+        default:
+            return QTableView::moveCursor(action, modifiers);
+        }
+        if (target < 0 || target >= rows)
+            return {};
+        return model_->index(target, current.column());
+    });
 }
 
 // The view selects what lies under the pointer. The grid's selection is its current cell, or its row with the
 // row marquee, wherever the press's row change has since moved the rows (scrolled them, or gone to another row).
 void DBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
 {
-    if (command == QItemSelectionModel::NoUpdate || !currentIndex().isValid()) {
-        QTableView::setSelection(rect, command);
-        return;
-    }
-    selectCurrent();
+    platform::fromToolkit([&] {
+        if (command == QItemSelectionModel::NoUpdate || !currentIndex().isValid()) {
+            QTableView::setSelection(rect, command);
+            return;
+        }
+        selectCurrent();
+    });
 }
 
 // Whatever changed the selection (the view's own release after a press on no cell, below the rows or right of
@@ -794,11 +825,13 @@ void DBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags
 // bar and the row's heading never leave the current row.
 void DBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QTableView::selectionChanged(selected, deselected);
-    if (std::exchange(reselecting_, true))
-        return;
-    selectCurrent();
-    reselecting_ = false;
+    platform::fromToolkit([&] {
+        QTableView::selectionChanged(selected, deselected);
+        if (std::exchange(reselecting_, true))
+            return;
+        selectCurrent();
+        reselecting_ = false;
+    });
 }
 
 void DBGrid::selectCurrent()
@@ -814,31 +847,36 @@ void DBGrid::selectCurrent()
 
 void DBGrid::mousePressEvent(QMouseEvent* event)
 {
-    const bool before = std::exchange(pressing_, true);
-    QTableView::mousePressEvent(event);
-    pressing_ = before;
+    platform::fromToolkit([&] {
+        const bool before = std::exchange(pressing_, true);
+        QTableView::mousePressEvent(event);
+        pressing_ = before;
+    });
 }
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Tab or Backtab out of an edit the table has just refused: the grid stays in the cell, its editor open
-    // on what was typed, as the refusal was reported there; the cell is not left behind a second report.
-    if (refusedInEdit_ && editor == editor_.data() &&
-        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)) {
-        refusedInEdit_ = false;  // dealt with: Esc now drops what was typed
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->selectAll();
-        return;
-    }
-    const bool leave = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
-    // Tab in the editor: the edit is taken into the row (as a move to another cell takes it), then the focus
-    // moves on from the grid, which the editor's closing gave it back to.
-    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
-    // An edit left without a refusal of its own drops what an earlier refused edit typed.
-    if (!std::exchange(refusedInEdit_, false))
-        refused_.reset();
-    if (leave && hasFocus())
-        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    platform::fromToolkit([&] {
+        // Tab or Backtab out of an edit the table has just refused: the grid stays in the cell, its editor open
+        // on what was typed, as the refusal was reported there; the cell is not left behind a second report.
+        if (refusedInEdit_ && editor == editor_.data() &&
+            (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)) {
+            refusedInEdit_ = false;  // dealt with: Esc now drops what was typed
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->selectAll();
+            return;
+        }
+        const bool leave =
+            hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        // Tab in the editor: the edit is taken into the row (as a move to another cell takes it), then the focus
+        // moves on from the grid, which the editor's closing gave it back to.
+        QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+        // An edit left without a refusal of its own drops what an earlier refused edit typed.
+        if (!std::exchange(refusedInEdit_, false))
+            refused_.reset();
+        if (leave && hasFocus())
+            focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    });
 }
 
 void DBGrid::followRecordset()
@@ -887,14 +925,18 @@ void DBGrid::editorOpened(QLineEdit* editor)
     editor_ = editor;
     editor->installEventFilter(this);
     connect(editor, &QLineEdit::textEdited, this, [this, editor] {
-        editor->setProperty("kelva_edited", true);
-        if (Change)
-            guarded(Change);
+        platform::fromToolkit([&] {
+            editor->setProperty("kelva_edited", true);
+            if (Change)
+                guarded(Change);
+        });
     });
     connect(editor, &QLineEdit::textChanged, this, [this, editor] {
-        // A text set by the program through Text is a change of the cell too.
-        if (editor->property("kelva_edited").toBool() && !editor->isModified() && Change)
-            guarded(Change);
+        platform::fromToolkit([&] {
+            // A text set by the program through Text is a change of the cell too.
+            if (editor->property("kelva_edited").toBool() && !editor->isModified() && Change)
+                guarded(Change);
+        });
     });
 }
 
@@ -934,69 +976,79 @@ bool DBGrid::keyEvent(QKeyEvent* e)
 
 bool DBGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    // Compared as an object, never cast: events reach the editor while it is being destroyed.
-    const bool onEditor = editor_ && watched == editor_.data();
-    if (onEditor && event->type() == QEvent::FocusOut) {
-        // The focus leaving the cell editor leaves the grid, unless it goes back to the grid itself.
-        if (QApplication::focusWidget() == this)
-            focusFromEditor_ = true;
-        else if (LostFocus && isOldFocusChange(static_cast<QFocusEvent*>(event), this))
-            guarded(LostFocus);
-    }
-    if ((watched == this || onEditor) && event->type() == QEvent::KeyPress) {
-        // While a cell is edited, keys come through its editor; one the editor does not take (Up, Down)
-        // goes on to the grid and was told already.
-        if (watched == this && isEditing())
-            return false;
-        return keyEvent(static_cast<QKeyEvent*>(event));
-    }
-    if (watched == viewport()) {
-        if (event->type() == QEvent::MouseButtonPress && MouseDown) {
-            auto* m = static_cast<QMouseEvent*>(event);
-            const int button = m->button() == Qt::LeftButton    ? vbLeftButton
-                               : m->button() == Qt::RightButton ? vbRightButton
-                                                                : vbMiddleButton;
-            guarded([&] {
-                MouseDown(button, vbShift(m->modifiers()), twips(1) * m->position().x(), twips(1) * m->position().y());
-            });
-        } else if (event->type() == QEvent::MouseButtonRelease && MouseUp) {
-            auto* m = static_cast<QMouseEvent*>(event);
-            const int button = m->button() == Qt::LeftButton    ? vbLeftButton
-                               : m->button() == Qt::RightButton ? vbRightButton
-                                                                : vbMiddleButton;
-            guarded([&] {
-                MouseUp(button, vbShift(m->modifiers()), twips(1) * m->position().x(), twips(1) * m->position().y());
-            });
-        } else if (event->type() == QEvent::MouseButtonDblClick && DblClick) {
-            guarded(DblClick);
+    return platform::fromToolkit<bool>(false, [&]() -> bool {
+        // Compared as an object, never cast: events reach the editor while it is being destroyed.
+        const bool onEditor = editor_ && watched == editor_.data();
+        if (onEditor && event->type() == QEvent::FocusOut) {
+            // The focus leaving the cell editor leaves the grid, unless it goes back to the grid itself.
+            if (QApplication::focusWidget() == this)
+                focusFromEditor_ = true;
+            else if (LostFocus && isOldFocusChange(static_cast<QFocusEvent*>(event), this))
+                guarded(LostFocus);
         }
-    }
-    return QTableView::eventFilter(watched, event);
+        if ((watched == this || onEditor) && event->type() == QEvent::KeyPress) {
+            // While a cell is edited, keys come through its editor; one the editor does not take (Up, Down)
+            // goes on to the grid and was told already.
+            if (watched == this && isEditing())
+                return false;
+            return keyEvent(static_cast<QKeyEvent*>(event));
+        }
+        if (watched == viewport()) {
+            if (event->type() == QEvent::MouseButtonPress && MouseDown) {
+                auto* m = static_cast<QMouseEvent*>(event);
+                const int button = m->button() == Qt::LeftButton    ? vbLeftButton
+                                   : m->button() == Qt::RightButton ? vbRightButton
+                                                                    : vbMiddleButton;
+                guarded([&] {
+                    MouseDown(button, vbShift(m->modifiers()), twips(1) * m->position().x(),
+                              twips(1) * m->position().y());
+                });
+            } else if (event->type() == QEvent::MouseButtonRelease && MouseUp) {
+                auto* m = static_cast<QMouseEvent*>(event);
+                const int button = m->button() == Qt::LeftButton    ? vbLeftButton
+                                   : m->button() == Qt::RightButton ? vbRightButton
+                                                                    : vbMiddleButton;
+                guarded([&] {
+                    MouseUp(button, vbShift(m->modifiers()), twips(1) * m->position().x(),
+                            twips(1) * m->position().y());
+                });
+            } else if (event->type() == QEvent::MouseButtonDblClick && DblClick) {
+                guarded(DblClick);
+            }
+        }
+        return QTableView::eventFilter(watched, event);
+    });
 }
 
 void DBGrid::keyboardSearch(const QString& search)
 {
-    if (keyboardSearch_)
-        QTableView::keyboardSearch(search);
+    platform::fromToolkit([&] {
+        if (keyboardSearch_)
+            QTableView::keyboardSearch(search);
+    });
 }
 
 void DBGrid::focusInEvent(QFocusEvent* event)
 {
-    QTableView::focusInEvent(event);
-    if (std::exchange(focusFromEditor_, false))
-        return;
-    if (GotFocus && isOldFocusChange(event, this))
-        guarded(GotFocus);
+    platform::fromToolkit([&] {
+        QTableView::focusInEvent(event);
+        if (std::exchange(focusFromEditor_, false))
+            return;
+        if (GotFocus && isOldFocusChange(event, this))
+            guarded(GotFocus);
+    });
 }
 
 void DBGrid::focusOutEvent(QFocusEvent* event)
 {
-    QTableView::focusOutEvent(event);
-    // The grid's own editor taking the focus is no loss of focus.
-    if (editor_ && QApplication::focusWidget() == editor_.data())
-        return;
-    if (LostFocus && isOldFocusChange(event, this))
-        guarded(LostFocus);
+    platform::fromToolkit([&] {
+        QTableView::focusOutEvent(event);
+        // The grid's own editor taking the focus is no loss of focus.
+        if (editor_ && QApplication::focusWidget() == editor_.data())
+            return;
+        if (LostFocus && isOldFocusChange(event, this))
+            guarded(LostFocus);
+    });
 }
 
 }  // namespace platform

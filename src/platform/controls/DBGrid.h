@@ -89,7 +89,7 @@ public:
     DataControl* DataSource() const { return source_; }
 
     // Columns: designed ones (addColumn), or one per field captioned with its name.
-    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    int ColumnCount() const noexcept { return static_cast<int>(columns_.size()); }
     DBGridColumn& Columns(int index);
     DBGridColumn& Columns(const QString& caption);
     DBGridColumn& addColumn(const QString& caption, const QString& dataField);
@@ -109,6 +109,8 @@ public:
     bool isEditing() const;
     // Takes the cell's open edit into the row, as leaving the cell does (a refusal is reported the same way).
     void takeEdit();
+    // Every grid alive.
+    using Live = LiveLink<DBGrid>;
 
     int VisibleRows() const;
     int FirstRow() const;
@@ -218,6 +220,7 @@ private:
     bool allowAddNew_ = false;
     bool allowDelete_ = false;
     bool keyboardSearch_ = true;
+    Live live_{this};
 };
 
 }  // namespace platform

@@ -148,6 +148,14 @@ void DataControl::bind(BoundControl* control)
         control->showRecord();
 }
 
+bool DataControl::boundIn(const QWidget& window) const noexcept
+{
+    for (const BoundControl* control : bound_)
+        if (const auto* w = dynamic_cast<const QWidget*>(control); w && w->window() == &window)
+            return true;
+    return false;
+}
+
 void DataControl::unbind(BoundControl* control) noexcept
 {
     bound_.erase(std::remove(bound_.begin(), bound_.end(), control), bound_.end());

@@ -2,8 +2,10 @@
 
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
+#include "platform/controls/LiveList.h"
 
 #include <QObject>
+#include <QWidget>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -92,6 +94,10 @@ public:
 
     void bind(BoundControl* control);
     void unbind(BoundControl* control) noexcept;
+    // Whether a control bound to this one is a widget of `window` (and of no window it owns).
+    bool boundIn(const QWidget& window) const noexcept;
+    // Every data control alive.
+    using Live = LiveLink<DataControl>;
 
 signals:
     // After the recordset was opened again (Refresh) - the bound grid re-reads its rows.
@@ -136,6 +142,7 @@ private:
     };
     std::optional<ReadFrom> readFrom_;
     bool rowsStillCurrent();
+    Live live_{this};
 };
 
 }  // namespace platform

@@ -14,10 +14,12 @@ ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(
     // The old bar told of a drag when the thumb was let go, and of the drag itself through Scroll.
     setTracking(false);
     connect(this, &QScrollBar::valueChanged, this, [this] {
-        const bool byUser = !programSet_;
-        emit changed(byUser);
-        if (change_)
-            guarded([&] { change_(byUser); });
+        platform::fromToolkit([&] {
+            const bool byUser = !programSet_;
+            emit changed(byUser);
+            if (change_)
+                guarded([&] { change_(byUser); });
+        });
     });
     connect(this, &QScrollBar::sliderMoved, this, [this] {
         if (scroll_)

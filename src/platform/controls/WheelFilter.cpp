@@ -35,10 +35,12 @@ int WheelFilter::wheel(int delta)
 
 bool WheelFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Wheel)
-        return QObject::eventFilter(watched, event);
-    wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
-    return true;
+    return platform::fromToolkit<bool>(false, [&]() -> bool {
+        if (event->type() != QEvent::Wheel)
+            return QObject::eventFilter(watched, event);
+        wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    });
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/controls/focusmarks.h"
+#include "platform/forms/guarded.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -165,31 +166,33 @@ class FocusMarks : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (!watched->isWidgetType() || watched == painting_)
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
-        // The style shows the focus of most controls (check boxes, options, drop-downs, tab strips, buttons) only in
-        // a window where the focus has moved by the keys. The clerk sees it from the moment a window opens, however
-        // it was opened and however the focus came: the window counts as one the keys have moved in from the first.
-        if ((e->type() == QEvent::Show && w->isWindow()) || e->type() == QEvent::FocusIn)
-            w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-            // An area takes the focus itself; its mark is drawn in its viewport.
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-                area->viewport()->update();
-            return false;
-        }
-        if (e->type() != QEvent::Paint)
-            return false;
-        const std::optional<FocusMark> mark = focusMarkOn(w);
-        if (!mark)
-            return false;
-        // The control paints itself first, the mark goes over it.
-        painting_ = w;
-        QCoreApplication::sendEvent(w, e);
-        painting_ = nullptr;
-        drawFocusMark(*w, *mark);
-        return true;
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (!watched->isWidgetType() || watched == painting_)
+                return false;
+            auto* w = static_cast<QWidget*>(watched);
+            // The style shows the focus of most controls (check boxes, options, drop-downs, tab strips, buttons) only in
+            // a window where the focus has moved by the keys. The clerk sees it from the moment a window opens, however
+            // it was opened and however the focus came: the window counts as one the keys have moved in from the first.
+            if ((e->type() == QEvent::Show && w->isWindow()) || e->type() == QEvent::FocusIn)
+                w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+                // An area takes the focus itself; its mark is drawn in its viewport.
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+                    area->viewport()->update();
+                return false;
+            }
+            if (e->type() != QEvent::Paint)
+                return false;
+            const std::optional<FocusMark> mark = focusMarkOn(w);
+            if (!mark)
+                return false;
+            // The control paints itself first, the mark goes over it.
+            painting_ = w;
+            QCoreApplication::sendEvent(w, e);
+            painting_ = nullptr;
+            drawFocusMark(*w, *mark);
+            return true;
+        });
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/controls/numberfit.h"
+#include "platform/forms/guarded.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -129,25 +130,27 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched != parent())
-            return false;
-        auto* control = static_cast<QWidget*>(watched);
-        if (e->type() == QEvent::Paint) {
-            const std::optional<QString> marks = marksFor(control);
-            if (!marks)
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (watched != parent())
                 return false;
-            if (auto* box = qobject_cast<QLineEdit*>(control))
-                paintMarks(box, *marks);
-            else if (auto* label = qobject_cast<QLabel*>(control))
-                paintMarks(label, *marks);
-            return true;
-        }
-        if (e->type() == QEvent::ToolTip && marksFor(control)) {
-            // The whole number, at hand where the marks stand.
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), controlText(control), control);
-            return true;
-        }
-        return false;
+            auto* control = static_cast<QWidget*>(watched);
+            if (e->type() == QEvent::Paint) {
+                const std::optional<QString> marks = marksFor(control);
+                if (!marks)
+                    return false;
+                if (auto* box = qobject_cast<QLineEdit*>(control))
+                    paintMarks(box, *marks);
+                else if (auto* label = qobject_cast<QLabel*>(control))
+                    paintMarks(label, *marks);
+                return true;
+            }
+            if (e->type() == QEvent::ToolTip && marksFor(control)) {
+                // The whole number, at hand where the marks stand.
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), controlText(control), control);
+                return true;
+            }
+            return false;
+        });
     }
 };
 
@@ -171,10 +174,12 @@ class NumberBoxWatch : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Polish)
-            if (auto* box = qobject_cast<QLineEdit*>(watched); box && isWindowsTextBox(box))
-                install(box);
-        return false;
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (e->type() == QEvent::Polish)
+                if (auto* box = qobject_cast<QLineEdit*>(watched); box && isWindowsTextBox(box))
+                    install(box);
+            return false;
+        });
     }
 };
 

@@ -541,7 +541,7 @@ void Writer::commit()
         QFile::remove(path_ + QLatin1String(suffix));
 }
 
-Command::Command() : outer_(running.command), outerRuns_(running.procedure)
+Command::Command() noexcept : outer_(running.command), outerRuns_(running.procedure)
 {
     if (!running.procedure) {
         running.command = ++running.last;
@@ -555,7 +555,7 @@ Command::~Command()
     running.procedure = outerRuns_;
 }
 
-OtherCommands::OtherCommands() : outer_(running.command), outerRuns_(running.procedure)
+OtherCommands::OtherCommands() noexcept : outer_(running.command), outerRuns_(running.procedure)
 {
     running.command = ++running.last;
     running.procedure = false;

@@ -145,7 +145,7 @@ QString stagedName(const QString& base, const QString& suffix, const QString& ta
 // opens both: every event procedure runs in a Command (platform::guarded), every DoEvents in OtherCommands.
 class Command {
 public:
-    Command();
+    Command() noexcept;
     ~Command();
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
@@ -156,7 +156,7 @@ private:
 };
 class OtherCommands {
 public:
-    OtherCommands();
+    OtherCommands() noexcept;
     ~OtherCommands();
     OtherCommands(const OtherCommands&) = delete;
     OtherCommands& operator=(const OtherCommands&) = delete;

@@ -268,56 +268,68 @@ QWidget* Form::ActiveControl() const
 
 bool Form::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_)
-        forms().activated(*this);
-    return QWidget::event(e);
+    return platform::fromToolkit<bool>(true, [&]() -> bool {
+        if (e->type() == QEvent::WindowActivate && loaded_ && !unloading_)
+            forms().activated(*this);
+        return QWidget::event(e);
+    });
 }
 
 void Form::showEvent(QShowEvent* e)
 {
-    // The window itself takes the focus only when none of its controls can.
-    bool controlTakesFocus = false;
-    for (QWidget* child : findChildren<QWidget*>())
-        if (child->focusPolicy() != Qt::NoFocus && child->isEnabled() && !child->isHidden()) {
-            controlTakesFocus = true;
-            break;
-        }
-    setFocusPolicy(controlTakesFocus ? Qt::NoFocus : Qt::StrongFocus);
-    QWidget::showEvent(e);
+    platform::fromToolkit([&] {
+        // The window itself takes the focus only when none of its controls can.
+        bool controlTakesFocus = false;
+        for (QWidget* child : findChildren<QWidget*>())
+            if (child->focusPolicy() != Qt::NoFocus && child->isEnabled() && !child->isHidden()) {
+                controlTakesFocus = true;
+                break;
+            }
+        setFocusPolicy(controlTakesFocus ? Qt::NoFocus : Qt::StrongFocus);
+        QWidget::showEvent(e);
+    });
 }
 
 void Form::hideEvent(QHideEvent* e)
 {
-    QWidget::hideEvent(e);
-    if (!e->spontaneous())
-        emit modalEnded();
+    platform::fromToolkit([&] {
+        QWidget::hideEvent(e);
+        if (!e->spontaneous())
+            emit modalEnded();
+    });
 }
 
 void Form::resizeEvent(QResizeEvent* e)
 {
-    QWidget::resizeEvent(e);
-    if (loaded_ && !unloading_)
-        guarded([this] { Form_Resize(); });
+    platform::fromToolkit([&] {
+        QWidget::resizeEvent(e);
+        if (loaded_ && !unloading_)
+            guarded([this] { Form_Resize(); });
+    });
 }
 
 void Form::changeEvent(QEvent* e)
 {
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && loaded_ && !unloading_)
-        guarded([this] { Form_Resize(); });
+    platform::fromToolkit([&] {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange && loaded_ && !unloading_)
+            guarded([this] { Form_Resize(); });
+    });
 }
 
 void Form::closeEvent(QCloseEvent* e)
 {
-    // The window's close box: the registry unloads it with the cause "closed by the user".
-    if (unloading_) {
-        e->accept();
-        return;
-    }
-    if (forms().Unload(*this, vbFormControlMenu))
-        e->accept();
-    else
-        e->ignore();
+    platform::fromToolkit([&] {
+        // The window's close box: the registry unloads it with the cause "closed by the user".
+        if (unloading_) {
+            e->accept();
+            return;
+        }
+        if (forms().Unload(*this, vbFormControlMenu))
+            e->accept();
+        else
+            e->ignore();
+    });
 }
 
 namespace {
@@ -337,38 +349,46 @@ QPushButton* buttonForEnter(const Form& window)
 
 void Form::keyPressEvent(QKeyEvent* e)
 {
-    if (isPlainEnter(*e)) {
-        if (QPushButton* button = buttonForEnter(*this)) {
-            if (button->isEnabled())
-                button->click();
-            e->accept();
-            return;
+    platform::fromToolkit([&] {
+        if (isPlainEnter(*e)) {
+            if (QPushButton* button = buttonForEnter(*this)) {
+                if (button->isEnabled())
+                    button->click();
+                e->accept();
+                return;
+            }
         }
-    }
-    QWidget::keyPressEvent(e);
+        QWidget::keyPressEvent(e);
+    });
 }
 
 bool Form::focusNextPrevChild(bool next)
 {
-    QWidget* to = nextTabStop(*this, next);
-    if (!to)
-        return false;
-    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return platform::fromToolkit<bool>(true, [&]() -> bool {
+        QWidget* to = nextTabStop(*this, next);
+        if (!to)
+            return false;
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    });
 }
 
 void Form::focusInEvent(QFocusEvent* e)
 {
-    QWidget::focusInEvent(e);
-    if (loaded_ && isOldFocusChange(e, this))
-        guarded([this] { Form_GotFocus(); });
+    platform::fromToolkit([&] {
+        QWidget::focusInEvent(e);
+        if (loaded_ && isOldFocusChange(e, this))
+            guarded([this] { Form_GotFocus(); });
+    });
 }
 
 void Form::focusOutEvent(QFocusEvent* e)
 {
-    QWidget::focusOutEvent(e);
-    if (loaded_ && isOldFocusChange(e, this))
-        guarded([this] { Form_LostFocus(); });
+    platform::fromToolkit([&] {
+        QWidget::focusOutEvent(e);
+        if (loaded_ && isOldFocusChange(e, this))
+            guarded([this] { Form_LostFocus(); });
+    });
 }
 
 }  // namespace platform

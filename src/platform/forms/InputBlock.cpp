@@ -30,25 +30,27 @@ InputBlock::~InputBlock()
 
 bool InputBlock::eventFilter(QObject*, QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel:
-        return true;
-    case QEvent::Close:
-        if (e->spontaneous()) {
-            e->ignore();
+    return platform::fromToolkit<bool>(false, [&]() -> bool {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
             return true;
+        case QEvent::Close:
+            if (e->spontaneous()) {
+                e->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
         }
-        return false;
-    default:
-        return false;
-    }
+    });
 }
 
 // Keeps the keys of one window until it is released and the window is active, then types them again one by one,
@@ -76,22 +78,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        const QEvent::Type type = e->type();
-        if (released_ && type == QEvent::WindowActivate && watched == window_) {
-            QTimer::singleShot(0, this, [this] { begin(); });
-            return false;
-        }
-        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
-            !e->spontaneous() || !window_ || !forWindow(watched))
-            return false;
-        // A key is first offered as a shortcut, which it does not run while it waits.
-        e->accept();
-        if (type != QEvent::ShortcutOverride) {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            held_.push_back(
-                std::make_unique<QKeyEvent>(type, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count()));
-        }
-        return true;
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            const QEvent::Type type = e->type();
+            if (released_ && type == QEvent::WindowActivate && watched == window_) {
+                QTimer::singleShot(0, this, [this] { begin(); });
+                return false;
+            }
+            if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) ||
+                !e->spontaneous() || !window_ || !forWindow(watched))
+                return false;
+            // A key is first offered as a shortcut, which it does not run while it waits.
+            e->accept();
+            if (type != QEvent::ShortcutOverride) {
+                const auto* k = static_cast<QKeyEvent*>(e);
+                held_.push_back(std::make_unique<QKeyEvent>(type, k->key(), k->modifiers(), k->text(),
+                                                            k->isAutoRepeat(), k->count()));
+            }
+            return true;
+        });
     }
 
 private:
@@ -151,10 +155,20 @@ private:
     bool typing_ = false;
 };
 
-TypeAhead::TypeAhead(QWidget& window) : keeper_(new Keeper(window)) {}
+TypeAhead::TypeAhead(QWidget& window) noexcept : keeper_(nullptr)
+{
+    // Where no keeper can be made (no memory left for one), the keys typed meanwhile act as they come.
+    try {
+        keeper_ = new Keeper(window);
+    } catch (...) {
+        cleanupFailed();
+    }
+}
 
 TypeAhead::~TypeAhead()
 {
+    if (!keeper_)
+        return;
     // The window's keys are never kept for good: where the release fails, they are let go.
     try {
         keeper_->release();

@@ -26,7 +26,7 @@ protected:
 // one. Keys for other windows, such as a message shown meanwhile, act at once.
 class TypeAhead {
 public:
-    explicit TypeAhead(QWidget& window);
+    explicit TypeAhead(QWidget& window) noexcept;
     ~TypeAhead();
     TypeAhead(const TypeAhead&) = delete;
     TypeAhead& operator=(const TypeAhead&) = delete;

@@ -6,12 +6,20 @@
 #include "platform/seam/Seam.h"
 
 #include <QDir>
+#include <unistd.h>
 
 namespace platform {
 
-LongRun::LongRun() : LongRun(QDir::currentPath()) {}
+LongRun::LongRun() noexcept
+{
+    if (!::getcwd(start_, sizeof start_))
+        start_[0] = '\0';
+}
 
-LongRun::LongRun(QString folder) : folder_(std::move(folder)) {}
+LongRun::LongRun(QString folder) noexcept : folder_(std::move(folder))
+{
+    start_[0] = '\0';
+}
 
 LongRun::~LongRun()
 {
@@ -57,6 +65,8 @@ void LongRun::returnToFolder() const
 {
     if (!folder_.isEmpty())
         QDir::setCurrent(folder_);
+    else if (start_[0] != '\0' && ::chdir(start_) != 0)
+        return;  // the folder is gone: the run stays where it is, as QDir::setCurrent leaves it
 }
 
 void LongRun::fail(const dao::Error& e, Order order)

@@ -5,6 +5,7 @@
 #include "platform/forms/FormRegistry.h"
 
 #include <QString>
+#include <climits>
 
 namespace platform {
 
@@ -25,10 +26,11 @@ namespace platform {
 //     }
 class LongRun {
 public:
-    // Gives back the folder current now.
-    LongRun();
+    // Gives back the folder current now. Neither way of making a run can fail: it is made before the run's trap,
+    // whose catch tells the failure through it.
+    LongRun() noexcept;
     // Gives back `folder` (a run that ends in the program folder whatever was current before it).
-    explicit LongRun(QString folder);
+    explicit LongRun(QString folder) noexcept;
     ~LongRun();
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
@@ -60,8 +62,7 @@ public:
     // Unloads the progress window now, when it is loaded.
     void closeProgress();
 
-    // The folder the run gives back; a run whose way out decides another one names it here.
-    const QString& folder() const { return folder_; }
+    // A run whose way out decides another folder to give back names it here.
     void setFolder(QString folder) { folder_ = std::move(folder); }
     // Makes that folder current now (a run may go on afterwards; it is made current again at the end).
     void returnToFolder() const;
@@ -75,6 +76,9 @@ public:
 
 private:
     QString folder_;
+    // The folder current as the run was made, where no other was named: read without the heap, which a run may
+    // start without.
+    char start_[PATH_MAX];
     QString step_;
     bool raised_ = false;
     int level_ = 0;

@@ -85,47 +85,49 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == dropDownList.data() && e->type() == QEvent::Show)
-            changeClicked = false;
-        if (watched != control_ || silenced)
-            return false;
-        switch (e->type()) {
-        case QEvent::KeyPress:
-            return onKey(static_cast<QKeyEvent*>(e), true);
-        case QEvent::KeyRelease:
-            return onKey(static_cast<QKeyEvent*>(e), false);
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease: {
-            auto* m = static_cast<QMouseEvent*>(e);
-            auto& list = e->type() == QEvent::MouseButtonPress ? mouseDown : mouseUp;
-            const int button = m->button() == Qt::LeftButton    ? vbLeftButton
-                               : m->button() == Qt::RightButton ? vbRightButton
-                                                                : vbMiddleButton;
-            for (auto& h : list)
-                guarded([&] {
-                    h(button, vbShift(m->modifiers()), twips(1) * m->position().x(), twips(1) * m->position().y());
-                });
-            return false;
-        }
-        case QEvent::MouseButtonDblClick:
-            for (auto& h : dblClick)
-                guarded([&] { h(); });
-            return false;
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            if (e->type() == QEvent::FocusIn)
-                keepUnchosen();
-            if (!isOldFocusChange(static_cast<QFocusEvent*>(e), control_))
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (watched == dropDownList.data() && e->type() == QEvent::Show)
+                changeClicked = false;
+            if (watched != control_ || silenced)
                 return false;
-            if (e->type() == QEvent::FocusIn)
-                raiseGotFocus();
-            else
-                raiseLostFocus();
-            return false;
-        }
-        default:
-            return false;
-        }
+            switch (e->type()) {
+            case QEvent::KeyPress:
+                return onKey(static_cast<QKeyEvent*>(e), true);
+            case QEvent::KeyRelease:
+                return onKey(static_cast<QKeyEvent*>(e), false);
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                auto& list = e->type() == QEvent::MouseButtonPress ? mouseDown : mouseUp;
+                const int button = m->button() == Qt::LeftButton    ? vbLeftButton
+                                   : m->button() == Qt::RightButton ? vbRightButton
+                                                                    : vbMiddleButton;
+                for (auto& h : list)
+                    guarded([&] {
+                        h(button, vbShift(m->modifiers()), twips(1) * m->position().x(), twips(1) * m->position().y());
+                    });
+                return false;
+            }
+            case QEvent::MouseButtonDblClick:
+                for (auto& h : dblClick)
+                    guarded([&] { h(); });
+                return false;
+            case QEvent::FocusIn:
+            case QEvent::FocusOut: {
+                if (e->type() == QEvent::FocusIn)
+                    keepUnchosen();
+                if (!isOldFocusChange(static_cast<QFocusEvent*>(e), control_))
+                    return false;
+                if (e->type() == QEvent::FocusIn)
+                    raiseGotFocus();
+                else
+                    raiseLostFocus();
+                return false;
+            }
+            default:
+                return false;
+            }
+        });
     }
 
 private:
@@ -194,9 +196,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::WindowDeactivate && watched->isWidgetType())
-            lastDeactivated = static_cast<QWidget*>(watched)->window();
-        return false;
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (e->type() == QEvent::WindowDeactivate && watched->isWidgetType())
+                lastDeactivated = static_cast<QWidget*>(watched)->window();
+            return false;
+        });
     }
 };
 
@@ -245,41 +249,43 @@ class KeyRules : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Shortcut)
-            if (auto* bar = qobject_cast<QMenuBar*>(watched))
-                if (const auto* shortcut = static_cast<QShortcutEvent*>(e); shortcut->isAmbiguous())
-                    return sharedMenuKey(*bar, shortcut->key());
-        if (e->type() != QEvent::KeyPress || !watched->isWidgetType() || arrowing_)
-            return false;
-        auto* control = static_cast<QWidget*>(watched);
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Alt) {
-            // Alt closes an open menu; the menu key that follows with Alt held opens the next one.
-            if (!k->isAutoRepeat()) {
-                const QMenuBar* bar = barOfMenu(control);
-                QAction* open = bar ? bar->activeAction() : nullptr;
-                leftByAlt_ = open && open->menu() && open->menu()->isVisible() ? open : nullptr;
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (e->type() == QEvent::Shortcut)
+                if (auto* bar = qobject_cast<QMenuBar*>(watched))
+                    if (const auto* shortcut = static_cast<QShortcutEvent*>(e); shortcut->isAmbiguous())
+                        return sharedMenuKey(*bar, shortcut->key());
+            if (e->type() != QEvent::KeyPress || !watched->isWidgetType() || arrowing_)
+                return false;
+            auto* control = static_cast<QWidget*>(watched);
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Alt) {
+                // Alt closes an open menu; the menu key that follows with Alt held opens the next one.
+                if (!k->isAutoRepeat()) {
+                    const QMenuBar* bar = barOfMenu(control);
+                    QAction* open = bar ? bar->activeAction() : nullptr;
+                    leftByAlt_ = open && open->menu() && open->menu()->isVisible() ? open : nullptr;
+                }
+                return false;
             }
+            if (QMenuBar* bar = barOfMenuKey(control, *k))
+                return sharedMenuKey(*bar, QKeySequence(Qt::ALT | k->key()));
+            leftByAlt_ = nullptr;
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
+                return true;
+            if (!isProgramWindow(control->window()))
+                return false;
+            if (isTab(*k)) {
+                if (auto* notes = qobject_cast<QPlainTextEdit*>(control))
+                    notes->setTabChangesFocus(true);
+                else if (auto* rich = qobject_cast<QTextEdit*>(control))
+                    rich->setTabChangesFocus(true);
+                return false;
+            }
+            if (auto* option = qobject_cast<QRadioButton*>(control); option && isArrow(*k))
+                return arrow(option, e);
             return false;
-        }
-        if (QMenuBar* bar = barOfMenuKey(control, *k))
-            return sharedMenuKey(*bar, QKeySequence(Qt::ALT | k->key()));
-        leftByAlt_ = nullptr;
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && !isPlainEnter(*k) && qobject_cast<QPushButton*>(control))
-            return true;
-        if (!isProgramWindow(control->window()))
-            return false;
-        if (isTab(*k)) {
-            if (auto* notes = qobject_cast<QPlainTextEdit*>(control))
-                notes->setTabChangesFocus(true);
-            else if (auto* rich = qobject_cast<QTextEdit*>(control))
-                rich->setTabChangesFocus(true);
-            return false;
-        }
-        if (auto* option = qobject_cast<QRadioButton*>(control); option && isArrow(*k))
-            return arrow(option, e);
-        return false;
+        });
     }
 
 private:
@@ -429,10 +435,12 @@ void hookListClick(List* list, std::function<void()> handler)
     EventHook* h = hook(list);
     h->click = std::move(handler);
     QObject::connect(list, currentChanged(list), list, [list, h](int index) {
-        if (index < 0)
-            return;
-        h->changeClicked = true;
-        runClick(list);
+        platform::fromToolkit([&] {
+            if (index < 0)
+                return;
+            h->changeClicked = true;
+            runClick(list);
+        });
     });
 }
 
@@ -447,8 +455,10 @@ void hookPicks(QComboBox* box)
     h->dropDownList = box->view()->window();
     h->dropDownList->installEventFilter(h);
     QObject::connect(box, &QComboBox::activated, h, [box, h](int index) {
-        if (!std::exchange(h->changeClicked, false) && index >= 0)
-            runClick(box);
+        platform::fromToolkit([&] {
+            if (!std::exchange(h->changeClicked, false) && index >= 0)
+                runClick(box);
+        });
     });
 }
 
@@ -640,14 +650,18 @@ void onClick(QRadioButton* option, std::function<void()> handler)
         return;
     QObject::connect(option, &QAbstractButton::pressed, h, [h] { h->optionOnSincePress = false; });
     QObject::connect(option, &QAbstractButton::toggled, h, [h, option](bool on) {
-        if (!on)
-            return;
-        h->optionOnSincePress = true;
-        runOptionClick(option);
+        platform::fromToolkit([&] {
+            if (!on)
+                return;
+            h->optionOnSincePress = true;
+            runOptionClick(option);
+        });
     });
     QObject::connect(option, &QAbstractButton::clicked, h, [h, option] {
-        if (!std::exchange(h->optionOnSincePress, false))
-            runOptionClick(option);
+        platform::fromToolkit([&] {
+            if (!std::exchange(h->optionOnSincePress, false))
+                runOptionClick(option);
+        });
     });
 }
 

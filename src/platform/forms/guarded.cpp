@@ -26,27 +26,34 @@ RuntimeError runtimeErrorOf(const std::exception& e)
     return {told.number, told.description};
 }
 
-bool tellUnhandled(const std::function<bool()>& deliver) noexcept
-{
-    try {
-        return deliver();
-    } catch (...) {
-        const dao::Error e = dao::trapped();
-        showRuntimeError(e.number, e.description);
-    }
-    return true;
-}
-
 namespace {
 
-// The error said where no window can say it; a text that cannot be made leaves its number alone.
+// The error said where no window can say it. Written without memory of its own (none may be left): the text in
+// UTF-8 from a buffer on the stack, a long one cut short.
 void writeToStandardError(int number, const QString& description) noexcept
 {
-    std::fprintf(stderr, "Run-time error '%d':\n", number);
-    try {
-        std::fprintf(stderr, "%s\n", description.toLocal8Bit().constData());
-    } catch (...) {
+    char text[1024];
+    std::size_t n = 0;
+    for (const QChar c : description) {
+        const char16_t u = c.unicode();
+        const std::size_t size = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (n + size >= sizeof text)
+            break;
+        if (size == 1) {
+            text[n++] = char(u);
+        } else if (size == 2) {
+            text[n++] = char(0xc0 | (u >> 6));
+            text[n++] = char(0x80 | (u & 0x3f));
+        } else if (c.isSurrogate()) {
+            text[n++] = '?';
+        } else {
+            text[n++] = char(0xe0 | (u >> 12));
+            text[n++] = char(0x80 | ((u >> 6) & 0x3f));
+            text[n++] = char(0x80 | (u & 0x3f));
+        }
     }
+    text[n] = '\0';
+    std::fprintf(stderr, "Run-time error '%d':\n%s\n", number, text);
     std::fflush(stderr);
 }
 
@@ -56,6 +63,28 @@ void cleanupFailed() noexcept
 {
     const dao::Error e = dao::trapped();
     writeToStandardError(e.number, e.description);
+}
+
+void tellUnhandledFailure() noexcept
+{
+    const dao::Error e = dao::trapped();
+    try {
+        showRuntimeError(e.number, e.description);
+    } catch (...) {
+        cleanupFailed();
+    }
+}
+
+void tellToolkitFailure() noexcept
+{
+    static bool telling = false;
+    if (telling) {
+        cleanupFailed();
+        return;
+    }
+    telling = true;
+    tellUnhandledFailure();
+    telling = false;
 }
 
 void showRuntimeError(int number, const QString& description)

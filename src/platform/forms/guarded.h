@@ -25,10 +25,50 @@ struct RuntimeError {
 };
 RuntimeError runtimeErrorOf(const std::exception& e);
 
+// Tells the failure being handled (called from a catch) as the run-time error guarded tells: what this meets in
+// turn (no memory left for the box, the end of the program failing) goes no further than the standard error.
+void tellUnhandledFailure() noexcept;
+// tellUnhandledFailure for what the toolkit called: a failure met while another is being told (a paint or a
+// model's data failing again under the message box) goes to the standard error alone, not into a box of its own.
+void tellToolkitFailure() noexcept;
+
 // Runs `deliver` (the application's delivery of an event) and returns what it returned: a failure that escaped
 // every event procedure (a paint, a model's data) is shown as the run-time error guarded shows, instead of ending
-// the program unexplained.
-bool tellUnhandled(const std::function<bool()>& deliver) noexcept;
+// the program unexplained. Nothing is made before the trap, and nothing thrown leaves it.
+template <class F>
+bool tellUnhandled(F&& deliver) noexcept
+{
+    try {
+        return deliver();
+    } catch (...) {
+        tellToolkitFailure();
+    }
+    return true;
+}
+
+// What the toolkit calls (an event handler or filter, a model's data, a delegate's paint) runs through this:
+// nothing thrown goes back into the toolkit, whose own frames between its call and a trap further out would be
+// left half done (a widget's children among them). A failure is told as tellUnhandled tells it, and the toolkit
+// gets `otherwise`.
+template <class R, class F>
+R fromToolkit(R otherwise, F&& fn) noexcept
+{
+    try {
+        return fn();
+    } catch (...) {
+        tellToolkitFailure();
+    }
+    return otherwise;
+}
+template <class F>
+void fromToolkit(F&& fn) noexcept
+{
+    try {
+        fn();
+    } catch (...) {
+        tellToolkitFailure();
+    }
+}
 
 // Every event procedure runs through this: a failure that the procedure did not trap is shown as the
 // old platform's run-time error and goes no further (never into Qt's signal dispatch). The procedure is a
@@ -40,8 +80,7 @@ void guarded(F&& fn) noexcept
     try {
         fn();
     } catch (...) {
-        const dao::Error e = dao::trapped();
-        showRuntimeError(e.number, e.description);
+        tellUnhandledFailure();
     }
 }
 

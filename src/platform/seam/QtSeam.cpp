@@ -9,6 +9,7 @@
 #include "platform/ftp/ftp.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/seam/ReportPrint.h"
+#include "platform/forms/guarded.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,32 +70,36 @@ public:
 
     QIcon icon(const QFileInfo& info) const override
     {
-        if (info.isRoot())
-            return icon(Drive);
-        if (info.isDir())
-            return icon(Folder);
-        const QMimeType mime = byName(info);
-        QIcon themed = QIcon::fromTheme(mime.iconName());
-        if (themed.isNull())
-            themed = QIcon::fromTheme(mime.genericIconName());
-        return themed.isNull() ? icon(File) : themed;
+        return platform::fromToolkit<QIcon>(QIcon(), [&]() -> QIcon {
+            if (info.isRoot())
+                return icon(Drive);
+            if (info.isDir())
+                return icon(Folder);
+            const QMimeType mime = byName(info);
+            QIcon themed = QIcon::fromTheme(mime.iconName());
+            if (themed.isNull())
+                themed = QIcon::fromTheme(mime.genericIconName());
+            return themed.isNull() ? icon(File) : themed;
+        });
     }
 
     QString type(const QFileInfo& info) const override
     {
-        if (info.isRoot())
-            return QStringLiteral("Drive");
-        if (info.isDir())
-            return QStringLiteral("Folder");
-        if (info.isFile()) {
-            const QMimeType mime = byName(info);
-            if (!mime.isDefault())
-                return mime.comment().isEmpty() ? mime.name() : mime.comment();
-            // A name that tells no type: "MDB-SHM File", as Windows names it.
-            const QString suffix = info.suffix().toUpper();
-            return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
-        }
-        return info.isSymLink() ? QStringLiteral("Shortcut") : QStringLiteral("Unknown");
+        return platform::fromToolkit<QString>(QString(), [&]() -> QString {
+            if (info.isRoot())
+                return QStringLiteral("Drive");
+            if (info.isDir())
+                return QStringLiteral("Folder");
+            if (info.isFile()) {
+                const QMimeType mime = byName(info);
+                if (!mime.isDefault())
+                    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+                // A name that tells no type: "MDB-SHM File", as Windows names it.
+                const QString suffix = info.suffix().toUpper();
+                return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
+            }
+            return info.isSymLink() ? QStringLiteral("Shortcut") : QStringLiteral("Unknown");
+        });
     }
 
 private:
@@ -137,15 +142,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::ChildPolished)
-            if (auto* dialog = qobject_cast<QDialog*>(watched))
-                if (qobject_cast<QFileDialog*>(dialog) || qobject_cast<QPrintDialog*>(dialog)) {
-                    if (auto* files = qobject_cast<QFileDialog*>(dialog))
-                        files->setOption(QFileDialog::DontUseNativeDialog, true);
-                    listByNameOnly(*dialog);
-                }
-        return QObject::eventFilter(watched, event);
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::ChildPolished)
+                if (auto* dialog = qobject_cast<QDialog*>(watched))
+                    if (qobject_cast<QFileDialog*>(dialog) || qobject_cast<QPrintDialog*>(dialog)) {
+                        if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                            files->setOption(QFileDialog::DontUseNativeDialog, true);
+                        listByNameOnly(*dialog);
+                    }
+            return QObject::eventFilter(watched, event);
+        });
     }
 };
 
@@ -236,39 +243,41 @@ public:
 
     void accept() override
     {
-        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        const QString typed = edit ? edit->text() : QString();
-        if (typed.isEmpty()) {
+        platform::fromToolkit([&] {
+            auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            const QString typed = edit ? edit->text() : QString();
+            if (typed.isEmpty()) {
+                QFileDialog::accept();
+                return;
+            }
+            const QString spelled = typedName(*this, typed);
+            const QFileInfo name(ownfiles::reached(spelled));
+            const QString pattern = name.fileName();
+            if (pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'))) {
+                if (name.absoluteDir().exists() && name.absolutePath() != directory().absolutePath())
+                    setDirectory(name.absolutePath());
+                for (QFileSystemModel* model : findChildren<QFileSystemModel*>())
+                    model->setNameFilters({pattern});
+                edit->clear();
+                return;
+            }
+            // Without "." or ".." in it the name reads as the system reads it: the dialog takes it as it is.
+            if (name.filePath() == spelled) {
+                QFileDialog::accept();
+                return;
+            }
+            // A folder is entered, as the dialog enters one.
+            if (name.isDir()) {
+                setDirectory(name.filePath());
+                edit->clear();
+                return;
+            }
+            // The list's selection gives way to the name: the dialog gives back a selected file before a typed one.
+            if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
+                list->selectionModel()->clearSelection();
+            edit->setText(name.filePath());
             QFileDialog::accept();
-            return;
-        }
-        const QString spelled = typedName(*this, typed);
-        const QFileInfo name(ownfiles::reached(spelled));
-        const QString pattern = name.fileName();
-        if (pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'))) {
-            if (name.absoluteDir().exists() && name.absolutePath() != directory().absolutePath())
-                setDirectory(name.absolutePath());
-            for (QFileSystemModel* model : findChildren<QFileSystemModel*>())
-                model->setNameFilters({pattern});
-            edit->clear();
-            return;
-        }
-        // Without "." or ".." in it the name reads as the system reads it: the dialog takes it as it is.
-        if (name.filePath() == spelled) {
-            QFileDialog::accept();
-            return;
-        }
-        // A folder is entered, as the dialog enters one.
-        if (name.isDir()) {
-            setDirectory(name.filePath());
-            edit->clear();
-            return;
-        }
-        // The list's selection gives way to the name: the dialog gives back a selected file before a typed one.
-        if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
-            list->selectionModel()->clearSelection();
-        edit->setText(name.filePath());
-        QFileDialog::accept();
+        });
     }
 
     // The open dialog enables Open for a typed name by its own reading of it: a file the system reaches by the
@@ -379,8 +388,9 @@ bool QtSeam::ShowFileDialog(FileDialogKind kind, FileDialogState& state)
     if (!state.FileName.isEmpty())
         dialog.selectFile(state.FileName);
     if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        QObject::connect(edit, &QLineEdit::textChanged, &dialog,
-                         [&dialog](const QString& typed) { dialog.enableOpenFor(typed); });
+        QObject::connect(edit, &QLineEdit::textChanged, &dialog, [&dialog](const QString& typed) {
+            platform::fromToolkit([&] { dialog.enableOpenFor(typed); });
+        });
     showColumnsWhole(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     QDir::setCurrent(before);
@@ -420,14 +430,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
-            if (auto* properties = qobject_cast<QDialog*>(watched);
-                properties && properties != dialog_ && inDialog(*properties) && !opened_.contains(properties)) {
-                opened_ << properties;
-                showSheet(*properties);
-                QObject::connect(properties, &QDialog::accepted, this, [this, properties] { takeSheet(*properties); });
-            }
-        return QObject::eventFilter(watched, event);
+        return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (event->type() == QEvent::Show)
+                if (auto* properties = qobject_cast<QDialog*>(watched);
+                    properties && properties != dialog_ && inDialog(*properties) && !opened_.contains(properties)) {
+                    opened_ << properties;
+                    showSheet(*properties);
+                    QObject::connect(properties, &QDialog::accepted, this,
+                                     [this, properties] { platform::fromToolkit([&] { takeSheet(*properties); }); });
+                }
+            return QObject::eventFilter(watched, event);
+        });
     }
 
 private:
@@ -597,10 +610,12 @@ public:
         layout->setSpacing(0);
         layout->addWidget(bar_);
         layout->addWidget(preview_, 1);
-        QObject::connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
+        QObject::connect(preview_, &QPrintPreviewWidget::previewChanged, this,
+                         [this] { platform::fromToolkit([&] { showPageNumber(); }); });
         // The page shown changes as the pages scroll, too.
         for (QScrollBar* scroll : preview_->findChildren<QScrollBar*>())
-            QObject::connect(scroll, &QScrollBar::valueChanged, this, [this] { showPageNumber(); });
+            QObject::connect(scroll, &QScrollBar::valueChanged, this,
+                             [this] { platform::fromToolkit([&] { showPageNumber(); }); });
         setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
         resize(900, 760);
     }
@@ -612,31 +627,35 @@ public:
     {
         back_ = replaced && replaced->back_ ? std::move(replaced->back_)
                                             : std::make_unique<ActivationReturn>(parentWidget());
-        QObject::connect(this, &QDialog::finished, this, [this] { back_.reset(); });
+        QObject::connect(this, &QDialog::finished, this, [this] { platform::fromToolkit([&] { back_.reset(); }); });
     }
 
 protected:
     // Enter presses the tool that has the focus, as it presses a focused button in every window.
     void keyPressEvent(QKeyEvent* event) override
     {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        auto* focused = qobject_cast<QToolButton*>(focusWidget());
-        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focused &&
-            focused->parentWidget() == bar_) {
-            focused->click();
-            return;
-        }
-        QDialog::keyPressEvent(event);
+        platform::fromToolkit([&] {
+            const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+            auto* focused = qobject_cast<QToolButton*>(focusWidget());
+            if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focused &&
+                focused->parentWidget() == bar_) {
+                focused->click();
+                return;
+            }
+            QDialog::keyPressEvent(event);
+        });
     }
 
     // Wide enough for every tool, Print and Close included, once their texts are measured.
     void showEvent(QShowEvent* event) override
     {
-        QDialog::showEvent(event);
-        const QLayout* tools = bar_->layout();
-        const int needed = (tools ? tools->sizeHint().width() : bar_->sizeHint().width()) + 24;
-        if (width() < needed)
-            resize(needed, height());
+        platform::fromToolkit([&] {
+            QDialog::showEvent(event);
+            const QLayout* tools = bar_->layout();
+            const int needed = (tools ? tools->sizeHint().width() : bar_->sizeHint().width()) + 24;
+            if (width() < needed)
+                resize(needed, height());
+        });
     }
 
 private:
@@ -666,7 +685,8 @@ private:
         bar.addWidget(page_);
         pages_ = new QLabel(&bar);
         bar.addWidget(pages_);
-        QObject::connect(page_, &QSpinBox::valueChanged, this, [this](int n) { turnTo(n); });
+        QObject::connect(page_, &QSpinBox::valueChanged, this,
+                         [this](int n) { platform::fromToolkit([&] { turnTo(n); }); });
         tool(QStringLiteral("Next"), {Qt::Key_PageDown}, [this] { turnTo(preview_->currentPage() + 1); });
         tool(QStringLiteral("Last"), {Qt::Key_End}, [this] { turnTo(preview_->pageCount()); });
         bar.addSeparator();

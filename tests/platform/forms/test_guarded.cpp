@@ -2,12 +2,16 @@
 
 #include "platform/dao/Database.h"
 #include "platform/forms/guarded.h"
+#include "support/MemoryLimit.h"
+#include "support/OtherUser.h"
 #include "support/StandardError.h"
+#include "SourceScan.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QEvent>
@@ -152,6 +156,61 @@ TEST_F(SkipStepTest, AnErrorNoBoxCanShowIsWrittenToTheStandardErrorBeforeTheEnd)
     EXPECT_TRUE(written.contains("Run-time error '7':\nOut of memory")) << written.toStdString();
 }
 
+// The application's delivery of an event whose handling fails, with no memory left and the shortage met at each of
+// the small allocations of the telling in turn (its box, its text, the program's end that follows it): nothing
+// leaves the delivery, which the toolkit called, and the error is said in its box or on the standard error.
+TEST_F(SkipStepTest, AnEventWhoseHandlingFailsWithNoMemoryLeftLetsNothingOutOfItsDelivery)
+{
+    if (kAddressSanitizer)
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    class Failing : public QObject {
+    public:
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            const std::vector<char> table(std::size_t(1) << 30);
+            return !table.empty();
+        }
+    };
+    QMap<QString, QStringList> outcomes;
+    for (int blocks = 0; blocks <= 160; blocks += 2) {
+        const QString outcome = inChild([&] {
+            Failing object;
+            QEvent event(QEvent::User);
+            // The program's end needs memory of its own.
+            setUnhandledErrorHandler([] {
+                const std::vector<char> closing(std::size_t(1) << 20);
+                (void)closing;
+            });
+            seam.declineEveryMsgBox();
+            StandardError err;
+            bool delivered = false;
+            {
+                const NoMemoryLeft left(blocks);
+                delivered = tellUnhandled([&] { return QCoreApplication::sendEvent(&object, &event); });
+            }
+            const QByteArray written = err.written();
+            if (!delivered)
+                return QStringLiteral("the delivery said it was not handled");
+            if (seam.messages() == QStringList{QStringLiteral("Run-time error '7':\r\n\r\nOut of memory")})
+                return QStringLiteral("told in its box");
+            if (written.contains("Run-time error '7':"))
+                return QStringLiteral("written on the standard error");
+            return QStringLiteral("not told: ") + seam.messages().join(QLatin1Char('|'));
+        });
+        outcomes[outcome] << QString::number(blocks);
+    }
+    QStringList lines;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        lines << it.key() + QStringLiteral(" (at ") + it.value().join(QLatin1Char(',')) + QStringLiteral(" blocks)");
+    for (const QString& told : outcomes.keys())
+        EXPECT_TRUE(told == QLatin1String("told in its box") || told == QLatin1String("written on the standard error"))
+            << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(outcomes.contains(QStringLiteral("written on the standard error")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // Every handler of the program takes what it caught through the one reading (dao::trapped) or passes it on: a
 // catch that names a kind of failure lets every other kind pass it, and says why on its own line
 // ("// narrow: ..."). An error made from SQLite's own text comes from the data layer, which reads a memory
@@ -195,69 +254,13 @@ TEST(CatchSites, EveryCatchOfOneKindSaysWhyAndOnlyTheDataLayerReadsSqlitesText)
 // sources, every destructor and every qScopeGuard, the data layer's handles too.
 TEST(CleanupSites, NoDestructorOrScopeGuardLetsAFailureOut)
 {
-    const QString root = QStringLiteral(KELVA_SOURCE_DIR "/src");
-    // The sources without their comments and the contents of their literals, which name no call.
-    const auto code = [](const QString& text) {
-        QString out = text;
-        for (qsizetype i = 0; i < out.size(); ++i) {
-            const QChar c = out[i];
-            if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('/')) {
-                while (i < out.size() && out[i] != QLatin1Char('\n'))
-                    out[i++] = QLatin1Char(' ');
-            } else if (c == QLatin1Char('/') && i + 1 < out.size() && out[i + 1] == QLatin1Char('*')) {
-                const qsizetype end = out.indexOf(QStringLiteral("*/"), i + 2);
-                const qsizetype stop = end < 0 ? out.size() : end + 2;
-                for (; i < stop; ++i)
-                    if (out[i] != QLatin1Char('\n'))
-                        out[i] = QLatin1Char(' ');
-                --i;
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                for (++i; i < out.size() && out[i] != c; ++i) {
-                    if (out[i] == QLatin1Char('\\') && i + 1 < out.size())
-                        out[i++] = QLatin1Char(' ');
-                    out[i] = QLatin1Char(' ');
-                }
-            }
-        }
-        return out;
-    };
-    // The block that opens at `open` (a brace), its braces included.
-    const auto block = [](const QString& text, qsizetype open) {
-        int depth = 0;
-        for (qsizetype i = open; i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('{'))
-                ++depth;
-            else if (text[i] == QLatin1Char('}') && --depth == 0)
-                return text.mid(open, i - open + 1);
-        }
-        return text.mid(open);
-    };
-    struct Source {
-        QString where;
-        QString code;
-    };
-    std::vector<Source> sources;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
-        sources.push_back({path.mid(root.size() + 1), code(QString::fromUtf8(file.readAll()))});
-    }
-    // The program's functions that throw nothing, by their declarations.
-    QSet<QString> noexceptNames;
-    const QRegularExpression declaredNoexcept(
-        QStringLiteral(R"(\b(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*)?noexcept\b(?!\s*\())"));
-    for (const Source& s : sources)
-        for (auto m = declaredNoexcept.globalMatch(s.code); m.hasNext();)
-            noexceptNames << m.next().captured(1);
+    using namespace sourcescan;
+    const std::vector<Source> sources = programSources();
+    const QSet<QString> noexceptNames = sourcescan::noexceptNames(sources);
     const QRegularExpression cleanupStart(QStringLiteral(R"(~\w+\s*\(\s*\)\s*(?:override\s*|final\s*|noexcept\s*)*\{|)"
                                                          R"(\bqScopeGuard\s*\(\s*\[[^\]]*\]\s*(?:\(\s*\)\s*)?\{)"));
     const QRegularExpression call(QStringLiteral(R"((::)?\b([A-Za-z_]\w*)\s*\()"));
     const QRegularExpression takesEverything(QStringLiteral(R"(\bcatch\s*\(\s*\.\.\.\s*\)|\bcleanUp\s*\()"));
-    const QSet<QString> notCalls = {"if",       "for",         "while",      "switch",           "return",
-                                    "sizeof",   "static_cast", "const_cast", "reinterpret_cast", "dynamic_cast",
-                                    "decltype", "catch",       "noexcept",   "alignof"};
     QStringList unsafe;
     int sites = 0;
     for (const Source& s : sources) {
@@ -275,7 +278,7 @@ TEST(CleanupSites, NoDestructorOrScopeGuardLetsAFailureOut)
                 const bool systemCall =
                     !named.captured(1).isEmpty() &&
                     (at == 0 || !(body[at - 1].isLetterOrNumber() || body[at - 1] == QLatin1Char('_')));
-                if (notCalls.contains(name) || systemCall || name.startsWith(QLatin1String("sqlite3_")) ||
+                if (notCalls().contains(name) || systemCall || name.startsWith(QLatin1String("sqlite3_")) ||
                     name.startsWith(QLatin1String("curl_")) || noexceptNames.contains(name))
                     continue;
                 calls << name;
