@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QPdfWriter>
+#include <new>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -47,7 +48,7 @@ public:
                 keep(*failed);
         }
         buffer_.clear();
-        return !failure_;
+        return !failed();
     }
     // The file closed after what is held was sent; false when a write or the close failed.
     bool finish()
@@ -59,7 +60,7 @@ public:
             fd_ = -1;
         }
         QIODevice::close();
-        return !failure_;
+        return !failed();
     }
     // Closed, what is held dropped: the file is given up.
     void discard()
@@ -72,32 +73,54 @@ public:
     }
     void close() override { finish(); }
     const std::optional<dao::Error>& failure() const { return failure_; }
+    // A write failed, or memory ran out on the way: the file cannot be whole.
+    bool failed() const { return failure_.has_value() || shortOfMemory_; }
+    bool shortOfMemory() const { return shortOfMemory_; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
+    // Called by the toolkit's PDF engine: a failure is kept for the end of the document, never thrown into it.
     qint64 writeData(const char* data, qint64 len) override
     {
-        if (failure_ || fd_ < 0)
+        try {
+            const auto size = static_cast<std::size_t>(len);
+            if (failed() || fd_ < 0 || (buffer_.size() + size > kBufferSize && !send()))
+                return -1;
+            // A write larger than the buffer goes to the disk at once; any other fits what the buffer holds already.
+            if (size > kBufferSize) {
+                if (const std::optional<int> refused = filegate::writeAll(fd_, data, size)) {
+                    keep(*refused);
+                    return -1;
+                }
+                return len;
+            }
+            buffer_.insert(buffer_.end(), data, data + len);
+            return len;
+        } catch (...) {
+            shortOfMemory_ = true;
             return -1;
-        if (buffer_.size() + static_cast<std::size_t>(len) > kBufferSize && !send())
-            return -1;
-        buffer_.insert(buffer_.end(), data, data + len);
-        return len;
+        }
     }
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    void keep(int systemError)
+    // The cause of the first failure; where no memory is left to say it, the shortage is kept instead.
+    void keep(int systemError) noexcept
     {
-        if (!failure_)
-            failure_ = dao::writeError(path_, systemError);
+        try {
+            if (!failure_)
+                failure_ = dao::writeError(path_, systemError);
+        } catch (...) {
+            shortOfMemory_ = true;
+        }
     }
 
     QString path_;
     int fd_ = -1;
     std::vector<char> buffer_;
     std::optional<dao::Error> failure_;
+    bool shortOfMemory_ = false;
 };
 
 PdfFile::PdfFile(const QString& target) : staged_(target), file_(std::make_unique<Device>(staged_.path()))
@@ -119,11 +142,13 @@ bool PdfFile::endPage()
 
 bool PdfFile::failed() const
 {
-    return file_->failure().has_value();
+    return file_->failed();
 }
 
 dao::Error PdfFile::failure() const
 {
+    if (!file_->failure() && file_->shortOfMemory())
+        return dao::trapped(std::bad_alloc());
     return staged_.named(file_->failure().value_or(dao::writeError(staged_.path(), 0)));
 }
 

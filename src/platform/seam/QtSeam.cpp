@@ -9,7 +9,6 @@
 #include "platform/ftp/ftp.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/seam/ReportPrint.h"
-#include "platform/forms/guarded.h"
 
 #include <QAction>
 #include <QComboBox>

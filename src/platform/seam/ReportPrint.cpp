@@ -72,25 +72,25 @@ bool choosePrintTarget(Seam& s, QString& pdf)
 
 bool printPreviewedReport(Seam& s, const report::Document& document)
 {
-    Printer& printer = s.printer();
-    // The report's pages are laid out upright: the printer dialog opens on the paper chosen last, upright, and
-    // the sheet chosen in it is this print's alone. The text reports keep their own.
-    struct KeepSheet {
-        Printer& printer;
-        const QPageSize paper = printer.Paper();
-        const int orientation = printer.Orientation();
-        ~KeepSheet()
-        {
-            cleanUp([this] {
-                printer.setPaper(paper);
-                printer.setOrientation(orientation);
-            });
-        }
-    } keep{printer};
-    printer.setOrientation(1);
     // A print server's refusal is told only for this print's own job, never one left from an earlier print.
     bool sent = false;
     try {
+        Printer& printer = s.printer();
+        // The report's pages are laid out upright: the printer dialog opens on the paper chosen last, upright, and
+        // the sheet chosen in it is this print's alone. The text reports keep their own.
+        struct KeepSheet {
+            Printer& printer;
+            const QPageSize paper = printer.Paper();
+            const int orientation = printer.Orientation();
+            ~KeepSheet()
+            {
+                cleanUp([this] {
+                    printer.setPaper(paper);
+                    printer.setOrientation(orientation);
+                });
+            }
+        } keep{printer};
+        printer.setOrientation(1);
         QString pdf;
         if (!choosePrintTarget(s, pdf))
             return false;
@@ -104,7 +104,7 @@ bool printPreviewedReport(Seam& s, const report::Document& document)
         return true;
     } catch (...) {
         const dao::Error e = dao::trapped();
-        const QString refusal = sent ? printer.JobRefusal() : QString();
+        const QString refusal = sent ? s.printer().JobRefusal() : QString();
         if (refusal.isEmpty())
             s.MsgBox(e.description, vbOKOnly);
         else

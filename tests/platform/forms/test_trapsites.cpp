@@ -161,11 +161,6 @@ TEST(TrapSites, EveryFunctionThatTellsTheFailuresItTrapsTrapsThemFromItsFirstSte
         if (const QStringList work = throwingWork(before, noexceptNames); !work.isEmpty())
             unsafe << QStringLiteral("%1: %2: %3").arg(f.where, f.name, work.join(QStringLiteral(", ")));
     }
-    // The print path's own function is mended with the print path's other changes, made apart from these: named
-    // here until then, and no longer once it traps from its first step.
-    const QString printPath = QStringLiteral("platform/seam/ReportPrint.cpp");
-    const qsizetype printSites = unsafe.removeIf([&](const QString& site) { return site.startsWith(printPath); });
-    EXPECT_EQ(printSites, 1) << "the print path traps from its first step now: take it out of this test";
     EXPECT_GT(sites, 50);
     EXPECT_EQ(unsafe.join(QLatin1Char('\n')).toStdString(), "");
 }
@@ -257,11 +252,6 @@ TEST(TrapSites, NothingThrownLeavesAFunctionTheToolkitCalls)
                 unsafe << QStringLiteral("%1:%2: a function connected to a signal").arg(s.where).arg(line);
             }
         }
-    // The writer of the PDF files is mended with the print path's other changes, made apart from these: named here
-    // until then, and no longer once it lets nothing out.
-    const QString pdfWriter = QStringLiteral("platform/files/PdfFile.cpp");
-    const qsizetype printSites = unsafe.removeIf([&](const QString& site) { return site.startsWith(pdfWriter); });
-    EXPECT_EQ(printSites, 1) << "the PDF writer lets nothing out now: take it out of this test";
     EXPECT_GT(sites, 40);
     EXPECT_EQ(unsafe.join(QLatin1Char('\n')).toStdString(), "");
 }
