@@ -4,9 +4,11 @@
 #include "platform/seam/GiveUp.h"
 #include "support/MemoryShortage.h"
 #include "support/PrintServer.h"
+#include "update/FailingAllocations.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <climits>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +185,68 @@ TEST_F(DocumentShortageTest, AReportPrintedWithTooLittleMemoryIsDroppedWhereItFa
         EXPECT_EQ(server->jobs(PrintServer::kA4).size() - jobs, route.through == QLatin1String("printed") ? 1 : 0)
             << server->jobs(PrintServer::kA4).join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A print whose end fails, the document not handed to the print server, leaves nothing spooled: at failure points
+// over the end of a print (every allocation from the n-th on fails), a try that tells its failure leaves no file in
+// the temporary folder and no job in the queue.
+TEST_F(DocumentShortageTest, APrintWhoseEndFailsLeavesNothingSpooled)
+{
+    if (!failing::available())
+        SKIP_FOR(Lack::Sanitizer, "the sanitizer keeps the allocator for itself");
+    const auto report = feeReport(400);
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const auto print = [&] {
+        platform::Printer printer;
+        printer.setPrinterName(PrintServer::kA4);
+        printer.PrintDocument(*report);
+    };
+    print();
+    const QString counted = inChild([&] {
+        failing::failFrom(LONG_MAX);
+        print();
+        return QString::number(failing::stop());
+    });
+    const long asked = counted.toLong();
+    ASSERT_GT(asked, 1000) << counted.toStdString();
+    const qsizetype jobs = server->jobs(PrintServer::kA4).size();
+    QMap<QString, QStringList> outcomes;
+    qsizetype before = jobs;
+    // The last allocations are the print server's library's own, sending the document: failing from there on, it
+    // cannot take back the job it made either, which a shortage that passes lets it do.
+    for (long n = asked - 800; n <= asked - 120; n += 16) {
+        const QString outcome = inChild([&] {
+            const QString spool = QDir(work.path()).filePath(QString::number(::getpid()));
+            QDir().mkpath(spool);
+            qputenv("TMPDIR", QFile::encodeName(spool));
+            QString told = QStringLiteral("printed");
+            failing::failFrom(n);
+            try {
+                print();
+                failing::stop();
+            } catch (...) {
+                failing::stop();
+                told = dao::trapped().description;
+            }
+            const QStringList spooled = filesIn(spool);
+            return spooled.isEmpty() ? told : told + QStringLiteral(" | spooled: ") + spooled.join(QLatin1Char(','));
+        });
+        const qsizetype queued = server->jobs(PrintServer::kA4).size();
+        outcomes[queued > before ? outcome + QStringLiteral(" | a job queued") : outcome] << QString::number(n);
+        before = queued;
+    }
+    QStringList lines;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        lines << QStringLiteral("%1 (at %2 of %3)").arg(it.key(), it.value().join(QLatin1Char(','))).arg(asked);
+    // A try the toolkit's own libraries ended by a crash is left to them.
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        EXPECT_TRUE(!it.key().contains(QLatin1String("spooled")) || it.key().startsWith(QLatin1String("the child")))
+            << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(outcomes.value(QStringLiteral("Out of memory")).isEmpty())
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(server->jobs(PrintServer::kA4).size() - jobs, outcomes.value(QStringLiteral("printed")).size())
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
