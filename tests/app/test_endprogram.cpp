@@ -70,6 +70,17 @@ protected:
         SeamTest::TearDown();
     }
     bool besideIt(const char* suffix) const { return QFile::exists(path + QString::fromLatin1(suffix)); }
+    // A fee row of 99213, and the window of bound boxes shown with "7" typed after the code its box holds.
+    frmBoxes& typeIntoTheBoundBox()
+    {
+        g().MainDb.Execute(QStringLiteral("INSERT INTO fees VALUES ('99213', 1.5)"));
+        frmBoxes& w = load<frmBoxes>();
+        w.Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.code->setFocus();
+        QTest::keyClicks(w.code, QStringLiteral("7"));
+        return w;
+    }
 
     QTemporaryDir dir;
     QString path;
@@ -107,12 +118,7 @@ TEST_F(CloseProgramFilesTest, TheEndOfARunShortOfMemoryWritesTheBoxesItCanAndEnd
 {
     if (kAddressSanitizer)
         SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
-    g().MainDb.Execute(QStringLiteral("INSERT INTO fees VALUES ('99213', 1.5)"));
-    frmBoxes& w = load<frmBoxes>();
-    w.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.code->setFocus();
-    QTest::keyClicks(w.code, QStringLiteral("7"));
+    typeIntoTheBoundBox();
     QMap<QString, QStringList> outcomes;
     bool written = false;
     for (rlim_t room = 0; room <= (rlim_t(1) << 20) && !written; room += 16 << 10) {
@@ -147,12 +153,7 @@ TEST_F(CloseProgramFilesTest, TheEndOfARunAfterAFailureInsideTheToolkitWritesThe
 {
     if (kAddressSanitizer)
         SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
-    g().MainDb.Execute(QStringLiteral("INSERT INTO fees VALUES ('99213', 1.5)"));
-    frmBoxes& w = load<frmBoxes>();
-    w.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.code->setFocus();
-    QTest::keyClicks(w.code, QStringLiteral("7"));
+    frmBoxes& w = typeIntoTheBoundBox();
     QTemporaryDir crashes;
     ASSERT_TRUE(crashes.isValid());
     QMap<QString, QStringList> outcomes;
