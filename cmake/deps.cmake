@@ -29,8 +29,11 @@ find_package(benchmark REQUIRED)
 # apt-tests: python3-pyftpdlib
 # The text report tests read the printed PDF back (pdftotext, pdftoppm).
 # apt-tests: poppler-utils
-# The print server the printing tests start for themselves (cupsd, lpadmin, lpstat; the gziptoany filter).
-# apt-tests: cups-daemon cups-client cups-core-drivers
+# The print server the printing tests start for themselves (cupsd, lpadmin, lpstat; the gziptoany filter), and
+# the server's own answer about a job's attributes (ipptool).
+# apt-tests: cups-daemon cups-client cups-core-drivers cups-ipp-utils
+# The sanitized build's check that its print tests set no address-space limit traces them (strace).
+# apt-tests: strace
 # The staged-file tests on a FAT disk make one in an image file (mkfs.vfat) and mount it as root, through the
 # kernel's FAT driver or, where the kernel has none, through FUSE (fusefat, /dev/fuse).
 # apt-tests: dosfstools fusefat

@@ -116,8 +116,7 @@ TEST_F(CloseProgramFilesTest, LeavesNoJournalBesideTheDatabaseAndKeepsEveryWrite
 // are searched for their boxes), and where the room sufficed the typed code is in the file.
 TEST_F(CloseProgramFilesTest, TheEndOfARunShortOfMemoryWritesTheBoxesItCanAndEndsByItsOwnWayOut)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     typeIntoTheBoundBox();
     QMap<QString, QStringList> outcomes;
     bool written = false;
@@ -151,8 +150,7 @@ TEST_F(CloseProgramFilesTest, TheEndOfARunShortOfMemoryWritesTheBoxesItCanAndEnd
 // the toolkit's own crash, which is named apart.
 TEST_F(CloseProgramFilesTest, TheEndOfARunAfterAFailureInsideTheToolkitWritesTheBoxesBeforeTheWindowsGo)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     frmBoxes& w = typeIntoTheBoundBox();
     QTemporaryDir crashes;
     ASSERT_TRUE(crashes.isValid());

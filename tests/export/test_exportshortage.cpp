@@ -18,8 +18,7 @@ namespace {
 // cursor down. Never the unhandled error that ends the program.
 TEST_F(ExportDialogTest, AllColumnsToAWorkbookWithTooLittleMemoryIsToldByItsStepAndTheProgramGoesOn)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     setCount(1234);
     frmExportInfo& w = load<frmExportInfo>();
     platform::setOptionValue(w.Option2(0), true);

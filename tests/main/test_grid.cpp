@@ -66,8 +66,7 @@ TEST_F(GridTest, LocateFindsTheCodeInTheCodeBoxAsABoundValue)
 // them: at any room the locate returns, and the grid stands on the code or where it stood.
 TEST_F(GridTest, LocateWithTooLittleMemoryForTheSearchReturnsAndTheGridStaysWhereItCan)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     rows().setAbsolutePosition(rowOf("10003"));
     {
         const QSignalBlocker quiet(main->Text1(0));

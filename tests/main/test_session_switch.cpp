@@ -203,8 +203,7 @@ TEST_F(SessionSwitchTest, ASessionThatCannotBeShownIsReportedAndTheCurrentOneSta
 // one that was, the list showing it and the cursor down.
 TEST_F(SessionSwitchTest, APickWithTooLittleMemoryIsToldAndLeavesOneSessionCurrentWithoutEndingTheProgram)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     const int coast = main->Combo1->findText("Coast");
     ASSERT_GE(coast, 0);
     const QString through = "Coast";

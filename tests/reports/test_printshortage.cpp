@@ -37,8 +37,7 @@ bool toolkitsOwn(const QString& outcome)
 // with the Print button back and the cursor down. Never the unhandled error that ends the program.
 TEST_F(PrintReportTest, APrintWithTooLittleMemoryIsGivenUpWhereItFailedAndTheProgramGoesOn)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     keepRows(120);
     frmReportz& w = builder({0, 1, 2});
     seam.printer().setPdfTarget(true);
@@ -115,8 +114,7 @@ class DocumentShortageTest : public PrintServerTest {};
 // toolkit while a page's texts were drawn.
 TEST_F(DocumentShortageTest, AReportPrintedWithTooLittleMemoryIsDroppedWhereItFailed)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     const auto report = feeReport(400);
     ASSERT_GE(report->pageCount(), 5);
     QTemporaryDir work;

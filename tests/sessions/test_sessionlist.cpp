@@ -167,8 +167,7 @@ TEST_F(SessionListTest, AFailedCreationLeavesNothingAndALeftOverTableIsPassedOve
 // the reading of the lists; the current session stays current.
 TEST_F(SessionListTest, AContinueWithTooLittleMemoryIsToldAndTheProgramGoesOn)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     frmNewSession& w = load<frmNewSession>();
     w.cmd_Click(1);
     w.Text1->setText("Next");

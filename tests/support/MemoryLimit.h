@@ -13,6 +13,16 @@
 
 inline constexpr bool kAddressSanitizer = skipping::kSanitized;
 
+// Ends the case skipped in a build with the address sanitizer: its allocator reserves at its start more address
+// space than any limit a case sets, so under a limit only the sanitizer's own bookkeeping (its stack depot, its
+// quarantine) can fail, and only where it happens to need a new mapping: such a case would check nothing and pass
+// or fail by chance. Every case that sets a limit (MemoryLimit, NoMemoryLeft, sweepShortage) skips so first.
+#define SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS()                                                  \
+    do {                                                                                           \
+        if (kAddressSanitizer)                                                                     \
+            SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit"); \
+    } while (0)
+
 // The address space the process uses now, in bytes; read without taking memory.
 inline rlim_t addressSpaceInUse()
 {
@@ -28,10 +38,19 @@ inline rlim_t addressSpaceInUse()
 // A process (a child of the test's: the limit holds for all its threads) with no more memory than `room` bytes
 // besides what it holds: every block of 64 KB that its heap has free is taken first, so that what it gets more
 // comes out of the room. All is given back with the object, and the limit taken away.
+// In a build with the address sanitizer no limit is set: a case that comes here without its skip
+// (SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS) ends its process at once, every time, saying so.
 class MemoryLimit {
 public:
     explicit MemoryLimit(rlim_t room)
     {
+        if constexpr (kAddressSanitizer) {
+            static constexpr char kRefused[] =
+                "An address-space limit was to be set in a build with the address sanitizer, where none holds: the "
+                "case must skip first (SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS).\n";
+            (void)!::write(STDERR_FILENO, kRefused, sizeof kRefused - 1);
+            std::abort();
+        }
         ::getrlimit(RLIMIT_AS, &old);
         blocks.reserve(std::size_t(1) << 17);
         const rlim_t inUse = addressSpaceInUse();

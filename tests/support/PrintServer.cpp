@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 #include <dlfcn.h>
 #include <memory>
@@ -153,7 +154,7 @@ QString PrintServer::whyNot()
 
 bool PrintServer::start(QString& why)
 {
-    for (const char* name : {"cupsd", "lpadmin", "lpstat", "pdfinfo"})
+    for (const char* name : {"cupsd", "lpadmin", "lpstat", "ipptool", "pdfinfo"})
         if (cupsTool(QString::fromLatin1(name)).isEmpty()) {
             why = QStringLiteral("%1 is not installed (scripts/deps.sh installs it)").arg(QString::fromLatin1(name));
             return false;
@@ -340,6 +341,40 @@ QStringList PrintServer::jobs(const QString& queue) const
               0)
         << listed.toStdString();
     return listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList PrintServer::lastJob(const QString& queue) const
+{
+    int last = 0;
+    for (const QString& line : jobs(queue)) {
+        const QString job = line.section(QLatin1Char(' '), 0, 0);
+        last = qMax(last, job.section(QLatin1Char('-'), -1).toInt());
+    }
+    if (last == 0)
+        return {};
+    const QString request = QDir(dir_.path()).filePath(QStringLiteral("job.test"));
+    writeServerFile(request,
+                    "{\n  OPERATION Get-Job-Attributes\n  GROUP operation-attributes-tag\n"
+                    "  ATTR charset attributes-charset utf-8\n"
+                    "  ATTR naturalLanguage attributes-natural-language en\n"
+                    "  ATTR uri job-uri $uri\n  ATTR name requesting-user-name $user\n"
+                    "  ATTR keyword requested-attributes all\n}\n");
+    const QString socket = QDir(dir_.path()).filePath(QStringLiteral("cups.sock"));
+    const QString uri = QStringLiteral("ipp://") + QString::fromLatin1(QUrl::toPercentEncoding(socket)) +
+                        QStringLiteral("/jobs/") + QString::number(last);
+    QString said;
+    EXPECT_EQ(runCupsTool(QStringLiteral("ipptool"), {QStringLiteral("-tv"), uri, request}, &said), 0)
+        << said.toStdString();
+    // The answer's attributes follow its status.
+    QStringList attributes;
+    bool answer = false;
+    for (const QString& line : said.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("status-code =")))
+            answer = true;
+        else if (answer && line.contains(QLatin1String(") = ")))
+            attributes << line.trimmed();
+    }
+    return attributes;
 }
 
 QSizeF pdfPageSize(const QString& pdf)

@@ -35,6 +35,9 @@ public:
     QString printed(const QString& queue) const;
     // Every job the queue was ever given, done, cancelled or still waiting, as the server lists them.
     QStringList jobs(const QString& queue) const;
+    // What the server keeps of the last job the queue was given, an attribute a line as the server's own tool
+    // prints them ("copies (integer) = 2"); empty where the queue was given none.
+    QStringList lastJob(const QString& queue) const;
 
     ~PrintServer();
     PrintServer(const PrintServer&) = delete;

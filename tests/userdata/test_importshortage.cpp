@@ -13,8 +13,7 @@ namespace {
 // folder is current again. Never the unhandled error that ends the program.
 TEST_F(ImportWindows, ACommaDelimitedFileWithTooLittleMemoryToReadIsToldByItsStepAndTheProgramGoesOn)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     QByteArray csv = "CPT,S1\r\n";
     QStringList codes;
     for (dao::Recordset rs = g().MainDb.OpenRecordset(

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cctype>
@@ -466,11 +467,41 @@ void Printer::NewPage()
     });
 }
 
-bool Printer::takePrinterDialogAnswer(int dialogResult, const QString& chosenPrinter)
+namespace {
+
+// The toolkit's key of a printer's print-server options (name, value, name, value, ...).
+constexpr auto kServerOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+}  // namespace
+
+PrintJob PrintJob::of(QPrinter& printer)
+{
+    PrintJob job;
+    job.copies = qMax(1, printer.copyCount());
+    job.collate = printer.collateCopies();
+    job.duplex = printer.duplex();
+    const QStringList options = printer.printEngine()->property(kServerOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        if (options[i] != QLatin1String("page-ranges") && options[i] != QLatin1String("page-set"))
+            job.serverOptions << options[i] << options[i + 1];
+    return job;
+}
+
+void PrintJob::applyTo(QPrinter& printer) const
+{
+    printer.setCopyCount(copies);
+    printer.setCollateCopies(collate);
+    if (duplex >= 0)
+        printer.setDuplex(static_cast<QPrinter::DuplexMode>(duplex));
+    printer.printEngine()->setProperty(kServerOptions, serverOptions);
+}
+
+bool Printer::takePrinterDialogAnswer(int dialogResult, const QString& chosenPrinter, const PrintJob& job)
 {
     if (dialogResult != QDialog::Accepted)
         return false;
     setPrinterName(chosenPrinter);
+    job_ = job;
     setPdfTarget(false);
     setOutputFile(QString());
     return true;
@@ -550,6 +581,7 @@ void Printer::direct(QPrinter& printer)
         refusal_ = QStringLiteral("No printer is chosen and the computer has no default printer; nothing was printed.");
         fail();
     }
+    job_.applyTo(printer);
 }
 
 void Printer::refuse(const QString& printerName, const QString& cause)

@@ -42,6 +42,23 @@ struct SpoolFile {
     std::string path;
 };
 
+// What the printer dialog chose of the job besides the printer and its sheet: the copies and whether they are
+// collated, the sides printed, and the print server's options of the job (its Properties: pages per sheet and their
+// order, banner pages, when and how urgently it prints, the printer's own settings). Every document sent to a
+// system printer is sent with them.
+struct PrintJob {
+    int copies = 1;
+    bool collate = true;
+    int duplex = -1;            // QPrinter::DuplexMode; -1: the printer's own
+    QStringList serverOptions;  // name, value, name, value, ...
+
+    // The job a printer is set up for (the dialog's, once accepted); a page range or page set is never taken: every
+    // document prints whole.
+    static PrintJob of(QPrinter& printer);
+    // Sets `printer` up for the job.
+    void applyTo(QPrinter& printer) const;
+};
+
 // The program's text-line printer: a font, an orientation, lines printed top to bottom, new pages and
 // the end of the document. The document begins with the first thing printed. A failure to start or
 // continue the document throws printerError(). A PDF file is written beside the file named and takes its
@@ -69,16 +86,24 @@ public:
     // The paper the pages are laid out on, as the printer dialog chose it; US Letter until then.
     QPageSize Paper() const { return paper_; }
     void setPaper(const QPageSize& paper) { paper_ = paper.isValid() ? paper : QPageSize(QPageSize::Letter); }
-    // The system printer the document goes to (the printer dialog's choice); empty: the default printer.
+    // The system printer the document goes to (the printer dialog's choice); empty: the default printer. Another
+    // printer than the one the job was chosen for prints the job as that printer sets it up.
     QString PrinterName() const { return printerName_; }
-    void setPrinterName(const QString& name) { printerName_ = name; }
+    void setPrinterName(const QString& name)
+    {
+        if (name != printerName_)
+            job_ = PrintJob();
+        printerName_ = name;
+    }
+    // The job every document on a system printer is sent as (PrintJob): the printer dialog's choice.
+    const PrintJob& Job() const { return job_; }
     // Prints go to a PDF file the person names at each print, not to a system printer.
     bool PdfTarget() const { return pdfTarget_; }
     void setPdfTarget(bool on) { pdfTarget_ = on; }
     // The printer dialog's answer, a dialog result code: accepted, the system printer chosen in it becomes the one
-    // the document goes to, in place of a PDF file; rejected (Cancel, Escape, the close box), nothing changes.
-    // Returns whether it was accepted.
-    bool takePrinterDialogAnswer(int dialogResult, const QString& chosenPrinter);
+    // the document goes to, in place of a PDF file, with the job chosen for it; rejected (Cancel, Escape, the close
+    // box), nothing changes. Returns whether it was accepted.
+    bool takePrinterDialogAnswer(int dialogResult, const QString& chosenPrinter, const PrintJob& job = PrintJob());
     // Lines every page must hold: the font's line spacing, and when needed its size, shrink until that many
     // lines fit the printable height (0: the font's own spacing).
     void setPageLines(int lines) { pageLines_ = qMax(0, lines); }
@@ -173,6 +198,7 @@ private:
     QString outputPdf_;
     QString namedPdf_;
     QString printerName_;
+    PrintJob job_;
     int failAtPage_ = 0;
     QString refusal_;
     bool pdfTarget_ = false;

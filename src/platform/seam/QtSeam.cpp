@@ -407,6 +407,9 @@ namespace {
 // default paper, and when the printer dialog is accepted it applies its Properties to its printer, also those never
 // shown: read back from the printer, the queue's default would take the place of the paper chosen. So every
 // Properties opens on the sheet chosen last, and only what the clerk accepted in one is taken.
+// The dialog offers only what a print honours: every document prints whole, in order, within the margins its own
+// layout keeps, so the dialog's print range and page set, its reverse order and the Properties' margins are not
+// shown.
 class PropertiesSheet : public QObject {
 public:
     PropertiesSheet(QDialog& dialog, const QPageSize& paper, int orientation)
@@ -430,10 +433,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         return platform::fromToolkit<bool>(false, [&]() -> bool {
+            if (event->type() == QEvent::Show && watched == dialog_) {
+                hideUnhonoured(dialog_->findChild<QWidget*>(QStringLiteral("gbPrintRange")));
+                hideUnhonoured(dialog_->findChild<QWidget*>(QStringLiteral("reverse")));
+            }
             if (event->type() == QEvent::Show)
                 if (auto* properties = qobject_cast<QDialog*>(watched);
                     properties && properties != dialog_ && inDialog(*properties) && !opened_.contains(properties)) {
                     opened_ << properties;
+                    if (auto* margin = properties->findChild<QWidget*>(QStringLiteral("topMargin")))
+                        hideUnhonoured(margin->parentWidget());
                     showSheet(*properties);
                     QObject::connect(properties, &QDialog::accepted, this,
                                      [this, properties] { platform::fromToolkit([&] { takeSheet(*properties); }); });
@@ -443,6 +452,16 @@ protected:
     }
 
 private:
+    // Hides a choice and disables it: the toolkit shows the print range again each time the dialog is shown,
+    // before this runs.
+    static void hideUnhonoured(QWidget* choice)
+    {
+        if (!choice)
+            return;
+        choice->setEnabled(false);
+        choice->hide();
+    }
+
     bool inDialog(const QObject& window) const
     {
         for (const QObject* o = window.parent(); o; o = o->parent())
@@ -542,6 +561,8 @@ bool QtSeam::ShowPrinterDialog()
         printer.setPrinterName(printer_.PrinterName());
     printer.setPageSize(printer_.Paper());
     printer.setPageOrientation(printer_.Orientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // The dialog opens on the job chosen last (copies, collation, sides, the server's options).
+    printer_.Job().applyTo(printer);
     QPrintDialog dialog(&printer, dialogParent());
     listByNameOnly(dialog);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -550,7 +571,7 @@ bool QtSeam::ShowPrinterDialog()
     PropertiesSheet sheet(dialog, printer_.Paper(), printer_.Orientation());
     // The printer chosen is read once the dialog has ended, not before it was shown.
     const int result = dialog.exec();
-    if (!printer_.takePrinterDialogAnswer(result, printer.printerName()))
+    if (!printer_.takePrinterDialogAnswer(result, printer.printerName(), PrintJob::of(printer)))
         return false;
     if (sheet.chosen()) {
         printer_.setOrientation(sheet.orientation());

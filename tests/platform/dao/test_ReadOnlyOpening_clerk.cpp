@@ -268,8 +268,7 @@ TEST_F(ClerksReading, KilledOwnersFilesTheClerkMayNotReadAreReadFromACopyOrSaid)
 // each reading either reads the file or says it is out of memory.
 TEST_F(ClerksReading, ReadingShortOfMemoryAnywhereSaysSo)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     makeFile(true);
     ASSERT_EQ(ownerKilledAfter("PRAGMA wal_autocheckpoint = 0; CREATE TABLE pending (payload BLOB); WITH RECURSIVE "
                                "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 128) INSERT INTO pending "

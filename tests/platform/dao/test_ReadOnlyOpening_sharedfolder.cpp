@@ -407,8 +407,7 @@ TEST_F(SharedFolder, FilePastTwoGigabytesIsReadByItsOwnerAndByTheClerk)
 // program, which may take no more than 48 MB of memory, reads them.
 TEST_F(SharedFolder, ChangesLargerThanTheClerksMemoryAreRead)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     makeFile(100, 100, 96 << 20);
     FolderWatch made(folder, IN_CREATE);
     ASSERT_TRUE(made.watching());
@@ -421,8 +420,7 @@ TEST_F(SharedFolder, ChangesLargerThanTheClerksMemoryAreRead)
 // A reading that cannot get the memory it needs fails as a reading of its file, with its cause.
 TEST_F(SharedFolder, ReadingWithoutTheMemoryItNeedsSaysSo)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the address sanitizer reserves more address space than any limit this test sets");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     makeFile(100, 100, 8 << 20);
     FolderWatch made(folder, IN_CREATE);
     ASSERT_TRUE(made.watching());

@@ -519,8 +519,7 @@ TEST_F(FormTest, TheKeysGoToTheWindowInFrontAsWindowsGo)
 // never ends there (an error leaving a destructor during unwinding would end it at once).
 TEST_F(FormTest, AMessageBoxThatRanOutOfMemoryGivesTheActivationBackWithoutEndingTheProgram)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     // The box takes every byte the process could still get but `given` small blocks (NoMemoryLeft): the giving
     // back meets its shortage at each of its allocations in turn.
     class NoMemoryLeftBox : public ScriptedSeam {

@@ -161,8 +161,7 @@ TEST_F(SkipStepTest, AnErrorNoBoxCanShowIsWrittenToTheStandardErrorBeforeTheEnd)
 // leaves the delivery, which the toolkit called, and the error is said in its box or on the standard error.
 TEST_F(SkipStepTest, AnEventWhoseHandlingFailsWithNoMemoryLeftLetsNothingOutOfItsDelivery)
 {
-    if (kAddressSanitizer)
-        SKIP_FOR(Lack::Sanitizer, "the sanitizer reserves more address space than any limit");
+    SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS();
     class Failing : public QObject {
     public:
         bool event(QEvent* e) override

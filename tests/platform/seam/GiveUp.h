@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 // The ways a printer's document is given up part-way: the program's KillDoc, the same with no memory left at all
 // (in a process of its own, which a crash there ends alone), a page the printer fails, and the end of the
@@ -36,6 +38,30 @@ inline const char* nameOf(GiveUp how)
 
 inline constexpr GiveUp kEveryGiveUp[] = {GiveUp::KillDoc, GiveUp::KillDocWithoutMemory, GiveUp::FailingPage,
                                           GiveUp::PrinterEnds};
+
+// The name of a case of each give-up (INSTANTIATE_TEST_SUITE_P over kEveryGiveUp): the run's list of skips names
+// the give-up a run could not try.
+inline std::string giveUpCaseName(const ::testing::TestParamInfo<GiveUp>& info)
+{
+    switch (info.param) {
+    case GiveUp::KillDoc:
+        return "KillDoc";
+    case GiveUp::KillDocWithoutMemory:
+        return "KillDocWithNoMemoryLeft";
+    case GiveUp::FailingPage:
+        return "APageThatFails";
+    case GiveUp::PrinterEnds:
+        return "ThePrintersEnd";
+    }
+    return "Unnamed";
+}
+
+// Skips the case of a give-up its run cannot try: the one with no memory left where no address-space limit holds.
+#define SKIP_A_GIVE_UP_THE_RUN_CANNOT_TRY(how)         \
+    do {                                               \
+        if ((how) == GiveUp::KillDocWithoutMemory)     \
+            SKIP_WHERE_NO_ADDRESS_SPACE_LIMIT_HOLDS(); \
+    } while (0)
 
 // Prints five lines with a printer that `target` points where they go, tells what `whileOpen` tells then, and
 // gives the document up `how`. Returns what `whileOpen` told, and after " | " anything the give-up did besides

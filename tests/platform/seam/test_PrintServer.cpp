@@ -5,6 +5,7 @@
 #include "support/SeamTest.h"
 #include "support/StandardError.h"
 
+#include "platform/Progress.h"
 #include "platform/dao/Error.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/seam/Printer.h"
@@ -12,6 +13,7 @@
 #include "platform/seam/ReportPrint.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -19,6 +21,9 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -40,21 +45,31 @@ QSizeF points(QPageSize::PageSizeId paper, bool landscape = false)
 
 // What the clerk does in the Qt seam's printer dialog: picks a printer in its list, opens its Properties and acts
 // there (ending them), and ends the dialog, after `beforeEnd` when there is one.
+// The dialog is opened by `open`, the printer dialog's own command where none is given; a message box that shows
+// instead fails the test and is closed.
 struct DialogScript {
     QString choose = QString();
     std::function<void(QDialog& properties)> inProperties = nullptr;
     std::function<void()> beforeEnd = nullptr;
     bool ok = true;
+    std::function<void(QPrintDialog& dialog)> inDialog = nullptr;
+    std::function<bool()> open = nullptr;
 };
 
 bool runPrinterDialog(platform::QtSeam& qt, const DialogScript& script)
 {
     bool chosen = script.choose.isEmpty();
+    bool acted = !script.inDialog;
     bool propertiesAsked = !script.inProperties;
     bool propertiesDone = !script.inProperties;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a message box instead of the printer dialog: " << box->text().toStdString();
+            box->reject();
+            return;
+        }
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!modal)
             return;
@@ -64,6 +79,11 @@ bool runPrinterDialog(platform::QtSeam& qt, const DialogScript& script)
                 ASSERT_NE(list, nullptr);
                 list->setCurrentIndex(list->findText(script.choose));
                 chosen = true;
+                return;
+            }
+            if (!acted) {
+                acted = true;
+                script.inDialog(*print);
                 return;
             }
             if (!propertiesAsked) {
@@ -88,7 +108,7 @@ bool runPrinterDialog(platform::QtSeam& qt, const DialogScript& script)
         }
     });
     poll.start();
-    const bool accepted = qt.PrinterDialog();
+    const bool accepted = script.open ? script.open() : qt.PrinterDialog();
     poll.stop();
     return accepted;
 }
@@ -287,6 +307,113 @@ TEST_F(QtPrinterDialogTest, AQueueRemovedWhileItsDialogIsOpenPrintsNowhere)
     EXPECT_EQ(server->printed(PrintServer::kLetter), QString()) << "the job went to the default queue";
 }
 
+// What the printer dialog offers of a page selection or order, each tab of its options shown in turn: nothing. The
+// copies and their collation are offered.
+QStringList pageChoicesOffered(QPrintDialog& dialog)
+{
+    QStringList offered;
+    auto* more = dialog.findChild<QPushButton*>();
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        if (button->text().startsWith(QLatin1String("&Options")))
+            more = button;
+    QTest::mouseClick(more, Qt::LeftButton);
+    auto* tabs = dialog.findChild<QTabWidget*>("tabs");
+    if (!tabs)
+        return {"no options"};
+    for (int i = 0; i < tabs->count(); ++i) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        for (const char* name : {"gbPrintRange", "printAll", "printRange", "from", "to", "pagesRadioButton",
+                                 "pagesLineEdit", "pageSetCombo", "printCurrentPage", "printSelection", "reverse"})
+            if (auto* choice = dialog.findChild<QWidget*>(name); choice && choice->isVisible())
+                offered << QString::fromLatin1(name);
+    }
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    for (const char* name : {"copies", "collate"})
+        if (auto* choice = dialog.findChild<QWidget*>(name); !choice || !choice->isVisible() || !choice->isEnabled())
+            offered << QStringLiteral("no ") + QString::fromLatin1(name);
+    return offered;
+}
+
+// Types the number of copies into the dialog's box and sets their collation, by keys.
+void chooseCopies(QPrintDialog& dialog, int copies, bool collate)
+{
+    auto* box = dialog.findChild<QSpinBox*>("copies");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::number(copies));
+    ASSERT_EQ(box->value(), copies);
+    auto* collated = dialog.findChild<QCheckBox*>("collate");
+    ASSERT_NE(collated, nullptr);
+    if (collated->isChecked() != collate) {
+        collated->setFocus();
+        QTest::keyClick(collated, Qt::Key_Space);
+    }
+    ASSERT_EQ(collated->isChecked(), collate);
+}
+
+// The printer dialog offers only what the print it starts honours: no page range, page set or reverse order (every
+// report prints whole, in order), nor margins in its Properties (each report keeps its own). The copies chosen in
+// it, collated or not, reach the print server with the job, for text lines and for the preview's print alike, and
+// the next dialog opens on them.
+TEST_F(QtPrinterDialogTest, TheCopiesChosenReachTheServerAndNoPageRangeIsOffered)
+{
+    struct Case {
+        const char* name;
+        bool collate;
+        std::function<bool(platform::QtSeam&)> print;  // opens the dialog, and prints where it is accepted
+    };
+    const Case cases[] = {
+        {"text lines, collated", true,
+         [](platform::QtSeam& qt) {
+             if (!qt.PrinterDialog())
+                 return false;
+             qt.printer().Print("99203");
+             qt.printer().EndDoc();
+             return true;
+         }},
+        {"the preview's print, not collated", false,
+         [](platform::QtSeam& qt) { return platform::printPreviewedReport(qt, *feeReport()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->reset();
+        platform::QtSeam qt;
+        qt.printer().setPrinterName(PrintServer::kA4);
+        const QStringList before = server->jobs(PrintServer::kA4);
+        QStringList offered;
+        bool marginsOffered = true;
+        ASSERT_TRUE(runPrinterDialog(qt, {.inProperties =
+                                              [&](QDialog& properties) {
+                                                  auto* margin = properties.findChild<QWidget*>("topMargin");
+                                                  marginsOffered = margin && margin->isVisible();
+                                                  properties.accept();
+                                              },
+                                          .inDialog =
+                                              [&](QPrintDialog& dialog) {
+                                                  offered = pageChoicesOffered(dialog);
+                                                  chooseCopies(dialog, 2, c.collate);
+                                              },
+                                          .open = [&] { return c.print(qt); }}));
+        EXPECT_EQ(offered.join(", ").toStdString(), "");
+        EXPECT_FALSE(marginsOffered);
+        ASSERT_EQ(server->jobs(PrintServer::kA4).size(), before.size() + 1);
+        EXPECT_TRUE(pdftext::page(server->printed(PrintServer::kA4), 1).contains("99203"));
+        const QStringList job = server->lastJob(PrintServer::kA4);
+        EXPECT_TRUE(job.contains("copies (integer) = 2")) << job.join("\n").toStdString();
+        EXPECT_EQ(job.contains("Collate (boolean) = true"), c.collate) << job.join("\n").toStdString();
+
+        int shown = 0;
+        bool collateShown = !c.collate;
+        EXPECT_FALSE(runPrinterDialog(qt, {.ok = false, .inDialog = [&](QPrintDialog& dialog) {
+                                               shown = dialog.findChild<QSpinBox*>("copies")->value();
+                                               collateShown = dialog.findChild<QCheckBox*>("collate")->isChecked();
+                                           }}));
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(collateShown, c.collate);
+    }
+}
+
 class PrinterOnServerTest : public PrintServerTest {};
 
 // The words told about a removed queue are the server's answer about that queue, not those of an earlier job
@@ -341,27 +468,23 @@ TEST_F(PrinterOnServerTest, WithoutAnyPrinterNothingIsPrintedAndThatIsSaid)
 // A document given up part-way, whichever way, is dropped where it stands: the queue is given no job, not even one
 // cancelled, and the file the document was spooled to in the temporary folder while it was written is gone with it.
 // Nothing is said on standard error. The next document prints as ever, and leaves nothing there either.
-TEST_F(PrinterOnServerTest, ADocumentGivenUpReachesNoQueueAndLeavesNoSpoolFile)
+class QueueGiveUpTest : public PrinterOnServerTest, public ::testing::WithParamInterface<GiveUp> {};
+
+TEST_P(QueueGiveUpTest, ADocumentGivenUpReachesNoQueueAndLeavesNoSpoolFile)
 {
+    SKIP_A_GIVE_UP_THE_RUN_CANNOT_TRY(GetParam());
     StandardError err;
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const TemporaryFolder scoped(temp.path());
     const auto toQueue = [](platform::Printer& p) { p.setPrinterName(PrintServer::kA4); };
-    for (const GiveUp how : kEveryGiveUp) {
-        SCOPED_TRACE(nameOf(how));
-        const QStringList jobs = server->jobs(PrintServer::kA4);
-        const QString said = printAndGiveUp(
-            toQueue, how, [&] { return QStringLiteral("%1 file(s) spooled").arg(filesIn(temp.path()).size()); });
-        EXPECT_EQ(said.toStdString(), "1 file(s) spooled");
-        EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
-        EXPECT_EQ(server->jobs(PrintServer::kA4).join("\n").toStdString(), jobs.join("\n").toStdString());
-        EXPECT_EQ(server->printed(PrintServer::kA4).toStdString(), "");
-        server->reset();
-        for (const QString& left : filesIn(temp.path()))
-            QFile::remove(QDir(temp.path()).filePath(left));
-    }
     const QStringList jobs = server->jobs(PrintServer::kA4);
+    const QString said = printAndGiveUp(
+        toQueue, GetParam(), [&] { return QStringLiteral("%1 file(s) spooled").arg(filesIn(temp.path()).size()); });
+    EXPECT_EQ(said.toStdString(), "1 file(s) spooled");
+    EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+    EXPECT_EQ(server->jobs(PrintServer::kA4).join("\n").toStdString(), jobs.join("\n").toStdString());
+    EXPECT_EQ(server->printed(PrintServer::kA4).toStdString(), "");
     platform::Printer printer;
     toQueue(printer);
     printer.Print(QStringLiteral("99213"));
@@ -371,6 +494,8 @@ TEST_F(PrinterOnServerTest, ADocumentGivenUpReachesNoQueueAndLeavesNoSpoolFile)
     EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
     EXPECT_EQ(err.written().toStdString(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryGiveUp, QueueGiveUpTest, ::testing::ValuesIn(kEveryGiveUp), giveUpCaseName);
 
 // Printer Setup on a print server without printers says so in plain words, and nothing is chosen.
 TEST_F(QtPrinterDialogTest, WithoutAnyPrinterTheDialogSaysSo)
@@ -504,6 +629,89 @@ TEST_F(PreviewOnServerTest, APrintThatFailsBetweenItsPagesIsDroppedAndTheNextPri
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll().toStdString(), "the report printed last week");
     EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+    EXPECT_EQ(err.written().toStdString(), "");
+}
+
+// A report document given up after its first page by a failure outside the printer's page step (thrown by what
+// watches its progress, as a shortage or an error met drawing a sheet would be) sends nothing: the queue is given no
+// job, nothing spooled stays in the temporary folder, the PDF staged beside the file named is gone and the file of
+// the name stays as it was. The same report printed next on the same long-lived printer prints whole, once.
+TEST_F(PreviewOnServerTest, AReportGivenUpOutsideItsPageStepSendsNothingAndTheNextPrintsWhole)
+{
+    class FailingProgress : public platform::Progress {
+    public:
+        explicit FailingProgress(std::function<void()> failure) : failure_(std::move(failure)) {}
+        void setMaximum(double max) override { maximum_ = max; }
+        double maximum() const override { return maximum_; }
+        void setValue(double value) override
+        {
+            value_ = value;
+            if (value >= 3)
+                failure_();
+        }
+        double value() const override { return value_; }
+        void setStepText(const QString&) override {}
+
+    private:
+        std::function<void()> failure_;
+        double maximum_ = 0;
+        double value_ = 0;
+    };
+    const std::pair<const char*, std::function<void()>> failures[] = {
+        {"no memory", [] { throw std::bad_alloc(); }},
+        {"an error", [] { throw dao::Error(3021, QStringLiteral("No current record.")); }},
+    };
+    StandardError err;
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    ASSERT_TRUE(temp.isValid() && out.isValid());
+    const TemporaryFolder scoped(temp.path());
+    const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the report printed last week");
+    }
+    const auto readPdf = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+    const auto report = feeReport(400);
+    ASSERT_GE(report->pageCount(), 5);
+    platform::Printer toFile(pdf);
+    struct Target {
+        const char* name;
+        platform::Printer& printer;
+        std::function<QString()> printed;  // the last document printed whole, once sent
+    };
+    const Target targets[] = {
+        {"the seam's printer", seam.printer(), [&] { return server->printed(PrintServer::kLetter); }},
+        {"a PDF file", toFile, [&] { return pdf; }},
+    };
+    for (const Target& target : targets)
+        for (const auto& [why, failure] : failures) {
+            SCOPED_TRACE(std::string(target.name) + ", " + why);
+            const QStringList jobs = server->jobs(PrintServer::kLetter);
+            const QByteArray before = readPdf();
+            FailingProgress progress(failure);
+            EXPECT_ANY_THROW(target.printer.PrintDocument(*report, &progress));
+            EXPECT_EQ(progress.value(), 3);
+            EXPECT_EQ(target.printer.Page(), 0);
+            EXPECT_EQ(server->jobs(PrintServer::kLetter).join("\n").toStdString(), jobs.join("\n").toStdString());
+            EXPECT_EQ(server->printed(PrintServer::kLetter).toStdString(), "");
+            EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+            EXPECT_EQ(filesIn(out.path()).join(", ").toStdString(), "report.pdf");
+            EXPECT_EQ(readPdf(), before);
+
+            target.printer.PrintDocument(*report);
+            EXPECT_EQ(pdftext::pageCount(target.printed()), report->pageCount());
+            EXPECT_TRUE(pdftext::page(target.printed(), report->pageCount()).contains(QString::number(99201 + 399)));
+            EXPECT_EQ(server->jobs(PrintServer::kLetter).size(),
+                      jobs.size() + (target.printer.outputFile().isEmpty() ? 1 : 0));
+            EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+            EXPECT_EQ(filesIn(out.path()).join(", ").toStdString(), "report.pdf");
+            server->reset();
+        }
     EXPECT_EQ(err.written().toStdString(), "");
 }
 

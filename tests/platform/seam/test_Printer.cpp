@@ -3,6 +3,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/PdfText.h"
 #include "support/SeamTest.h"
+#include "support/StandardError.h"
 
 #include "platform/dao/Error.h"
 #include "platform/seam/Printer.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -55,17 +57,27 @@ TEST_F(PrinterTest, LinesPastThePageFootGoOnOnTheNextPage)
 }
 
 // Cancel, Escape or the close box of the printer dialog leave the printer as it was and tell the caller so; only
-// OK makes the system printer chosen the one the document goes to.
+// OK makes the system printer chosen the one the document goes to, with the job chosen for it.
 TEST_F(PrinterTest, OnlyAnAcceptedPrinterDialogChangesThePrinter)
 {
     platform::Printer p(pdf());
     EXPECT_FALSE(p.takePrinterDialogAnswer(QDialog::Rejected, QStringLiteral("Office")));
     EXPECT_EQ(p.PrinterName(), QString());
     EXPECT_EQ(p.outputFile(), pdf());
-    EXPECT_TRUE(p.takePrinterDialogAnswer(QDialog::Accepted, QStringLiteral("Office")));
+    platform::PrintJob two;
+    two.copies = 2;
+    EXPECT_TRUE(p.takePrinterDialogAnswer(QDialog::Accepted, QStringLiteral("Office"), two));
     EXPECT_EQ(p.PrinterName(), QStringLiteral("Office"));
     EXPECT_TRUE(p.outputFile().isEmpty());
     EXPECT_FALSE(p.PdfTarget());
+    EXPECT_EQ(p.Job().copies, 2);
+    EXPECT_FALSE(p.takePrinterDialogAnswer(QDialog::Rejected, QStringLiteral("Office")));
+    EXPECT_EQ(p.Job().copies, 2);
+    // A printer chosen without the dialog (the reports' Select Printer) prints as that printer sets a job up.
+    p.setPrinterName(QStringLiteral("Office"));
+    EXPECT_EQ(p.Job().copies, 2);
+    p.setPrinterName(QStringLiteral("Front desk"));
+    EXPECT_EQ(p.Job().copies, 1);
 }
 
 // A page told how many lines it holds takes them all on one sheet, whatever the font size and orientation.
@@ -181,8 +193,11 @@ TEST_F(PrinterTest, APdfTheDiskRefusesPartWayStopsAtThatPageAndSaysWhy)
 // A PDF document given up part-way, whichever way, is dropped where it stands: nothing of it is finished, the file
 // it was staged in beside the file named is gone, nothing is left in the temporary folder, and a file of the name
 // named keeps what it held. The next document is written whole.
-TEST_F(PrinterTest, APdfGivenUpLeavesNothingAndTheFileThereAsItWas)
+class PdfGiveUpTest : public PrinterTest, public ::testing::WithParamInterface<GiveUp> {};
+
+TEST_P(PdfGiveUpTest, APdfGivenUpLeavesNothingAndTheFileThereAsItWas)
 {
+    SKIP_A_GIVE_UP_THE_RUN_CANNOT_TRY(GetParam());
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const TemporaryFolder scoped(temp.path());
@@ -196,20 +211,15 @@ TEST_F(PrinterTest, APdfGivenUpLeavesNothingAndTheFileThereAsItWas)
         p.setPdfTarget(true);
         p.setOutputFile(pdf());
     };
-    for (const GiveUp how : kEveryGiveUp) {
-        SCOPED_TRACE(nameOf(how));
-        const QString said = printAndGiveUp(
-            toPdf, how, [&] { return QStringLiteral("%1 file(s) beside it").arg(filesIn(dir.path()).size() - 1); });
-        EXPECT_EQ(said.toStdString(), "1 file(s) beside it");
-        EXPECT_EQ(filesIn(dir.path()).join(", ").toStdString(), "out.pdf");
-        EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+    const QString said = printAndGiveUp(
+        toPdf, GetParam(), [&] { return QStringLiteral("%1 file(s) beside it").arg(filesIn(dir.path()).size() - 1); });
+    EXPECT_EQ(said.toStdString(), "1 file(s) beside it");
+    EXPECT_EQ(filesIn(dir.path()).join(", ").toStdString(), "out.pdf");
+    EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+    {
         QFile f(pdf());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), old);
-        for (const QString& folder : {dir.path(), temp.path()})
-            for (const QString& left : filesIn(folder))
-                if (left != QLatin1String("out.pdf"))
-                    QFile::remove(QDir(folder).filePath(left));
     }
     platform::Printer printer;
     toPdf(printer);
@@ -218,6 +228,35 @@ TEST_F(PrinterTest, APdfGivenUpLeavesNothingAndTheFileThereAsItWas)
     EXPECT_TRUE(pdftext::page(pdf(), 1).contains("99213"));
     EXPECT_EQ(filesIn(dir.path()).join(", ").toStdString(), "out.pdf");
     EXPECT_EQ(filesIn(temp.path()).join(", ").toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGiveUp, PdfGiveUpTest, ::testing::ValuesIn(kEveryGiveUp), giveUpCaseName);
+
+// The give-up with no memory left runs under an address-space limit, which holds where the allocator takes its
+// memory from the system as it goes: there the process is given no more than the room. A build with the address
+// sanitizer sets none, and a case that would set one without its skip ends its process at once, every time, and
+// says why.
+TEST(AddressSpaceLimitTest, IsSetWhereItHoldsAndNeverUnderTheSanitizer)
+{
+    constexpr rlim_t kRoom = rlim_t(1) << 20;
+    StandardError err;
+    const QString said = inChild([] {
+        const MemoryLimit limit(kRoom);
+        rlimit set{};
+        ::getrlimit(RLIMIT_AS, &set);
+        return set.rlim_cur != RLIM_INFINITY && set.rlim_cur <= addressSpaceInUse() + kRoom
+                   ? QStringLiteral("limited")
+                   : QStringLiteral("not limited");
+    });
+    const QByteArray written = err.written();
+    if (kAddressSanitizer) {
+        EXPECT_EQ(said.toStdString(), "the child ended by signal 6");
+        EXPECT_TRUE(written.contains("An address-space limit was to be set in a build with the address sanitizer"))
+            << written.toStdString();
+    } else {
+        EXPECT_EQ(said.toStdString(), "limited");
+        EXPECT_EQ(written.toStdString(), "");
+    }
 }
 
 // ---- Launching documents, addresses and help.
