@@ -37,8 +37,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The program's own skips go to a list of this run's, not to the phase's.
-KELVA_SKIP_LOG=$work/skips GTEST_FILTER=$filter \
+# The program's own skips go to a list of this run's, not to the phase's. The leak check, which cannot run under
+# a tracer, is the program's own run's.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 KELVA_SKIP_LOG=$work/skips GTEST_FILTER=$filter \
   strace -f -qq --seccomp-bpf -e trace=setrlimit,prlimit64 -e signal=none -o "$work/trace" \
   sh "$runsuite" "$program" >"$work/said" 2>&1
 status=$?

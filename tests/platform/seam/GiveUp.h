@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 
 // The ways a printer's document is given up part-way: the program's KillDoc, the same with no memory left at all
@@ -34,6 +35,12 @@ inline const char* nameOf(GiveUp how)
         return "the printer's end";
     }
     return "";
+}
+
+// A give-up as a failing case names it.
+inline void PrintTo(GiveUp how, std::ostream* os)
+{
+    *os << nameOf(how);
 }
 
 inline constexpr GiveUp kEveryGiveUp[] = {GiveUp::KillDoc, GiveUp::KillDocWithoutMemory, GiveUp::FailingPage,
