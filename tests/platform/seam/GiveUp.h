@@ -22,35 +22,14 @@
 // printer object while the document is open.
 enum class GiveUp { KillDoc, KillDocWithoutMemory, FailingPage, PrinterEnds };
 
-inline const char* nameOf(GiveUp how)
-{
-    switch (how) {
-    case GiveUp::KillDoc:
-        return "KillDoc";
-    case GiveUp::KillDocWithoutMemory:
-        return "KillDoc with no memory left";
-    case GiveUp::FailingPage:
-        return "a page that fails";
-    case GiveUp::PrinterEnds:
-        return "the printer's end";
-    }
-    return "";
-}
-
-// A give-up as a failing case names it.
-inline void PrintTo(GiveUp how, std::ostream* os)
-{
-    *os << nameOf(how);
-}
-
 inline constexpr GiveUp kEveryGiveUp[] = {GiveUp::KillDoc, GiveUp::KillDocWithoutMemory, GiveUp::FailingPage,
                                           GiveUp::PrinterEnds};
 
-// The name of a case of each give-up (INSTANTIATE_TEST_SUITE_P over kEveryGiveUp): the run's list of skips names
-// the give-up a run could not try.
-inline std::string giveUpCaseName(const ::testing::TestParamInfo<GiveUp>& info)
+// The name of a give-up, which names its case (INSTANTIATE_TEST_SUITE_P over kEveryGiveUp, giveUpCaseName): the
+// run's list of skips names the give-up a run could not try.
+inline const char* nameOf(GiveUp how)
 {
-    switch (info.param) {
+    switch (how) {
     case GiveUp::KillDoc:
         return "KillDoc";
     case GiveUp::KillDocWithoutMemory:
@@ -61,6 +40,17 @@ inline std::string giveUpCaseName(const ::testing::TestParamInfo<GiveUp>& info)
         return "ThePrintersEnd";
     }
     return "Unnamed";
+}
+
+inline std::string giveUpCaseName(const ::testing::TestParamInfo<GiveUp>& info)
+{
+    return nameOf(info.param);
+}
+
+// A give-up as a failing case names it.
+inline void PrintTo(GiveUp how, std::ostream* os)
+{
+    *os << nameOf(how);
 }
 
 // Skips the case of a give-up its run cannot try: the one with no memory left where no address-space limit holds.
